@@ -1,0 +1,26 @@
+#pragma once
+// Creation of heap objects from the platform allocator, with the failure reported into a status.
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "platform/ertrc/tStatus2.h"
+
+namespace nERTRC100 {
+
+// Returns the new object, or null: with an error status at entry nothing is created; when storage is
+// refused the status becomes -50352.
+template <class T, class... A>
+T* newObject(tStatus2& status, A&&... arguments) {
+  if (status.isFatal()) return nullptr;
+  T* object = new (std::nothrow) T(std::forward<A>(arguments)...);
+  if (object == nullptr) status.raise(kStatusAllocationFailed);
+  return object;
+}
+
+template <class T, class... A>
+std::unique_ptr<T> makeOwned(tStatus2& status, A&&... arguments) {
+  return std::unique_ptr<T>(newObject<T>(status, std::forward<A>(arguments)...));
+}
+
+}  // namespace nERTRC100

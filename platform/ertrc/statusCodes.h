@@ -1,0 +1,44 @@
+#pragma once
+// Status codes of the platform and the module: negative is an error, positive a warning.
+#include "platform/kosva/kosvaTypes.h"
+
+namespace nERTRC100 {
+
+inline constexpr i32 kStatusSuccess = 0;
+
+inline constexpr i32 kStatusInvalidVersionRange = -50000;
+inline constexpr i32 kStatusOutOfRange = -50003;  // field id, register index or member index
+inline constexpr i32 kStatusMissingObject = -50004;
+inline constexpr i32 kStatusValueOutOfRange = -50005;
+inline constexpr i32 kStatusTimerRunning = -50006;
+inline constexpr i32 kStatusNotReadable = -50009;
+inline constexpr i32 kStatusNotWritable = -50012;
+inline constexpr i32 kStatusTimerNotRunning = -50104;
+inline constexpr i32 kStatusAlreadyReserved = -50103;
+inline constexpr i32 kStatusInvalidRequest = -50150;
+inline constexpr i32 kStatusCountTooLarge = -50175;
+inline constexpr i32 kStatusVersionTooNew = -50252;
+inline constexpr i32 kStatusVersionTooOld = -50253;
+inline constexpr i32 kStatusUnsupported = -50256;
+inline constexpr i32 kStatusContextRemoving = -50300;
+inline constexpr i32 kStatusChildExists = -50303;
+inline constexpr i32 kStatusAllocationFailed = -50352;
+inline constexpr i32 kStatusTimeout = -50400;
+inline constexpr i32 kStatusSyncTimeout = -50550;
+inline constexpr i32 kStatusClassNotFound = -88300;
+inline constexpr i32 kStatusAbstractClass = -88306;
+inline constexpr i32 kStatusWrongClass = -89000;
+inline constexpr i32 kStatusActionNotDone = -224606;
+
+// Not an error: a parameter block read or written past its end.
+inline constexpr i32 kStatusBlockTooShort = 88800;
+
+// Whether a plain code, as the object model's operations pass it, holds an error.
+inline bool isFatal(i32 code) { return code < 0; }
+
+// Merges a plain code into another by the rule of tStatus2::raise.
+inline void mergeCode(i32& into, i32 code) {
+  if (code < 0 ? into >= 0 : code > 0 && into == 0) into = code;
+}
+
+}  // namespace nERTRC100
