@@ -1,0 +1,42 @@
+#pragma once
+// Resource identifiers: what a reservation names. An identifier may have a next identifier chained
+// behind it (not owned); the resource pool finds the leaf pool by the head and hands the leaf pool
+// the next identifier of the chain, or the head when there is none. Assigning an identifier copies
+// its value and keeps its own chain.
+#include "platform/ertrc/tStatus2.h"
+#include "platform/obmod/iExternalizable.h"
+
+namespace nRSLAY100 {
+
+using nERTRC100::tStatus2;
+
+class iResourceIdentifier
+    : public nOBMOD100::tClassHead<iResourceIdentifier, "nRSLAY100::iResourceIdentifier",
+                                   nOBMOD100::iCloneableExternalizable> {
+ public:
+  virtual u32 hash() const = 0;
+  // 1 when `other` is an identifier of the same class with the same value, else 0 (also for null).
+  virtual u32 equalTo(const iResourceIdentifier* other) const = 0;
+  const iResourceIdentifier* getNextIdentifier() const { return next_; }
+  iResourceIdentifier* getNextIdentifier() { return next_; }
+  void setNextIdentifier(iResourceIdentifier* next) { next_ = next; }
+
+ protected:
+  iResourceIdentifier() = default;
+  iResourceIdentifier(const iResourceIdentifier&) : nOBMOD100::tObject() {}
+  iResourceIdentifier& operator=(const iResourceIdentifier&) { return *this; }
+
+ private:
+  iResourceIdentifier* next_ = nullptr;
+};
+
+// Decides whether a reservation of a leaf pool's resource may be granted.
+class iReservationStrategy {
+ public:
+  virtual ~iReservationStrategy() = default;
+  // Nonzero when granted. `identifier` is the one the leaf pool was handed.
+  virtual u32 reserve(const iResourceIdentifier* identifier, tStatus2& status) = 0;
+  virtual void release(const iResourceIdentifier* identifier, tStatus2& status) = 0;
+};
+
+}  // namespace nRSLAY100
