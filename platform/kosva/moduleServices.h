@@ -21,8 +21,8 @@ using tModuleMain = i32 (*)(u32 message);
 void pkgModulePackageEventLog(u32 event, const char* fileName, const char* versionText, const char* mainName,
                               tModuleMain main);
 // Writes one line to the platform's event log.
-void kosvaLogEvent(const char* source, const char* location, u32 level, const char* text, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
+void kosvaLogEvent(const char* source, const char* location, u32 level, const char* text, const char* format,
+                   ...) __attribute__((format(printf, 5, 6)));
 // Prints to the platform's debug output.
 void ssprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

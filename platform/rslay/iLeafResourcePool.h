@@ -13,13 +13,15 @@ class iLeafResourcePool
     : public nOBMOD100::tClassHead<iLeafResourcePool, "nRSLAY100::iLeafResourcePool", iResourcePool> {
  public:
   // Called when the pool is put under `identifier` into `parent`, and when it is taken out again.
-  virtual void addResource(const iResourceIdentifier* identifier, iResourcePool* parent, tStatus2& status) = 0;
+  virtual void addResource(const iResourceIdentifier* identifier, iResourcePool* parent,
+                           tStatus2& status) = 0;
   virtual void removeResource(const iResourceIdentifier* identifier, tStatus2& status, u32 lockFlag) = 0;
   // The granting pool, or null when the reservation is refused or fails. `identifier` is the next
   // identifier of the reservation's chain, or its head when it has none.
   virtual iResourcePool* reserveResource(const iResourceIdentifier* identifier, iRuntimeFacade* facade,
                                          tStatus2& status) = 0;
-  virtual void releaseResource(const iResourceIdentifier* identifier, iRuntimeFacade* facade, tStatus2& status) = 0;
+  virtual void releaseResource(const iResourceIdentifier* identifier, iRuntimeFacade* facade,
+                               tStatus2& status) = 0;
   virtual u32 isEmpty(tStatus2& status) const = 0;
   virtual u32 isReserved() const = 0;
 };

@@ -38,7 +38,8 @@ class tSoftwareActionForStatusEvent final : public iSoftwareAction {
 };
 
 class iSoftwareActionStreamWritable
-    : public nOBMOD100::tClassHead<iSoftwareActionStreamWritable, "nRSLAY110::iSoftwareActionStreamWritable"> {
+    : public nOBMOD100::tClassHead<iSoftwareActionStreamWritable,
+                                   "nRSLAY110::iSoftwareActionStreamWritable"> {
  public:
   virtual void write(const iSoftwareAction& action, tStatus2& status) = 0;
   virtual void registerEvent(u32 kind, tStatus2& status) = 0;

@@ -5,23 +5,27 @@
 
 namespace nRSLAY100 {
 
-class tPrimitiveSettings
-    : public nOBMOD100::tClassHead<tPrimitiveSettings, "nRSLAY100::tPrimitiveSettings",
-                                   nOBMOD100::iCloneableExternalizable> {
+class tPrimitiveSettings : public nOBMOD100::tClassHead<tPrimitiveSettings, "nRSLAY100::tPrimitiveSettings",
+                                                        nOBMOD100::iCloneableExternalizable> {
  public:
   u32 getRuntimePrimitiveID() const { return runtimePrimitiveID_; }
   void setRuntimePrimitiveID(u32 id) { runtimePrimitiveID_ = id; }
 
  protected:
   tPrimitiveSettings() = default;
-  tPrimitiveSettings(const tPrimitiveSettings& other) : nOBMOD100::tObject(), runtimePrimitiveID_(other.runtimePrimitiveID_) {}
+  tPrimitiveSettings(const tPrimitiveSettings& other)
+      : nOBMOD100::tObject(), runtimePrimitiveID_(other.runtimePrimitiveID_) {}
   tPrimitiveSettings& operator=(const tPrimitiveSettings& other) {
     runtimePrimitiveID_ = other.runtimePrimitiveID_;
     return *this;
   }
   // The base's own part of the external form.
-  void writeBase(nOBMOD100::iObjectWriter& writer, i32& status) const { writer.writeU32(runtimePrimitiveID_, status); }
-  void readBase(nOBMOD100::iObjectReader& reader, i32& status) { runtimePrimitiveID_ = reader.readU32(status); }
+  void writeBase(nOBMOD100::iObjectWriter& writer, i32& status) const {
+    writer.writeU32(runtimePrimitiveID_, status);
+  }
+  void readBase(nOBMOD100::iObjectReader& reader, i32& status) {
+    runtimePrimitiveID_ = reader.readU32(status);
+  }
 
  private:
   u32 runtimePrimitiveID_ = 0;

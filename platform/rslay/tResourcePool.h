@@ -16,7 +16,8 @@ class tResourcePool {
   // Reserves for `facade`: finds the leaf pool by the head of `identifier` and hands it the next
   // identifier of the chain. Answers the granting pool, or null. A bare GUID identifier reserves
   // every pool of that device, all or none.
-  iResourcePool* reserveResource(const iResourceIdentifier* identifier, iRuntimeFacade* facade, tStatus2& status);
+  iResourcePool* reserveResource(const iResourceIdentifier* identifier, iRuntimeFacade* facade,
+                                 tStatus2& status);
   void releaseResource(const iResourceIdentifier* identifier, iRuntimeFacade* facade, tStatus2& status);
 };
 
