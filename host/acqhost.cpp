@@ -2,11 +2,14 @@
 // user asked for and unloads it again.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 
 #include "platform/obmod/tClass.h"
 #include "source/package/staticConstruction.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   CLI::App app{"acqhost: drives the acqrtk module"};
   app.require_subcommand(1);
   CLI::App* classes = app.add_subcommand("classes", "print the module's registered class names, one a line");
@@ -20,4 +23,15 @@ int main(int argc, char** argv) {
     nACQRT100::callStaticDestructors();
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "acqhost: %s\n", failure.what());
+    return 1;
+  }
 }

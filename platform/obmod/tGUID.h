@@ -12,8 +12,7 @@ class tGUID : public tClassHead<tGUID, "nOBMOD100::tGUID", iCloneableExternaliza
   tGUID() = default;
   tGUID(u32 data1, u16 data2, u16 data3, std::array<u8, 8> data4)
       : data1_(data1), data2_(data2), data3_(data3), data4_(data4) {}
-  tGUID(const tGUID& other)
-      : tObject(), data1_(other.data1_), data2_(other.data2_), data3_(other.data3_), data4_(other.data4_) {}
+  tGUID(const tGUID& other) = default;
   tGUID& operator=(const tGUID& other);
 
   void writeExternal(iObjectWriter& writer, i32& status) const override;

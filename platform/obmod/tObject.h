@@ -64,7 +64,7 @@ struct tClassName {
   constexpr tClassName(const char (&name)[N]) {
     for (std::size_t i = 0; i < N; ++i) text[i] = name[i];
   }
-  char text[N];
+  char text[N]{};
 };
 
 // The shared deleter of every concrete class.

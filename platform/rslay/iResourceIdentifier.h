@@ -23,7 +23,7 @@ class iResourceIdentifier
 
  protected:
   iResourceIdentifier() = default;
-  iResourceIdentifier(const iResourceIdentifier&) : nOBMOD100::tObject() {}
+  iResourceIdentifier(const iResourceIdentifier& other) : tClassHead(other) {}
   iResourceIdentifier& operator=(const iResourceIdentifier&) { return *this; }
 
  private:

@@ -13,12 +13,8 @@ class tPrimitiveSettings : public nOBMOD100::tClassHead<tPrimitiveSettings, "nRS
 
  protected:
   tPrimitiveSettings() = default;
-  tPrimitiveSettings(const tPrimitiveSettings& other)
-      : nOBMOD100::tObject(), runtimePrimitiveID_(other.runtimePrimitiveID_) {}
-  tPrimitiveSettings& operator=(const tPrimitiveSettings& other) {
-    runtimePrimitiveID_ = other.runtimePrimitiveID_;
-    return *this;
-  }
+  tPrimitiveSettings(const tPrimitiveSettings&) = default;
+  tPrimitiveSettings& operator=(const tPrimitiveSettings&) = default;
   // The base's own part of the external form.
   void writeBase(nOBMOD100::iObjectWriter& writer, i32& status) const {
     writer.writeU32(runtimePrimitiveID_, status);
