@@ -23,11 +23,39 @@ class iResourceIdentifier
 
  protected:
   iResourceIdentifier() = default;
-  iResourceIdentifier(const iResourceIdentifier& other) : tClassHead(other) {}
+  iResourceIdentifier(const iResourceIdentifier& other) : tObject(other), tClassHead(other) {}
   iResourceIdentifier& operator=(const iResourceIdentifier&) { return *this; }
 
  private:
   iResourceIdentifier* next_ = nullptr;
+};
+
+// The common part of a concrete identifier: its class head, equality by class and value, and a clone
+// made through the class registry. Self gives `bool sameValue(const Self&) const`, an assignment that
+// copies the value, and, when it can fail to copy, `bool allocationFailed() const`.
+template <class Self, nOBMOD100::tClassName kName>
+class tIdentifierHead : public nOBMOD100::tClassHead<Self, kName, iResourceIdentifier> {
+ public:
+  u32 equalTo(const iResourceIdentifier* other) const override {
+    const Self* same = nOBMOD100::cast<Self>(other);
+    return same != nullptr && self().sameValue(*same) ? 1 : 0;
+  }
+  // A copy of the value without the chain; null with -50352 when the copy could not take the value.
+  nOBMOD100::tObject* clone(i32& status) const override {
+    Self* copy = nOBMOD100::newRegisteredInstance<Self>(status);
+    if (copy == nullptr) return nullptr;
+    *copy = self();
+    if (copy->allocationFailed()) {
+      nOBMOD100::deleteObject(copy);
+      nERTRC100::mergeCode(status, nERTRC100::kStatusAllocationFailed);
+      return nullptr;
+    }
+    return copy;
+  }
+  bool allocationFailed() const { return false; }
+
+ private:
+  const Self& self() const { return static_cast<const Self&>(*this); }
 };
 
 // Decides whether a reservation of a leaf pool's resource may be granted.
