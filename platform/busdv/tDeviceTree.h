@@ -1,0 +1,137 @@
+#pragma once
+// The platform's device tree: numbered nodes (from 1) with attributes, and the devices that sit on
+// them with their bus objects. A node's numeric attributes and its four-character tag attributes are
+// separate spaces: attribute 1 can hold a number and a tag at once.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/busdv/tBus.h"
+#include "platform/ertrc/tStatus2.h"
+
+namespace nBUSDV100 {
+
+class tDevice;
+
+class tDeviceTreeNode {
+ public:
+  tDeviceTreeNode(u32 number, tDeviceTreeNode* parent) : number_(number), parent_(parent) {}
+
+  u32 number() const { return number_; }
+  tDeviceTreeNode* parent() const { return parent_; }
+  tDevice* device() const { return device_; }
+
+  // Each answers false, and leaves `value` alone, when the node lacks the attribute.
+  bool getNumericAttribute(u32 id, u32& value) const { return find(numeric_, id, value); }
+  bool getTagAttribute(u32 id, u32& tag) const { return find(tags_, id, tag); }
+  void setNumericAttribute(u32 id, u32 value) { numeric_[id] = value; }
+  void setTagAttribute(u32 id, u32 tag) { tags_[id] = tag; }
+
+ private:
+  friend class iDeviceTree;
+  static bool find(const std::map<u32, u32>& attributes, u32 id, u32& value) {
+    const auto found = attributes.find(id);
+    if (found == attributes.end()) return false;
+    value = found->second;
+    return true;
+  }
+
+  u32 number_;
+  tDeviceTreeNode* parent_;
+  tDevice* device_ = nullptr;
+  std::map<u32, u32> numeric_;
+  std::map<u32, u32> tags_;
+};
+
+// A device of the tree: answers its queries and lends out its bus object.
+class tDevice {
+ public:
+  // Query item 0 answers the device's number.
+  static constexpr u32 kQueryDeviceNumber = 0;
+
+  tDevice(u32 number, tDeviceTreeNode& node, tBus* bus) : number_(number), node_(node), bus_(bus) {}
+
+  u32 number() const { return number_; }
+  tDeviceTreeNode& node() const { return node_; }
+  // An unknown item raises -50256 and answers 0.
+  u32 query(u32 item, nERTRC100::tStatus2& status) const;
+  // The device's bus object, or null when it has none; each bus handed out is given back once.
+  tBus* getBus(nERTRC100::tStatus2& status);
+  void releaseBus(tBus*& bus, u32 flags);
+  u32 busesLent();
+
+ private:
+  u32 number_;
+  tDeviceTreeNode& node_;
+  tBus* bus_;
+  std::mutex lock_;
+  u32 lent_ = 0;
+};
+
+// The nodes of one device, as a query fills them; the caller frees the array (freeNodeList).
+struct tDeviceNodeList {
+  i32 error = 0;
+  u32 count = 0;
+  tDeviceTreeNode** nodes = nullptr;
+};
+
+class iDeviceTree {
+ public:
+  // The tree in force, or null when the platform has none.
+  static iDeviceTree* getDeviceTree();
+
+  iDeviceTree();
+  ~iDeviceTree();
+  iDeviceTree(const iDeviceTree&) = delete;
+  iDeviceTree& operator=(const iDeviceTree&) = delete;
+
+  // Building the tree: a node under `parent` (null for a root), numbered on from 1.
+  tDeviceTreeNode& addNode(tDeviceTreeNode* parent);
+  // Puts a device with its bus (which may be null; it stays the caller's) on a node.
+  tDevice& addDevice(tDeviceTreeNode& node, u32 number, tBus* bus);
+
+  tDeviceTreeNode* getNode(u32 number);
+  // Null, with -50150, when no device has the number.
+  tDevice* findDevice(u32 number, nERTRC100::tStatus2& status);
+
+  // A walk: the tree does not change between beginWalk and endWalk. Recursive for the walking thread.
+  void beginWalk() { walk_.lock(); }
+  void endWalk() { walk_.unlock(); }
+
+  // The device's node followed by its ancestors up to the root. An allocation failure leaves
+  // -50352 in the list's error word (and in the status) and no array.
+  void queryNodes(const tDevice& device, tDeviceNodeList& list, nERTRC100::tStatus2& status);
+  static void freeNodeList(tDeviceNodeList& list);
+
+ private:
+  std::recursive_mutex walk_;
+  std::vector<std::unique_ptr<tDeviceTreeNode>> nodes_;
+  std::vector<std::unique_ptr<tDevice>> devices_;
+};
+
+// Installs a tree as the platform's for as long as it lives.
+class tDeviceTreeInstall {
+ public:
+  explicit tDeviceTreeInstall(iDeviceTree& tree);
+  ~tDeviceTreeInstall();
+  tDeviceTreeInstall(const tDeviceTreeInstall&) = delete;
+  tDeviceTreeInstall& operator=(const tDeviceTreeInstall&) = delete;
+
+ private:
+  iDeviceTree* previous_;
+};
+
+// Holds the tree for a walk.
+class tDeviceTreeWalk {
+ public:
+  explicit tDeviceTreeWalk(iDeviceTree& tree) : tree_(tree) { tree_.beginWalk(); }
+  ~tDeviceTreeWalk() { tree_.endWalk(); }
+  tDeviceTreeWalk(const tDeviceTreeWalk&) = delete;
+  tDeviceTreeWalk& operator=(const tDeviceTreeWalk&) = delete;
+
+ private:
+  iDeviceTree& tree_;
+};
+
+}  // namespace nBUSDV100

@@ -1,0 +1,101 @@
+#pragma once
+// The register decoder's view of the controller window: which (offset, width, direction) triples are
+// registers. Write and read registers at one offset are different hardware registers, and so are two
+// accesses of different widths at one offset; the counter chip's window lies at 0x100 of this space.
+#include <array>
+
+#include "platform/kosva/kosvaTypes.h"
+
+namespace nACQSIM {
+
+enum class tDirection : u8 { read, write };
+
+struct tRegisterSlot {
+  u16 offset;
+  u8 width;
+  tDirection direction;
+};
+
+namespace nControllerRegisterList {
+
+constexpr tDirection R = tDirection::read;
+constexpr tDirection W = tDirection::write;
+
+// Single registers of the controller, strobes counted as writes.
+inline constexpr tRegisterSlot kSingles[] = {
+    {0x110, 16, W}, {0x108, 16, W}, {0x11A, 16, W}, {0x1AE, 16, W}, {0x19A, 16, W}, {0x178, 16, W},
+    {0x124, 32, W}, {0x128, 32, W}, {0x184, 32, R}, {0x11C, 32, W}, {0x120, 32, W}, {0x180, 32, R},
+    {0x12C, 32, W}, {0x130, 32, W}, {0x17C, 16, W}, {0x104, 16, R}, {0x17A, 16, W}, {0x17E, 16, W},
+    {0x158, 32, W}, {0x15C, 32, W}, {0x124, 32, R}, {0x10A, 16, W}, {0x112, 16, W}, {0x14C, 16, W},
+    {0x14E, 16, W}, {0x1AC, 16, W}, {0x18C, 16, W}, {0x19C, 16, W}, {0x184, 16, W}, {0x10C, 16, R},
+    {0x106, 16, R}, {0x186, 16, W}, {0x160, 32, W}, {0x164, 32, W}, {0x128, 32, R}, {0x150, 32, W},
+    {0x154, 32, W}, {0x120, 32, R}, {0x170, 16, W}, {0x104, 16, W}, {0x192, 16, W}, {0x106, 16, W},
+    {0x176, 16, W}, {0x196, 16, W}, {0x172, 16, W}, {0x190, 16, W}, {0x13A, 16, R}, {0x136, 16, R},
+    {0x1A2, 16, W}, {0x19E, 16, W}, {0x174, 16, W}, {0x1A0, 16, W}, {0x1B8, 16, W}, {0x1BA, 16, W},
+    {0x1B8, 16, R}, {0x1BA, 16, R}, {0x007, 8, W},  {0x013, 8, W},  {0x118, 16, W}, {0x180, 16, W},
+    {0x009, 8, R},  {0x011, 8, W},  {0x007, 8, R},  {0x015, 8, W},  {0x21C, 8, W},  {0x024, 32, W},
+    {0x024, 32, R}, {0x028, 32, W}, {0x0A0, 8, W},  {0x0A1, 8, W},  {0x0A1, 8, R},  {0x088, 8, W},
+    {0x088, 8, R},  {0x08C, 8, W},  {0x01C, 32, R}, {0x1A6, 16, W}, {0x009, 8, W},  {0x05E, 16, W},
+    {0x1A4, 16, W}, {0x0A4, 32, W}, {0x1A8, 16, W}, {0x082, 16, W}, {0x084, 16, R}, {0x00B, 8, W},
+    {0x00F, 8, W},  {0x0A3, 8, W},  {0x1D0, 16, W}, {0x1D2, 16, W}, {0x1D4, 16, W}, {0x1D6, 16, W},
+    {0x1D8, 16, W}, {0x1DA, 16, W}, {0x1DC, 16, R}, {0x1DE, 16, W}, {0x0B0, 32, W}, {0x0B4, 32, W},
+    {0x1C4, 16, W}, {0x1C6, 16, W}, {0x1C8, 16, R}, {0x218, 32, W}, {0x220, 32, R}, {0x220, 32, W},
+    {0x224, 32, R}, {0x224, 32, W}, {0x228, 32, W}, {0x22C, 32, W}, {0x230, 32, W}, {0x234, 32, W},
+    {0x240, 32, W}, {0x240, 32, R}, {0x244, 32, W}, {0x244, 32, R}, {0x248, 32, W}, {0x24C, 32, W},
+    {0x250, 32, W}, {0x254, 32, W}, {0x0BC, 8, W},  {0x040, 32, W}, {0x064, 8, W},
+};
+
+// Runs of like registers: count registers of one width, `stride` bytes apart.
+struct tRun {
+  u16 first;
+  u16 count;
+  u8 stride;
+  u8 width;
+};
+inline constexpr tRun kWriteRuns[] = {
+    {0x268, 4, 1, 8},   {0x0C2, 16, 4, 8}, {0x0C3, 4, 4, 8},
+    {0x0C0, 16, 4, 32}, {0x044, 7, 2, 16}, {0x261, 7, 1, 8},
+};
+
+// The counter chip's registers, at their offsets in its own window.
+inline constexpr tRegisterSlot kCounterChip[] = {
+    {0x88, 16, W}, {0x0C, 16, W}, {0xB0, 16, W}, {0xB8, 16, W}, {0x48, 16, W}, {0x38, 32, W}, {0x3C, 32, W},
+    {0x34, 16, W}, {0xB4, 16, W}, {0xC0, 16, W}, {0x90, 16, W}, {0x8A, 16, W}, {0x0E, 16, W}, {0xB2, 16, W},
+    {0xBA, 16, W}, {0x4A, 16, W}, {0x40, 32, W}, {0x44, 32, W}, {0x36, 16, W}, {0xB6, 16, W}, {0xC2, 16, W},
+    {0x04, 16, W}, {0x92, 16, W}, {0x06, 16, W}, {0x96, 16, W}, {0xB8, 16, R}, {0x10, 32, R}, {0x10, 16, R},
+    {0x12, 16, R}, {0x18, 32, R}, {0x18, 16, R}, {0x1A, 16, R}, {0x04, 16, R}, {0x36, 16, R}, {0x3A, 16, R},
+    {0x08, 16, R}, {0xBA, 16, R}, {0x14, 32, R}, {0x14, 16, R}, {0x16, 16, R}, {0x1C, 32, R}, {0x1C, 16, R},
+    {0x1E, 16, R}, {0x06, 16, R},
+};
+
+}  // namespace nControllerRegisterList
+
+inline constexpr u32 kControllerWindowSize = 0x1000;
+inline constexpr u32 kCounterWindowOffset = 0x100;
+inline constexpr u32 kCounterWindowSize = 0xC4;
+
+// Whether an access is to a register of the controller window (or of the counter window inside it).
+constexpr bool isControllerRegister(u32 offset, u32 width, tDirection direction) {
+  using namespace nControllerRegisterList;
+  for (const tRegisterSlot& slot : kSingles) {
+    if (slot.offset == offset && slot.width == width && slot.direction == direction) return true;
+  }
+  if (direction == tDirection::write) {
+    for (const tRun& run : kWriteRuns) {
+      if (run.width != width || offset < run.first) continue;
+      const u32 distance = offset - run.first;
+      if (distance % run.stride == 0 && distance / run.stride < run.count) return true;
+    }
+  }
+  if (offset >= kCounterWindowOffset && offset < kCounterWindowOffset + kCounterWindowSize) {
+    for (const tRegisterSlot& slot : kCounterChip) {
+      if (slot.offset + kCounterWindowOffset == offset && slot.width == width &&
+          slot.direction == direction) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace nACQSIM

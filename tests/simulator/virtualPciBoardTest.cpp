@@ -1,0 +1,165 @@
+// The virtual PCI board's core, driven as hardware is: register accesses by address and width.
+#include <gtest/gtest.h>
+
+#include "platform/busdv/tBus.h"
+#include "simulator/pci/tVirtualPciBoard.h"
+#include "simulator/tMappedSpace.h"
+
+using namespace nACQSIM;
+
+void mmioWrite8(volatile void* address, u8 value);
+void mmioWrite16(volatile void* address, u16 value);
+void mmioWrite32(volatile void* address, u32 value);
+u8 mmioRead8(const volatile void* address);
+u16 mmioRead16(const volatile void* address);
+u32 mmioRead32(const volatile void* address);
+
+namespace {
+
+class tBoardTest : public ::testing::Test {
+ protected:
+  u8* at(u32 offset) { return board_.addressSpace(0, 0).base + offset; }
+  tAccess w(u32 offset, u8 width, u32 value) {
+    return {tSpaceId::controller, tDirection::write, width, offset, value};
+  }
+  tAccess r(u32 offset, u8 width, u32 value) {
+    return {tSpaceId::controller, tDirection::read, width, offset, value};
+  }
+
+  tVirtualPciBoard board_;
+};
+
+}  // namespace
+
+TEST_F(tBoardTest, ReadAndWriteRegistersAtOneOffsetAreApartAndSoAreWidths) {
+  board_.setReadValue(tSpaceId::controller, 0x180, 32, 0x12345678);
+  mmioWrite16(at(0x180), 0xBEEF);
+  EXPECT_EQ(mmioRead32(at(0x180)), 0x12345678u);
+  mmioWrite32(at(0x224), 0x00000000);
+  board_.setReadValue(tSpaceId::controller, 0x110, 16, 0x1111);
+  board_.setReadValue(tSpaceId::controller, 0x110, 32, 0x22222222);
+  EXPECT_EQ(mmioRead16(at(0x110)), 0x1111u);
+  EXPECT_EQ(mmioRead32(at(0x110)), 0x22222222u);
+  board_.setReadValue(tSpaceId::controller, 0x009, 8, 0xFF);
+  EXPECT_EQ(mmioRead8(at(0x009)), 255u);
+  mmioWrite8(at(0x009), 0x5A);
+  EXPECT_EQ(mmioRead8(at(0x009)), 255u);
+
+  EXPECT_EQ(board_.accessLog(),
+            (std::vector<tAccess>{w(0x180, 16, 0xBEEF), r(0x180, 32, 0x12345678), w(0x224, 32, 0),
+                                  r(0x110, 16, 0x1111), r(0x110, 32, 0x22222222), r(0x009, 8, 0xFF),
+                                  w(0x009, 8, 0x5A), r(0x009, 8, 0xFF)}));
+  EXPECT_TRUE(board_.decodeFaults().empty());
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0x180, 16), 0xBEEFu);
+}
+
+TEST_F(tBoardTest, AccessesThatHitNoRegisterAreDecodeFaults) {
+  mmioWrite32(at(0x180), 1);  // a 16-bit write register
+  mmioRead16(at(0x176));      // write only
+  mmioWrite16(at(0x268), 2);  // an 8-bit run
+  mmioWrite8(at(0x26B), 3);   // the run's last register
+  mmioRead32(at(0x10C));      // the counter window's 16-bit register
+  EXPECT_EQ(board_.decodeFaults(),
+            (std::vector<tAccess>{w(0x180, 32, 1), r(0x176, 16, 0), w(0x268, 16, 2), r(0x10C, 32, 0)}));
+}
+
+TEST_F(tBoardTest, BracketsNestAndMayStayOpen) {
+  mmioWrite16(at(0x190), 0x0010);
+  mmioWrite16(at(0x190), 0x0010);
+  mmioWrite16(at(0x190), 0x0020);
+  mmioWrite16(at(0x190), 0x0100);
+  EXPECT_EQ(board_.bracketDepth(tEngine::analogInput), 1u);
+  EXPECT_EQ(board_.bracketDepth(tEngine::analogOutput), 1u);
+  mmioWrite16(at(0x190), 0x0300);
+  mmioWrite16(at(0x190), 0x0200);
+  EXPECT_EQ(board_.bracketDepth(tEngine::analogInput), 0u);
+  EXPECT_EQ(board_.bracketDepth(tEngine::analogOutput), 0u);
+}
+
+TEST_F(tBoardTest, TheLineStaysRaisedWhileAnEnabledCauseStands) {
+  board_.raiseCause(tCause::a6);
+  EXPECT_FALSE(board_.isInterruptRaised());
+  EXPECT_EQ(mmioRead16(at(0x104)), 0x0040u);  // shown, not enabled: no summary
+  mmioWrite16(at(0x192), 0x0001);
+  EXPECT_EQ(mmioRead16(at(0x104)), 0x8040u);
+  EXPECT_FALSE(board_.isInterruptRaised());  // group A is not enabled
+  mmioWrite16(at(0x176), 0x0800);
+  EXPECT_TRUE(board_.isInterruptRaised());
+  mmioWrite16(at(0x104), 0x0200);  // another cause's acknowledge
+  EXPECT_TRUE(board_.isInterruptRaised());
+  mmioWrite16(at(0x104), 0x0100);
+  EXPECT_FALSE(board_.isInterruptRaised());
+  EXPECT_FALSE(board_.isCauseStanding(tCause::a6));
+}
+
+TEST_F(tBoardTest, CausesOfEveryGroupFollowTheirOwnEnables) {
+  struct tCase {
+    tCause cause;
+    std::vector<std::pair<u32, u32>> enable;  // (offset, 16-bit value) written before, then strobes
+    u32 strobe;                               // command register value, 0 for none
+    u32 ackOffset, ackWidth, ackValue;
+  };
+  const tCase cases[] = {
+      {tCause::b7, {{0x196, 0x0001}, {0x176, 0x8000}}, 0, 0x106, 16, 0x0100},
+      {tCause::counter0, {{0x1B8, 0x0005}, {0x176, 0x0800}}, 0, 0x104, 16, 0x8000},
+      {tCause::command20, {}, 0x0100, 0x224, 32, 0x8000},
+  };
+  for (const tCase& test : cases) {
+    tVirtualPciBoard board;
+    u8* base = board.addressSpace(0, 0).base;
+    board.raiseCause(test.cause);
+    for (const auto& [offset, value] : test.enable) mmioWrite16(base + offset, static_cast<u16>(value));
+    if (test.strobe != 0) {
+      mmioWrite8(base + 0x088, 0x01);
+      mmioWrite32(base + 0x224, test.strobe);
+    }
+    EXPECT_TRUE(board.isInterruptRaised()) << static_cast<int>(test.cause);
+    if (test.ackWidth == 32) mmioWrite32(base + test.ackOffset, test.ackValue);
+    if (test.ackWidth == 16) mmioWrite16(base + test.ackOffset, static_cast<u16>(test.ackValue));
+    EXPECT_FALSE(board.isInterruptRaised()) << static_cast<int>(test.cause);
+  }
+
+  u8* base = board_.addressSpace(0, 0).base;
+  board_.raiseChange(0x4, 0);
+  mmioWrite32(base + 0x248, 0xFF);
+  EXPECT_TRUE(board_.isInterruptRaised());
+  EXPECT_EQ(mmioRead32(base + 0x240), 0x4u);
+  mmioWrite32(base + 0x250, 0xFFFFFFFF);
+  EXPECT_FALSE(board_.isInterruptRaised());
+}
+
+TEST_F(tBoardTest, InjectedReadsComeFirstThenTheRegisterReadsAsBefore) {
+  board_.setReadValue(tSpaceId::controller, 0x084, 16, 0x0000);
+  board_.injectReads(tSpaceId::controller, 0x084, 16, {0x0001, 0x0001});
+  EXPECT_EQ(mmioRead16(at(0x084)), 1u);
+  EXPECT_EQ(mmioRead16(at(0x084)), 1u);
+  EXPECT_EQ(mmioRead16(at(0x084)), 0u);
+}
+
+TEST_F(tBoardTest, AnAddressOutsideEveryBoardIsAStrayAccess) {
+  const u64 before = tMappedSpace::strayAccesses();
+  u32 elsewhere = 0;
+  EXPECT_EQ(mmioRead32(&elsewhere), 0xFFFFFFFFu);
+  EXPECT_EQ(tMappedSpace::strayAccesses(), before + 1);
+}
+
+namespace {
+class tCounting final : public iBoardFunction {
+ public:
+  void advance(tVirtualPciBoard&, u64 tick) override { last = tick; }
+  u64 last = 0;
+};
+}  // namespace
+
+TEST_F(tBoardTest, TheClockStepsItsFunctionsAndStandsStillWhenStalled) {
+  tCounting function;
+  board_.addFunction(function);
+  board_.step(3);
+  EXPECT_EQ(function.last, 3u);
+  board_.stall(true);
+  board_.step(5);
+  EXPECT_EQ(board_.now(), 3u);
+  board_.stall(false);
+  board_.step(1);
+  EXPECT_EQ(function.last, 4u);
+}
