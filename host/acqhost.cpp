@@ -4,10 +4,40 @@
 #include <cstdio>
 #include <exception>
 
+#include <set>
+#include <string>
+
+#include "platform/kosva/moduleServices.h"
 #include "platform/obmod/tClass.h"
-#include "source/package/staticConstruction.h"
+#include "source/package/windows/moduleEntry.h"
 
 namespace {
+
+std::set<std::string> registeredNames() {
+  std::set<std::string> names;
+  nOBMOD100::tClassImplementation::forEach(
+      [&](const nOBMOD100::tClassImplementation& registration) { names.emplace(registration.getName()); });
+  return names;
+}
+
+// Loads the module as the kernel's loader would, prints the classes it registered and unloads it.
+int printClasses() {
+  nKOSVA::tPlatformControl::initialize();
+  const std::set<std::string> platformNames = registeredNames();
+  std::u16string path = u"\\Registry\\Machine\\System\\CurrentControlSet\\Services\\acqrtk";
+  const tUnicodeString registryPath{static_cast<u16>(path.size() * 2), static_cast<u16>(path.size() * 2),
+                                    path.data()};
+  if (DllInitialize(&registryPath) != 0) {
+    std::fprintf(stderr, "acqhost: the module did not load\n");
+    return 1;
+  }
+  nOBMOD100::tClassImplementation::forEach([&](const nOBMOD100::tClassImplementation& registration) {
+    const std::string name(registration.getName());
+    if (platformNames.count(name) == 0) std::printf("%s\n", name.c_str());
+  });
+  DllUnload();
+  return 0;
+}
 
 int run(int argc, char** argv) {
   CLI::App app{"acqhost: drives the acqrtk module"};
@@ -15,13 +45,7 @@ int run(int argc, char** argv) {
   CLI::App* classes = app.add_subcommand("classes", "print the module's registered class names, one a line");
   CLI11_PARSE(app, argc, argv);
 
-  if (classes->parsed()) {
-    nACQRT100::callStaticConstructors();
-    nOBMOD100::tClassImplementation::forEach([](const nOBMOD100::tClassImplementation& registration) {
-      std::printf("%.*s\n", static_cast<int>(registration.getName().size()), registration.getName().data());
-    });
-    nACQRT100::callStaticDestructors();
-  }
+  if (classes->parsed()) return printClasses();
   return 0;
 }
 

@@ -11,3 +11,10 @@ using i8 = std::int8_t;
 using i16 = std::int16_t;
 using i32 = std::int32_t;
 using i64 = std::int64_t;
+
+// A counted wide string as the kernel passes it: lengths in bytes, no NUL needed.
+struct tUnicodeString {
+  u16 length;
+  u16 maximumLength;
+  char16_t* buffer;
+};
