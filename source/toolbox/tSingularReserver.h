@@ -1,0 +1,63 @@
+#pragma once
+// Reserves one primitive from the framework's pool of pools: the pool that grants must be a
+// LeafPool, whose getPrimitive() is the primitive the supervisor then holds. The reserver gives
+// nothing back when it is destroyed; its supervisor's releaseResource does.
+#include <type_traits>
+
+#include "platform/rslay/tResourcePool.h"
+#include "source/toolbox/iReserver.h"
+
+namespace nACQRT100 {
+
+template <class LeafPool>
+class tSingularReserver final : public iReserver {
+ public:
+  using tPrimitive = std::remove_pointer_t<decltype(std::declval<const LeafPool&>().getPrimitive())>;
+
+  void setRuntimeFacade(nRSLAY100::iRuntimeFacade* facade) { runtimeFacade_ = facade; }
+  // `identifier` (not owned) is usually the one in the supervisor's settings.
+  void setIdentifier(const nRSLAY100::iResourceIdentifier* identifier) { identifier_ = identifier; }
+  // Null while nothing is held.
+  tPrimitive* getPrimitive() const { return primitive_; }
+
+  // A refusal answered without an error leaves nothing held and the status good. A grant by a pool
+  // of another class (-89000) or without a primitive (-1) is given back at once.
+  void reserve(tStatus2& status) override {
+    if (status.isFatal()) return;
+    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+    if (pool == nullptr || status.isFatal()) return;
+    nRSLAY100::iResourcePool* granted = pool->reserveResource(identifier_, runtimeFacade_, status);
+    if (granted == nullptr || status.isFatal()) return;
+    const LeafPool* leaf = nOBMOD100::cast<LeafPool>(granted);
+    if (leaf == nullptr) {
+      status.raise(nERTRC100::kStatusWrongClass);
+    } else if (leaf->getPrimitive() == nullptr) {
+      status.raise(-1);
+    } else {
+      primitive_ = leaf->getPrimitive();
+      return;
+    }
+    tStatus2 scratch;
+    pool->releaseResource(identifier_, runtimeFacade_, scratch);
+  }
+
+  void release(tStatus2& status) override {
+    if (status.isFatal() || primitive_ == nullptr) return;
+    tStatus2 scratch;
+    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(scratch);
+    status.merge(scratch);
+    if (pool != nullptr && scratch.isNotFatal()) {
+      scratch.clear();
+      pool->releaseResource(identifier_, runtimeFacade_, scratch);
+      status.merge(scratch);
+    }
+    primitive_ = nullptr;
+  }
+
+ private:
+  nRSLAY100::iRuntimeFacade* runtimeFacade_ = nullptr;
+  const nRSLAY100::iResourceIdentifier* identifier_ = nullptr;
+  tPrimitive* primitive_ = nullptr;
+};
+
+}  // namespace nACQRT100
