@@ -17,7 +17,8 @@ class tPlatformAllocator {
   tPlatformAllocator(const tPlatformAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t count) {
-    void* block = memNewUsingCRT(count * sizeof(T), 0, nullptr);
+    // T may itself be a pointer: the element's size is what is meant.
+    void* block = memNewUsingCRT(count * sizeof(T), 0, nullptr);  // NOLINT(bugprone-sizeof-expression)
     if (block == nullptr) throw std::bad_alloc();
     return static_cast<T*>(block);
   }
