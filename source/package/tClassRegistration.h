@@ -23,7 +23,9 @@ class tClassRegistration {
     new (&storage_) nOBMOD100::tClassImplementation(name != nullptr ? name : "", &T::newInstance,
                                                     T::deleter(), T::classID());
     nKOSVA::memDelete(name);
-    registerStaticDestructor(&destroy);
+    // A registration that the exit list cannot remove would outlive the module's code; it is undone
+    // at once instead, and the class is not creatable.
+    if (registerStaticDestructor(&destroy) != 0) destroy();
   }
 
  private:

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "platform/kosva/memory.h"
+#include "platform/obmod/tClass.h"
+#include "source/package/tNameConstants.h"
+#include "source/package/tTopographyLocks.h"
+
+namespace {
+
+using namespace nACQRT100;
+using nKOSVA::tAllocationControl;
+
+class iRoute : public nOBMOD100::tClassHead<iRoute, "test::iRoute"> {
+ public:
+  virtual int hops() const = 0;
+};
+class tDirectRoute : public nOBMOD100::tClassHead<tDirectRoute, "test::tDirectRoute", iRoute> {
+ public:
+  int hops() const override { return 1; }
+};
+class tTopographyA : public nOBMOD100::tClassHead<tTopographyA, "test::nA::tTopography"> {};
+class tTopographyB : public nOBMOD100::tClassHead<tTopographyB, "test::nB::tTopography"> {};
+
+constexpr const char* kTestTexts[] = {"first", "second"};
+using tTestNames = tNameConstants<kTestTexts>;
+
+void runAll(std::span<const tStaticFunction> entries) {
+  for (tStaticFunction entry : entries) entry();
+}
+
+bool isRegistered(const char* name) {
+  i32 status = 0;
+  return nOBMOD100::tClass::forName(name, status).isValid();
+}
+
+// Each test loads the module, adds its own static objects the way the constructor table does, and
+// unloads it again: nothing may stay allocated or registered.
+class StaticObjectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    liveBefore_ = tAllocationControl::liveBlocks();
+    callStaticConstructors();
+  }
+  void TearDown() override {
+    tAllocationControl::reset();
+    if (getLifetimeCounter() != 0) callStaticDestructors();
+    EXPECT_EQ(tAllocationControl::liveBlocks(), liveBefore_);
+    EXPECT_FALSE(isRegistered("test::tDirectRoute"));
+    EXPECT_FALSE(isRegistered("test::iRoute"));
+    EXPECT_FALSE(isRegistered("test::nA::tTopography"));
+  }
+  u64 liveBefore_ = 0;
+};
+
+TEST_F(StaticObjectsTest, ARegisteredClassIsCreatedByNameAndCastByItsId) {
+  runAll(registrationsOf(tClassList<tDirectRoute, iRoute>{}));
+  i32 status = 0;
+  const nOBMOD100::tClass direct = nOBMOD100::tClass::forName("test::tDirectRoute", status);
+  nOBMOD100::tObject* object = direct.newInstance(status);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(object->dynamicCast(tDirectRoute::classID()), nOBMOD100::cast<tDirectRoute>(object));
+  EXPECT_EQ(nOBMOD100::cast<iRoute>(object)->hops(), 1);
+  EXPECT_EQ(object->dynamicCast(tTopographyA::classID()), nullptr);
+
+  // The class handle is bound on first use and kept.
+  EXPECT_FALSE(object->getTObjectClass(status).isValid());
+  EXPECT_EQ(object->getClass(status), direct);
+  EXPECT_EQ(object->getTObjectClass(status), direct);
+  EXPECT_EQ(tDirectRoute::staticGetClass(status), direct);
+
+  i32 failed = -1;
+  direct.deleteInstance(object, failed);
+  EXPECT_EQ(direct.newInstance(failed), nullptr);
+  EXPECT_EQ(failed, -1);
+  direct.deleteInstance(object, status);
+  direct.deleteInstance(nullptr, status);
+  EXPECT_EQ(status, 0);
+
+  const nOBMOD100::tClass abstract = nOBMOD100::tClass::forName("test::iRoute", status);
+  struct tCase {
+    i32 before, after;
+  } cases[] = {{0, -88306}, {5, -88306}, {-50352, -50352}};
+  for (const tCase& each : cases) {
+    i32 code = each.before;
+    EXPECT_EQ(abstract.newInstance(code), nullptr);
+    EXPECT_EQ(code, each.after);
+    code = each.before;
+    abstract.deleteInstance(nullptr, code);
+    EXPECT_EQ(code, each.after);
+  }
+}
+
+TEST_F(StaticObjectsTest, ARegistrationWithoutStorageForItsNameIsNotFoundByName) {
+  tAllocationControl::failNth(1);
+  tClassRegistration<tDirectRoute>::construct();
+  EXPECT_FALSE(isRegistered("test::tDirectRoute"));
+  EXPECT_TRUE(nOBMOD100::tClass::forId(tDirectRoute::classID()).isValid());
+}
+
+TEST_F(StaticObjectsTest, ARegistrationThatTheExitListCannotTakeIsUndoneAtOnce) {
+  // Name, the registry's copy of the name, then the exit-list node.
+  tAllocationControl::failNth(3);
+  tClassRegistration<tDirectRoute>::construct();
+  EXPECT_FALSE(nOBMOD100::tClass::forId(tDirectRoute::classID()).isValid());
+}
+
+TEST_F(StaticObjectsTest, NameConstantsHoldTheirTextsWhileLoaded) {
+  const char* const primitiveTexts[] = {"AnalogTrigger",
+                                        "CalibrationPWM",
+                                        "AIScanningFrontEnd",
+                                        "AITimingController",
+                                        "AI_ADC",
+                                        "AIDeviceFIFO",
+                                        "AIImmediateTransfer",
+                                        "AIImmediateDMATransfer",
+                                        "AIInterruptTransfer",
+                                        "AISubsystem",
+                                        "AI_DMATransfer",
+                                        "AI_WFNSCPrimitive",
+                                        "AO_DAC",
+                                        "AOGroundRef",
+                                        "AO_FIFO",
+                                        "AOTiming",
+                                        "ModrakCartridgeMiscellaneous",
+                                        "ModrakCartridgeProcessor",
+                                        "ModrakCartridgeSPI",
+                                        "CDI_DMATransfer",
+                                        "CDI_FIFO",
+                                        "CDIInterruptTransfer",
+                                        "CDIImmediateTransfer",
+                                        "CDO_DMATransfer",
+                                        "CDO_FIFO",
+                                        "CDOInterruptTransfer",
+                                        "CDOImmediateTransfer",
+                                        "ImmedDigWriteRedirector",
+                                        "ImmedDigLatchingPrim",
+                                        "ChangeDetectionPrim",
+                                        "FREQ OUT",
+                                        "SimpleEventCounterPrimitive",
+                                        "tZarvoLineFilterPrimitive",
+                                        "tDMM",
+                                        "tFGen",
+                                        "tVPS",
+                                        "tEEPROM",
+                                        "VanticEndpointManager",
+                                        "TEDSCommunicator",
+                                        "NetworkConnectionHandler",
+                                        "FennicRouteHandler"};
+  ASSERT_EQ(tPrimitiveNames::kCount, std::size(primitiveTexts));
+  for (std::size_t i = 0; i < std::size(primitiveTexts); ++i) {
+    EXPECT_EQ(tPrimitiveNames::get(i).view(), primitiveTexts[i]);
+  }
+  EXPECT_EQ(primitiveName(tPrimitiveName::kFrequencyOutput).view(), "FREQ OUT");
+  EXPECT_EQ(counterRuntimeClassName(tCounterRuntimeClass::kCounterResource).view(),
+            "nCTRRN100::tQuentCounterResource");
+  EXPECT_EQ(counterRuntimeClassName(tCounterRuntimeClass::kGPSSupervisor).view(),
+            "nCTRRN100::tQuentGPSSupervisor");
+  EXPECT_EQ(tCounterRuntimeClassNames::kCount, 11u);
+
+  callStaticDestructors();
+  EXPECT_TRUE(primitiveName(tPrimitiveName::kAnalogTrigger).empty());
+  EXPECT_TRUE(counterRuntimeClassName(tCounterRuntimeClass::kCounterResource).empty());
+}
+
+TEST_F(StaticObjectsTest, ANameWithoutStorageStaysEmptyAndFlagged) {
+  tAllocationControl::failNth(1);
+  runAll(tTestNames::initializers());
+  EXPECT_TRUE(tTestNames::get(0).empty());
+  EXPECT_TRUE(tTestNames::get(0).allocationFailed());
+  EXPECT_EQ(tTestNames::get(1).view(), "second");
+  callStaticDestructors();
+  EXPECT_FALSE(tTestNames::get(0).allocationFailed());
+  EXPECT_TRUE(tTestNames::get(1).empty());
+}
+
+TEST_F(StaticObjectsTest, TopographyLocksAreOpenWhileLoadedAndCleanUpWhatIsStillDecompressed) {
+  runAll(topographiesOf(tClassList<tTopographyA, tTopographyB>{}));
+  tTopographyLockRecord& a = tTopographyLocks<tTopographyA>::topography();
+  tComponentLockRecord& aComponents = tTopographyLocks<tTopographyA>::components();
+  EXPECT_TRUE(isRegistered("test::nA::tTopography"));
+  EXPECT_TRUE(isRegistered("test::nB::tTopography"));
+  for (const tTopographyLockRecord* each : {&a, &tTopographyLocks<tTopographyB>::topography()}) {
+    EXPECT_EQ(each->openStatus, 0);
+    EXPECT_NE(each->lock, nullptr);
+  }
+  EXPECT_TRUE(aComponents.status.isSuccess());
+  EXPECT_NE(aComponents.lock, nullptr);
+  EXPECT_NE(tTopographyLocks<tTopographyB>::components().lock, nullptr);
+
+  // A still holds decompressed data of both kinds; B was never decompressed.
+  a.buffer = nKOSVA::memNewUsingCRT(64, 0, nullptr);
+  a.information =
+      static_cast<const nRTGRF230::tTopographyInformation*>(nKOSVA::memNewUsingCRT(16, 0, nullptr));
+  a.references = 2;
+  aComponents.buffer = nKOSVA::memNewUsingCRT(32, 0, nullptr);
+  aComponents.nodes = static_cast<nRTGRF230::tComponentConfigurationNode*>(aComponents.buffer);
+  aComponents.references = 1;
+
+  callStaticDestructors();
+  EXPECT_EQ(a.lock, nullptr);
+  EXPECT_EQ(a.buffer, nullptr);
+  EXPECT_EQ(a.information, nullptr);
+  EXPECT_EQ(a.references, 0u);
+  EXPECT_EQ(aComponents.nodes, nullptr);
+  EXPECT_EQ(tTopographyLocks<tTopographyB>::components().lock, nullptr);
+}
+
+TEST_F(StaticObjectsTest, ALockThatCannotOpenKeepsItsStatusAndIsOnlyCleanedUp) {
+  tAllocationControl::failNth(1);
+  tTopographyLocks<tTopographyA>::constructTopography();
+  tTopographyLockRecord& a = tTopographyLocks<tTopographyA>::topography();
+  EXPECT_EQ(a.openStatus, -50352);
+  EXPECT_EQ(a.lock, nullptr);
+  EXPECT_TRUE(isRegistered("test::nA::tTopography"));
+  tAllocationControl::failNth(1);
+  tTopographyLocks<tTopographyA>::constructComponents();
+  EXPECT_EQ(tTopographyLocks<tTopographyA>::components().status.getCode(), -50352);
+
+  a.buffer = nKOSVA::memNewUsingCRT(8, 0, nullptr);
+  a.references = 1;
+}
+
+}  // namespace
