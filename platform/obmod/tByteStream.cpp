@@ -52,22 +52,22 @@ void tByteStreamWriter::writeU16Vector(std::span<const u16> values, i32& status)
   for (u16 value : values) put(value, 2, status);
 }
 
-void tByteStreamWriter::writeObject(const iExternalizable* object, i32& status) {
+void writeNamedObject(iObjectWriter& writer, const iExternalizable* object, i32& status) {
   if (status < 0) return;
   if (object == nullptr) {
-    putCount(0, status);
+    writer.writeByteVector({}, status);
     return;
   }
   const std::string_view name = const_cast<iExternalizable*>(object)->getClass(status).getName();
   if (status < 0) return;
-  writeByteVector({reinterpret_cast<const u8*>(name.data()), name.size()}, status);
-  object->writeExternal(*this, status);
+  writer.writeByteVector({reinterpret_cast<const u8*>(name.data()), name.size()}, status);
+  object->writeExternal(writer, status);
 }
 
 u64 tByteStreamReader::take(u32 width, i32& status) {
   if (status < 0) return 0;
   if (getRemaining() < width) {
-    mergeCode(status, kStatusInvalidRequest);
+    mergeCode(status, pastEndCode_);
     return 0;
   }
   u64 value = 0;
@@ -80,7 +80,7 @@ u32 tByteStreamReader::takeCount(u32 width, i32& status) {
   const u32 count = static_cast<u32>(take(4, status));
   if (status < 0) return 0;
   if (u64{count} * width > getRemaining()) {
-    mergeCode(status, kStatusInvalidRequest);
+    mergeCode(status, pastEndCode_);
     return 0;
   }
   return count;

@@ -6,22 +6,40 @@
 
 namespace nOBMOD100 {
 
-class tByteStreamWriter final : public iObjectWriter {
+// Writes an object as its class name (a byte vector) and its body, or null as an empty name, through
+// any writer.
+void writeNamedObject(iObjectWriter& writer, const iExternalizable* object, i32& status);
+
+// The typed writes of a writer over bytes: each value goes out as its low `width` bytes, least
+// significant first, through Derived's `put(value, width, status)`. Base is the writer interface, or
+// an interface derived from it.
+template <class Derived, class Base = iObjectWriter>
+class tBytesWriter : public Base {
+ public:
+  void writeU8(u8 value, i32& status) override { self().put(value, 1, status); }
+  void writeI16(i16 value, i32& status) override { self().put(static_cast<u16>(value), 2, status); }
+  void writeU16(u16 value, i32& status) override { self().put(value, 2, status); }
+  void writeI32(i32 value, i32& status) override { self().put(static_cast<u32>(value), 4, status); }
+  void writeU32(u32 value, i32& status) override { self().put(value, 4, status); }
+  void writeU64(u64 value, i32& status) override { self().put(value, 8, status); }
+  void writeObject(const iExternalizable* object, i32& status) override {
+    writeNamedObject(*this, object, status);
+  }
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+};
+
+class tByteStreamWriter final : public tBytesWriter<tByteStreamWriter> {
  public:
   void writeByteVector(std::span<const u8> bytes, i32& status) override;
   void writeU16Vector(std::span<const u16> values, i32& status) override;
-  void writeU8(u8 value, i32& status) override { put(value, 1, status); }
-  void writeI16(i16 value, i32& status) override { put(static_cast<u16>(value), 2, status); }
-  void writeU16(u16 value, i32& status) override { put(value, 2, status); }
-  void writeI32(i32 value, i32& status) override { put(static_cast<u32>(value), 4, status); }
-  void writeU32(u32 value, i32& status) override { put(value, 4, status); }
-  void writeU64(u64 value, i32& status) override { put(value, 8, status); }
-  void writeObject(const iExternalizable* object, i32& status) override;
 
   std::span<const u8> getBytes() const { return bytes_.span(); }
 
  private:
-  // Appends the low `width` bytes of `value`, least significant first; -50352 when storage is refused.
+  friend class tBytesWriter<tByteStreamWriter>;
+  // Appends the low `width` bytes of `value`; -50352 when storage is refused.
   void put(u64 value, u32 width, i32& status);
   void putCount(std::size_t count, i32& status);
 
@@ -33,7 +51,9 @@ class tByteStreamReader final : public iObjectReader {
   // Objects nest at most this deep; a deeper stream is refused with -50150.
   static constexpr u32 kMaxDepth = 32;
 
-  explicit tByteStreamReader(std::span<const u8> bytes) : bytes_(bytes) {}
+  // Reading past the end reports `pastEndCode`: -50150 for a stream; a parameter block passes its own.
+  explicit tByteStreamReader(std::span<const u8> bytes, i32 pastEndCode = nERTRC100::kStatusInvalidRequest)
+      : bytes_(bytes), pastEndCode_(pastEndCode) {}
 
   nKOSVA::tVector<u8> readByteVector(i32& status) override;
   nKOSVA::tVector<u16> readU16Vector(i32& status) override;
@@ -47,12 +67,13 @@ class tByteStreamReader final : public iObjectReader {
   u64 getRemaining() const override { return bytes_.size() - position_; }
 
  private:
-  // The next `width` bytes as a little-endian number; -50150 and 0 past the end.
+  // The next `width` bytes as a little-endian number; the past-end code and 0 past the end.
   u64 take(u32 width, i32& status);
-  // A count whose elements of `width` bytes the rest of the stream can hold; else -50150 and 0.
+  // A count whose elements of `width` bytes the rest of the stream can hold; else the past-end code and 0.
   u32 takeCount(u32 width, i32& status);
 
   std::span<const u8> bytes_;
+  i32 pastEndCode_;
   std::size_t position_ = 0;
   u32 depth_ = 0;
 };

@@ -24,6 +24,8 @@ class iResourceIdentifier
  protected:
   iResourceIdentifier() = default;
   iResourceIdentifier(const iResourceIdentifier& other) : tObject(other), tClassHead(other) {}
+  // Copies nothing: an assigned identifier keeps its own chain.
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
   iResourceIdentifier& operator=(const iResourceIdentifier&) { return *this; }
 
  private:

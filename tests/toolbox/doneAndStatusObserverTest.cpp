@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/rslay/tSoftwareActionStream.h"
 #include "source/toolbox/tDoneAndStatusObserver.h"
 
@@ -67,6 +69,21 @@ TEST(DoneAndStatusObserverTest, OnlyTheStatusNotificationReportsARefusedWrite) {
   missing.notifyDoneWithStatus(tStatus2(0), none);
   EXPECT_EQ(none.getCode(), -50004);
   missing.notifyDone();
+}
+
+TEST(DoneAndStatusObserverTest, OperationsEndingOnSeveralThreadsAreAllRecorded) {
+  tSoftwareActionStream stream;
+  tDoneAndStatusObserver observer(&stream);
+  std::thread workers[4];
+  for (std::thread& worker : workers) {
+    worker = std::thread([&] {
+      for (int i = 0; i < 50; ++i) observer.notifyDone(tStatus2(-1));
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  const tActions actions = recorded(stream);
+  ASSERT_EQ(actions.size(), 400u);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), tRecordedAction{kEventKindError, -1}), 200);
 }
 
 }  // namespace

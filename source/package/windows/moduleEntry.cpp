@@ -1,12 +1,13 @@
 #include "source/package/windows/moduleEntry.h"
 
+#include "platform/kernel/ntStatus.h"
 #include "platform/kernel/unicodeString.h"
 #include "source/package/staticConstruction.h"
 #include "source/package/windows/moduleMain.h"
 
 namespace {
 
-constexpr i32 kNtStatusDriverUnableToLoad = static_cast<i32>(0xC000026Cu);
+using nKERNEL::kNtStatusDriverUnableToLoad;
 
 // The platform this module is built against, and the oldest it accepts.
 constexpr nKOSVA::tSSVersion kPlatformBuiltAgainst = 0x0291C000;
