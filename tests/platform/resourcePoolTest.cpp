@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "platform/kosva/memory.h"
 #include "platform/obmod/tByteStream.h"
@@ -266,6 +268,35 @@ TEST_F(tPoolFixture, AFailedAdditionLeavesNothingBehind) {
     EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), live);
   }
   EXPECT_EQ(pool().getEntryCount(), 1u);
+}
+
+TEST_F(tPoolFixture, ReservationsFromSeveralThreadsGrantOneOwnerAtATime) {
+  const tGeneralIdentifier name = general(kDevice, "ai");
+  tStatus2 status;
+  pool().addResource(&name, &leaf, status);
+  std::atomic<int> holders{0}, grants{0};
+  std::atomic<bool> overlapped{false};
+  std::thread workers[4];
+  for (std::thread& worker : workers) {
+    worker = std::thread([&] {
+      for (int i = 0; i < 200; ++i) {
+        tStatus2 result;
+        if (pool().reserveResource(&name, nullptr, result) == nullptr) {
+          EXPECT_EQ(result.getCode(), -50103);
+          continue;
+        }
+        if (++holders > 1) overlapped = true;
+        ++grants;
+        --holders;
+        pool().releaseResource(&name, nullptr, result);
+        EXPECT_TRUE(result.isSuccess());
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_FALSE(overlapped.load());
+  EXPECT_GT(grants.load(), 0);
+  EXPECT_EQ(leaf.isReserved(), 0u);
 }
 
 }  // namespace
