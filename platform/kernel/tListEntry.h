@@ -27,7 +27,7 @@ inline void RemoveEntryList(tListEntry* entry) {
 
 template <class T>
 struct tListLink : tListEntry {
-  explicit tListLink(T* owner) : owner(owner) {}
+  explicit tListLink(T* linkOwner) : owner(linkOwner) {}
   tListLink(const tListLink&) = delete;
   tListLink& operator=(const tListLink&) = delete;
   T* const owner;

@@ -5,6 +5,7 @@
 
 #include "platform/kosva/memory.h"
 #include "source/package/staticConstruction.h"
+#include "source/package/windows/busContextList.h"
 #include "source/package/windows/moduleEntry.h"
 #include "source/package/windows/moduleMain.h"
 
@@ -153,6 +154,18 @@ TEST_F(ModuleEntryTest, WrapperHooksKeepTheirStatesAndCallTheMain) {
                                0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2};
   EXPECT_EQ(std::memcmp(guid, expectedGUID, 16), 0);
   EXPECT_EQ(package.wdmWrapperLoadState, 3u);
+
+  // A nonzero state empties the bus-context list and frees its mutex; 0 leaves both alone.
+  nKERNEL::tListEntry stale;
+  nKERNEL::InsertTailList(&nACQRT100::busContextList, &stale);
+  nACQRT100::busContextListLock.count = 0;
+  EXPECT_EQ(pkgSetWDMWrapperLoadStateAndGetGUID(0), guid);
+  EXPECT_EQ(package.wdmWrapperLoadState, 0u);
+  EXPECT_EQ(nACQRT100::busContextList.flink, &stale);
+  pkgSetWDMWrapperLoadStateAndGetGUID(1);
+  EXPECT_TRUE(nKERNEL::IsListEmpty(&nACQRT100::busContextList));
+  EXPECT_EQ(nACQRT100::busContextListLock.count.load(), 1);
+  EXPECT_EQ(nKERNEL::KeReadStateEvent(&nACQRT100::busContextListLock.event), 0);
 
   package.legacyWordA = 11;
   package.legacyWordB = 12;

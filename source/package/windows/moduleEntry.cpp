@@ -3,7 +3,15 @@
 #include "platform/kernel/ntStatus.h"
 #include "platform/kernel/unicodeString.h"
 #include "source/package/staticConstruction.h"
+#include "source/package/windows/busContextList.h"
 #include "source/package/windows/moduleMain.h"
+
+namespace nACQRT100 {
+
+nKERNEL::tListEntry busContextList;
+nKERNEL::tFastMutex busContextListLock;
+
+}  // namespace nACQRT100
 
 namespace {
 
@@ -69,6 +77,10 @@ extern "C" i32 DllUnload() {
 }
 
 extern "C" const nKOSVA::tModuleGUID* pkgSetWDMWrapperLoadStateAndGetGUID(u32 loadState) {
+  if (loadState != 0) {
+    nKERNEL::InitializeListHead(&nACQRT100::busContextList);
+    nKERNEL::ExInitializeFastMutex(&nACQRT100::busContextListLock);
+  }
   moduleRecord.packageRecord.wdmWrapperLoadState = loadState;
   return &kIdentity.guid;
 }
