@@ -1,24 +1,115 @@
 // The constructor table: the lifetime counter first, then every registration, name constant and
 // topography lock of the module. Later entries are added here, and nowhere else: loading again after
 // the last unload rebuilds all of it.
+#include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
+#include "source/acqrn/ai/tAIImmediateTransferSettings.h"
+#include "source/acqrn/ai/tAIInterruptTransferSettings.h"
+#include "source/acqrn/ai/tAIScanningFrontEndSettings.h"
+#include "source/acqrn/ai/tAISubsystemSettings.h"
+#include "source/acqrn/ai/tAITimingControllerSettings.h"
+#include "source/acqrn/ai/tAI_ADCSettings.h"
+#include "source/acqrn/ai/tAI_DMATransferSettings.h"
+#include "source/acqrn/ai/tAI_WFNSCSettings.h"
+#include "source/acqrn/ai/tAnalogTriggerSettings.h"
+#include "source/acqrn/ao/tAOGroundRefSettings.h"
+#include "source/acqrn/ao/tAOImmedTransferSettings.h"
+#include "source/acqrn/ao/tAOInterruptTransferSettings.h"
+#include "source/acqrn/ao/tAOTimingControllerSettings.h"
+#include "source/acqrn/ao/tAOWaitForNextSampleClockSettings.h"
+#include "source/acqrn/ao/tAO_DACSettings.h"
+#include "source/acqrn/ao/tAO_DACTransferSettings.h"
+#include "source/acqrn/ao/tAO_FIFOSettings.h"
+#include "source/acqrn/ao/tOutputDMATransferSettings.h"
+#include "source/acqrn/ao/tOutputTimingControllerSettings.h"
+#include "source/acqrn/aoRefactor/tAORefactorDACSettings.h"
+#include "source/acqrn/cal/tCalPWMSettings.h"
+#include "source/acqrn/cdio/tCDIImmediateTransferSettings.h"
+#include "source/acqrn/cdio/tCDIInterruptTransferSettings.h"
+#include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
+#include "source/acqrn/cdio/tCDI_FIFOSettings.h"
+#include "source/acqrn/cdio/tChangeDetectionSettings.h"
+#include "source/acqrn/eeprom/tEEPROMSettings.h"
+#include "source/acqrn/modrak/tModrakCartridgeSettings.h"
+#include "source/acqrn/modrak/tPrimDataIdentifier.h"
+#include "source/acqrn/saldor/tSaldorSettings.h"
+#include "source/acqrn/saldor/tVPSTransferSettings.h"
+#include "source/acqrn/tDeviceSettings.h"
+#include "source/acqrn/tEmptySettings.h"
+#include "source/acqrn/teds/tTEDSSettings.h"
+#include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 #include "source/package/tClassRegistration.h"
 #include "source/package/tNameConstants.h"
 #include "source/package/tTopographyLocks.h"
 #include "source/toolbox/tMutableNumberIdentifier.h"
+#include "source/toolbox/tPolyio_GUIDIdentifier.h"
 
 namespace nACQRT100 {
 namespace {
 
 using tRegisteredClasses = tClassList<tMutableNumberIdentifier>;
 
+// The settings classes and the module's identifiers.
+// clang-format off
+using tSettingsClasses = tClassList<
+    tAI_WFNSCSettings,
+    tAIImmediateTransferSettings,
+    tAIInterruptTransferSettings,
+    tAO_DACSettings,
+    tAO_DACTransferSettings,
+    tAO_FIFOSettings,
+    tAOGroundRefSettings,
+    tAOTimingControllerSettings,
+    tCalPWMSettings,
+    tCDI_DMATransferSettings,
+    tCDI_FIFOSettings,
+    tCDIImmediateTransferSettings,
+    tCDIInterruptTransferSettings,
+    tCDO_DMATransferSettings,
+    tCDO_FIFOSettings,
+    tCDOImmediateTransferSettings,
+    tCDOInterruptTransferSettings,
+    tEEPROMSettings,
+    tZarvoFREQOUTPrimitiveSettings,
+    tChangeDetectionSettings,
+    tAnalogTriggerSettings,
+    tAORefactorDACSettings,
+    tVPSTransferSettings,
+    tAIDeviceFIFOSettings,
+    tAIScanningFrontEndSettings,
+    tAISubsystemSettings,
+    tAITimingControllerSettings,
+    tAI_ADCSettings,
+    tAI_DMATransferSettings,
+    tAOImmedTransferSettings,
+    tAOInterruptTransferSettings,
+    tAOWaitForNextSampleClockSettings,
+    tOutputDMATransferSettings,
+    tOutputTimingControllerSettings,
+    tEmptySettings,
+    tRemoteChildDeviceDisablerSettings,
+    tRemotingCalibrationManagerSettings,
+    tTEDSSettings,
+    tModrakCartridgeMiscSettings,
+    tModrakCartridgeProcessorSettings,
+    tModrakCartridgeSPISettings,
+    tDMMSettings,
+    tFGenSettings,
+    tVPSSettings,
+    tVanticBatchSettings,
+    tPrimDataIdentifier<nACQPM::tModrakCartridgeMiscPrimData>,
+    tPrimDataIdentifier<nACQPM::tModrakCartridgeProcessorPrimData>,
+    tPrimDataIdentifier<nACQPM::tModrakCartridgeSPIPrimData>,
+    tPolyio_GUIDIdentifier>;
+// clang-format on
+
 // In this order: each topography's lock record is opened right before its registration, and the
 // component lock records follow all topographies.
 using tTopographies = tClassList<>;
 
-constexpr auto kConstructorTable =
-    joinTables(std::array<tStaticFunction, 1>{&initializeLifetimeCounter},
-               registrationsOf(tRegisteredClasses{}), tCounterRuntimeClassNames::initializers(),
-               tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
+constexpr auto kConstructorTable = joinTables(
+    std::array<tStaticFunction, 1>{&initializeLifetimeCounter}, registrationsOf(tRegisteredClasses{}),
+    registrationsOf(tSettingsClasses{}), tCounterRuntimeClassNames::initializers(),
+    tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
 
 }  // namespace
 

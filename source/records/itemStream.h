@@ -241,7 +241,8 @@ class tItemReader {
     for (u32 i = 0; i < count && good(); ++i) {
       E element{};
       get(element);
-      if (good()) elements.pushBack(std::move(element));
+      // A record that failed part way is kept as far as it was read, as a member would be.
+      if (good() || tRecord<E>) elements.pushBack(std::move(element));
     }
     if (elements.allocationFailed()) raise(nERTRC100::kStatusAllocationFailed);
   }

@@ -19,6 +19,10 @@ class tByteSequence {
     for (u64 value : values) word(value);
     return *this;
   }
+  tByteSequence& bytes(std::initializer_list<u64> values) {
+    for (u64 value : values) byte(value);
+    return *this;
+  }
   tByteSequence& then(const tByteSequence& other) {
     bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
     return *this;
