@@ -241,7 +241,6 @@ class tRegisterMap {
       }
     }
   }
-  bool hasWindow() const { return base_ != nullptr; }
 
   void raise(i32 code, tStatus2* status) const {
     if (status != nullptr && !status->isFatal()) status->raise(code, Layout::kComponent);

@@ -226,6 +226,13 @@ struct tZarvoLayout {
 
 using tZarvoMap = tRegisterMap<tZarvoLayout>;
 
+// A register id: the register index in bits 0-24. A field id: the number of a field within its
+// register, 0 for the whole register. A field descriptor: one field of the map in one word (see
+// fieldDescriptor).
+using tZarvoRegisterId = u32;
+using tZarvoFieldId = u32;
+using tZarvoFieldDescriptor = u32;
+
 // Field mask and shift by register index; the routing code reads it by field descriptor.
 inline constexpr tFieldInfoArray<173> kZarvoFieldInfo{tZarvoLayout::kRegisters};
 
