@@ -168,6 +168,8 @@ class tRegisterMap {
     for (u32 g = 1; g <= kGroupCount; ++g) {
       if ((wanted & (1u << g)) == 0 || groups_[g - 1].lock == nullptr) continue;
       i32 code = status == nullptr ? 0 : status->getCode();
+      // Without limit: a group is held only around a short register sequence that waits for nothing
+      // else, and every holder takes its groups in this same ascending order.
       if (groups_[g - 1].lock->acquire(nKOSVA::kSyncForever, &code) != 1) {
         if (status != nullptr && code != status->getCode()) status->raise(code, Layout::kComponent);
         break;
