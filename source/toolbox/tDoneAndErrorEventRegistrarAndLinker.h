@@ -46,11 +46,16 @@ class tDoneAndErrorEventRegistrarAndLinker final : public iLinker, public iReser
     writable_ = nullptr;
   }
 
-  // -50004 when an event is to be registered and no writable is linked.
+  // -50004 when an event is to be registered and no writable is linked. When the error event cannot
+  // be registered, the done event registered before it is given back.
   void reserve(tStatus2& status) override {
     if (status.isFatal() || !writableFor(status)) return;
     if (registerDone_ != 0) writable_->registerEvent(nRSLAY110::kEventKindDone, status);
+    const bool doneHeld = registerDone_ != 0 && status.isNotFatal();
     if (registerError_ != 0) writable_->registerEvent(nRSLAY110::kEventKindError, status);
+    if (!doneHeld || status.isNotFatal()) return;
+    tStatus2 scratch;
+    writable_->unregisterEvent(nRSLAY110::kEventKindDone, scratch);
   }
 
   // One scratch status serves both events, so after an error giving back the first the second is

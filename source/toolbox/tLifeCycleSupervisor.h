@@ -50,12 +50,16 @@ class tLifeCycleSupervisor : public nRSLAY100::iPrimitiveSupervisor {
     deploy(settings, status);
   }
 
-  // -89000 when the settings are not a Settings; nothing is copied then.
+  // -89000 when the settings are not a Settings; nothing is copied then. -50352 when Settings
+  // answers allocationFailed() and the copy could not take all of the values.
   void deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) override {
     if (status.isFatal()) return;
     const Settings* typed = nOBMOD100::cast<Settings>(settings);
     if (typed == nullptr) return status.raise(nERTRC100::kStatusWrongClass);
     if (typed != &settings_) settings_ = *typed;
+    if constexpr (requires { settings_.allocationFailed(); }) {
+      if (settings_.allocationFailed()) return status.raise(nERTRC100::kStatusAllocationFailed);
+    }
     applySettings(status);
   }
 

@@ -12,21 +12,12 @@ using namespace nACQRT100;
 using namespace nToolboxTest;
 using nOBMOD100::tClassHead;
 
-class tTestSettings : public tClassHead<tTestSettings, "test::tTestSettings", nRSLAY100::tPrimitiveSettings> {
+class tTestSettings : public tFakeSettings<tTestSettings, "test::tTestSettings"> {
  public:
-  void writeExternal(nOBMOD100::iObjectWriter&, i32&) const override {}
-  void readExternal(nOBMOD100::iObjectReader&, i32&) override {}
-  nOBMOD100::tObject* clone(i32&) const override { return nullptr; }
   u32 value = 0;
 };
 
-class tOtherSettings
-    : public tClassHead<tOtherSettings, "test::tOtherSettings", nRSLAY100::tPrimitiveSettings> {
- public:
-  void writeExternal(nOBMOD100::iObjectWriter&, i32&) const override {}
-  void readExternal(nOBMOD100::iObjectReader&, i32&) override {}
-  nOBMOD100::tObject* clone(i32&) const override { return nullptr; }
-};
+class tOtherSettings : public tFakeSettings<tOtherSettings, "test::tOtherSettings"> {};
 
 // Reserves two fake parts, links one, controls a fake primitive, and has one parameter operation.
 class tTestSupervisor : public tClassHead<tTestSupervisor, "test::tTestSupervisor",

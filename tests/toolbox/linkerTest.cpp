@@ -9,32 +9,6 @@ namespace {
 using namespace nACQRT100;
 using namespace nToolboxTest;
 using nOBMOD100::tClassHead;
-using nRSLAY100::iPrimitiveSupervisor;
-
-// A supervisor that does nothing but hand out its buffer.
-class tBufferSupervisor
-    : public tClassHead<tBufferSupervisor, "test::tBufferSupervisor", iPrimitiveSupervisor> {
- public:
-  void initialize(const nRSLAY100::tPrimitiveSettings*, nRSLAY100::iRuntimeFacade*, tStatus2&) override {}
-  void deploy(const nRSLAY100::tPrimitiveSettings*, tStatus2&) override {}
-  void link(nRSLAY100::iPrimitiveSupervisorMap&, tStatus2&) override {}
-  void reserveResource(tStatus2&) override {}
-  void linkResource(tStatus2&) override {}
-  void unlinkResource(tStatus2&) override {}
-  void releaseResource(tStatus2&) override {}
-  void unlink(tStatus2&) override {}
-  void control(u32, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock*,
-               tStatus2&) override {}
-  void requestCancel(tStatus2&) override {}
-  void commitCancel(tStatus2&) override {}
-
-  int* getBuffer(tStatus2& status) {
-    report(bufferResult, status);
-    return &buffer;
-  }
-  int buffer = 0;
-  i32 bufferResult = 0;
-};
 
 class tOtherSupervisor : public tClassHead<tOtherSupervisor, "test::tOtherSupervisor", tBufferSupervisor> {};
 
@@ -145,19 +119,27 @@ class tFakeFacade : public nRSLAY100::iRuntimeFacade {
 
 using tEventLinker = tDoneAndErrorEventRegistrarAndLinker<&tOutputPrimitive::setDoneAndErrorTarget>;
 
-TEST(DoneAndErrorEventRegistrarAndLinkerTest, LinksTheFacadesWritableAndRegistersTheFlaggedEvents) {
+// An event linker linked to a fake writable, registering both events.
+struct DoneAndErrorEventRegistrarAndLinkerTest : ::testing::Test {
+  void SetUp() override {
+    facade.object = &writable;
+    events.setRuntimeFacade(&facade);
+    events.setEventFlags(1, 1);
+    tStatus2 status;
+    events.link(map, status);
+    ASSERT_EQ(status.getCode(), 0);
+  }
   tLog log;
-  tFakeWritable writable(log);
+  tFakeWritable writable{log};
   tFakeFacade facade;
-  facade.object = &writable;
-  tOutputPrimitive primitive;
   tEventLinker events;
-  events.setRuntimeFacade(&facade);
-  events.setEventFlags(1, 1);
-  events.setPrimitive(&primitive);
   tFakeMap map;
+};
+
+TEST_F(DoneAndErrorEventRegistrarAndLinkerTest, HandsTheFacadesWritableToThePrimitiveAndRegistersTheEvents) {
+  tOutputPrimitive primitive;
+  events.setPrimitive(&primitive);
   tStatus2 status;
-  events.link(map, status);
   events.linkResource(status);
   events.reserve(status);
   events.release(status);
@@ -170,18 +152,9 @@ TEST(DoneAndErrorEventRegistrarAndLinkerTest, LinksTheFacadesWritableAndRegister
   EXPECT_EQ(log, (tLog{"register 1", "register 2", "unregister 1", "unregister 2"}));
 }
 
-TEST(DoneAndErrorEventRegistrarAndLinkerTest, ReleaseAsksTheSecondEventWithTheFirstEventsError) {
-  tLog log;
-  tFakeWritable writable(log);
-  tFakeFacade facade;
-  facade.object = &writable;
-  tEventLinker events;
-  events.setRuntimeFacade(&facade);
-  events.setEventFlags(1, 1);
-  tFakeMap map;
-  tStatus2 status;
-  events.link(map, status);
+TEST_F(DoneAndErrorEventRegistrarAndLinkerTest, ReleaseAsksTheSecondEventWithTheFirstEventsError) {
   writable.results[1] = -4;
+  tStatus2 status;
   events.reserve(status);
   EXPECT_EQ(status.getCode(), -4);
   tStatus2 released(2);
@@ -195,7 +168,15 @@ TEST(DoneAndErrorEventRegistrarAndLinkerTest, ReleaseAsksTheSecondEventWithTheFi
   EXPECT_EQ(log, tLog{"register 2"});
 }
 
-TEST(DoneAndErrorEventRegistrarAndLinkerTest, MissingPartsAreReportedInsteadOfUsed) {
+TEST_F(DoneAndErrorEventRegistrarAndLinkerTest, AFailedErrorRegistrationGivesBackTheDoneEvent) {
+  writable.results[2] = -4;
+  tStatus2 status;
+  events.reserve(status);
+  EXPECT_EQ(status.getCode(), -4);
+  EXPECT_EQ(log, (tLog{"register 1", "register 2", "unregister 1"}));
+}
+
+TEST(DoneAndErrorEventRegistrarAndLinkerMissingTest, MissingPartsAreReportedInsteadOfUsed) {
   tFakeFacade facade;
   tBufferSupervisor notAWritable;
   tEventLinker events;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rslay/tPrimitiveSettings.h"
 #include "source/toolbox/iLinker.h"
 #include "source/toolbox/iReserver.h"
 
@@ -86,6 +87,45 @@ class tFakeMap : public nRSLAY100::iPrimitiveSupervisorMap {
     return found != supervisors.end() ? found->second : nullptr;
   }
   std::map<u32, nRSLAY100::iPrimitiveSupervisor*> supervisors;
+};
+
+// Settings that are never streamed or cloned.
+template <class Self, nOBMOD100::tClassName kName>
+class tFakeSettings : public nOBMOD100::tClassHead<Self, kName, nRSLAY100::tPrimitiveSettings> {
+ public:
+  void writeExternal(nOBMOD100::iObjectWriter&, i32&) const override {}
+  void readExternal(nOBMOD100::iObjectReader&, i32&) override {}
+  nOBMOD100::tObject* clone(i32&) const override { return nullptr; }
+};
+
+// A supervisor whose operations do nothing, for peers that are only looked up and asked.
+class tFakeSupervisor : public nOBMOD100::tClassHead<tFakeSupervisor, "test::tFakeSupervisor",
+                                                     nRSLAY100::iPrimitiveSupervisor> {
+ public:
+  void initialize(const nRSLAY100::tPrimitiveSettings*, nRSLAY100::iRuntimeFacade*, tStatus2&) override {}
+  void deploy(const nRSLAY100::tPrimitiveSettings*, tStatus2&) override {}
+  void link(nRSLAY100::iPrimitiveSupervisorMap&, tStatus2&) override {}
+  void reserveResource(tStatus2&) override {}
+  void linkResource(tStatus2&) override {}
+  void unlinkResource(tStatus2&) override {}
+  void releaseResource(tStatus2&) override {}
+  void unlink(tStatus2&) override {}
+  void control(u32, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock*,
+               tStatus2&) override {}
+  void requestCancel(tStatus2&) override {}
+  void commitCancel(tStatus2&) override {}
+};
+
+// A peer supervisor that hands out its buffer.
+class tBufferSupervisor
+    : public nOBMOD100::tClassHead<tBufferSupervisor, "test::tBufferSupervisor", tFakeSupervisor> {
+ public:
+  int* getBuffer(tStatus2& status) {
+    report(bufferResult, status);
+    return &buffer;
+  }
+  int buffer = 0;
+  i32 bufferResult = 0;
 };
 
 }  // namespace nToolboxTest
