@@ -111,6 +111,7 @@ class tLifeCycleSupervisor : public nRSLAY100::iPrimitiveSupervisor {
       source_.raise(status, nERTRC100::kStatusUnsupported);
   }
 
+  // A supervisor that cancels a running transfer overrides this, and cancels only from getState() 40 on.
   void requestCancel(tStatus2&) override {}
 
   void commitCancel(tStatus2& status) override {
@@ -142,8 +143,9 @@ class tLifeCycleSupervisor : public nRSLAY100::iPrimitiveSupervisor {
   virtual void applySettings(tStatus2&) {}
   // In reserveResource, after the reservation succeeded.
   virtual void prepareReserved(tStatus2&) {}
-  // A parameter code (kFirstParameterCode and up, other than arm and disarm); refused unless the
-  // supervisor has an operation for it.
+  // A parameter code (kFirstParameterCode and up, other than arm and disarm), among them
+  // kForwardToPrimitive for a supervisor that forwards it; refused unless the supervisor has an
+  // operation for it. The state does not move for it.
   virtual void controlParameter(u32, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock*,
                                 tStatus2& status) {
     source_.raise(status, nERTRC100::kStatusUnsupported);
