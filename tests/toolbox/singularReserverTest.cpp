@@ -64,19 +64,22 @@ class SingularReserverTest : public ::testing::Test {
     tStatus2 status;
     return *tResourcePool::instance(status);
   }
-  void put(nRSLAY100::iLeafResourcePool& leaf) {
+  void put(nRSLAY100::iLeafResourcePool& member) {
     tStatus2 status;
-    pool().addResource(&identifier, &leaf, status);
+    pool().addResource(&identifier, &member, status);
     ASSERT_EQ(status.getCode(), 0);
   }
 
   nRSLAY100::tStringIdentifier identifier;
   tPrimitive primitive;
+  // Leaf pools outlive TearDown, which takes them out of the pool of pools.
+  tCountingLeafPool<tPrimitive> leaf{&primitive};
+  tCountingLeafPool<tOtherPrimitive> otherClass{nullptr};
+  tCountingLeafPool<tPrimitive> noPrimitive{nullptr};
   tSingularReserver<tCountingLeafPool<tPrimitive>> reserver;
 };
 
 TEST_F(SingularReserverTest, HoldsTheGrantedPrimitiveUntilReleased) {
-  tCountingLeafPool<tPrimitive> leaf(&primitive);
   put(leaf);
   tStatus2 status;
   reserver.reserve(status);
@@ -96,20 +99,18 @@ TEST_F(SingularReserverTest, HoldsTheGrantedPrimitiveUntilReleased) {
 }
 
 TEST_F(SingularReserverTest, AGrantItCannotUseIsGivenBackAtOnce) {
-  tCountingLeafPool<tOtherPrimitive> otherClass(nullptr);
-  tCountingLeafPool<tPrimitive> noPrimitive(nullptr);
   struct tCase {
-    nRSLAY100::iLeafResourcePool* leaf;
+    nRSLAY100::iLeafResourcePool* pool;
     const int* releases;
     i32 expected;
   } cases[] = {{&otherClass, &otherClass.releases, -89000}, {&noPrimitive, &noPrimitive.releases, -1}};
   for (const tCase& each : cases) {
-    put(*each.leaf);
+    put(*each.pool);
     tStatus2 status;
     reserver.reserve(status);
     EXPECT_EQ(status.getCode(), each.expected);
     EXPECT_EQ(*each.releases, 1);
-    EXPECT_EQ(each.leaf->isReserved(), 0u);
+    EXPECT_EQ(each.pool->isReserved(), 0u);
     EXPECT_EQ(reserver.getPrimitive(), nullptr);
     tStatus2 removed;
     pool().removeResource(&identifier, removed, 1);
@@ -117,7 +118,6 @@ TEST_F(SingularReserverTest, AGrantItCannotUseIsGivenBackAtOnce) {
 }
 
 TEST_F(SingularReserverTest, ARefusalLeavesNothingHeld) {
-  tCountingLeafPool<tPrimitive> leaf(&primitive);
   put(leaf);
   struct tCase {
     u32 grant;
