@@ -56,6 +56,10 @@ struct tAITimingConfig : tRecordForm<tAITimingConfig> {
   tAITriggerBlock block;
 
   bool operator==(const tAITimingConfig&) const = default;
+  // The block's own writer and reader; nothing with an error status.
+  void writeBlock(iObjectWriter& writer, i32& status) const { writeItems(block, writer, status); }
+  void readBlock(iObjectReader& reader, i32& status) { readItems(block, reader, status); }
+
   // Items 1 to 24 only: the holder streams blockPresent and the block after them.
   template <class Self, class Stream>
   static void items(Self& self, Stream& stream) {

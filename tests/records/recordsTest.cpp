@@ -115,8 +115,18 @@ TEST(AITimingConfigTest, DefaultsAreItsOwnFormAndTheBlock) {
   tByteSequence form;
   form.quad(0).words({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0}).half(0);
   EXPECT_EQ(written(timing, status), form.vector());
-  EXPECT_EQ(timing.block.words[15], 1);
-  EXPECT_EQ(timing.block.words[23], -1);
+  tByteStreamWriter blockWriter;
+  timing.writeBlock(blockWriter, status);
+  ASSERT_EQ(blockWriter.getBytes().size(), 96u);
+  EXPECT_EQ(blockWriter.getBytes()[60], 1) << "word 15";
+  EXPECT_EQ(blockWriter.getBytes()[92], 0xFF) << "word 23";
+  tByteSequence block;
+  block.words({7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  tByteStreamReader reader(block.span());
+  timing.readBlock(reader, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(timing.block.words[0], 7);
+  EXPECT_EQ(timing.block.words[23], 16);
 }
 
 TEST(OutputTimingConfigTest, ReadingReplacesTheListAndRefusesCountsTheStreamCannotHold) {
