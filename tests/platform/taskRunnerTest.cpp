@@ -241,11 +241,38 @@ TEST(ControlParameterBlockTest, ReadsAndWritesInOrderAndReportsAShortBlock) {
   EXPECT_EQ(std::vector<u8>(out.getData(), out.getData() + out.getSize()),
             (std::vector<u8>{0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xBE, 9}));
 
+  // A vector goes in whole or not at all.
+  tControlParameterBlock vectors(std::size_t{9});
+  status = 0;
+  const u8 text[] = {'a', 'b', 'c'};
+  vectors.writeByteVector(text, status);
+  vectors.writeByteVector(text, status);
+  EXPECT_EQ(status, 88800);
+  EXPECT_EQ(std::vector<u8>(vectors.getData(), vectors.getData() + vectors.getSize()),
+            (std::vector<u8>{3, 0, 0, 0, 'a', 'b', 'c', 0, 0}));
+  status = 0;
+  EXPECT_EQ(vectors.readByteVector(status).size(), 3u);
+  EXPECT_EQ(vectors.readByteVector(status).size(), 0u);
+  EXPECT_EQ(status, 88800);
+
   // An error stops both faces.
   status = -1;
   tControlParameterBlock again{std::span<const u8>(input)};
   EXPECT_EQ(again.readU8(status), 0);
   EXPECT_EQ(again.getRemaining(), 8u);
+}
+
+TEST(SoftwareActionStreamTest, KindsAreRegisteredAndUnregistered) {
+  nRSLAY110::tSoftwareActionStream stream;
+  tStatus2 status;
+  stream.registerEvent(nRSLAY110::kEventKindDone, status);
+  EXPECT_TRUE(stream.isRegistered(nRSLAY110::kEventKindDone));
+  EXPECT_FALSE(stream.isRegistered(nRSLAY110::kEventKindError));
+  stream.unregisterEvent(nRSLAY110::kEventKindDone, status);
+  EXPECT_TRUE(status.isSuccess());
+  EXPECT_FALSE(stream.isRegistered(nRSLAY110::kEventKindDone));
+  stream.unregisterEvent(nRSLAY110::kEventKindDone, status);
+  EXPECT_EQ(status.getCode(), -50004);
 }
 
 }  // namespace
