@@ -11,6 +11,8 @@ inline constexpr i32 kStatusOutOfRange = -50003;  // field id, register index or
 inline constexpr i32 kStatusMissingObject = -50004;
 inline constexpr i32 kStatusValueOutOfRange = -50005;
 inline constexpr i32 kStatusTimerRunning = -50006;
+// The same code answers a wait that may not sleep at the caller's level.
+inline constexpr i32 kStatusCannotSleepNow = kStatusTimerRunning;
 inline constexpr i32 kStatusNotReadable = -50009;
 inline constexpr i32 kStatusNotWritable = -50012;
 inline constexpr i32 kStatusTimerNotRunning = -50104;
@@ -29,6 +31,9 @@ inline constexpr i32 kStatusClassNotFound = -88300;
 inline constexpr i32 kStatusAbstractClass = -88306;
 inline constexpr i32 kStatusWrongClass = -89000;
 inline constexpr i32 kStatusActionNotDone = -224606;
+
+// A timebase that went back: the running time since the start counts 0.
+inline constexpr i32 kWarningClockWentBack = 50202;
 
 // Not an error: a parameter block read or written past its end.
 inline constexpr i32 kStatusBlockTooShort = 88800;

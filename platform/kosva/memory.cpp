@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/kosva/statusWord.h"
+
 namespace nKOSVA {
 namespace {
 
@@ -23,7 +25,7 @@ bool shouldFail() noexcept {
 void* memNewUsingCRT(std::size_t size, u32, i32* status) noexcept {
   void* block = shouldFail() ? nullptr : std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) {
-    if (status != nullptr && *status >= 0) *status = kStatusAllocationFailed;
+    failStatus(status, kStatusAllocationFailed);
     return nullptr;
   }
   liveCount.fetch_add(1);

@@ -15,6 +15,10 @@ class tSteadyClock final : public iClock {
                                 .count());
   }
   void sleepNs(u64 duration) override { std::this_thread::sleep_for(std::chrono::nanoseconds(duration)); }
+  void spinNs(u64 duration) override {
+    const u64 end = nowNs() + duration;
+    while (nowNs() < end) std::this_thread::yield();
+  }
   bool waitFor(std::condition_variable& signal, std::unique_lock<std::mutex>& lock, u64 timeoutNs,
                bool (*ready)(const void*), const void* context) override {
     return signal.wait_for(lock, std::chrono::nanoseconds(timeoutNs), [&] { return ready(context); });

@@ -1,15 +1,12 @@
 #include "platform/kosva/tSync.h"
 
+#include "platform/kosva/statusWord.h"
 #include "platform/kosva/tClock.h"
 
 namespace nKOSVA {
 namespace {
 
 constexpr i32 kStatusUnknownKind = -50150;
-
-void fail(i32* status, i32 code) {
-  if (status != nullptr && *status >= 0) *status = code;
-}
 
 }  // namespace
 
@@ -18,14 +15,14 @@ tSync::tSync(u32 kind)
       signalled_(isLock_) {}
 
 u32 tSync::wait(u32 timeoutMs, i32* status) {
-  if (status != nullptr && *status < 0) return 0;
+  if (isFatalStatus(status)) return 0;
   std::unique_lock guard(lock_);
   // A lock is free while signalled_; an event is set while signalled_.
   auto ready = [](const void* self) { return static_cast<const tSync*>(self)->signalled_; };
   if (timeoutMs == kSyncForever) {
     changed_.wait(guard, [&] { return signalled_; });
   } else if (!clock().waitFor(changed_, guard, u64{timeoutMs} * 1000000, ready, this)) {
-    fail(status, kStatusSyncTimeout);
+    failStatus(status, kStatusSyncTimeout);
     return 0;
   }
   if (isLock_) signalled_ = false;
@@ -33,7 +30,7 @@ u32 tSync::wait(u32 timeoutMs, i32* status) {
 }
 
 void tSync::set(i32* status) {
-  if (!isLock_ && status != nullptr && *status < 0) return;
+  if (!isLock_ && isFatalStatus(status)) return;
   {
     std::scoped_lock guard(lock_);
     signalled_ = true;
@@ -42,19 +39,19 @@ void tSync::set(i32* status) {
 }
 
 void tSync::reset(i32* status) {
-  if (isLock_ || (status != nullptr && *status < 0)) return;
+  if (isLock_ || isFatalStatus(status)) return;
   std::scoped_lock guard(lock_);
   signalled_ = false;
 }
 
 tSync* syncOpen(const tSyncParam& param, i32* status) {
-  if (status != nullptr && *status < 0) return nullptr;
+  if (isFatalStatus(status)) return nullptr;
   if (param.kind > kSyncKindMutex) {
-    fail(status, kStatusUnknownKind);
+    failStatus(status, kStatusUnknownKind);
     return nullptr;
   }
   tSync* sync = new (std::nothrow) tSync(param.kind);
-  if (sync == nullptr) fail(status, kStatusAllocationFailed);
+  if (sync == nullptr) failStatus(status, kStatusAllocationFailed);
   return sync;
 }
 

@@ -1,0 +1,56 @@
+#include "platform/kosva/tThreadControllerFactory.h"
+
+#include <system_error>
+#include <thread>
+
+#include "platform/kosva/statusWord.h"
+
+namespace nKOSVA {
+namespace {
+
+constexpr i32 kStatusInvalidRecord = -50150;
+
+}  // namespace
+
+struct tThreadController::tRunning : tAllocated {
+  std::thread thread;
+};
+
+tThreadController* tThreadControllerFactory::create(const tThreadParam& param, i32* status) {
+  if (isFatalStatus(status)) return nullptr;
+  if (param.version != 1 || param.thread == nullptr) {
+    failStatus(status, kStatusInvalidRecord);
+    return nullptr;
+  }
+  auto* controller = new (std::nothrow) tThreadController;
+  auto* running = controller == nullptr ? nullptr : new (std::nothrow) tThreadController::tRunning;
+  if (running == nullptr) {
+    delete controller;
+    failStatus(status, kStatusAllocationFailed);
+    return nullptr;
+  }
+  try {
+    running->thread = std::thread([body = param.thread] { body->run(); });
+  } catch (const std::system_error&) {
+    delete running;
+    delete controller;
+    failStatus(status, kStatusAllocationFailed);
+    return nullptr;
+  }
+  controller->running_ = running;
+  return controller;
+}
+
+void tThreadControllerFactory::destroy(tThreadController* controller, i32*) { delete controller; }
+
+void tThreadController::waitForExit(i32*) {
+  if (running_->thread.joinable()) running_->thread.join();
+}
+
+tThreadController::~tThreadController() {
+  if (running_ == nullptr) return;
+  waitForExit(nullptr);
+  delete running_;
+}
+
+}  // namespace nKOSVA
