@@ -23,10 +23,10 @@ struct tVersionTexts {
     nKOSVA::versionToString(kOldestCompatibleVersion, oldestCompatible);
     nKOSVA::versionToString(kCurrentVersion, current);
   }
-  char newest[nKOSVA::kVersionTextSize];
-  char oldest[nKOSVA::kVersionTextSize];
-  char oldestCompatible[nKOSVA::kVersionTextSize];
-  char current[nKOSVA::kVersionTextSize];
+  char newest[nKOSVA::kVersionTextSize]{};
+  char oldest[nKOSVA::kVersionTextSize]{};
+  char oldestCompatible[nKOSVA::kVersionTextSize]{};
+  char current[nKOSVA::kVersionTextSize]{};
 };
 
 // Reports the failed check and opens its trace line, which the caller completes.

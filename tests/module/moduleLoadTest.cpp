@@ -33,6 +33,11 @@ TEST(ModuleLoadTest, LoadUnloadAndLoadAgainLeaveNothingBehind) {
   for (int round = 0; round < 2; ++round) {
     void* module = dlopen(ACQ_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
+    for (const char* name :
+         {"DllInitialize", "DllUnload", "pkgSetWDMWrapperLoadStateAndGetGUID", "pkgWDMWrapperCallSSMain",
+          "pkgSetLegacyWrapperLoadState", "DriverEntry", "ssMain"}) {
+      EXPECT_NE(dlsym(module, name), nullptr) << name;
+    }
     const auto initialize = reinterpret_cast<tInitialize>(dlsym(module, "DllInitialize"));
     const auto unload = reinterpret_cast<tUnload>(dlsym(module, "DllUnload"));
     ASSERT_NE(initialize, nullptr);
