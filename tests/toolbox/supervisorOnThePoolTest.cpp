@@ -230,6 +230,26 @@ TEST_F(SupervisorOnThePoolTest, GoesUpToRunningAndBackDownHoldingEverythingOnThe
   expectNothingHeld();
 }
 
+TEST_F(SupervisorOnThePoolTest, IsCreatedByItsClassAndCastToTheFrameworksInterface) {
+  i32 code = 0;
+  nOBMOD100::tObject* object = tTestSupervisor::newInstance(code);
+  ASSERT_NE(object, nullptr);
+  auto* supervisor = nOBMOD100::cast<nRSLAY100::iPrimitiveSupervisor>(object);
+  EXPECT_EQ(supervisor,
+            static_cast<nRSLAY100::iPrimitiveSupervisor*>(nOBMOD100::cast<tTestSupervisor>(object)));
+  tStatus2 status;
+  supervisor->initialize(&settings, &facade, status);
+  supervisor->link(map, status);
+  supervisor->reserveResource(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(leaf.isReserved(), 1u);
+  supervisor->releaseResource(status);
+  supervisor->unlink(status);
+  EXPECT_EQ(nOBMOD100::cast<tTestSupervisor>(object)->getState(), 10);
+  tTestSupervisor::deleter()(object, code);
+  expectNothingHeld();
+}
+
 TEST_F(SupervisorOnThePoolTest, AFailureAtAnyStepLeavesNothingReservedOrLinked) {
   struct tCase {
     const char* what;
