@@ -310,6 +310,35 @@ TEST_F(SettingsFormTest, EveryTruncatedFormEndsInAnError) {
   }
 }
 
+TEST_F(SettingsFormTest, AHugeCountIsRefusedBeforeAnythingIsAllocated) {
+  const struct {
+    const char* name;
+    tByteSequence head;
+  } lists[] = {
+      {"nACQRT100::tAO_DACTransferSettings", seq().words({0, 0, 0, 0})},
+      {"nACQRT100::tAO_FIFOSettings", seq().words({0, 0, 0, 0, 0, 0, 0}).quad(0).words({0, 0, 0})},
+      {"nACQRT100::tAORefactorDACSettings", seq()},
+      {"nACQRT100::tVPSTransferSettings", seq()},
+      {"nACQRT100::tAIScanningFrontEndSettings", seq()},
+      {"nACQRT100::tOutputTimingControllerSettings",
+       seq().words({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"nACQRT100::tModrakCartridgeProcessorSettings", seq()},
+  };
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.name);
+    i32 status = 0;
+    nRSLAY100::tPrimitiveSettings* settings = create(list.name, status);
+    ASSERT_NE(settings, nullptr);
+    const tByteSequence form = seq().then(list.head).word(0xFFFFFFFF).words({1, 2, 3, 4, 5, 6, 7, 8});
+    tByteStreamReader reader(form.span());
+    nKOSVA::tAllocationControl::reset();
+    settings->readExternal(reader, status);
+    EXPECT_EQ(status, -50352);
+    EXPECT_EQ(nKOSVA::tAllocationControl::attempts(), 0u);
+    deleteObject(settings);
+  }
+}
+
 // Failing each allocation in turn: reading reports -50352 or succeeds, and nothing leaks.
 TEST_F(SettingsFormTest, EveryFailedAllocationWhileReadingIsReported) {
   for (const tForm& form : forms()) {
