@@ -95,7 +95,7 @@ void iDeviceTree::freeNodeList(tDeviceNodeList& list) {
   list.count = 0;
 }
 
-tDeviceTreeInstall::tDeviceTreeInstall(iDeviceTree& tree) : previous_(installed.exchange(&tree)) {}
+tDeviceTreeInstall::tDeviceTreeInstall(iDeviceTree* tree) : previous_(installed.exchange(tree)) {}
 tDeviceTreeInstall::~tDeviceTreeInstall() { installed.store(previous_); }
 
 }  // namespace nBUSDV100

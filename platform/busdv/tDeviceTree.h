@@ -110,10 +110,10 @@ class iDeviceTree {
   std::vector<std::unique_ptr<tDevice>> devices_;
 };
 
-// Installs a tree as the platform's for as long as it lives.
+// Installs a tree (or none) as the platform's for as long as it lives.
 class tDeviceTreeInstall {
  public:
-  explicit tDeviceTreeInstall(iDeviceTree& tree);
+  explicit tDeviceTreeInstall(iDeviceTree* tree);
   ~tDeviceTreeInstall();
   tDeviceTreeInstall(const tDeviceTreeInstall&) = delete;
   tDeviceTreeInstall& operator=(const tDeviceTreeInstall&) = delete;

@@ -118,6 +118,7 @@ tVirtualPciBoard::tVirtualPciBoard() {
   spaces_.push_back(
       std::make_unique<tSpace>(*this, tSpaceId::config, kConfigKind, kConfigIndex, kConfigSpaceSize));
   readValues_[key(tSpaceId::chip, kChipIdentityOffset, 32)] = 0x40103141;
+  properties_[kBusNumberProperty] = 0;
 }
 
 tVirtualPciBoard::~tVirtualPciBoard() = default;

@@ -89,6 +89,8 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   // The bus-interface chip: identity at 0x460, and its resource tag.
   static constexpr u32 kChipIdentityOffset = 0x460;
   static constexpr u32 kChipResourceTag = 0x6463746F;  // "dcto"
+  // Properties the board's bus answers from the start.
+  static constexpr u32 kBusNumberProperty = 14;
 
   tVirtualPciBoard();
   ~tVirtualPciBoard();

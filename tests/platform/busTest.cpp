@@ -73,7 +73,7 @@ TEST(DeviceTreeTest, InstallsTheTreeForAScope) {
   EXPECT_EQ(iDeviceTree::getDeviceTree(), nullptr);
   iDeviceTree tree;
   {
-    tDeviceTreeInstall install(tree);
+    tDeviceTreeInstall install(&tree);
     EXPECT_EQ(iDeviceTree::getDeviceTree(), &tree);
   }
   EXPECT_EQ(iDeviceTree::getDeviceTree(), nullptr);
