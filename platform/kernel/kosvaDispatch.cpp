@@ -6,17 +6,11 @@ using namespace nKERNEL;
 
 namespace {
 
-tNtStatus complete(tIrp* irp, tNtStatus status) {
-  irp->ioStatus.status = status;
-  IofCompleteRequest(irp, kIoNoIncrement);
-  return status;
-}
-
 // Hands the IRP, in this device's location, to the device below; without one it ends here with
 // the status it carries.
 tNtStatus passDown(tDeviceObject* device, tIrp* irp) {
   tDeviceObject* lower = getDeviceExtension(device)->getStackDeviceObject();
-  if (lower == nullptr) return complete(irp, irp->ioStatus.status);
+  if (lower == nullptr) return completeIrp(irp, irp->ioStatus.status);
   IoSkipCurrentIrpStackLocation(irp);
   return IofCallDriver(lower, irp);
 }
@@ -42,9 +36,9 @@ tNtStatus kosvaDispatch(tDeviceObject*, tIrp* irp) {
     case kIrpMjClose:
     case kIrpMjCleanup:
       irp->ioStatus.information = 0;
-      return complete(irp, kNtStatusSuccess);
+      return completeIrp(irp, kNtStatusSuccess);
     default:
-      return complete(irp, kNtStatusInvalidDeviceRequest);
+      return completeIrp(irp, kNtStatusInvalidDeviceRequest);
   }
 }
 

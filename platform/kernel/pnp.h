@@ -76,6 +76,7 @@ inline constexpr u32 kInterfaceTypePnpBus = 15;
 // A counted list of referenced device objects, allocated by the driver that answers and freed by
 // the one that takes it. The objects follow the count.
 struct tDeviceRelations {
+  static constexpr std::size_t kEntrySize = sizeof(void*);
   u32 count;
   u32 reserved;
   tDeviceObject** objects() { return reinterpret_cast<tDeviceObject**>(this + 1); }

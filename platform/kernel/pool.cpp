@@ -46,11 +46,11 @@ void* ExAllocatePoolWithTag(tPoolType type, std::size_t size, u32 tag) {
 void ExFreePoolWithTag(void* block, u32 tag) {
   if (block == nullptr) return;
   tPoolHeader* header = static_cast<tPoolHeader*>(block) - 1;
-  if (header->tag != tag) {
-    std::fprintf(stderr, "pool block tagged %08x freed with tag %08x\n", header->tag, tag);
+  if ((header->tag & kProtectedPoolTag) != 0 && header->tag != tag) {
+    std::fprintf(stderr, "protected pool block tagged %08x freed with tag %08x\n", header->tag, tag);
     std::abort();
   }
-  if (std::atomic<u64>* live = countOf(tag)) live->fetch_sub(1);
+  if (std::atomic<u64>* live = countOf(header->tag)) live->fetch_sub(1);
   nKOSVA::memDelete(header);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pool memory over the platform allocator, so tests can make it fail. Every block carries the tag
-// it was allocated with; freeing it with another tag is a fault that stops the system, as it does
-// in the kernel.
+// it was allocated with and is counted under it. A block may be freed with another driver's tag,
+// except that freeing a protected block with any tag but its own stops the system, as in the kernel.
 #include "platform/kosva/kosvaTypes.h"
 
 namespace nKERNEL {
@@ -13,6 +13,8 @@ constexpr u32 poolTag(const char (&text)[5]) {
   return static_cast<u32>(static_cast<u8>(text[0])) | static_cast<u32>(static_cast<u8>(text[1])) << 8 |
          static_cast<u32>(static_cast<u8>(text[2])) << 16 | static_cast<u32>(static_cast<u8>(text[3])) << 24;
 }
+
+inline constexpr u32 kProtectedPoolTag = 0x80000000;
 
 // A block of `size` bytes, or null when the pool is exhausted.
 void* ExAllocatePoolWithTag(tPoolType type, std::size_t size, u32 tag);

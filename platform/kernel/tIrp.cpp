@@ -13,7 +13,7 @@ constexpr std::size_t kStackOffset = (sizeof(tIrp) + 15) / 16 * 16;
 
 tIrp* IoAllocateIrp(i8 stackSize, bool) {
   if (stackSize < 1) return nullptr;
-  const auto count = static_cast<std::size_t>(stackSize);
+  const auto count = static_cast<std::size_t>(static_cast<u8>(stackSize));
   void* block = nKOSVA::memNewUsingCRT(kStackOffset + count * sizeof(tIoStackLocation), 0, nullptr);
   if (block == nullptr) return nullptr;
   auto* irp = new (block) tIrp;
@@ -51,9 +51,7 @@ tNtStatus IofCallDriver(tDeviceObject* device, tIrp* irp) {
   tDispatchRoutine routine = device->driverObject->majorFunction[location->majorFunction];
   if (routine != nullptr) return routine(device, irp);
   // A major function that the driver leaves unset is refused, as the kernel's default routine does.
-  irp->ioStatus.status = kNtStatusInvalidDeviceRequest;
-  IofCompleteRequest(irp, kIoNoIncrement);
-  return kNtStatusInvalidDeviceRequest;
+  return completeIrp(irp, kNtStatusInvalidDeviceRequest);
 }
 
 void IofCompleteRequest(tIrp* irp, i8) {

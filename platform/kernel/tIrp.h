@@ -85,4 +85,11 @@ void IofCompleteRequest(tIrp* irp, i8 priorityBoost);
 
 inline constexpr i8 kIoNoIncrement = 0;
 
+// Completes the IRP with `status` and answers it.
+inline tNtStatus completeIrp(tIrp* irp, tNtStatus status) {
+  irp->ioStatus.status = status;
+  IofCompleteRequest(irp, kIoNoIncrement);
+  return status;
+}
+
 }  // namespace nKERNEL

@@ -136,10 +136,16 @@ TEST(PoolTest, BlocksKeepTheirTagAndFailWithTheAllocator) {
   EXPECT_EQ(poolBlocksWithTag(kTag), 0u);
 }
 
-TEST(PoolDeathTest, FreeingWithAnotherTagStopsTheSystem) {
-  void* block = ExAllocatePoolWithTag(kPagedPool, 8, poolTag("tst2"));
-  EXPECT_DEATH(ExFreePoolWithTag(block, poolTag("tst3")), "freed with tag");
+TEST(PoolDeathTest, FreeingAProtectedBlockWithAnotherTagStopsTheSystem) {
+  constexpr u32 kProtected = poolTag("tst2") | kProtectedPoolTag;
+  void* block = ExAllocatePoolWithTag(kPagedPool, 8, kProtected);
+  EXPECT_DEATH(ExFreePoolWithTag(block, poolTag("tst2")), "freed with tag");
+  ExFreePoolWithTag(block, kProtected);
+
+  // An unprotected block goes back under the tag it was allocated with.
+  block = ExAllocatePoolWithTag(kPagedPool, 8, poolTag("tst3"));
   ExFreePoolWithTag(block, poolTag("tst2"));
+  EXPECT_EQ(poolBlocksWithTag(poolTag("tst3")), 0u);
 }
 
 TEST(KernelSyncTest, FastMutexAndMutexExcludeAcrossThreads) {

@@ -38,11 +38,11 @@ const nKOSVA::tModuleIdentity kIdentity{
 nKOSVA::tLibModuleInfo moduleRecord{
     &moduleRecord.packageRecord, nullptr, &ssMain, {1, &kIdentity, 0, {0, 0, nullptr}, {}, 0, 0, 0, 0, 0}};
 
-void logModuleEvent(u32 event) {
+}  // namespace
+
+void nACQRT100::logModuleEvent(u32 event) {
   nKOSVA::pkgModulePackageEventLog(event, kModuleFileName, kVersionText, kModuleMainName, &ssMain);
 }
-
-}  // namespace
 
 extern "C" i32 DllInitialize(const tUnicodeString* registryPath) {
   i32 status = 0;
@@ -51,7 +51,7 @@ extern "C" i32 DllInitialize(const tUnicodeString* registryPath) {
     nKOSVA::ssprintf("KOSVA Version %u.%u or later required\n", 2u, 9u);
     return kNtStatusDriverUnableToLoad;
   }
-  logModuleEvent(kModuleLoad);
+  nACQRT100::logModuleEvent(kModuleLoad);
   nACQRT100::callStaticConstructors();
   if (status >= 0) {
     nKOSVA::tLibModuleInfo::tPackage& package = moduleRecord.packageRecord;
@@ -72,7 +72,7 @@ extern "C" i32 DllUnload() {
   i32 status = 0;
   nKOSVA::libUnregisterModuleWithKOSVA(&moduleRecord, &status);
   nACQRT100::callStaticDestructors();
-  logModuleEvent(kModuleUnload);
+  nACQRT100::logModuleEvent(kModuleUnload);
   return 0;
 }
 
@@ -86,7 +86,7 @@ extern "C" const nKOSVA::tModuleGUID* pkgSetWDMWrapperLoadStateAndGetGUID(u32 lo
 }
 
 extern "C" i32 pkgWDMWrapperCallSSMain(u32 message) {
-  logModuleEvent(message);
+  nACQRT100::logModuleEvent(message);
   const i32 result = moduleRecord.moduleMain(message);
   if (result < 0) {
     nKOSVA::kosvaLogEvent("sspkgExportDriver2k", ".\\source\\package\\windows\\clientPkgExportDriver:124 - ",

@@ -18,3 +18,10 @@ extern "C" i32 pkgWDMWrapperCallSSMain(u32 message);
 extern "C" void pkgSetLegacyWrapperLoadState(u32 loadState);
 // The image's own entry point: the module is never started as a driver by itself. 0xC000026C.
 extern "C" i32 DriverEntry();
+
+namespace nACQRT100 {
+
+// Records load-state event `event` of this module in the platform's event log.
+void logModuleEvent(u32 event);
+
+}  // namespace nACQRT100
