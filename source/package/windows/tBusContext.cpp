@@ -115,6 +115,7 @@ void tBusContext::removeChild(u32 slot) {
     return;
   }
   if (child->state_ == kChildNotStarted) {
+    // Device-control requests take none of the locks held here, so those in progress can end.
     IoReleaseRemoveLockAndWaitEx(&child->removeLock_, nullptr, sizeof(tIoRemoveLock));
     KeReleaseMutex(&child->mutex_, false);
     ExReleaseFastMutex(&lock_);

@@ -130,6 +130,7 @@ void tChildDevice::signalRemovalWaiter() {
   KeSetEvent(std::exchange(removalWaiter_, nullptr), 0, false);
 }
 
+// Each request in progress releases its acquisition when the owner returns, which ends the wait.
 void tChildDevice::drainRequests() {
   if (ntSuccess(IoAcquireRemoveLockEx(&removeLock_, nullptr, __FILE__, __LINE__, kRemoveLockSize))) {
     IoReleaseRemoveLockAndWaitEx(&removeLock_, nullptr, kRemoveLockSize);
