@@ -77,6 +77,8 @@ template <class Self, nOBMOD100::tClassName kName>
 class tCheckedSettings : public tSettings<Self, kName> {
  public:
   tCheckedSettings() = default;
+  tCheckedSettings(const tCheckedSettings& other)
+      : nOBMOD100::tObject(other), tSettings<Self, kName>(other) {}
   tCheckedSettings& operator=(const tCheckedSettings& other) {
     if (this == &other) return *this;
     tSettings<Self, kName>::operator=(other);

@@ -124,6 +124,7 @@ TEST_F(SettingsTest, AssignmentCopiesTheFormCountsTheKeysAndLeavesASelfAssignmen
   EXPECT_EQ(target.channelCount, 3u);
   EXPECT_EQ(target.dacSupervisorKeys, source.dacSupervisorKeys);
   EXPECT_EQ(target.getRuntimePrimitiveID(), 3u);
+  EXPECT_EQ(tAO_DACTransferSettings(source).channelCount, 3u);
   auto& same = target;
   target = same;
   EXPECT_EQ(target.dacSupervisorKeys.size(), 3u);
@@ -234,6 +235,8 @@ TEST_F(SettingsTest, APowerSupplyTransferKeepsExactlyTheReadElementsAndStoresAFa
   const tByteSequence three = seq().words({3, 7, 8, 9}).byte(4).word(1).word(0);
   ASSERT_EQ(read(settings, three), 0);
   i32 status = 0;
+  const tVPSTransferSettings copied(settings);
+  EXPECT_EQ(written(copied, status), three.vector());
   tVPSTransferSettings* before = cloneOf(settings, status);
   ASSERT_NE(before, nullptr);
   EXPECT_EQ(read(settings, seq().words({1, 6}).byte(2).word(0).word(0)), 0);

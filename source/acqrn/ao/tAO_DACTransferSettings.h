@@ -8,6 +8,7 @@ class tAO_DACTransferSettings
     : public tSettings<tAO_DACTransferSettings, "nACQRT100::tAO_DACTransferSettings"> {
  public:
   tAO_DACTransferSettings() = default;
+  tAO_DACTransferSettings(const tAO_DACTransferSettings& other) : tAO_DACTransferSettings() { *this = other; }
   // Copies the external form and counts the copied keys into channelCount.
   tAO_DACTransferSettings& operator=(const tAO_DACTransferSettings& other) {
     if (this == &other) return *this;
