@@ -62,7 +62,7 @@ tByteSequence outputTimingDefaults() {
 }
 
 struct tForm {
-  const char* name;
+  const char* name = nullptr;
   tByteSequence defaults;
   tByteSequence sample;
 };
@@ -312,7 +312,7 @@ TEST_F(SettingsFormTest, EveryTruncatedFormEndsInAnError) {
 
 TEST_F(SettingsFormTest, AHugeCountIsRefusedBeforeAnythingIsAllocated) {
   const struct {
-    const char* name;
+    const char* name = nullptr;
     tByteSequence head;
   } lists[] = {
       {"nACQRT100::tAO_DACTransferSettings", seq().words({0, 0, 0, 0})},

@@ -34,8 +34,8 @@ i32 readFrom(T& record, const tByteSequence& form, u64* left = nullptr) {
 TEST(EngineeringValueTest, AlignsExponentsInStepsOfAThousand) {
   struct tCase {
     tEngineeringValue a, b;
-    bool equal;
-    i32 code;
+    bool equal = false;
+    i32 code = 0;
   } cases[] = {
       {{5, 0, 1}, {5, 0, 2}, false, 0},
       {{1, 6, 1}, {1000000, 0, 1}, true, 0},
