@@ -229,7 +229,7 @@ TEST(SingleActionOnceSignallableThreadTest, ExactlyOneRunPerArmUnderRacingWakeAn
   tStatus2 status;
   tCountingWorker worker(status, 1);
   worker.createThread(status);
-  constexpr u32 kArms = 200;
+  constexpr u32 kArms = 500;
   for (u32 arm = 1; arm <= kArms && !HasFailure(); ++arm) {
     worker.signalled = false;
     worker.signalAction(status);
