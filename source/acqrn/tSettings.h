@@ -42,7 +42,7 @@ class tSettings : public nOBMOD100::tClassHead<Self, kName, nRSLAY100::tPrimitiv
     if (nERTRC100::isFatal(status) || !self.checkContainers(status)) return nullptr;
     Self* copy = nOBMOD100::newRegisteredInstance<Self>(status);
     if (copy == nullptr) return nullptr;
-    self.copyTo(*copy);
+    *copy = self;
     if (!copy->checkContainers(status)) {
       nOBMOD100::deleteObject(copy);
       return nullptr;
@@ -60,9 +60,8 @@ class tSettings : public nOBMOD100::tClassHead<Self, kName, nRSLAY100::tPrimitiv
   static tBasePart<const tSettings> base(const Self& self) { return {self}; }
   static tBasePart<tSettings> base(Self& self) { return {self}; }
 
-  // What clone and the write and read checks use; a class with a stored status replaces them.
+  // The check before writing, reading and cloning; a class with a stored status replaces it.
   bool checkContainers(i32& status) const { return checkAllocation(static_cast<const Self&>(*this), status); }
-  void copyTo(Self& target) const { target = static_cast<const Self&>(*this); }
 };
 
 }  // namespace nACQRT100
