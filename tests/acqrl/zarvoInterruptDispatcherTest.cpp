@@ -10,6 +10,7 @@
 #include "platform/busdv/tBus.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "source/acqrl/tZarvoInterruptDispatcher.h"
+#include "tests/acqrl/virtualController.h"
 
 using nACQPM::tZarvoInterruptDispatcher;
 using nACQSIM::tAccess;
@@ -153,17 +154,12 @@ TEST_F(tDispatcherTest, EnablesWriteOnlyWhatChangedOrWasDirty) {
        {w(0x248, 32, 0xF0), w(0x24C, 32, 0xFFFFFFFF)}},
   };
   for (const tCase& test : cases) {
-    nACQSIM::tVirtualPciBoard board;
-    nBUSDV100::tBus bus(board);
-    u32 handle = bus.mapAddressSpace(0, 0, 0, nullptr);
-    tStatus2 status;
-    nACQRT100::tZarvo map(&bus, handle, &status);
-    tZarvoInterruptDispatcher dispatcher(&map, 1, status);
-    board.clearLog();
-    test.change(dispatcher, &status);
-    EXPECT_EQ(board.accessLog(tSpaceId::controller), test.trace) << test.name;
-    EXPECT_TRUE(status.isSuccess()) << test.name;
-    bus.unmapAddressSpace(handle);
+    nACQTEST::tVirtualController controller;
+    tZarvoInterruptDispatcher dispatcher(&controller.map, 1, controller.status);
+    controller.board.clearLog();
+    test.change(dispatcher, &controller.status);
+    EXPECT_EQ(controller.board.accessLog(tSpaceId::controller), test.trace) << test.name;
+    EXPECT_TRUE(controller.status.isSuccess()) << test.name;
   }
   tStatus2 failed;
   failed.raise(-50150);
