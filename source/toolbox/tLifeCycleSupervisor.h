@@ -8,9 +8,12 @@
 //   class tFooSupervisor : public tClassHead<tFooSupervisor, "nACQRT100::tFooSupervisor",
 //                                            tLifeCycleSupervisor<tFooSettings, iFooPrimitive>> {
 //    public:
-//     tFooSupervisor() { setUp({.commit = 1, .uncommit = 1}, &reserver_, nullptr); }
+//     tFooSupervisor() { setUp({.commit = 1, .uncommit = 1}, &reserver_, nullptr, tUndoScope::kWholeControl);
+//     }
 //     ...
 //   };
+#include <optional>
+
 #include "platform/rslay/tPrimitiveSettings.h"
 #include "source/toolbox/iLinker.h"
 #include "source/toolbox/iReserver.h"
@@ -22,6 +25,11 @@ namespace nACQRT100 {
 
 // The life-cycle control codes a supervisor takes part in; a code it does not is refused at its
 // control with -50256.
+// How long control keeps the auto-controller that applied a life-cycle code: to the end of control,
+// so that a later failure of the same control undoes the code, or only for the call on the primitive
+// (the analog-input supervisors), so that nothing is ever undone.
+enum class tUndoScope : u8 { kWholeControl, kPrimitiveCallOnly };
+
 struct tControlFlags {
   u32 commit = 0;
   u32 arm = 0;
@@ -102,7 +110,10 @@ class tLifeCycleSupervisor : public nRSLAY100::iPrimitiveSupervisor {
                nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override {
     if (status.isFatal()) return;
     tSupervisorEventGuard guard(&tracker_, controlEventOf(code), status);
-    { tAutoController<Primitive> apply(code, getControlledPrimitive(), &tracker_, status); }
+    // Declared after the guard, so that its undo runs before the guard reports the final status.
+    std::optional<tAutoController<Primitive>> apply;
+    apply.emplace(code, getControlledPrimitive(), &tracker_, status);
+    if (undoScope_ == tUndoScope::kPrimitiveCallOnly) apply.reset();
     if (status.isFatal()) return;
     if (controlEventOf(code) == kEventParameterControl && code >= nRSLAY100::kFirstParameterCode) {
       return controlParameter(code, inBlock, outBlock, status);
@@ -126,9 +137,10 @@ class tLifeCycleSupervisor : public nRSLAY100::iPrimitiveSupervisor {
   // Called in the constructor of the supervisor built on the skeleton; `reserver` and `linker` (not
   // owned, either may be null) are usually its own members. Its refusals are raised where this is
   // called.
-  void setUp(tControlFlags flags, iReserver* reserver, iLinker* linker,
+  void setUp(tControlFlags flags, iReserver* reserver, iLinker* linker, tUndoScope undoScope,
              tSourceLocation source = tSourceLocation::here()) {
     flags_ = flags;
+    undoScope_ = undoScope;
     reserver_ = reserver;
     linker_ = linker;
     source_ = source;
@@ -165,6 +177,7 @@ class tLifeCycleSupervisor : public nRSLAY100::iPrimitiveSupervisor {
 
   tSupervisorStateTracker tracker_;
   tControlFlags flags_;
+  tUndoScope undoScope_ = tUndoScope::kWholeControl;
   iReserver* reserver_ = nullptr;
   iLinker* linker_ = nullptr;
   tSourceLocation source_ = tSourceLocation::here();

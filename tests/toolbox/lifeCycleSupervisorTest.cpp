@@ -23,9 +23,9 @@ class tOtherSettings : public tFakeSettings<tOtherSettings, "test::tOtherSetting
 class tTestSupervisor : public tClassHead<tTestSupervisor, "test::tTestSupervisor",
                                           tLifeCycleSupervisor<tTestSettings, tFakePrimitive>> {
  public:
-  tTestSupervisor(tLog& log, tControlFlags flags)
+  tTestSupervisor(tLog& log, tControlFlags flags, tUndoScope undoScope = tUndoScope::kWholeControl)
       : log_(log), primitive(log), first("first", log), second("second", log), linker("linker", log) {
-    setUp(flags, &reservers_, &linker);
+    setUp(flags, &reservers_, &linker, undoScope);
   }
 
   tFakePrimitive* getControlledPrimitive() override { return hasPrimitive ? &primitive : nullptr; }
@@ -128,6 +128,24 @@ TEST_F(LifeCycleSupervisorTest, RefusesUnflaggedCodesAfterThePrimitiveHasRunThem
   supervisor.control(5, nullptr, nullptr, unknown);
   EXPECT_EQ(unknown.getCode(), -50256);
   EXPECT_EQ(log, tLog{"commit"});
+}
+
+TEST_F(LifeCycleSupervisorTest, ARefusedCommitIsUndoneOnlyWhileTheAutoControllerLives) {
+  const struct {
+    tUndoScope scope;
+    tLog expected;
+  } cases[] = {{tUndoScope::kWholeControl, {"commit", "uncommit"}},
+               {tUndoScope::kPrimitiveCallOnly, {"commit"}}};
+  for (const auto& each : cases) {
+    tTestSupervisor supervisor(log, {.uncommit = 1}, each.scope);
+    driveTo(supervisor, 40);
+    log.clear();
+    tStatus2 status;
+    supervisor.control(1, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), -50256);
+    EXPECT_EQ(log, each.expected);
+    EXPECT_EQ(supervisor.getState(), 40);
+  }
 }
 
 TEST_F(LifeCycleSupervisorTest, ParameterCodesRunTheSupervisorsOperationAndLeaveTheStateAlone) {

@@ -70,7 +70,7 @@ using tTestLeafPool = nRSLAY100::tPrimitiveLeafPool<tTestPrimitive>;
 class tTestSupervisor : public tClassHead<tTestSupervisor, "test::tPoolTestSupervisor",
                                           tLifeCycleSupervisor<tTestSettings, tTestPrimitive>> {
  public:
-  tTestSupervisor() { setUp({1, 1, 1, 1, 1, 1}, &reservers_, &linkers_); }
+  tTestSupervisor() { setUp({1, 1, 1, 1, 1, 1}, &reservers_, &linkers_, tUndoScope::kWholeControl); }
 
   tTestPrimitive* getControlledPrimitive() override { return primitive_.getPrimitive(); }
   void prepare(tStatus2& status) override {
