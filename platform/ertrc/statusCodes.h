@@ -7,7 +7,8 @@ namespace nERTRC100 {
 inline constexpr i32 kStatusSuccess = 0;
 
 inline constexpr i32 kStatusInvalidVersionRange = -50000;
-inline constexpr i32 kStatusOutOfRange = -50003;  // field id, register index or member index
+inline constexpr i32 kStatusResourceMissing = -50002;  // no bus object, no device GUID
+inline constexpr i32 kStatusOutOfRange = -50003;       // field id, register index or member index
 inline constexpr i32 kStatusMissingObject = -50004;
 inline constexpr i32 kStatusValueOutOfRange = -50005;
 inline constexpr i32 kStatusTimerRunning = -50006;
@@ -31,6 +32,7 @@ inline constexpr i32 kStatusClassNotFound = -88300;
 inline constexpr i32 kStatusAbstractClass = -88306;
 inline constexpr i32 kStatusWrongClass = -89000;
 inline constexpr i32 kStatusActionNotDone = -224606;
+inline constexpr i32 kStatusDeviceNotSupported = -223747;  // a product no table lists
 
 // A timebase that went back: the running time since the start counts 0.
 inline constexpr i32 kWarningClockWentBack = 50202;

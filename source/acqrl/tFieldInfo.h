@@ -10,7 +10,9 @@ namespace nACQRT100 {
 // 0xFFFFFFFF, as does every lookup under an error; a gap answers 0.
 class tFieldInfo {
  public:
-  constexpr explicit tFieldInfo(std::span<const tFieldRow> fields) : fields_(fields) {}
+  constexpr explicit tFieldInfo(std::span<const tFieldRow> fields,
+                                const char* component = nERTRC100::kComponentModule)
+      : fields_(fields), component_(component) {}
 
   u32 getFieldMask(u32 fieldId, nERTRC100::tStatus2* status = nullptr) const {
     const tFieldRow* row = lookUp(fieldId, status);
@@ -26,11 +28,12 @@ class tFieldInfo {
   const tFieldRow* lookUp(u32 fieldId, nERTRC100::tStatus2* status) const {
     if (status != nullptr && status->isFatal()) return nullptr;
     if (fieldId < fields_.size()) return &fields_[fieldId];
-    if (status != nullptr) status->raise(nERTRC100::kStatusOutOfRange);
+    if (status != nullptr) status->raise(nERTRC100::kStatusOutOfRange, component_);
     return nullptr;
   }
 
   std::span<const tFieldRow> fields_;
+  const char* component_;
 };
 
 // The field id a field descriptor carries: bits 0-4 in bits 27-31, bit 5 in bit 26, bit 6 in bit 25.
@@ -46,8 +49,10 @@ constexpr u32 fieldDescriptor(u32 registerIndex, u32 fieldId) {
 template <std::size_t N>
 class tFieldInfoArray {
  public:
+  // Errors are raised with `component`, the component of the map the rows describe.
   template <class Rows>
-  consteval explicit tFieldInfoArray(const Rows& rows) {
+  consteval explicit tFieldInfoArray(const Rows& rows, const char* component = nERTRC100::kComponentModule)
+      : component_(component) {
     for (std::size_t i = 0; i < N; ++i) fields_[i] = rows[i].fields;
   }
   consteval explicit tFieldInfoArray(std::initializer_list<std::pair<u32, std::span<const tFieldRow>>> rows) {
@@ -56,7 +61,7 @@ class tFieldInfoArray {
 
   bool has(u32 index) const { return index < N && !fields_[index].empty(); }
   // Only for an index that has().
-  tFieldInfo at(u32 index) const { return tFieldInfo(fields_[index]); }
+  tFieldInfo at(u32 index) const { return tFieldInfo(fields_[index], component_); }
 
   // The mask of the field a descriptor names: -50003 and 0xFFFFFFFF when its register index is out
   // of range or the register has no field metadata.
@@ -64,7 +69,7 @@ class tFieldInfoArray {
     if (status != nullptr && status->isFatal()) return 0xFFFFFFFF;
     const u32 index = descriptor & 0x1FFFFFF;
     if (!has(index)) {
-      if (status != nullptr) status->raise(nERTRC100::kStatusOutOfRange);
+      if (status != nullptr) status->raise(nERTRC100::kStatusOutOfRange, component_);
       return 0xFFFFFFFF;
     }
     return at(index).getFieldMask(fieldIdOf(descriptor), status);
@@ -72,6 +77,7 @@ class tFieldInfoArray {
 
  private:
   std::array<std::span<const tFieldRow>, N> fields_{};
+  const char* component_ = nERTRC100::kComponentModule;
 };
 
 }  // namespace nACQRT100
