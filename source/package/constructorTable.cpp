@@ -44,6 +44,7 @@
 #include "source/package/tClassRegistration.h"
 #include "source/package/tNameConstants.h"
 #include "source/package/tTopographyLocks.h"
+#include "source/records/tCounterDeviceCatalog.h"
 #include "source/toolbox/tMutableNumberIdentifier.h"
 #include "source/toolbox/tPolyio_GUIDIdentifier.h"
 
@@ -110,10 +111,11 @@ using tSettingsClasses = tClassList<
 // component lock records follow all topographies.
 using tTopographies = tClassList<>;
 
-constexpr auto kConstructorTable = joinTables(
-    std::array<tStaticFunction, 1>{&initializeLifetimeCounter}, registrationsOf(tRegisteredClasses{}),
-    registrationsOf(tSettingsClasses{}), tCounterRuntimeClassNames::initializers(),
-    tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
+constexpr auto kConstructorTable =
+    joinTables(std::array<tStaticFunction, 2>{&initializeLifetimeCounter, &initializeCounterDeviceCatalog},
+               registrationsOf(tRegisteredClasses{}), registrationsOf(tSettingsClasses{}),
+               tCounterRuntimeClassNames::initializers(), tPrimitiveNames::initializers(),
+               topographiesOf(tTopographies{}));
 
 }  // namespace
 

@@ -41,7 +41,7 @@ class CtrPair : public ::testing::Test {
   nACQTEST::tRecordingWindow window_;
   nBUSDV100::tBus bus_{window_};
   nBUSDV100::iDeviceTree tree_;
-  nBUSDV100::tDeviceTreeInstall install_{tree_};
+  nBUSDV100::tDeviceTreeInstall install_{&tree_};
   nBUSDV100::tDeviceTreeNode* node_ = nullptr;
   nBUSDV100::tDevice* device_ = nullptr;
   tStatus2 status_;
@@ -99,7 +99,8 @@ TEST_F(CtrPair, SetFieldChecksTheFieldAndItsWidthAndChangesNothingOnError) {
       EXPECT_STREQ(status.getComponent(), "ctrcpk");
     }
     EXPECT_EQ(map_->softcopy({c.index}), c.softcopy) << c.index << "/" << c.fieldId;
-    EXPECT_EQ(map_->isDirty({c.index}), c.softcopy != 0 && reg(c.index).isWritable()) << c.index << "/" << c.fieldId;
+    EXPECT_EQ(map_->isDirty({c.index}), c.softcopy != 0 && reg(c.index).isWritable())
+        << c.index << "/" << c.fieldId;
     EXPECT_EQ(reg(c.index).getField(c.fieldId, &status), c.status == 0 ? c.value : 0xFFFFFFFF);
     EXPECT_TRUE(window_.log.empty()) << "setters write nothing";
   }
@@ -328,7 +329,7 @@ TEST(CtrPairOnBoard, EveryRegisterIsOneTheBoardDecodesAtTheCounterWindow) {
   nACQSIM::tVirtualPciBoard board;
   nBUSDV100::tBus bus(board);
   nBUSDV100::iDeviceTree tree;
-  nBUSDV100::tDeviceTreeInstall install(tree);
+  nBUSDV100::tDeviceTreeInstall install(&tree);
   tree.addDevice(tree.addNode(nullptr), kDeviceId, &bus);
   tStatus2 status;
   tCtrPair map(kDeviceId, kWindow, &status);

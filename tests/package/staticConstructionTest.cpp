@@ -4,6 +4,8 @@
 
 #include "platform/kosva/memory.h"
 #include "source/package/staticConstruction.h"
+#include "source/records/tCounterDeviceCatalog.h"
+#include "source/records/tOrvikBoardDescription.h"
 
 namespace {
 
@@ -78,6 +80,14 @@ TEST_F(StaticConstructionTest, ADestructorWhoseNodeIsRefusedNeverRuns) {
   EXPECT_EQ(registerStaticDestructor(&destroyB), 0u);
   callStaticDestructors();
   EXPECT_EQ(trace, "b");
+}
+
+TEST_F(StaticConstructionTest, TheSecondEntryFillsTheCounterDeviceCatalog) {
+  EXPECT_EQ(nACQRT100::getConstructorTable()[1], &nACQRT100::initializeCounterDeviceCatalog);
+  callStaticConstructors();
+  i32 code = 0;
+  EXPECT_NE(nACQRT100::findCounterDevice(nACQRT100::nProductId::kUsb, &code), nullptr);
+  callStaticDestructors();
 }
 
 }  // namespace
