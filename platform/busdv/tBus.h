@@ -19,10 +19,7 @@ inline constexpr u32 kQueryMapping = 4;
 inline constexpr u32 kMappingBase = 3;
 // Resource kind of mapResource: a memory range.
 inline constexpr u32 kResourceMemory = 1;
-// Packs a four-character tag with its first character in the most significant byte.
-constexpr u32 fourCharTag(const char (&text)[5]) {
-  return (u32(u8(text[0])) << 24) | (u32(u8(text[1])) << 16) | (u32(u8(text[2])) << 8) | u32(u8(text[3]));
-}
+using ::fourCharTag;
 
 class tBus : public nKOSVA::tAllocated {
  public:

@@ -18,3 +18,8 @@ struct tUnicodeString {
   u16 maximumLength;
   char16_t* buffer;
 };
+
+// Packs a four-character tag with its first character in the most significant byte.
+constexpr u32 fourCharTag(const char (&text)[5]) {
+  return (u32(u8(text[0])) << 24) | (u32(u8(text[1])) << 16) | (u32(u8(text[2])) << 8) | u32(u8(text[3]));
+}

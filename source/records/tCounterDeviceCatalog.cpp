@@ -11,9 +11,9 @@ namespace {
 
 using namespace nProductId;
 
-constexpr u32 kTagZarvo = boardTag("Zrvo");
-constexpr u32 kTagPyrx = boardTag("Pyrx");
-constexpr u32 kTagChassis = boardTag("Mrwk");
+constexpr u32 kTagZarvo = fourCharTag("Zrvo");
+constexpr u32 kTagPyrx = fourCharTag("Pyrx");
+constexpr u32 kTagChassis = fourCharTag("Mrwk");
 
 // Counter boards of the first family, and the cartridge chassis; the board table knows neither.
 constexpr u32 kFirstFamilyCounterBoards[] = {0x1310, 0x1311, 0x1312, 0x1313, 0x1314, 0x1315};

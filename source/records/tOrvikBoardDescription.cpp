@@ -154,8 +154,8 @@ constexpr tOrvikBoardDescription kRows[] = {
     {"lab-station", kLabStation, 0, &kAIUSB, &kAOUSB, &kDigitalUSB, &kCalibrationUSB, &kSaldor2, nullptr,
      nullptr, nullptr, &kOneSlot, &kStationWithDigitizer, &kUSBBus, 0, 0},
     {"lab-station-lite", kLabStationLite, 0, &kAIUSB, &kAOUSB, &kDigitalUSB, &kCalibrationUSB,
-     &kSaldor2Lintra, nullptr, nullptr, nullptr, &kOneSlotNoBaseFunctions, &kStationWithoutDigitizer, &kUSBBus,
-     0, 0},
+     &kSaldor2Lintra, nullptr, nullptr, nullptr, &kOneSlotNoBaseFunctions, &kStationWithoutDigitizer,
+     &kUSBBus, 0, 0},
     {"usb-loader", kUsbLoader, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
      nullptr, nullptr, &kLoaderBus, 0, 0},
 };

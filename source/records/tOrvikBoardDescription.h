@@ -33,12 +33,8 @@ enum class tBusKind : u32 { pci = 2, pxi = 3, usb = 4, pcie = 7, pxie = 8 };
 // but tells the front end to pack its words in the second generation.
 enum class tFrontEndCaps : u32 { none, a, b, c, d };
 
-// A four-character tag, its first character in the most significant byte.
-constexpr u32 boardTag(const char (&text)[5]) {
-  return (u32(u8(text[0])) << 24) | (u32(u8(text[1])) << 16) | (u32(u8(text[2])) << 8) | u32(u8(text[3]));
-}
-inline constexpr u32 kTagPyrrin = boardTag("Pyrn");
-inline constexpr u32 kTagQuenna = boardTag("Qenn");
+inline constexpr u32 kTagPyrrin = fourCharTag("Pyrn");
+inline constexpr u32 kTagQuenna = fourCharTag("Qenn");
 
 // Firmware the USB boards must run: the first generation's, and everyone else's.
 inline constexpr u32 kFirstGenerationFirmwareVersion = 0x0160C000;
