@@ -157,12 +157,20 @@ inline constexpr auto kReadAt3A =
 inline constexpr auto kReadAt08 = fieldRuns<17>(k16, 1, 16, 1);
 }  // namespace nCtrPairFields
 
+// Counter 1's write registers mirror counter 0's: 16-bit ones lie 2 bytes on, 32-bit ones 8, and
+// those of lock group 1 are in group 2.
+consteval tRegisterRow counter1Mirror(tRegisterRow row) {
+  row.offset += row.width == 32 ? 8 : 2;
+  if (row.group == 1) row.group = 2;
+  return row;
+}
+
 consteval std::array<tRegisterRow, kCtrPairRegisterCount> ctrPairRegisters() {
   using namespace nCtrPairFields;
   using nACQRT100::readRegister;
   using nACQRT100::strobeRegister;
   using nACQRT100::writeRegister;
-  return {{
+  constexpr std::array<tRegisterRow, 11> kCounter0Writes{{
       writeRegister(0x88, 16).withFields(kAt88),
       // Bits 0, 2, 3, 4, 10, 13 and 15 act once: the softcopy drops them after each write.
       writeRegister(0x0C, 16).keeping(0x5BE2).withFields(kAt0C),
@@ -175,43 +183,33 @@ consteval std::array<tRegisterRow, kCtrPairRegisterCount> ctrPairRegisters() {
       writeRegister(0x34, 16, 1).withFields(kAt34),
       writeRegister(0xB4, 16, 1).withFields(kAtB4),
       writeRegister(0xC0, 16, 1).withFields(kAtC0),
-      writeRegister(0x90, 16, 3).keeping(0xFFF3).withFields(kAt90),
-      writeRegister(0x8A, 16).withFields(kAt88),
-      // As at 0x0C but for bit 3, which no field of either register covers.
-      writeRegister(0x0E, 16).keeping(0x5BEA).withFields(kAt0C),
-      writeRegister(0xB2, 16, 2).withFields(kAtB0),
-      writeRegister(0xB2, 16, 2).withFields(kAtB0Alt),
-      writeRegister(0xBA, 16).withFields(kInterruptEnables),
-      writeRegister(0x4A, 16, 2).withFields(kAt48),
-      writeRegister(0x40, 32).withFields(kWhole32),
-      writeRegister(0x44, 32).withFields(kWhole32),
-      writeRegister(0x36, 16, 2).withFields(kAt34),
-      writeRegister(0xB6, 16, 2).withFields(kAtB4),
-      writeRegister(0xC2, 16, 2).withFields(kAtC0),
-      strobeRegister(0x04, 16).withFields(kStrobeAt04),
-      writeRegister(0x92, 16).withFields(kAt92),
-      strobeRegister(0x06, 16).withFields(kStrobeAt06),
-      writeRegister(0x96, 16).withFields(kAt96),
-      readRegister(0xB8, 16).withFields(kReadAtB8),
-      readRegister(0x10, 32).withFields(kWhole32),
-      readRegister(0x10, 16).withFields(kWhole16),
-      readRegister(0x12, 16).withFields(kWhole16),
-      readRegister(0x18, 32).withFields(kWhole32),
-      readRegister(0x18, 16).withFields(kWhole16),
-      readRegister(0x1A, 16).withFields(kWhole16),
-      readRegister(0x04, 16).withFields(kReadAt04),
-      readRegister(0x36, 16).withFields(kReadAt36),
-      readRegister(0x3A, 16).withFields(kReadAt3A),
-      readRegister(0x08, 16).withFields(kReadAt08),
-      readRegister(0xBA, 16).withFields(kReadAtB8),
-      readRegister(0x14, 32).withFields(kWhole32),
-      readRegister(0x14, 16).withFields(kWhole16),
-      readRegister(0x16, 16).withFields(kWhole16),
-      readRegister(0x1C, 32).withFields(kWhole32),
-      readRegister(0x1C, 16).withFields(kWhole16),
-      readRegister(0x1E, 16).withFields(kWhole16),
+  }};
+  std::array<tRegisterRow, kCtrPairRegisterCount> r{};
+  for (u32 k = 0; k < kCounter0Writes.size(); ++k) {
+    r[kWrite88 + k] = kCounter0Writes[k];
+    r[kWrite8A + k] = counter1Mirror(kCounter0Writes[k]);
+  }
+  // As at 0x0C but for bit 3, which no field of either register covers.
+  r[kWrite0E] = r[kWrite0E].keeping(0x5BEA);
+  r[kWrite90] = writeRegister(0x90, 16, 3).keeping(0xFFF3).withFields(kAt90);
+  r[kStrobe04] = strobeRegister(0x04, 16).withFields(kStrobeAt04);
+  r[kWrite92] = writeRegister(0x92, 16).withFields(kAt92);
+  r[kStrobe06] = strobeRegister(0x06, 16).withFields(kStrobeAt06);
+  r[kWrite96] = writeRegister(0x96, 16).withFields(kAt96);
+  constexpr std::array<tRegisterRow, 19> kReads{{
+      readRegister(0xB8, 16).withFields(kReadAtB8), readRegister(0x10, 32).withFields(kWhole32),
+      readRegister(0x10, 16).withFields(kWhole16),  readRegister(0x12, 16).withFields(kWhole16),
+      readRegister(0x18, 32).withFields(kWhole32),  readRegister(0x18, 16).withFields(kWhole16),
+      readRegister(0x1A, 16).withFields(kWhole16),  readRegister(0x04, 16).withFields(kReadAt04),
+      readRegister(0x36, 16).withFields(kReadAt36), readRegister(0x3A, 16).withFields(kReadAt3A),
+      readRegister(0x08, 16).withFields(kReadAt08), readRegister(0xBA, 16).withFields(kReadAtB8),
+      readRegister(0x14, 32).withFields(kWhole32),  readRegister(0x14, 16).withFields(kWhole16),
+      readRegister(0x16, 16).withFields(kWhole16),  readRegister(0x1C, 32).withFields(kWhole32),
+      readRegister(0x1C, 16).withFields(kWhole16),  readRegister(0x1E, 16).withFields(kWhole16),
       readRegister(0x06, 16).withFields(kReadAt04),
   }};
+  for (u32 k = 0; k < kReads.size(); ++k) r[kReadB8 + k] = kReads[k];
+  return r;
 }
 
 struct tCtrPairLayout {
