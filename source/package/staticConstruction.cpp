@@ -51,6 +51,9 @@ void callStaticDestructors() {
     exitList = node->next;
     nKOSVA::memDelete(node);
   }
+  // The count-down is the list's last node; should its node have been refused, the count still ends
+  // here, so that the next load builds everything again instead of only counting.
+  lifetimeCounter = 0;
 }
 
 u32 registerStaticDestructor(tStaticFunction destructor) {

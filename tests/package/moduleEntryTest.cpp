@@ -190,4 +190,27 @@ TEST_F(ModuleEntryTest, WrapperHooksKeepTheirStatesAndCallTheMain) {
   EXPECT_EQ(DllUnload(), 0);
 }
 
+i32 failingMain(u32) { return -50150; }
+
+TEST_F(ModuleEntryTest, AFailingMainIsLoggedAndItsStatusGoesBackToTheWrapper) {
+  ASSERT_EQ(initialize(), 0);
+  // The wrapper reaches the main through the record's field, whatever it holds.
+  nKOSVA::tLibModuleInfo* record = nKOSVA::kosvaFindModule("acqrtk");
+  record->moduleMain = &failingMain;
+  tPlatformControl::clearLogs();
+  EXPECT_EQ(pkgWDMWrapperCallSSMain(kModuleCleanup), -50150);
+  record->moduleMain = &ssMain;
+
+  const std::vector<nKOSVA::tEventLogEntry> log = tPlatformControl::eventLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(std::get<nKOSVA::tModuleEvent>(log[0]).event, 3u);
+  const auto& line = std::get<nKOSVA::tEventLine>(log[1]);
+  EXPECT_EQ(line.source, "sspkgExportDriver2k");
+  EXPECT_EQ(line.location, ".\\source\\package\\windows\\clientPkgExportDriver:124 - ");
+  EXPECT_EQ(line.level, 10u);
+  EXPECT_EQ(line.text, "");
+  EXPECT_EQ(line.message, "ssMain(3) of acqrtk failed with status -50150\n");
+  EXPECT_EQ(DllUnload(), 0);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/kosva/memory.h"
+#include "platform/obmod/tClass.h"
 #include "source/package/staticConstruction.h"
 #include "source/records/tCounterDeviceCatalog.h"
 #include "source/records/tOrvikBoardDescription.h"
@@ -87,6 +88,26 @@ TEST_F(StaticConstructionTest, TheSecondEntryFillsTheCounterDeviceCatalog) {
   callStaticConstructors();
   i32 code = 0;
   EXPECT_NE(nACQRT100::findCounterDevice(nACQRT100::nProductId::kUsb, &code), nullptr);
+  callStaticDestructors();
+}
+
+TEST_F(StaticConstructionTest, ALoadAfterALostCountDownBuildsAgain) {
+  auto registered = [] {
+    i32 status = 0;
+    return nOBMOD100::tClass::forName("nACQRT100::tMutableNumberIdentifier", status).isValid();
+  };
+  // The table's first allocation is the node of the counter's own destructor.
+  nKOSVA::tAllocationControl::failNth(1);
+  callStaticConstructors();
+  nKOSVA::tAllocationControl::reset();
+  EXPECT_TRUE(registered());
+  callStaticDestructors();
+  EXPECT_EQ(getLifetimeCounter(), 0u);
+  EXPECT_FALSE(registered());
+
+  callStaticConstructors();
+  EXPECT_EQ(getLifetimeCounter(), 1u);
+  EXPECT_TRUE(registered());
   callStaticDestructors();
 }
 
