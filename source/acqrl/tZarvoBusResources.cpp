@@ -82,14 +82,14 @@ void adjustUnderPciVendor(nBUSDV100::iDeviceTree& tree, nBUSDV100::tBus& bus, nB
 }  // namespace
 
 tZarvoBusResources::tZarvoBusResources(nBUSDV100::tDevice* device,
-                                       const nACQRT100::tBusInterfaceDescription& description,
+                                       const nACQRT100::tOrvikBoardDescription& description,
                                        nOBMOD100::tObject* parent, const nOBMOD100::tGUID& parentGuid,
                                        tStatus2& status)
     : device_(device), parent_(parent), guid_(parentGuid) {
   build(description, status);
 }
 
-void tZarvoBusResources::build(const nACQRT100::tBusInterfaceDescription& description, tStatus2& status) {
+void tZarvoBusResources::build(const nACQRT100::tOrvikBoardDescription& description, tStatus2& status) {
   if (device_ == nullptr) return status.raise(kStatusMissingObject);
   deviceValue_ = device_->query(nBUSDV100::tDevice::kQueryDeviceNumber, status);
   if (status.isFatal()) return;
@@ -101,7 +101,8 @@ void tZarvoBusResources::build(const nACQRT100::tBusInterfaceDescription& descri
   if (bus_ == nullptr) return status.raise(kStatusMissingObject);
   if (status.isFatal()) return;
 
-  if (description.hasDmaChannels()) createChannels(description, status);
+  if (description.bus != nullptr && description.bus->busInterfaceDMA != 0)
+    createChannels(description, status);
   if (status.isFatal()) return;
 
   map_ = new (std::nothrow) nACQRT100::tZarvo(bus_, controllerWindow_, &status);
@@ -118,9 +119,9 @@ void tZarvoBusResources::build(const nACQRT100::tBusInterfaceDescription& descri
   setDuctoNT(kAdjustedChip, 1, bus_, device_, status);
 }
 
-void tZarvoBusResources::createChannels(const nACQRT100::tBusInterfaceDescription& description,
+void tZarvoBusResources::createChannels(const nACQRT100::tOrvikBoardDescription& description,
                                         tStatus2& status) {
-  channelCount_ = description.dmaChannelCount;
+  channelCount_ = description.bus->dmaChannelCount;
   if (channelCount_ == 0) return;
   channelWindows_ = allocateArray<u32>(channelCount_, status);
   if (channelWindows_ == nullptr) return;

@@ -11,7 +11,7 @@
 #include "source/acqrl/tZarvoDmaChannelMap.h"
 #include "source/acqrl/tZarvoInterruptDispatcher.h"
 #include "source/acqrl/zarvo/tZarvoHelper.h"
-#include "source/records/tBusInterfaceDescription.h"
+#include "source/records/tOrvikBoardDescription.h"
 
 namespace nACQPM {
 
@@ -23,10 +23,11 @@ class tZarvoBusResources : public nOBMOD100::tObject {
   static constexpr u32 kFirstChannelWindow = 0x500;
   static constexpr u32 kChannelWindowStride = 0x100;
 
-  // Builds everything in order and stops at the first error, leaving what was not built null. A
+  // Builds everything in order and stops at the first error, leaving what was not built null. The
+  // board has DMA channels when its description's bus block says so. A
   // device without a bus or without a controller window raises -50004; a failed allocation raises
   // -50352. `parent` is the device object, whose GUID the resources carry.
-  tZarvoBusResources(nBUSDV100::tDevice* device, const nACQRT100::tBusInterfaceDescription& description,
+  tZarvoBusResources(nBUSDV100::tDevice* device, const nACQRT100::tOrvikBoardDescription& description,
                      nOBMOD100::tObject* parent, const nOBMOD100::tGUID& parentGuid, tStatus2& status);
   // Leaves the map reset, then gives everything back in reverse order.
   ~tZarvoBusResources() override;
@@ -55,8 +56,8 @@ class tZarvoBusResources : public nOBMOD100::tObject {
   nOBMOD100::tObject* parent() const { return parent_; }
 
  private:
-  void build(const nACQRT100::tBusInterfaceDescription& description, tStatus2& status);
-  void createChannels(const nACQRT100::tBusInterfaceDescription& description, tStatus2& status);
+  void build(const nACQRT100::tOrvikBoardDescription& description, tStatus2& status);
+  void createChannels(const nACQRT100::tOrvikBoardDescription& description, tStatus2& status);
 
   i32 channelCount_ = 0;
   u32 deviceValue_ = 0;

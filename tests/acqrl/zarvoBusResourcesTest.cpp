@@ -31,7 +31,13 @@ class tBusResourcesTest : public ::testing::Test {
     device_ = &tree_.addDevice(function, 5, &bus_);
     board_.setReadValue(tSpaceId::chip, 0x4F0, 32, 0x00001001);
   }
-  nACQRT100::tBusInterfaceDescription channels(const u32* flag, i32 count) { return {flag, count}; }
+  // A board description whose bus block has the DMA flag and channel count given.
+  const nACQRT100::tOrvikBoardDescription& channels(u32 flag, i32 count) {
+    busBlock_.busInterfaceDMA = flag;
+    busBlock_.dmaChannelCount = count;
+    description_.bus = &busBlock_;
+    return description_;
+  }
   void expectAllGivenBack() {
     EXPECT_EQ(bus_.openWindowCount(), 0u);
     EXPECT_EQ(device_->busesLent(), 0u);
@@ -46,7 +52,8 @@ class tBusResourcesTest : public ::testing::Test {
   nBUSDV100::tDeviceTreeNode* pci_ = nullptr;
   nBUSDV100::tDevice* device_ = nullptr;
   nOBMOD100::tGUID guid_{0x2599561A, 0xEF61, 0x44A2, {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2}};
-  const u32 dmaFlag_ = 1;
+  nACQRT100::tBusDescription busBlock_;
+  nACQRT100::tOrvikBoardDescription description_;
 };
 
 }  // namespace
@@ -54,7 +61,7 @@ class tBusResourcesTest : public ::testing::Test {
 TEST_F(tBusResourcesTest, ComeUpAndGoDownWithTheirExactTraceAndGiveEverythingBack) {
   tStatus2 status;
   {
-    tZarvoBusResources resources(device_, channels(&dmaFlag_, 3), nullptr, guid_, status);
+    tZarvoBusResources resources(device_, channels(1, 3), nullptr, guid_, status);
     ASSERT_TRUE(status.isSuccess());
     EXPECT_EQ(resources.deviceValue(), 5u);
     EXPECT_EQ(resources.channelCount(), 3);
@@ -92,12 +99,13 @@ TEST_F(tBusResourcesTest, ComeUpAndGoDownWithTheirExactTraceAndGiveEverythingBac
 }
 
 TEST_F(tBusResourcesTest, ABoardWithoutDmaChannelsMapsNone) {
-  const u32 zero = 0;
-  for (const nACQRT100::tBusInterfaceDescription& description : {channels(nullptr, 4), channels(&zero, 4)}) {
+  nACQRT100::tOrvikBoardDescription noBusBlock;
+  const nACQRT100::tOrvikBoardDescription* descriptions[] = {&noBusBlock, &channels(0, 4)};
+  for (const nACQRT100::tOrvikBoardDescription* description : descriptions) {
     tStatus2 status;
     board_.clearLog();
     {
-      tZarvoBusResources resources(device_, description, nullptr, guid_, status);
+      tZarvoBusResources resources(device_, *description, nullptr, guid_, status);
       EXPECT_TRUE(status.isSuccess());
       EXPECT_EQ(resources.channelCount(), 0);
       EXPECT_EQ(resources.channelMap(0), nullptr);
@@ -112,7 +120,7 @@ TEST_F(tBusResourcesTest, ADeviceWithoutABusBuildsNothing) {
   nBUSDV100::tDevice& busless = tree_.addDevice(tree_.addNode(nullptr), 9, nullptr);
   tStatus2 status;
   {
-    tZarvoBusResources resources(&busless, channels(&dmaFlag_, 2), nullptr, guid_, status);
+    tZarvoBusResources resources(&busless, channels(1, 2), nullptr, guid_, status);
     EXPECT_EQ(status.getCode(), -50004);
     EXPECT_EQ(resources.bus(), nullptr);
     EXPECT_EQ(resources.map(), nullptr);
@@ -128,7 +136,7 @@ TEST_F(tBusResourcesTest, EveryFailedAllocationIsReportedAndEverythingBuiltIsGiv
     tStatus2 status;
     nKOSVA::tAllocationControl::failNth(n);
     {
-      tZarvoBusResources resources(device_, channels(&dmaFlag_, 2), nullptr, guid_, status);
+      tZarvoBusResources resources(device_, channels(1, 2), nullptr, guid_, status);
       nKOSVA::tAllocationControl::failNth(0);
       if (status.isSuccess()) break;
       EXPECT_EQ(status.getCode(), -50352) << n;
@@ -141,7 +149,7 @@ TEST_F(tBusResourcesTest, EveryFailedAllocationIsReportedAndEverythingBuiltIsGiv
   EXPECT_GE(failures, 7u);
 
   tStatus2 status;
-  { tZarvoBusResources resources(device_, channels(&dmaFlag_, -1), nullptr, guid_, status); }
+  { tZarvoBusResources resources(device_, channels(1, -1), nullptr, guid_, status); }
   EXPECT_EQ(status.getCode(), -50352);
   expectAllGivenBack();
 }
