@@ -199,6 +199,7 @@ tZarvoInterruptDispatcher::~tZarvoInterruptDispatcher() {
 
 u32 tZarvoInterruptDispatcher::connect(tStatus2& status) {
   if (lock_ == nullptr) return 0;
+  // Ends: the lock is held only for the length of a connect, a disconnect or an isConnected.
   nKOSVA::tSyncLockGuard guard(*lock_, nullptr);
   if (handle_ != 0) return 0;
   handle_ =

@@ -236,6 +236,7 @@ TEST(InterruptLineTest, TheInterruptLockIsRecursiveAndShutsOutThePrimaryHandler)
       },
       status);
   EXPECT_EQ(depth, 1u);
+  // Ends: the raised cause is served once the lock is released.
   while (client.served_.load() != 1) std::this_thread::yield();
   bus.disconnectInterrupt(&handle, nullptr);
 }
