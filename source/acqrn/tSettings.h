@@ -11,9 +11,9 @@
 //
 // and writing, reading and cloning follow from the list (source/records/itemStream.h). Each does
 // nothing when the status already holds an error, and reports -50352 first, doing nothing more,
-// while a container of the object has failed to allocate. Copying is the class's copy assignment,
-// which copies exactly the members of the external form; a class whose members say otherwise writes
-// its own.
+// while a container or an identifier of the object has failed to allocate. Copying is the class's copy
+// assignment, which copies exactly the members of the external form; a class whose members say otherwise
+// writes its own.
 #include "platform/ertrc/tStatus2.h"
 #include "platform/obmod/tObject.h"
 #include "platform/rslay/tPrimitiveSettings.h"
@@ -60,6 +60,9 @@ class tSettings : public nOBMOD100::tClassHead<Self, kName, nRSLAY100::tPrimitiv
   static tBasePart<const tSettings> base(const Self& self) { return {self}; }
   static tBasePart<tSettings> base(Self& self) { return {self}; }
 
+  // Whether a container or an identifier of the object failed to allocate, so that the object holds
+  // less than it was given.
+  bool allocationFailed() const { return anyAllocationFailed(static_cast<const Self&>(*this)); }
   // The check before writing, reading and cloning; a class with a stored status replaces it.
   bool checkContainers(i32& status) const { return checkAllocation(static_cast<const Self&>(*this), status); }
 };
@@ -70,8 +73,8 @@ namespace nACQRT100 {
 
 // A settings class that keeps the outcome of its allocation checks: the checks run at the first write,
 // read or clone after construction, a copy or a read, and a failure they find is stored and reported
-// by every later write, read and clone. Self gives `bool allocationFailed() const`. A copy does not
-// take the stored status; it starts with its checks pending.
+// by every later write, read and clone. A copy does not take the stored status; it starts with its
+// checks pending.
 template <class Self, nOBMOD100::tClassName kName>
 class tCheckedSettings : public tSettings<Self, kName> {
  public:
@@ -91,7 +94,7 @@ class tCheckedSettings : public tSettings<Self, kName> {
       status.merge(stored_);
       return;
     }
-    if (!status.isFatal() && static_cast<const Self&>(*this).allocationFailed()) {
+    if (!status.isFatal() && this->allocationFailed()) {
       status.raise(nERTRC100::kStatusAllocationFailed);
     }
     if (!status.isSuccess()) stored_.merge(status);
@@ -108,9 +111,18 @@ class tCheckedSettings : public tSettings<Self, kName> {
   void readExternal(iObjectReader& reader, i32& status) override {
     if (nERTRC100::isFatal(status) || !checkContainers(status)) return;
     readItems(static_cast<Self&>(*this), reader, status);
-    // A read that failed before its checks leaves them to the next operation.
     checkPending_ = true;
-    if (!nERTRC100::isFatal(status)) checkContainers(status);
+    // A list that could not be had (refused for its count, or not allocated) leaves the object emptied
+    // or stale, so the failure is kept for every later operation. Any other failed read leaves the
+    // checks to the next operation.
+    if (status == nERTRC100::kStatusAllocationFailed) {
+      nERTRC100::tStatus2 failure;
+      failure.raise(nERTRC100::kStatusAllocationFailed);
+      stored_.merge(failure);
+      checkPending_ = false;
+    } else if (!nERTRC100::isFatal(status)) {
+      checkContainers(status);
+    }
   }
 
  private:

@@ -279,7 +279,8 @@ class tItemReader {
   i32& status_;
 };
 
-// Whether a container among the items failed to allocate, at construction, copy or reading.
+// Whether a container or an identifier among the items failed to allocate, at construction, copy or
+// reading.
 class tAllocationCheck {
  public:
   template <class... T>
@@ -306,14 +307,24 @@ class tAllocationCheck {
   void check(const T& record) {
     T::items(record, *this);
   }
+  // An identifier whose name could not be stored.
+  template <tEmbeddedObject T>
+  void check(const T& object) {
+    if constexpr (requires { object.allocationFailed(); }) failed = failed || object.allocationFailed();
+  }
 };
+
+template <class T>
+bool anyAllocationFailed(const T& holder) {
+  tAllocationCheck check;
+  T::items(holder, check);
+  return check.failed;
+}
 
 // -50352 when a container of `holder` failed to allocate; true when the status is still good.
 template <class T>
 bool checkAllocation(const T& holder, i32& status) {
-  tAllocationCheck check;
-  T::items(holder, check);
-  if (check.failed) nERTRC100::mergeCode(status, nERTRC100::kStatusAllocationFailed);
+  if (anyAllocationFailed(holder)) nERTRC100::mergeCode(status, nERTRC100::kStatusAllocationFailed);
   return !nERTRC100::isFatal(status);
 }
 

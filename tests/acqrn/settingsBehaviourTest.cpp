@@ -52,6 +52,16 @@ class SettingsTest : public ::testing::Test {
   static T* cloneOf(const T& settings, i32& status) {
     return nOBMOD100::cast<T>(settings.clone(status));
   }
+  // A stored failure: writing writes nothing and cloning creates nothing, both with -50352.
+  template <class T>
+  static void expectWriteAndCloneRefused(const T& settings) {
+    i32 status = 0;
+    EXPECT_TRUE(written(settings, status).empty());
+    EXPECT_EQ(status, -50352);
+    status = 0;
+    EXPECT_EQ(settings.clone(status), nullptr);
+    EXPECT_EQ(status, -50352);
+  }
 };
 
 TEST_F(SettingsTest, AnErrorWritesNothingAndAWarningSurvivesUntilAnErrorReplacesIt) {
@@ -194,12 +204,7 @@ TEST_F(SettingsTest, AGroupOfDACsStoresAFailedIdentifierForEveryLaterOperation) 
   tAllocationControl::reset();
   ASSERT_TRUE(settings.channels[0].identifier.allocationFailed());
   const u64 attempts = tAllocationControl::attempts();
-  i32 status = 0;
-  EXPECT_TRUE(written(settings, status).empty());
-  EXPECT_EQ(status, -50352);
-  status = 0;
-  EXPECT_EQ(settings.clone(status), nullptr);
-  EXPECT_EQ(status, -50352);
+  expectWriteAndCloneRefused(settings);
   EXPECT_EQ(tAllocationControl::attempts(), attempts) << "nothing is created";
   EXPECT_EQ(read(settings, dacGroup(id())), -50352);
 }
@@ -252,6 +257,19 @@ TEST_F(SettingsTest, APowerSupplyTransferKeepsExactlyTheReadElementsAndStoresAFa
   EXPECT_EQ(written(*before, status), three.vector());
   EXPECT_EQ(status, 0);
   nOBMOD100::deleteObject(before);
+}
+
+// A count that the rest of the stream cannot hold stands for a list that could not be allocated: the
+// classes that keep a stored status keep it, so nothing later works on the emptied list.
+TEST_F(SettingsTest, ARefusedCountIsStoredForEveryLaterOperation) {
+  const auto expectStored = [](auto& settings) {
+    EXPECT_EQ(read(settings, seq().word(0xFFFFFFFF).words({1, 2, 3})), -50352);
+    expectWriteAndCloneRefused(settings);
+  };
+  tAORefactorDACSettings group;
+  expectStored(group);
+  tVPSTransferSettings transfer;
+  expectStored(transfer);
 }
 
 TEST_F(SettingsTest, EmptyRuntimeDataEqualsEveryOther) {

@@ -360,4 +360,35 @@ TEST_F(SettingsFormTest, EveryFailedAllocationWhileReadingIsReported) {
   }
 }
 
+// Failing each allocation of a clone in turn: the clone is whole and writes the source's form, or there
+// is none, -50352 says why, and nothing leaks.
+TEST_F(SettingsFormTest, ACloneThatCannotAllocateIsNeverHandedOut) {
+  for (const tForm& form : forms()) {
+    SCOPED_TRACE(form.name);
+    i32 status = 0;
+    nRSLAY100::tPrimitiveSettings* settings = create(form.name, status);
+    ASSERT_NE(settings, nullptr);
+    tByteStreamReader reader(form.sample.span());
+    settings->readExternal(reader, status);
+    ASSERT_EQ(status, 0);
+    for (u64 n = 1; n < 100; ++n) {
+      const u64 live = nKOSVA::tAllocationControl::liveBlocks();
+      status = 0;
+      nKOSVA::tAllocationControl::failNth(n);
+      tObject* copy = settings->clone(status);
+      nKOSVA::tAllocationControl::reset();
+      if (copy == nullptr) {
+        EXPECT_EQ(status, -50352) << n;
+        EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), live) << n;
+        continue;
+      }
+      EXPECT_EQ(status, 0) << n;
+      EXPECT_EQ(written(*cast<nRSLAY100::tPrimitiveSettings>(copy), status), form.sample.vector()) << n;
+      deleteObject(copy);
+      break;
+    }
+    deleteObject(settings);
+  }
+}
+
 }  // namespace

@@ -25,15 +25,6 @@ class tAORefactorDACSettings
   u32 group2 = 0xFFFFFFFF;
   u32 group3 = 0xFFFFFFFF;
 
-  // The channel vector or a channel's identifier failed to allocate.
-  bool allocationFailed() const {
-    if (channels.allocationFailed()) return true;
-    for (const tAO_DACChannel& channel : channels) {
-      if (channel.identifier.allocationFailed()) return true;
-    }
-    return false;
-  }
-
   template <class Self, class Stream>
   static void items(Self& self, Stream& stream) {
     stream(self.channels, self.group1, self.group2, self.group3, base(self));

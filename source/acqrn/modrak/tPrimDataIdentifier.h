@@ -33,10 +33,7 @@ class tPrimDataIdentifier
 
   u32 hash() const override { return 0; }
   bool sameValue(const tPrimDataIdentifier& other) const { return record == other.record; }
-  bool allocationFailed() const {
-    i32 status = 0;
-    return !checkAllocation(record, status);
-  }
+  bool allocationFailed() const { return anyAllocationFailed(record); }
   void writeExternal(nOBMOD100::iObjectWriter& writer, i32& status) const override {
     record.writeExternal(writer, status);
   }

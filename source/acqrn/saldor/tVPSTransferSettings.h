@@ -14,8 +14,6 @@ class tVPSTransferSettings
   // Nonzero finishes every listed supply after each pass.
   u32 updateFlag = 0;
 
-  bool allocationFailed() const { return supplies.allocationFailed(); }
-
   template <class Self, class Stream>
   static void items(Self& self, Stream& stream) {
     stream(self.supplies, as<u8>(self.stride), self.updateFlag, base(self));
