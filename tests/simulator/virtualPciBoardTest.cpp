@@ -4,15 +4,10 @@
 #include "platform/busdv/tBus.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/tMappedSpace.h"
+// The module's declarations of the access functions that the simulator defines.
+#include "source/acqrl/mmio.h"
 
 using namespace nACQSIM;
-
-void mmioWrite8(volatile void* address, u8 value);
-void mmioWrite16(volatile void* address, u16 value);
-void mmioWrite32(volatile void* address, u32 value);
-u8 mmioRead8(const volatile void* address);
-u16 mmioRead16(const volatile void* address);
-u32 mmioRead32(const volatile void* address);
 
 namespace {
 
