@@ -33,6 +33,16 @@ inline constexpr i32 kStatusAbstractClass = -88306;
 inline constexpr i32 kStatusWrongClass = -89000;
 inline constexpr i32 kStatusActionNotDone = -224606;
 inline constexpr i32 kStatusDeviceNotSupported = -223747;  // a product no table lists
+inline constexpr i32 kStatusResourceReserved = -200022;    // a singular resource is reserved already
+inline constexpr i32 kStatusEEPROMFieldSizeZero = -228910;
+inline constexpr i32 kStatusEEPROMFieldTypeInvalid = -228914;
+inline constexpr i32 kStatusEEPROMFieldSizeMismatch = -228915;
+inline constexpr i32 kStatusEEPROMIndexOutOfRange = -228918;
+inline constexpr i32 kStatusEEPROMStrideTooSmall = -228919;
+inline constexpr i32 kStatusEEPROMFieldOutsideImage = -228930;
+inline constexpr i32 kStatusEEPROMImageAllocationFailed = -228932;
+inline constexpr i32 kStatusEEPROMFieldNotFound = -228934;
+inline constexpr i32 kStatusEEPROMFieldExists = -228935;
 
 // A timebase that went back: the running time since the start counts 0.
 inline constexpr i32 kWarningClockWentBack = 50202;

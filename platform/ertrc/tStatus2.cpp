@@ -69,6 +69,12 @@ void tStatus2::raise(i32 code, const tStatusDescription& description, const char
   description_ = share(copy);
 }
 
+void tStatus2::setDescription(const tStatusDescription& description) {
+  if (!isFatal() || description_ != nullptr) return;
+  // A description that cannot be copied is left out; the code still stands.
+  description_ = share(new (std::nothrow) tStatusDescription(description));
+}
+
 void tStatus2::merge(const tStatus2& other) {
   if (replaces(other.code_, code_)) *this = other;
 }

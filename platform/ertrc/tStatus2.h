@@ -37,6 +37,8 @@ class tStatus2 {
   // As raise, with report items that describe the failure.
   void raise(i32 code, const tStatusDescription& description, const char* component = kComponentModule,
              const char* file = __builtin_FILE(), i32 line = __builtin_LINE());
+  // Attaches a copy of `description` to an error that has none yet; otherwise does nothing.
+  void setDescription(const tStatusDescription& description);
   // Merges another status, record and all, by the same rule.
   void merge(const tStatus2& other);
   // Stores a bare code whatever the status held.

@@ -41,6 +41,11 @@
 #include "source/acqrn/tVanticBatchSettings.h"
 #include "source/acqrn/teds/tTEDSSettings.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
+#include "source/general/tEEPROMMap.h"
+#include "source/general/tEEPROMSettings.h"
+#include "source/general/tGeneralAttributesDispatcherSupervisor.h"
+#include "source/general/tGeneralResource.h"
+#include "source/general/tGeneralStreamPrimitiveSupervisor.h"
 #include "source/package/tClassRegistration.h"
 #include "source/package/tNameConstants.h"
 #include "source/package/tTopographyLocks.h"
@@ -107,6 +112,28 @@ using tSettingsClasses = tClassList<
     tPolyio_GUIDIdentifier>;
 // clang-format on
 
+// The general-primitive library.
+// clang-format off
+using tGeneralClasses = tClassList<
+    nGENPX4ACQRT100::tGeneralPrimitiveSettings,
+    nGENPX4ACQRT100::tGeneralPrimitiveSupervisor,
+    nGENPX4ACQRT100::tGeneralAttributesDispatcherSettings,
+    nGENPX4ACQRT100::tGeneralAttributesDispatcherSupervisor,
+    nGENPX4ACQRT100::tGeneralOutputStreamPrimitiveSupervisor,
+    nGENPX4ACQRT100::tGeneralInputStreamPrimitiveSupervisor,
+    nGENPX4ACQRT100::tGeneralResource,
+    nGENPX4ACQRT100::tGeneralSingularResource,
+    nGENPX4ACQRT100::tGeneralSharedResource,
+    nGENPX4ACQRT100::iHardwarePrimitiveResource,
+    nGENPX4ACQRT100::tSingularHardwarePrimitiveResource,
+    nGENPX4ACQRT100::tSharedHardwarePrimitiveResource,
+    nGENPX4ACQRT100::tCloneableExternalizableVector,
+    nGENPX4ACQRT100::tCloneableExternalizableHashMap,
+    nGENPX4ACQRT100::tEEPROMField,
+    nGENPX4ACQRT100::tEEPROMMap,
+    nGENPX4ACQRT100::tEEPROMSettings>;
+// clang-format on
+
 // In this order: each topography's lock record is opened right before its registration, and the
 // component lock records follow all topographies.
 using tTopographies = tClassList<>;
@@ -114,8 +141,8 @@ using tTopographies = tClassList<>;
 constexpr auto kConstructorTable =
     joinTables(std::array<tStaticFunction, 2>{&initializeLifetimeCounter, &initializeCounterDeviceCatalog},
                registrationsOf(tRegisteredClasses{}), registrationsOf(tSettingsClasses{}),
-               tCounterRuntimeClassNames::initializers(), tPrimitiveNames::initializers(),
-               topographiesOf(tTopographies{}));
+               registrationsOf(tGeneralClasses{}), tCounterRuntimeClassNames::initializers(),
+               tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
 
 }  // namespace
 

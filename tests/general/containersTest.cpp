@@ -1,0 +1,146 @@
+// The cloneable externalizable vector and hash map: their forms, what a reader keeps and deletes,
+// shallow and deep copies.
+#include "source/general/tCloneableExternalizableVector.h"
+#include "source/general/tEEPROMField.h"
+#include "tests/general/generalFixture.h"
+
+namespace {
+
+using namespace nGENPX4ACQRT100;
+using nKOSVA::tAllocationControl;
+using nTest::kFieldClass;
+using nTest::tByteSequence;
+
+class ContainersTest : public nTest::GeneralTest {
+ protected:
+  static tByteSequence field(u32 offset) { return object(kFieldClass, seq().words({3, offset, 1, 0, 0, 1})); }
+  static u32 offsetOf(const iCloneableExternalizable* value) {
+    nERTRC100::tStatus2 status;
+    return nOBMOD100::cast<tEEPROMField>(value)->getOffset(status);
+  }
+};
+
+TEST_F(ContainersTest, AVectorWritesItsCountAndEachElementAsAnObject) {
+  tCloneableExternalizableVector vector;
+  EXPECT_EQ(written(vector), seq().word(0).vector());
+  tEEPROMField first;
+  nERTRC100::tStatus2 status;
+  first.define(3, 9, status);
+  vector.pushBack(&first);
+  vector.pushBack(nullptr);
+  EXPECT_EQ(written(vector), seq().word(2).then(field(9)).word(0).vector());
+}
+
+TEST_F(ContainersTest, AVectorReaderAppendsSkipsNullAndDeletesAnObjectOfTheWrongClass) {
+  tCloneableExternalizableVector vector;
+  tEEPROMField held;
+  vector.pushBack(&held);
+  EXPECT_EQ(read(vector, seq().word(3).then(field(4)).word(0).then(plain())), nERTRC100::kStatusWrongClass);
+  ASSERT_EQ(vector.size(), 3U);
+  EXPECT_EQ(vector[0], &held);
+  EXPECT_EQ(offsetOf(vector[1]), 4U);
+  EXPECT_EQ(vector[2], nullptr);
+  nOBMOD100::deleteObject(vector[1]);
+}
+
+TEST_F(ContainersTest, AHashMapWritesCountKeysAndValues) {
+  tCloneableExternalizableHashMap map;
+  EXPECT_EQ(written(map), seq().word(0).vector());
+  tEEPROMField value;
+  nERTRC100::tStatus2 status;
+  value.define(3, 2, status);
+  map.insert(0x11223344, &value);
+  EXPECT_EQ(written(map), seq().word(1).word(0x11223344).then(field(2)).vector());
+}
+
+TEST_F(ContainersTest, AHashMapReaderKeepsTheFirstValueOfAKeyAndSkipsNullObjects) {
+  tCloneableExternalizableHashMap map;
+  const auto form =
+      seq().word(4).word(5).then(field(1)).word(6).word(0).word(5).then(field(2)).word(7).then(plain());
+  EXPECT_EQ(read(map, form), nERTRC100::kStatusWrongClass);
+  ASSERT_EQ(map.size(), 2U);
+  EXPECT_EQ(offsetOf(*map.find(5)), 1U);
+  EXPECT_FALSE(map.contains(6));
+  ASSERT_TRUE(map.contains(7));
+  EXPECT_EQ(*map.find(7), nullptr);
+  map.clearAndDestroy(0);
+  EXPECT_TRUE(map.empty());
+}
+
+TEST_F(ContainersTest, ReadersStopAtTheFirstErrorOfAHugeCount) {
+  tCloneableExternalizableVector vector;
+  EXPECT_EQ(read(vector, seq().word(0xFFFFFFFF).then(field(1))), nERTRC100::kStatusInvalidRequest);
+  EXPECT_EQ(vector.size(), 1U);
+  nOBMOD100::deleteObject(vector[0]);
+  tCloneableExternalizableHashMap map;
+  EXPECT_EQ(read(map, seq().word(0xFFFFFFFF).word(1).then(field(1)).word(2)),
+            nERTRC100::kStatusInvalidRequest);
+  EXPECT_EQ(map.size(), 1U);
+  map.clearAndDestroy(0);
+}
+
+TEST_F(ContainersTest, AReadEndingInAnErrorAfterAnObjectKeepsNoLeak) {
+  tCloneableExternalizableHashMap map;
+  // A repeated key's second object and a wrong-class object are deleted: the sanitizer sees no leak.
+  EXPECT_EQ(read(map, seq().word(3).word(1).then(field(1)).word(1).then(field(2)).word(2).then(plain())),
+            nERTRC100::kStatusWrongClass);
+  EXPECT_EQ(map.size(), 2U);
+  map.clearAndDestroy(0);
+}
+
+TEST_F(ContainersTest, ACloneSharesTheValuesAndADeepCloneHasItsOwn) {
+  tCloneableExternalizableHashMap map;
+  nERTRC100::tStatus2 status;
+  auto* value = new (std::nothrow) tEEPROMField(3, 6, status);
+  map.insert(1, value);
+  map.insert(2, nullptr);
+  i32 code = 0;
+  auto* shallow = nOBMOD100::cast<tCloneableExternalizableHashMap>(map.clone(code));
+  ASSERT_NE(shallow, nullptr);
+  EXPECT_EQ(*shallow->find(1), value);
+  auto* deep = map.deepClone(0);
+  ASSERT_NE(deep, nullptr);
+  ASSERT_EQ(deep->size(), 2U);
+  EXPECT_NE(*deep->find(1), value);
+  EXPECT_EQ(offsetOf(*deep->find(1)), 6U);
+  EXPECT_EQ(*deep->find(2), nullptr);
+  EXPECT_TRUE(map.isCompleteCopy(deep));
+  EXPECT_EQ(map.deepClone(-1), nullptr);
+  deep->clearAndDestroy(0);
+  delete deep;
+  delete shallow;
+  map.clearAndDestroy(-1);  // an error status destroys nothing
+  EXPECT_EQ(map.size(), 2U);
+  map.clearAndDestroy(0);
+}
+
+TEST_F(ContainersTest, ADeepCloneWhoseValueCannotBeClonedIsIncomplete) {
+  tCloneableExternalizableHashMap map;
+  tEEPROMField value;
+  map.insert(1, &value);
+  tAllocationControl::failFrom(2);
+  auto* deep = map.deepClone(0);
+  tAllocationControl::reset();
+  ASSERT_NE(deep, nullptr);
+  EXPECT_FALSE(map.isCompleteCopy(deep));
+  deep->clearAndDestroy(0);
+  delete deep;
+}
+
+TEST_F(ContainersTest, AssigningAContainerToItselfKeepsItsContents) {
+  tCloneableExternalizableHashMap map;
+  tEEPROMField value;
+  map.insert(1, &value);
+  auto& alias = map;
+  map = alias;
+  ASSERT_EQ(map.size(), 1U);
+  EXPECT_EQ(*map.find(1), &value);
+}
+
+TEST_F(ContainersTest, AFailedGrowthStaysReportedByTheReader) {
+  tCloneableExternalizableVector vector;
+  vector.setAllocationFailed();
+  EXPECT_EQ(read(vector, seq().word(0)), nERTRC100::kStatusAllocationFailed);
+}
+
+}  // namespace
