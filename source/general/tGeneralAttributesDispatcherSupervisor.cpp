@@ -13,6 +13,16 @@ constexpr nACQRT100::tSourceLocation kNotLinked{"tGeneralAttributesDispatcherSup
 
 void raiseBare(tStatus2& status, i32 code) { status.merge(tStatus2(code)); }
 
+// The ids are appended to those held, and the item reader fills a vector afresh: they are read into
+// a vector of their own.
+struct tReadIds {
+  nKOSVA::tVector<u32> ids;
+  template <class Self, class Stream>
+  static void items(Self& self, Stream& stream) {
+    stream(self.ids);
+  }
+};
+
 bool checkIds(const tGeneralAttributesDispatcherSettings& settings, i32& status) {
   if (settings.attributeIds.allocationFailed()) mergeCode(status, kStatusAllocationFailed);
   return !nERTRC100::isFatal(status);
@@ -26,13 +36,11 @@ void tGeneralAttributesDispatcherSettings::writeExternal(iObjectWriter& writer, 
 
 void tGeneralAttributesDispatcherSettings::readExternal(iObjectReader& reader, i32& status) {
   if (!checkIds(*this, status)) return;
-  // The ids are appended to those held: the item reader replaces a vector, so it reads into a
-  // fresh one.
-  tGeneralAttributesDispatcherSettings read;
+  readBase(reader, status);
+  tReadIds read;
   nACQRT100::readItems(read, reader, status);
-  setRuntimePrimitiveID(read.getRuntimePrimitiveID());
-  for (u32 id : read.attributeIds) attributeIds.pushBack(id);
-  if (read.attributeIds.allocationFailed()) attributeIds.setAllocationFailed();
+  for (u32 id : read.ids) attributeIds.pushBack(id);
+  if (read.ids.allocationFailed()) attributeIds.setAllocationFailed();
   checkIds(*this, status);
 }
 
