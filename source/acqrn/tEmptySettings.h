@@ -1,6 +1,6 @@
 #pragma once
 // Settings for primitives and supervisors that need none, and the empty runtime-data record; both are
-// exported for other modules.
+// exported for other modules, so their members are defined in the module.
 #include "platform/ertrc/tStatus2.h"
 #include "source/acqrn/tSettings.h"
 
@@ -8,6 +8,11 @@ namespace nACQRT100 {
 
 class tEmptySettings : public tSettings<tEmptySettings, "nACQRT100::tEmptySettings"> {
  public:
+  tEmptySettings();
+  tEmptySettings(const tEmptySettings& other);
+  tEmptySettings& operator=(const tEmptySettings& other);
+  ~tEmptySettings() override;
+
   template <class Self, class Stream>
   static void items(Self& self, Stream& stream) {
     stream(base(self));
@@ -17,12 +22,17 @@ class tEmptySettings : public tSettings<tEmptySettings, "nACQRT100::tEmptySettin
 // Holds nothing, streams nothing and equals every other one.
 class tEmptyRuntimeData {
  public:
-  void serialize(iObjectWriter&, i32&) const {}
-  void deserialize(iObjectReader&, i32&) {}
-  void checkStatus(i32&) const {}
-  void checkStatus(nERTRC100::tStatus2&) const {}
-  u32 operator==(const tEmptyRuntimeData&) const { return 1; }
-  u32 operator!=(const tEmptyRuntimeData&) const { return 0; }
+  tEmptyRuntimeData();
+  tEmptyRuntimeData(const tEmptyRuntimeData& other);
+  tEmptyRuntimeData& operator=(const tEmptyRuntimeData& other);
+  ~tEmptyRuntimeData();
+
+  void serialize(iObjectWriter& writer, i32& status) const;
+  void deserialize(iObjectReader& reader, i32& status);
+  void checkStatus(i32& status) const;
+  void checkStatus(nERTRC100::tStatus2& status) const;
+  u32 operator==(const tEmptyRuntimeData& other) const;
+  u32 operator!=(const tEmptyRuntimeData& other) const;
 };
 
 }  // namespace nACQRT100

@@ -72,4 +72,30 @@ TEST(ModuleLoadTest, LoadUnloadAndLoadAgainLeaveNothingBehind) {
   nKOSVA::tPlatformControl::reset();
 }
 
+// Other modules link against the empty settings and the empty runtime data, so the image defines their
+// members itself.
+TEST(ModuleLoadTest, ExportsTheMembersOfTheEmptySettingsAndRuntimeData) {
+  void* module = dlopen(ACQ_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  for (const char* name : {
+           "_ZN9nACQRT10014tEmptySettingsC1Ev",
+           "_ZN9nACQRT10014tEmptySettingsC1ERKS0_",
+           "_ZN9nACQRT10014tEmptySettingsaSERKS0_",
+           "_ZN9nACQRT10014tEmptySettingsD1Ev",
+           "_ZN9nACQRT10017tEmptyRuntimeDataC1Ev",
+           "_ZN9nACQRT10017tEmptyRuntimeDataC1ERKS0_",
+           "_ZN9nACQRT10017tEmptyRuntimeDataaSERKS0_",
+           "_ZN9nACQRT10017tEmptyRuntimeDataD1Ev",
+           "_ZNK9nACQRT10017tEmptyRuntimeData9serializeERN9nOBMOD10013iObjectWriterERi",
+           "_ZN9nACQRT10017tEmptyRuntimeData11deserializeERN9nOBMOD10013iObjectReaderERi",
+           "_ZNK9nACQRT10017tEmptyRuntimeData11checkStatusERi",
+           "_ZNK9nACQRT10017tEmptyRuntimeData11checkStatusERN9nERTRC1008tStatus2E",
+           "_ZNK9nACQRT10017tEmptyRuntimeDataeqERKS0_",
+           "_ZNK9nACQRT10017tEmptyRuntimeDataneERKS0_",
+       }) {
+    EXPECT_NE(dlsym(module, name), nullptr) << name;
+  }
+  ASSERT_EQ(dlclose(module), 0);
+}
+
 }  // namespace
