@@ -7,7 +7,7 @@
 // Every element that is read or written is checked against the image, since fields read from a
 // stream, or kept over a smaller image, need not lie inside it.
 #include "platform/kosva/tVector.h"
-#include "source/general/tCloneableExternalizableVector.h"
+#include "source/general/tCloneableExternalizableHashMap.h"
 #include "source/general/tEEPROMField.h"
 
 namespace nGENPX4ACQRT100 {

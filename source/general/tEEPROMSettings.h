@@ -2,7 +2,7 @@
 // The library's settings for EEPROM work: general primitive settings that also carry objects under
 // 32-bit keys and three words to the primitive. Control code 257 with new such settings replaces the
 // contents and the words through updateFrom, while the resource identifier stays.
-#include "source/general/tCloneableExternalizableVector.h"
+#include "source/general/tCloneableExternalizableHashMap.h"
 #include "source/general/tGeneralPrimitiveSettings.h"
 
 namespace nGENPX4ACQRT100 {

@@ -41,6 +41,8 @@
 #include "source/acqrn/tVanticBatchSettings.h"
 #include "source/acqrn/teds/tTEDSSettings.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
+#include "source/general/tCloneableExternalizableHashMap.h"
+#include "source/general/tCloneableExternalizableVector.h"
 #include "source/general/tEEPROMMap.h"
 #include "source/general/tEEPROMSettings.h"
 #include "source/general/tGeneralAttributesDispatcherSupervisor.h"

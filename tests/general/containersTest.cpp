@@ -1,5 +1,6 @@
 // The cloneable externalizable vector and hash map: their forms, what a reader keeps and deletes,
 // shallow and deep copies.
+#include "source/general/tCloneableExternalizableHashMap.h"
 #include "source/general/tCloneableExternalizableVector.h"
 #include "source/general/tEEPROMField.h"
 #include "tests/general/generalFixture.h"

@@ -1,0 +1,72 @@
+#include "source/general/tCloneableExternalizableHashMap.h"
+
+#include <new>
+
+namespace nGENPX4ACQRT100 {
+
+using nERTRC100::kStatusAllocationFailed;
+using nERTRC100::mergeCode;
+
+void tCloneableExternalizableHashMap::writeExternal(iObjectWriter& writer, i32& status) const {
+  writer.writeU32(static_cast<u32>(size()), status);
+  for (const auto& [key, value] : *this) {
+    if (nERTRC100::isFatal(status)) return;
+    writer.writeU32(key, status);
+    writer.writeObject(value, status);
+  }
+}
+
+void tCloneableExternalizableHashMap::readExternal(iObjectReader& reader, i32& status) {
+  if (nERTRC100::isFatal(status)) return;
+  const u32 count = reader.readU32(status);
+  for (u32 i = 0; i < count && !nERTRC100::isFatal(status); ++i) {
+    const u32 key = reader.readU32(status);
+    bool present = false;
+    iCloneableExternalizable* value = readContainedObject(reader, status, present);
+    if (!present) continue;
+    if (!insert(key, value) && value != nullptr) nOBMOD100::deleteObject(value);
+  }
+  if (allocationFailed()) mergeCode(status, kStatusAllocationFailed);
+}
+
+tObject* tCloneableExternalizableHashMap::clone(i32&) const {
+  auto* copy = new (std::nothrow) tCloneableExternalizableHashMap(*this);
+  return copy == nullptr ? nullptr : copy->getTObject();
+}
+
+void tCloneableExternalizableHashMap::clearAndDestroy(i32 status) {
+  if (nERTRC100::isFatal(status)) return;
+  for (auto& entry : *this) {
+    if (entry.second != nullptr) nOBMOD100::deleteObject(entry.second);
+  }
+  clear();
+  if (allocationFailed()) mergeCode(status, kStatusAllocationFailed);
+}
+
+tCloneableExternalizableHashMap* tCloneableExternalizableHashMap::deepClone(i32 status) const {
+  if (nERTRC100::isFatal(status)) return nullptr;
+  auto* copy = new (std::nothrow) tCloneableExternalizableHashMap();
+  if (copy == nullptr) return nullptr;
+  for (const auto& [key, value] : *this) {
+    iCloneableExternalizable* cloned = nullptr;
+    if (value != nullptr) {
+      i32 cloneStatus = status;
+      tObject* object = value->clone(cloneStatus);
+      cloned = nOBMOD100::cast<iCloneableExternalizable>(object);
+      if (cloned == nullptr && object != nullptr) nOBMOD100::deleteObject(object);
+    }
+    if (!copy->insert(key, cloned) && cloned != nullptr) nOBMOD100::deleteObject(cloned);
+  }
+  return copy;
+}
+
+bool tCloneableExternalizableHashMap::isCompleteCopy(const tCloneableExternalizableHashMap* copy) const {
+  if (copy == nullptr || copy->allocationFailed() || copy->size() != size()) return false;
+  for (const auto& [key, value] : *this) {
+    iCloneableExternalizable* const* cloned = copy->find(key);
+    if (value != nullptr && (cloned == nullptr || *cloned == nullptr)) return false;
+  }
+  return true;
+}
+
+}  // namespace nGENPX4ACQRT100
