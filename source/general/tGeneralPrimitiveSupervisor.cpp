@@ -142,7 +142,7 @@ void tGeneralPrimitiveSupervisor::updateSettings(iControlParameterBlock* inBlock
     raiseBare(status, kStatusWrongClass);
   } else {
     settings_->updateFrom(*update, status);
-    if (committed_ != 0) {
+    if (committed_ != 0 && status.isNotFatal()) {
       primitive_->deploy(*update, status);
       describe(status);
     }

@@ -120,6 +120,14 @@ TEST_F(GeneralPrimitiveSupervisorTest, Code257RefusesAnObjectThatIsNoGeneralSett
   tControlParameterBlock empty(std::size_t{0});
   supervisor.control(257, &empty, nullptr, status);
   EXPECT_EQ(status.getCode(), nERTRC100::kStatusWrongClass);
+  // Held EEPROM settings refuse a plain update, and the committed primitive is not called with it.
+  tControlParameterBlock out(std::size_t{0});
+  supervisor.control(1, &empty, &out, status = tStatus2());
+  const tGeneralPrimitiveSettings plain;
+  tControlParameterBlock update(blockOf(plain));
+  supervisor.control(257, &update, nullptr, status);
+  EXPECT_EQ(status.getCode(), nERTRC100::kStatusWrongClass);
+  EXPECT_EQ(primitive_.calls, (tCalls{"deploy 1"}));
   supervisor.releaseResource(status = tStatus2());
 }
 
