@@ -153,7 +153,8 @@ class tLifeCycleSupervisor : public nRSLAY100::iPrimitiveSupervisor {
   virtual void prepare(tStatus2&) {}
   // In deploy, after the settings are copied.
   virtual void applySettings(tStatus2&) {}
-  // In reserveResource, after the reservation succeeded.
+  // In reserveResource, after the reservation succeeded. A refusal that the pool answers without an
+  // error also counts as success and leaves no primitive held, so check for one here.
   virtual void prepareReserved(tStatus2&) {}
   // A parameter code (kFirstParameterCode and up, other than arm and disarm), among them
   // kForwardToPrimitive for a supervisor that forwards it; refused unless the supervisor has an
