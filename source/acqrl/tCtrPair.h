@@ -236,6 +236,8 @@ inline constexpr nACQRT100::tFieldInfoArray<kCtrPairRegisterCount> kCtrPairField
 // gives back whatever was obtained.
 class tCtrPair final : public nKOSVA::tAllocated, public tCtrPairMap {
  public:
+  using tLockGroup = nACQRT100::tRegisterGroup;
+
   tCtrPair(u32 deviceId, u32 windowOffset, tStatus2* status);
   ~tCtrPair();
 

@@ -18,7 +18,8 @@ tZarvo::tZarvo(nBUSDV100::tBus* bus, u32 windowHandle, tStatus2* status) : bus_(
 }
 
 void tZarvo::initialize(volatile u8* windowBase, tStatus2* status) {
-  if (holdsError(status)) return;
+  // Without a window the registers stay unlinked, even when no status was given to report why.
+  if (holdsError(status) || windowBase == nullptr) return;
   initializeRecords(windowBase);
   reset(status);
 }

@@ -243,6 +243,9 @@ inline constexpr tFieldInfoArray<173> kZarvoFieldInfo{tZarvoLayout::kRegisters};
 // bus has no window for the handle; the creator then destroys the map.
 class tZarvo final : public nKOSVA::tAllocated, public tZarvoMap {
  public:
+  using iFieldRegister = nACQRT100::iFieldRegister;
+  using tRegisterGroup = nACQRT100::tRegisterGroup;
+
   tZarvo(nBUSDV100::tBus* bus, u32 windowHandle, tStatus2* status);
   ~tZarvo() = default;
 

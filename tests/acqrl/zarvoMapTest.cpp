@@ -416,6 +416,8 @@ TEST(ZarvoConstruction, FailsWhenAGroupLockCannotBeOpened) {
   tStatus2 noBus;
   tZarvo busless(nullptr, handle, &noBus);
   EXPECT_EQ(noBus.getCode(), -50004);
+  tZarvo unreported(nullptr, handle, nullptr);
+  EXPECT_EQ(unreported.fieldRegister(5), nullptr) << "without a window nothing is initialized";
   EXPECT_TRUE(window.log.empty());
   bus.unmapAddressSpace(handle);
 }
