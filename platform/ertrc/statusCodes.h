@@ -29,6 +29,8 @@ inline constexpr i32 kStatusAllocationFailed = -50352;
 inline constexpr i32 kStatusTimeout = -50400;
 inline constexpr i32 kStatusSyncTimeout = -50550;
 inline constexpr i32 kStatusClassNotFound = -88300;
+// A transaction-id reservation or a call refused after its reserver was aborted.
+inline constexpr i32 kStatusReservationCancelled = -88710;
 inline constexpr i32 kStatusAbstractClass = -88306;
 inline constexpr i32 kStatusWrongClass = -89000;
 inline constexpr i32 kStatusActionNotDone = -224606;
@@ -43,6 +45,8 @@ inline constexpr i32 kStatusEEPROMFieldOutsideImage = -228930;
 inline constexpr i32 kStatusEEPROMImageAllocationFailed = -228932;
 inline constexpr i32 kStatusEEPROMFieldNotFound = -228934;
 inline constexpr i32 kStatusEEPROMFieldExists = -228935;
+// A packet request that does not fit its buffer, or a reply that ends before its values.
+inline constexpr i32 kStatusMalformedPacket = -228700;
 
 // A timebase that went back: the running time since the start counts 0.
 inline constexpr i32 kWarningClockWentBack = 50202;

@@ -1,0 +1,296 @@
+#include "simulator/usb/tVirtualUsbBoard.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace nSim {
+
+namespace {
+
+// The board's own view of the wire: request bytes 0-1 name the transaction and its sequence tag, 2 the
+// flag, 3 the method, 4-5 the class key, 6-7 the instance; a reply starts with six header bytes.
+constexpr u32 kRequestHeader = 8;
+constexpr u8 kPoll = 8;
+constexpr u8 kEnable = 9;
+constexpr u8 kDisable = 10;
+constexpr i32 kCancelledStream = -50150;
+
+void putBig(std::vector<u8>& into, u32 value, u32 width) {
+  for (u32 i = 0; i < width; ++i) into.push_back(static_cast<u8>(value >> (8 * (width - 1 - i))));
+}
+u32 getBig(const u8* at, u32 width) {
+  u32 value = 0;
+  for (u32 i = 0; i < width; ++i) value = (value << 8) | at[i];
+  return value;
+}
+u32 handlerKey(u16 classKey, u8 method) { return (u32(classKey) << 8) | method; }
+u64 eventKey(u16 classKey, u16 instance, u16 eventId) {
+  return (u64(classKey) << 32) | (u64(instance) << 16) | eventId;
+}
+
+}  // namespace
+
+tUsbReply& tUsbReply::u8Value(u32 value) {
+  putBig(values, value, 1);
+  return *this;
+}
+tUsbReply& tUsbReply::u16Value(u32 value) {
+  putBig(values, value, 2);
+  return *this;
+}
+tUsbReply& tUsbReply::u32Value(u32 value) {
+  putBig(values, value, 4);
+  return *this;
+}
+tUsbReply& tUsbReply::byteArray(std::span<const u8> bytes) {
+  putBig(values, static_cast<u32>(bytes.size() + 2), 2);
+  values.insert(values.end(), bytes.begin(), bytes.end());
+  return *this;
+}
+
+void tVirtualUsbBoard::tStream::write(std::span<const u8> transfer, nERTRC100::tStatus2& status) {
+  if (status.isFatal()) return;
+  {
+    std::lock_guard guard(lock_);
+    if (cancelled_) {
+      status.raise(kCancelledStream);
+      return;
+    }
+  }
+  if (!toBoard_) {
+    push({transfer.begin(), transfer.end()});
+    return;
+  }
+  // Full packets, then a short one; an empty one ends a transfer of whole packets.
+  std::size_t offset = 0;
+  for (;;) {
+    const std::size_t length = std::min<std::size_t>(packetSize_, transfer.size() - offset);
+    board_.receivePacket(transfer.subspan(offset, length));
+    offset += length;
+    if (length < packetSize_) return;
+  }
+}
+
+u32 tVirtualUsbBoard::tStream::read(std::span<u8> buffer, nERTRC100::tStatus2& status) {
+  if (status.isFatal()) return 0;
+  std::unique_lock guard(lock_);
+  // Ended by a transfer or by cancel, which the reader's owner calls before it waits for the reader.
+  changed_.wait(guard, [this] { return cancelled_ || !queue_.empty(); });
+  if (cancelled_) {
+    status.raise(kCancelledStream);
+    return 0;
+  }
+  std::vector<u8> transfer = std::move(queue_.front());
+  queue_.pop_front();
+  std::copy_n(transfer.begin(), std::min(transfer.size(), buffer.size()), buffer.begin());
+  return static_cast<u32>(transfer.size());
+}
+
+void tVirtualUsbBoard::tStream::cancel() {
+  std::lock_guard guard(lock_);
+  cancelled_ = true;
+  changed_.notify_all();
+}
+
+void tVirtualUsbBoard::tStream::push(std::vector<u8> transfer) {
+  std::lock_guard guard(lock_);
+  queue_.push_back(std::move(transfer));
+  changed_.notify_all();
+}
+
+tVirtualUsbBoard::tVirtualUsbBoard(tKind kind)
+    : kind_(kind),
+      out_(*this, packetSize(), true),
+      in_(*this, packetSize(), false),
+      interrupt_(*this, 64, false) {}
+
+tVirtualUsbBoard::~tVirtualUsbBoard() = default;
+
+void tVirtualUsbBoard::onMethod(u16 classKey, u8 method, tHandler handler) {
+  std::lock_guard guard(lock_);
+  handlers_[handlerKey(classKey, method)] = std::move(handler);
+}
+
+void tVirtualUsbBoard::answerNext(u16 classKey, u8 method, tUsbAnswer answer, i32 code, u32 bytes) {
+  std::lock_guard guard(lock_);
+  shapes_[handlerKey(classKey, method)].push_back({answer, code, bytes});
+}
+
+u32 tVirtualUsbBoard::releaseLate() {
+  std::deque<std::vector<u8>> held;
+  {
+    std::lock_guard guard(lock_);
+    held.swap(held_);
+    answered_ += static_cast<u32>(held.size());
+  }
+  for (auto& reply : held) in_.push(std::move(reply));
+  return static_cast<u32>(held.size());
+}
+
+void tVirtualUsbBoard::raiseEvent(u16 classKey, u16 instance, u16 eventId, i32 status,
+                                  std::span<const u8> payload) {
+  std::vector<u8> record;
+  {
+    std::lock_guard guard(lock_);
+    if (disabled_.contains(eventKey(classKey, instance, eventId))) return;
+    appendEvent(kind_ == tKind::oneIdPolled ? pendingEvents_ : record, classKey, instance, eventId, status,
+                payload);
+  }
+  if (!record.empty()) interrupt_.push(std::move(record));
+}
+
+void tVirtualUsbBoard::raiseSummary(u32 bits) {
+  std::lock_guard guard(lock_);
+  summary_ |= bits;
+}
+
+bool tVirtualUsbBoard::isDisabled(u16 classKey, u16 instance, u16 eventId) {
+  std::lock_guard guard(lock_);
+  return disabled_.contains(eventKey(classKey, instance, eventId));
+}
+
+std::vector<tUsbRequest> tVirtualUsbBoard::log() {
+  std::lock_guard guard(lock_);
+  return log_;
+}
+
+std::vector<tUsbRequest> tVirtualUsbBoard::calls() {
+  std::vector<tUsbRequest> calls;
+  for (const tUsbRequest& request : log()) {
+    if (request.classKey != kEventSourceKey || request.method != kPoll) calls.push_back(request);
+  }
+  return calls;
+}
+
+void tVirtualUsbBoard::clearLog() {
+  std::lock_guard guard(lock_);
+  log_.clear();
+}
+
+u32 tVirtualUsbBoard::answered() {
+  std::lock_guard guard(lock_);
+  return answered_;
+}
+
+void tVirtualUsbBoard::receivePacket(std::span<const u8> packet) {
+  std::vector<u8> transfer;
+  u32 packets = 0;
+  {
+    std::lock_guard guard(lock_);
+    assembling_.insert(assembling_.end(), packet.begin(), packet.end());
+    ++assemblingPackets_;
+    if (packet.size() == packetSize()) return;
+    transfer.swap(assembling_);
+    packets = std::exchange(assemblingPackets_, 0);
+  }
+  handle(transfer, packets);
+}
+
+void tVirtualUsbBoard::appendEvent(std::vector<u8>& into, u16 classKey, u16 instance, u16 eventId, i32 status,
+                                   std::span<const u8> payload) {
+  putBig(into, classKey, 2);
+  putBig(into, instance, 2);
+  putBig(into, eventId, 2);
+  putBig(into, static_cast<u32>(status), 4);
+  putBig(into, static_cast<u32>(payload.size()), 2);
+  into.insert(into.end(), payload.begin(), payload.end());
+}
+
+// The event source: polls collect the kept events and the summary word; enable and disable switch an
+// event. Runs under lock_.
+void tVirtualUsbBoard::eventSource(const tUsbRequest& request, tUsbReply& reply) {
+  if (request.method == kPoll) {
+    std::vector<u8> events;
+    u32 count = 0;
+    if (summary_ != 0) {
+      std::vector<u8> word{0, 0};
+      putBig(word, std::exchange(summary_, 0), 4);
+      appendEvent(events, kSummaryEventKey, 0, 1, 0, word);
+      ++count;
+    }
+    for (std::size_t at = 0; at + 12 <= pendingEvents_.size(); ++count) {
+      at += 12 + getBig(&pendingEvents_[at + 10], 2);
+    }
+    events.insert(events.end(), pendingEvents_.begin(), pendingEvents_.end());
+    pendingEvents_.clear();
+    reply.u16Value(count);
+    reply.values.insert(reply.values.end(), events.begin(), events.end());
+  } else if ((request.method == kEnable || request.method == kDisable) && request.arguments.size() == 6) {
+    const u64 key = eventKey(static_cast<u16>(getBig(&request.arguments[0], 2)),
+                             static_cast<u16>(getBig(&request.arguments[2], 2)),
+                             static_cast<u16>(getBig(&request.arguments[4], 2)));
+    if (request.method == kEnable) {
+      disabled_.erase(key);
+    } else {
+      disabled_.insert(key);
+    }
+  } else {
+    reply.status = kCancelledStream;
+  }
+}
+
+void tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
+  if (transfer.size() < kRequestHeader) return;
+  tUsbRequest request;
+  request.vtid = transfer[0];
+  request.sequence = transfer[1];
+  request.flag = transfer[2];
+  request.method = transfer[3];
+  request.classKey = static_cast<u16>(getBig(&transfer[4], 2));
+  request.instance = static_cast<u16>(getBig(&transfer[6], 2));
+  request.arguments.assign(transfer.begin() + kRequestHeader, transfer.end());
+  request.packets = packets;
+
+  tUsbReply reply;
+  tHandler handler;
+  tShape shape{tUsbAnswer::normal, 0, 0};
+  {
+    std::lock_guard guard(lock_);
+    log_.push_back(request);
+    const u32 key = handlerKey(request.classKey, request.method);
+    if (auto found = shapes_.find(key); found != shapes_.end() && !found->second.empty()) {
+      shape = found->second.front();
+      found->second.pop_front();
+    }
+    if (request.classKey == kEventSourceKey) {
+      eventSource(request, reply);
+    } else if (auto found = handlers_.find(key); found != handlers_.end()) {
+      handler = found->second;
+    }
+  }
+  // Handlers run outside the lock: they may raise events.
+  if (handler) handler(request, reply);
+
+  std::vector<u8> bytes{request.vtid,
+                        request.sequence,
+                        static_cast<u8>(request.classKey >> 8),
+                        static_cast<u8>(request.classKey),
+                        request.method,
+                        0};
+  const i32 status =
+      shape.answer == tUsbAnswer::error || shape.answer == tUsbAnswer::warning ? shape.code : reply.status;
+  if (status != 0 || !reply.statusExtra.empty()) {
+    putBig(bytes, static_cast<u32>(6 + reply.statusExtra.size()), 2);
+    putBig(bytes, static_cast<u32>(status), 4);
+    bytes.insert(bytes.end(), reply.statusExtra.begin(), reply.statusExtra.end());
+  } else {
+    putBig(bytes, 2, 2);
+  }
+  if (status >= 0) bytes.insert(bytes.end(), reply.values.begin(), reply.values.end());
+  if (shape.answer == tUsbAnswer::shortReply)
+    bytes.resize(bytes.size() - std::min<std::size_t>(shape.bytes, bytes.size()));
+  if (shape.answer == tUsbAnswer::longReply) bytes.insert(bytes.end(), shape.bytes, 0xA5);
+  if (shape.answer == tUsbAnswer::never) return;
+  if (shape.answer == tUsbAnswer::late) {
+    std::lock_guard guard(lock_);
+    held_.push_back(std::move(bytes));
+    return;
+  }
+  {
+    std::lock_guard guard(lock_);
+    ++answered_;
+  }
+  in_.push(std::move(bytes));
+}
+
+}  // namespace nSim

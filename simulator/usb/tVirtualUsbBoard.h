@@ -1,0 +1,146 @@
+#pragma once
+// A USB board as its bulk and interrupt endpoints show it. Requests arrive in packets of the board's
+// packet size, are decoded by the board's own decoder, logged, and answered by the handler installed
+// for their class and method (a plain success without one). A test can make the next answer to a
+// method an error, a warning, short, long, late or missing, raise device events, and read the log.
+//
+// Two kinds: a one-id board with 64-byte packets and no interrupt endpoint, whose events are fetched
+// by polling and summarised in one event word; and a six-id board with 512-byte packets whose events
+// travel on its interrupt endpoint.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "platform/busdv/iUSBBulkStream.h"
+
+namespace nSim {
+
+struct tUsbRequest {
+  u8 vtid = 0;
+  u8 sequence = 0;
+  u8 flag = 0;
+  u8 method = 0;
+  u16 classKey = 0;
+  u16 instance = 0;
+  std::vector<u8> arguments;
+  u32 packets = 0;
+};
+
+// What a handler puts after the status record, and the status it answers with.
+struct tUsbReply {
+  i32 status = 0;
+  // Bytes a longer status record carries after its code; with any, the record holds the code even for 0.
+  std::vector<u8> statusExtra;
+  std::vector<u8> values;
+
+  tUsbReply& u8Value(u32 value);
+  tUsbReply& u16Value(u32 value);
+  tUsbReply& u32Value(u32 value);
+  tUsbReply& byteArray(std::span<const u8> bytes);
+};
+
+enum class tUsbAnswer {
+  normal,
+  error,       // the status record carries `code` and no values follow
+  warning,     // the status record carries `code`, the values follow
+  shortReply,  // `bytes` are cut from the end of the reply
+  longReply,   // `bytes` extra bytes follow the values
+  late,        // held until releaseLate
+  never,       // not answered at all
+};
+
+class tVirtualUsbBoard {
+ public:
+  enum class tKind { oneIdPolled, sixIdsInterrupt };
+  using tHandler = std::function<void(const tUsbRequest&, tUsbReply&)>;
+
+  static constexpr u16 kEventSourceKey = 0x0001;
+  static constexpr u16 kSummaryEventKey = 0x0306;
+
+  explicit tVirtualUsbBoard(tKind kind);
+  ~tVirtualUsbBoard();
+  tVirtualUsbBoard(const tVirtualUsbBoard&) = delete;
+  tVirtualUsbBoard& operator=(const tVirtualUsbBoard&) = delete;
+
+  tKind kind() const { return kind_; }
+  u32 packetSize() const { return kind_ == tKind::oneIdPolled ? 64 : 512; }
+  nBUSDV100::iUSBBulkStream& bulkOut() { return out_; }
+  nBUSDV100::iUSBBulkStream& bulkIn() { return in_; }
+  // Only the six-id board has one; on the other it never delivers.
+  nBUSDV100::iUSBBulkStream& interrupt() { return interrupt_; }
+
+  void onMethod(u16 classKey, u8 method, tHandler handler);
+  // Shapes the next answer to (classKey, method).
+  void answerNext(u16 classKey, u8 method, tUsbAnswer answer, i32 code = 0, u32 bytes = 0);
+  // Sends every held answer, oldest first; answers how many.
+  u32 releaseLate();
+
+  // A device event: on the interrupt endpoint, or kept for the next poll. An event switched off with
+  // the event source's disable request is not raised.
+  void raiseEvent(u16 classKey, u16 instance, u16 eventId, i32 status, std::span<const u8> payload = {});
+  // Polled board: bits of the summary event word, reported at the next poll and then cleared.
+  void raiseSummary(u32 bits);
+  bool isDisabled(u16 classKey, u16 instance, u16 eventId);
+
+  std::vector<tUsbRequest> log();
+  // Requests other than the event source's polls.
+  std::vector<tUsbRequest> calls();
+  void clearLog();
+  // Requests whose reply has been sent.
+  u32 answered();
+
+ private:
+  class tStream final : public nBUSDV100::iUSBBulkStream {
+   public:
+    tStream(tVirtualUsbBoard& board, u32 packetSize, bool toBoard)
+        : board_(board), packetSize_(packetSize), toBoard_(toBoard) {}
+    u32 maxPacketSize() const override { return packetSize_; }
+    void write(std::span<const u8> transfer, nERTRC100::tStatus2& status) override;
+    u32 read(std::span<u8> buffer, nERTRC100::tStatus2& status) override;
+    void cancel() override;
+    void push(std::vector<u8> transfer);
+
+   private:
+    tVirtualUsbBoard& board_;
+    u32 packetSize_;
+    bool toBoard_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::vector<u8>> queue_;
+    bool cancelled_ = false;
+  };
+  struct tShape {
+    tUsbAnswer answer;
+    i32 code;
+    u32 bytes;
+  };
+
+  void receivePacket(std::span<const u8> packet);
+  void handle(const std::vector<u8>& transfer, u32 packets);
+  void eventSource(const tUsbRequest& request, tUsbReply& reply);
+  static void appendEvent(std::vector<u8>& into, u16 classKey, u16 instance, u16 eventId, i32 status,
+                          std::span<const u8> payload);
+
+  tKind kind_;
+  tStream out_;
+  tStream in_;
+  tStream interrupt_;
+  std::mutex lock_;
+  std::vector<u8> assembling_;
+  u32 assemblingPackets_ = 0;
+  std::map<u32, tHandler> handlers_;
+  std::map<u32, std::deque<tShape>> shapes_;
+  std::deque<std::vector<u8>> held_;
+  std::vector<tUsbRequest> log_;
+  std::vector<u8> pendingEvents_;
+  std::set<u64> disabled_;
+  u32 summary_ = 0;
+  u32 answered_ = 0;
+};
+
+}  // namespace nSim
