@@ -21,6 +21,7 @@
 #include <type_traits>
 
 #include "platform/vntlb/iMessageDispatcher.h"
+#include "platform/vntlb/tAutoVTIDReserver.h"
 #include "source/firmware/tVanticDataWriter.h"
 
 namespace nACQRT100 {
@@ -170,20 +171,47 @@ void writeRequest(u8 apiId, u8 classId, const char* sourceFile, u8 method, u16 i
 }
 
 // Reads the reply of the context's current request: the status record, merged, then the values when
-// the status is not an error. -50352 (from tRequestContext) without a reply object; the reader then
-// works on an empty payload.
+// the status is not an error.
 template <class... R>
 void readReply(const tRequestContext& context, tStatus2& status, R&... values) {
-  nVNTLB100::tReplyObject* reply = context.replyObject();
-  if (reply == nullptr && status.isNotFatal()) {
-    status.raise(nERTRC100::kStatusAllocationFailed, nERTRC100::kComponentModule, "tRequestContext", 0);
-  }
-  const std::span<const u8> payload =
-      reply != nullptr && status.isNotFatal() ? reply->payload() : std::span<const u8>();
-  nVNTLB100::tVanticDataReader reader(payload);
-  status.merge(reader.readStatus());
+  [[maybe_unused]] nVNTLB100::tVanticDataReader reader =
+      nVNTLB100::tVanticDataReader::afterStatus(context, status);
   if (status.isFatal()) return;
   (read(reader, values, status), ...);
+}
+
+// The call procedure of every method: write, submit, send, wait without limit for the reply, merge its
+// status, read its values; the transfer is ended whatever happened and that status merged, so the
+// first error of the call stays.
+template <class Self, u8 kMethod, class... A, class... R>
+void call(u8 vtid, u16 instance, iMessageDispatcher& dispatcher, tStatus2& status,
+          const tArguments<A...>& arguments, const tReplies<R...>& replies) {
+  tStatus2 ending;
+  tRequestContext context(vtid, status, nVNTLB100::kWaitForever);
+  tRequestTransfer transfer(context, status);
+  std::apply(
+      [&](const A&... values) {
+        writeRequest(Self::kApiId, Self::kClassId, Self::kSourceFile, kMethod, instance, transfer, status,
+                     values...);
+      },
+      arguments.values);
+  dispatcher.submit(transfer, status);
+  dispatcher.send(transfer, status);
+  if (status.isNotFatal()) {
+    if (nVNTLB100::tReplyObject* reply = context.replyObject()) {
+      reply->wait(nVNTLB100::kWaitForever, status);
+    } else {
+      status.raise(nERTRC100::kStatusAllocationFailed, nERTRC100::kComponentModule, "tRequestContext", 0);
+    }
+  }
+  std::apply([&](R&... values) { readReply(context, status, values...); }, replies.values);
+  dispatcher.end(transfer, ending);
+  status.merge(ending);
+}
+
+template <class Self>
+void raiseMissing(tStatus2& status) {
+  status.raise(nERTRC100::kStatusMissingObject, nERTRC100::kComponentModule, Self::kSourceFile, 0);
 }
 
 }  // namespace nRemoteCall
@@ -196,7 +224,7 @@ class tRemoteObject {
   // -50004, raised with the class's file, without a dispatcher; the object is made all the same.
   tRemoteObject(u8 vtid, u16 instanceId, iMessageDispatcher* dispatcher, tStatus2& status)
       : vtid_(vtid), instanceId_(instanceId), dispatcher_(dispatcher) {
-    if (dispatcher == nullptr) raiseMissing(status);
+    if (dispatcher == nullptr) nRemoteCall::raiseMissing<Self>(status);
   }
 
   u8 vtid() const { return vtid_; }
@@ -226,39 +254,68 @@ class tRemoteObject {
   void call(tStatus2& status, const tArguments<A...>& arguments) {
     call<kMethod>(status, arguments, out());
   }
-  // The call procedure of every method: write, submit, send, wait forever for the reply, merge its
-  // status, read its values; the transfer is ended whatever happened, its status merged.
   template <u8 kMethod, class... A, class... R>
   void call(tStatus2& status, const tArguments<A...>& arguments, const tReplies<R...>& replies) {
     if (dispatcher_ == nullptr) {
-      raiseMissing(status);
+      nRemoteCall::raiseMissing<Self>(status);
       return;
     }
-    tStatus2 ending;
-    tRequestContext context(vtid_, status, nVNTLB100::kWaitForever);
-    tRequestTransfer transfer(context, status);
-    std::apply([&](const A&... values) { writeRequest<kMethod>(instanceId_, transfer, status, values...); },
-               arguments.values);
-    dispatcher_->submit(transfer, status);
-    dispatcher_->send(transfer, status);
-    if (status.isNotFatal()) {
-      if (nVNTLB100::tReplyObject* reply = context.replyObject()) {
-        reply->wait(nVNTLB100::kWaitForever, status);
-      } else {
-        status.raise(nERTRC100::kStatusAllocationFailed, nERTRC100::kComponentModule, "tRequestContext", 0);
-      }
-    }
-    std::apply([&](R&... values) { readReply(context, status, values...); }, replies.values);
-    dispatcher_->end(transfer, ending);
-    status.merge(ending);
+    nRemoteCall::call<Self, kMethod>(vtid_, instanceId_, *dispatcher_, status, arguments, replies);
   }
 
  private:
-  static void raiseMissing(tStatus2& status) {
-    status.raise(nERTRC100::kStatusMissingObject, nERTRC100::kComponentModule, Self::kSourceFile, __LINE__);
+  u8 vtid_;
+  u16 instanceId_;
+  iMessageDispatcher* dispatcher_;
+};
+
+// A remote object that holds a reserver instead of an id, and reserves one for each call: (reserver,
+// instance id, dispatcher). -50004 without a dispatcher (raised with the class's file) or without a
+// reserver; nothing is sent when no id could be reserved, and the id's release is merged.
+template <class Self>
+class tReservingRemoteObject {
+ public:
+  tReservingRemoteObject(nVNTLB100::iVTIDReserver* reserver, u16 instanceId, iMessageDispatcher* dispatcher,
+                         tStatus2& status)
+      : reserver_(reserver), instanceId_(instanceId), dispatcher_(dispatcher) {
+    if (dispatcher == nullptr) nRemoteCall::raiseMissing<Self>(status);
   }
 
-  u8 vtid_;
+  nVNTLB100::iVTIDReserver* reserver() const { return reserver_; }
+  u16 instanceId() const { return instanceId_; }
+  iMessageDispatcher* dispatcher() const { return dispatcher_; }
+
+  template <u8 kMethod, class... A>
+  static void writeRequest(u16 instance, tRequestTransfer& transfer, tStatus2& status,
+                           const A&... arguments) {
+    nRemoteCall::writeRequest(Self::kApiId, Self::kClassId, Self::kSourceFile, kMethod, instance, transfer,
+                              status, arguments...);
+  }
+
+ protected:
+  template <u8 kMethod>
+  void call(tStatus2& status) {
+    call<kMethod>(status, in(), out());
+  }
+  template <u8 kMethod, class... A>
+  void call(tStatus2& status, const tArguments<A...>& arguments) {
+    call<kMethod>(status, arguments, out());
+  }
+  template <u8 kMethod, class... A, class... R>
+  void call(tStatus2& status, const tArguments<A...>& arguments, const tReplies<R...>& replies) {
+    if (status.isFatal()) return;
+    if (dispatcher_ == nullptr) {
+      nRemoteCall::raiseMissing<Self>(status);
+      return;
+    }
+    nVNTLB100::tAutoVTIDReserver vtid(reserver_, status);
+    if (vtid.reserved() == 0) return;
+    const u8 id = reserver_->id(status);
+    nRemoteCall::call<Self, kMethod>(id, instanceId_, *dispatcher_, status, arguments, replies);
+  }
+
+ private:
+  nVNTLB100::iVTIDReserver* reserver_;
   u16 instanceId_;
   iMessageDispatcher* dispatcher_;
 };

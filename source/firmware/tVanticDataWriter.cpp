@@ -108,6 +108,30 @@ tStatus2 tVanticDataReader::readStatus() {
   return result;
 }
 
+tVanticDataReader tVanticDataReader::afterStatus(const tRequestContext& context, tStatus2& status) {
+  const tReplyObject* reply = context.replyObject();
+  if (reply == nullptr && status.isNotFatal()) {
+    status.raise(kStatusAllocationFailed, nERTRC100::kComponentModule, "tRequestContext", 0);
+  }
+  tVanticDataReader reader(reply != nullptr && status.isNotFatal() ? reply->payload()
+                                                                   : std::span<const u8>());
+  status.merge(reader.readStatus());
+  return reader;
+}
+
+void tVanticDataReader::readReplyU8Pair(const tRequestContext& context, u8& first, u8& second,
+                                        tStatus2& status) {
+  tVanticDataReader reader = afterStatus(context, status);
+  if (status.isFatal()) return;
+  first = reader.readU8(status);
+  second = reader.readU8(status);
+}
+
+u16 tVanticDataReader::readReplyU16(const tRequestContext& context, tStatus2& status) {
+  tVanticDataReader reader = afterStatus(context, status);
+  return status.isFatal() ? 0xFFFF : reader.readU16(status);
+}
+
 u8 tVanticDataReader::readU8(tStatus2& status) {
   const u8* at = take(1, status);
   return at != nullptr ? *at : 0xFF;

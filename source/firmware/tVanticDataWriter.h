@@ -73,6 +73,12 @@ class tVanticDataReader {
   // Reading goes on after the record's length, so a longer record's extra bytes are skipped. A record
   // shorter than 2, of 3 to 5 bytes, or running past the payload is malformed: -228700.
   tStatus2 readStatus();
+  // A reader over the context's current reply, after its status record, which is merged into
+  // `status`; -50352 (from tRequestContext) without a reply object, and then an empty payload.
+  static tVanticDataReader afterStatus(const tRequestContext& context, tStatus2& status);
+  // Complete readers of a reply: the status record, merged, then the values when it is not an error.
+  static void readReplyU8Pair(const tRequestContext& context, u8& first, u8& second, tStatus2& status);
+  static u16 readReplyU16(const tRequestContext& context, tStatus2& status);
   u8 readU8(tStatus2& status);
   u16 readU16(tStatus2& status);
   u32 readU32(tStatus2& status);

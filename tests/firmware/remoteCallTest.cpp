@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/kosva/memory.h"
+#include "platform/vntlb/tVTIDPool.h"
 #include "source/firmware/tRemoteObject.h"
 #include "tests/firmware/usbBoardFixture.h"
 
@@ -293,6 +294,117 @@ TEST(RequestMessage, AFieldThatDoesNotFitIsRefusedAndAClosedMessageTakesNothing)
   arguments.writeU8(1, more);
   EXPECT_EQ(more.getCode(), -50150);
   EXPECT_EQ(transfer.messageProvider()->requestMessage(8, more), nullptr);
+}
+
+}  // namespace
+}  // namespace nTest
+
+namespace nTest {
+namespace {
+
+struct tReservingProbe : nACQRT100::tReservingRemoteObject<tReservingProbe> {
+  static constexpr u8 kApiId = 10;
+  static constexpr u8 kClassId = 0;
+  static constexpr const char* kSourceFile = __FILE__;
+  using tReservingRemoteObject::call;
+  using tReservingRemoteObject::tReservingRemoteObject;
+};
+
+TEST(RemoteCall, AReservingObjectHoldsAnIdForEachCallOnly) {
+  tUsbBoard usb;
+  tStatus2 status;
+  nVNTLB100::iVTIDPool* pool = nVNTLB100::tVTIDPoolFactory::create(status);
+  const u8 ids[] = {4};
+  pool->initialize(ids, -88710, status);
+  nVNTLB100::iVTIDReserver* reserver = nVNTLB100::tVTIDReserverFactory::create(status);
+  reserver->attach(pool, status);
+  usb.board.onMethod(0x0A00, 0, [](const tUsbRequest&, tUsbReply& reply) {
+    const u8 bytes[] = {0x01, 0x02, 0x00, 0x00};
+    reply.byteArray(bytes);
+  });
+  tReservingProbe registers(reserver, 0, usb.dispatcher, status);
+  tVector<u8> read;
+  const tVector<u8> address = vectorOf<u8>({0x02, 0x01});
+  registers.call<0>(status, in(address), out(read));
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(std::vector<u8>(read.begin(), read.end()), (std::vector<u8>{0x01, 0x02, 0x00, 0x00}));
+  EXPECT_EQ(usb.sent(), (std::vector<u8>{0x01, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x04, 0x02, 0x01}));
+  EXPECT_EQ(usb.board.calls()[0].vtid, 4);
+  EXPECT_EQ(pool->available(status), 1u);
+
+  // A refused reservation sends nothing; a missing reserver or dispatcher is -50004.
+  tStatus2 abort;
+  reserver->releaseAfterAbort(abort);
+  tStatus2 refused;
+  registers.call<1>(refused, in(address));
+  EXPECT_EQ(refused.getCode(), -88710);
+  EXPECT_EQ(usb.board.calls().size(), 1u);
+  tStatus2 noReserver;
+  tReservingProbe(nullptr, 0, usb.dispatcher, noReserver).call<1>(noReserver, in(address));
+  EXPECT_EQ(noReserver.getCode(), -50004);
+  tStatus2 noDispatcher;
+  tReservingProbe(reserver, 0, nullptr, noDispatcher);
+  EXPECT_EQ(noDispatcher.getCode(), -50004);
+  EXPECT_EQ(std::string(noDispatcher.getFile()), tReservingProbe::kSourceFile);
+  nVNTLB100::tVTIDReserverFactory::destroy(reserver);
+  nVNTLB100::tVTIDPoolFactory::destroy(pool);
+}
+
+TEST(ReplyReaders, ReadTheStatusThenTheValuesOrReportAShortReply) {
+  tUsbBoard usb;
+  usb.board.onMethod(tProbe::kKey, 14,
+                     [](const tUsbRequest&, tUsbReply& reply) { reply.u8Value(0x12).u8Value(0x34); });
+  const auto exchange = [&](auto&& read) {
+    tStatus2 status;
+    nVNTLB100::tRequestContext context(1, status);
+    nVNTLB100::tRequestTransfer transfer(context, status);
+    tProbe::writeRequest<14>(0, transfer, status);
+    usb.dispatcher->submit(transfer, status);
+    usb.dispatcher->send(transfer, status);
+    context.replyObject()->wait(nVNTLB100::kWaitForever, status);
+    read(context, status);
+    usb.dispatcher->end(transfer, status);
+    return status.getCode();
+  };
+  u8 first = 0;
+  u8 second = 0;
+  EXPECT_EQ(exchange([&](auto& context, tStatus2& status) {
+              nVNTLB100::tVanticDataReader::readReplyU8Pair(context, first, second, status);
+            }),
+            0);
+  EXPECT_EQ(first, 0x12);
+  EXPECT_EQ(second, 0x34);
+  u16 half = 0;
+  EXPECT_EQ(exchange([&](auto& context, tStatus2& status) {
+              half = nVNTLB100::tVanticDataReader::readReplyU16(context, status);
+            }),
+            0);
+  EXPECT_EQ(half, 0x1234);
+  usb.board.answerNext(tProbe::kKey, 14, tUsbAnswer::shortReply, 0, 1);
+  EXPECT_EQ(exchange([&](auto& context, tStatus2& status) {
+              half = nVNTLB100::tVanticDataReader::readReplyU16(context, status);
+            }),
+            -228700);
+  EXPECT_EQ(half, 0xFFFF);
+
+  tStatus2 status;
+  nVNTLB100::tRequestContext unsent(1, status);
+  nVNTLB100::tVanticDataReader::readReplyU8Pair(unsent, first, second, status);
+  EXPECT_EQ(status.getCode(), -50352);
+  EXPECT_EQ(std::string(status.getFile()), "tRequestContext");
+}
+
+TEST(ReplyReaders, WaitingWithNothingInFlightEndsAtOnce) {
+  tUsbBoard usb;
+  tStatus2 status;
+  nVNTLB100::tRequestContext context(1, status);
+  nVNTLB100::tRequestTransfer transfer(context, status);
+  tProbe::writeRequest<9>(0, transfer, status);
+  usb.dispatcher->submit(transfer, status);
+  context.replyObject()->wait(nVNTLB100::kWaitForever, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_TRUE(usb.board.calls().empty());
+  usb.dispatcher->end(transfer, status);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/vntlb/iEventDispatcher.h"
@@ -395,6 +396,47 @@ TEST(PacketLibrary, ASimulatedDeviceRaisesEventsThroughItsSimulation) {
       tEventDispatcherFactory::createEventDispatcher(nullptr, tEventDispatcherParameterPolled{}, missing),
       nullptr);
   EXPECT_EQ(missing.getCode(), -50004);
+}
+
+TEST(PacketLibrary, RemovingAnObserverWaitsForItsDeliveryToEnd) {
+  struct tSource final : iSimulatedEventSource {
+    void connect(iEventSink* to) override { sink = to; }
+    iEventSink* sink = nullptr;
+  } source;
+  struct tSlow final : nOBMOD100::tClassHead<tSlow, "nTest::tSlow", iEventObserver> {
+    u32 onEvent(u16, u16, u16, i32, std::span<const u8>, tStatus2&) override {
+      inside = true;
+      release.wait(false);
+      std::lock_guard guard(lock);
+      order.push_back("delivered");
+      return 1;
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    std::mutex lock;
+    std::vector<std::string> order;
+  } slow;
+  tStatus2 status;
+  iEventDispatcher* events = tEventDispatcherFactory::createEventDispatcher(
+      nullptr, tEventDispatcherParameterSimulated{&source}, status);
+  const tEventObserverSpecification specification(&slow, kEventKindDevice, 0x0315, 0, 1, status);
+  events->addObserver(specification, status);
+  std::thread delivery([&] { source.sink->deliver(0x0315, 0, 1, 0, {}); });
+  ASSERT_TRUE(eventually([&] { return slow.inside.load(); }));
+  std::thread removal([&] {
+    tStatus2 removing;
+    events->removeObserver(specification, removing);
+    std::lock_guard guard(slow.lock);
+    slow.order.push_back("removed");
+  });
+  // Give the removal the chance to overtake the delivery, which it must not take.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  slow.release = true;
+  slow.release.notify_all();
+  delivery.join();
+  removal.join();
+  EXPECT_EQ(slow.order, (std::vector<std::string>{"delivered", "removed"}));
+  tEventDispatcherFactory::destroyEventDispatcher(events, status);
 }
 
 using tTwoWordPacker = nACQRT100::tRequestPacker<tProbe, 12, u32, u8>;
