@@ -10,9 +10,16 @@ inline constexpr u32 kInterruptNotMine = 0;
 inline constexpr u32 kInterruptHandled = 1;
 inline constexpr u32 kInterruptHandledDeferred = 2;
 
+// What the caller hands a primary handler with the call: the platform hands none; a dispatcher passes
+// up to three words of the state it serviced the source from, which each source documents.
+struct tInterruptArguments {
+  u32 count = 0;
+  u32 values[3] = {};
+};
+
 class iInterruptHandler {
  public:
-  virtual u32 handleInterrupt() = 0;
+  virtual u32 handleInterrupt(const tInterruptArguments& arguments) = 0;
 
  protected:
   ~iInterruptHandler() = default;

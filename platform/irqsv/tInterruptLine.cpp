@@ -110,7 +110,7 @@ void tInterruptLine::serviceLoop() {
       std::lock_guard irq(interruptLock_);
       for (u32 i = 0; i < kMaxConnections; ++i) {
         if (!connections_[i].active || connections_[i].primary == nullptr) continue;
-        const u32 answer = connections_[i].primary->handleInterrupt();
+        const u32 answer = connections_[i].primary->handleInterrupt({});
         if (answer != kPlatformNotMine) claimed = true;
         if (answer == kPlatformRunDeferred) owed |= 1u << i;
       }

@@ -1,5 +1,6 @@
 #include "source/acqrl/tZarvoInterruptDispatcher.h"
 
+#include <initializer_list>
 #include <span>
 #include <utility>
 
@@ -180,6 +181,13 @@ constexpr bool busy(u32 status) { return (status & 0x7000) == 0x6000; }
 
 bool holdsError(const tStatus2* status) { return status != nullptr && status->isFatal(); }
 
+nIRQSV100::tInterruptArguments arguments(std::initializer_list<u32> values) {
+  nIRQSV100::tInterruptArguments result;
+  for (const u32 value : values) result.values[result.count++] = value;
+  return result;
+}
+u32 flagOf(bool on) { return on ? 1 : 0; }
+
 }  // namespace
 
 tZarvoInterruptDispatcher::tZarvoInterruptDispatcher(nACQRT100::tZarvo* map, u32 connectionParameter,
@@ -329,25 +337,27 @@ void tZarvoInterruptDispatcher::enableChangeDetection(u32 mask, tStatus2* status
 
 // Interrupt level from here on: the interrupt lock is held, nothing allocates, no lock is taken.
 
-u32 tZarvoInterruptDispatcher::call(u32 source) {
+u32 tZarvoInterruptDispatcher::call(u32 source, const nIRQSV100::tInterruptArguments& arguments) {
   nIRQSV100::iInterruptHandler* handler = primary_[source].load();
   if (handler == nullptr) return nIRQSV100::kInterruptNotMine;
-  const u32 answer = handler->handleInterrupt();
+  const u32 answer = handler->handleInterrupt(arguments);
   // Only the deferred pass and a disable clear the flag: a later answer must not drop work owed.
   if (answer == nIRQSV100::kInterruptHandledDeferred) pending_[source] = 1;
   return answer;
 }
 
-u32 tZarvoInterruptDispatcher::service(u32 source, tRegister acknowledgeTo, u32 acknowledge) {
-  const u32 answer = call(source);
+u32 tZarvoInterruptDispatcher::service(u32 source, tRegister acknowledgeTo, u32 acknowledge,
+                                       const nIRQSV100::tInterruptArguments& arguments) {
+  const u32 answer = call(source, arguments);
   if (answer != nIRQSV100::kInterruptNotMine && acknowledge != 0)
     map_->strobe(acknowledgeTo, acknowledge, nullptr);
   return contribution(answer);
 }
 
 u32 tZarvoInterruptDispatcher::servicePair(u32 first, bool firstFired, u32 second, bool secondFired,
-                                           tRegister acknowledgeTo, u32 acknowledge) {
-  const u32 firstAnswer = firstFired ? call(first) : nIRQSV100::kInterruptNotMine;
+                                           tRegister acknowledgeTo, u32 acknowledge,
+                                           const nIRQSV100::tInterruptArguments& firstArguments) {
+  const u32 firstAnswer = firstFired ? call(first, firstArguments) : nIRQSV100::kInterruptNotMine;
   const u32 secondAnswer = secondFired ? call(second) : nIRQSV100::kInterruptNotMine;
   // The shared acknowledge goes out once for the pair, and each member's answer counts.
   if (firstAnswer != nIRQSV100::kInterruptNotMine || secondAnswer != nIRQSV100::kInterruptNotMine) {
@@ -359,12 +369,13 @@ u32 tZarvoInterruptDispatcher::servicePair(u32 first, bool firstFired, u32 secon
 u32 tZarvoInterruptDispatcher::serviceSources1And2(u32 status10, u32 status11) {
   const bool armed = fieldSet(a(5));
   return servicePair(nSource::kA5b, armed && enabled_[nSource::kA5b] && status10 != 0, nSource::kA5,
-                     armed && enabled_[nSource::kA5] && status11 != 0, kAcknowledgeA, 0x2000);
+                     armed && enabled_[nSource::kA5] && status11 != 0, kAcknowledgeA, 0x2000,
+                     arguments({flagOf(status10 != 0), flagOf(status11 != 0), map_->softcopy(kEnablesA)}));
 }
 
 u32 tZarvoInterruptDispatcher::serviceSource0(u32 condition) {
   if (!fieldSet(a(7)) || condition == 0) return 0;
-  return service(nSource::kA7, kAcknowledgeA, 0);
+  return service(nSource::kA7, kAcknowledgeA, 0, arguments({1, map_->softcopy(kEnablesA)}));
 }
 
 u32 tZarvoInterruptDispatcher::serviceStatusSources(bool groupB, u32 status) {
@@ -392,10 +403,14 @@ u32 tZarvoInterruptDispatcher::serviceStatusSources(bool groupB, u32 status) {
     }
     if (!fired) continue;
     if (row.source != nSource::kA4) {
-      result = combine(result, service(row.source, acknowledgeTo, row.acknowledge));
+      nIRQSV100::tInterruptArguments given;
+      if (row.source == nSource::kB0) given = arguments({1});
+      if (row.source == nSource::kCompoundB) given = arguments({0});
+      result = combine(result, service(row.source, acknowledgeTo, row.acknowledge, given));
       continue;
     }
-    const u32 answer = call(row.source);
+    const u32 answer =
+        call(row.source, arguments({flagOf(isSet(status, row.statusBit)), map_->softcopy(kEnablesA)}));
     if (answer != nIRQSV100::kInterruptNotMine) {
       map_->strobe(acknowledgeTo, row.acknowledge, nullptr);
       if (!fieldSet(a(3))) map_->strobe(acknowledgeTo, kAlsoAcknowledgedForA4, nullptr);
@@ -430,16 +445,14 @@ u32 tZarvoInterruptDispatcher::serviceCommandGroup() {
     const auto fired = [&](u32 source, u32 statusBit) {
       return enabled_[source] && isSet(command, statusBit);
     };
-    if (pair25And26_) {
-      result =
-          combine(result, servicePair(nSource::kStrobed6a, fired(nSource::kStrobed6a, 4), nSource::kStrobed6b,
-                                      fired(nSource::kStrobed6b, 3), kCommand, 0x4000));
-    }
-    if (pair22And23_) {
-      result =
-          combine(result, servicePair(nSource::kStrobed8a, fired(nSource::kStrobed8a, 20),
-                                      nSource::kStrobed8b, fired(nSource::kStrobed8b, 19), kCommand, 0x8000));
-    }
+    const auto pair = [&](u32 first, u32 firstBit, u32 second, u32 secondBit, u32 acknowledge) {
+      const bool firstFired = fired(first, firstBit), secondFired = fired(second, secondBit);
+      return servicePair(first, firstFired, second, secondFired, kCommand, acknowledge,
+                         arguments({flagOf(firstFired), flagOf(secondFired)}));
+    };
+    if (pair25And26_) result = combine(result, pair(nSource::kStrobed6a, 4, nSource::kStrobed6b, 3, 0x4000));
+    if (pair22And23_)
+      result = combine(result, pair(nSource::kStrobed8a, 20, nSource::kStrobed8b, 19, 0x8000));
     for (const tStrobedRow& row : kStrobed) {
       if (fired(row.source, row.statusBit)) result = combine(result, service(row.source, kCommand, 0));
     }

@@ -8,6 +8,11 @@
 //
 // Sources are numbered 0 to 32 (tZarvoInterruptSource.h); source 19 is never serviced. Every enable and
 // disable operation does nothing when its status holds an error and accepts an absent status.
+//
+// Most primary handlers get no arguments. Source 0 gets (its condition, A), source 1 (A status bit
+// 10, A status bit 11, A), source 7 (A status bit 4, A), source 8 (1), sources 22 and 25 (whether each
+// member of their pair fired, first member first) and source 31 (0); A is the softcopy of the group A
+// enables, a flag is 0 or 1.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -138,7 +143,7 @@ class tZarvoInterruptDispatcher : public nKOSVA::tAllocated {
   class tPrimary final : public nIRQSV100::iInterruptHandler {
    public:
     explicit tPrimary(tZarvoInterruptDispatcher& owner) : owner_(owner) {}
-    u32 handleInterrupt() override { return owner_.handleInterrupt(); }
+    u32 handleInterrupt(const nIRQSV100::tInterruptArguments&) override { return owner_.handleInterrupt(); }
 
    private:
     tZarvoInterruptDispatcher& owner_;
@@ -158,13 +163,16 @@ class tZarvoInterruptDispatcher : public nKOSVA::tAllocated {
   void arm(u32 source, bool on, tStatus2* status);
   void setBit(nACQRT100::nZarvo::tField bit, bool on, tStatus2* status);
   void strobe(u32 value, tStatus2* status);
-  // Calls the source's primary handler and records deferred work it owes; answers its answer.
-  u32 call(u32 source);
+  // Calls the source's primary handler with the source's arguments and records deferred work it owes;
+  // answers its answer.
+  u32 call(u32 source, const nIRQSV100::tInterruptArguments& arguments = {});
   // call, then on a nonzero answer writes `acknowledge` (when nonzero) to its register.
-  u32 service(u32 source, nACQRT100::nZarvo::tRegister acknowledgeTo, u32 acknowledge);
+  u32 service(u32 source, nACQRT100::nZarvo::tRegister acknowledgeTo, u32 acknowledge,
+              const nIRQSV100::tInterruptArguments& arguments = {});
   // A pair sharing one acknowledge: once when either answered.
   u32 servicePair(u32 first, bool firstFired, u32 second, bool secondFired,
-                  nACQRT100::nZarvo::tRegister acknowledgeTo, u32 acknowledge);
+                  nACQRT100::nZarvo::tRegister acknowledgeTo, u32 acknowledge,
+                  const nIRQSV100::tInterruptArguments& firstArguments);
   // The sources of group A (or B) that its status register shows.
   u32 serviceStatusSources(bool groupB, u32 status);
   u32 serviceGroupB();

@@ -130,6 +130,26 @@ TEST_F(tBusResourcesTest, ADeviceWithoutABusBuildsNothing) {
   expectAllGivenBack();
 }
 
+TEST_F(tBusResourcesTest, WithoutAControllerWindowTheBusIsGivenBackAndNothingIsBuilt) {
+  // Every handle of the bus taken: the controller window maps to 0.
+  std::vector<u32> taken;
+  for (u32 i = 0; i < nBUSDV100::tBus::kMaxWindows; ++i)
+    taken.push_back(bus_.mapAddressSpace(1, 2, 0x500, nullptr));
+  board_.clearLog();
+  tStatus2 status;
+  {
+    tZarvoBusResources resources(device_, channels(1, 2), nullptr, guid_, status);
+    EXPECT_EQ(status.getCode(), -50004);
+    EXPECT_EQ(resources.bus(), nullptr);
+    EXPECT_EQ(resources.channelCount(), 0);
+    EXPECT_EQ(resources.map(), nullptr);
+    EXPECT_EQ(device_->busesLent(), 0u);
+  }
+  EXPECT_TRUE(board_.accessLog().empty());
+  for (u32& handle : taken) bus_.unmapAddressSpace(handle);
+  expectAllGivenBack();
+}
+
 TEST_F(tBusResourcesTest, EveryFailedAllocationIsReportedAndEverythingBuiltIsGivenBack) {
   u32 failures = 0;
   for (u64 n = 1;; ++n) {

@@ -33,8 +33,9 @@ tAccess r(u32 offset, u8 width, u32 value) {
 class tHandler final : public nIRQSV100::iInterruptHandler, public nIRQSV100::iSecondaryInterruptHandler {
  public:
   explicit tHandler(u32 answer = nIRQSV100::kInterruptHandled) : answer_(answer) {}
-  u32 handleInterrupt() override {
+  u32 handleInterrupt(const nIRQSV100::tInterruptArguments& given) override {
     primaryCalls.fetch_add(1);
+    arguments.assign(given.values, given.values + given.count);
     return answer_;
   }
   u32 handleDeferredInterrupt() override {
@@ -43,6 +44,7 @@ class tHandler final : public nIRQSV100::iInterruptHandler, public nIRQSV100::iS
   }
   std::atomic<u32> primaryCalls{0};
   std::atomic<u32> secondaryCalls{0};
+  std::vector<u32> arguments;  // of the last primary call
 
  private:
   u32 answer_;
@@ -313,12 +315,75 @@ TEST_F(tDispatcherTest, CounterAndChangeDetectionAreServedFromTheirOwnRegisters)
   dispatcher_->clearHandlers(nSource::kChangeDetection, status_);
 }
 
+TEST_F(tDispatcherTest, HandlersGetTheArgumentsOfTheirSources) {
+  using tChange = void (*)(tZarvoInterruptDispatcher&, tStatus2*);
+  struct tCase {
+    u32 source;
+    tChange enable, disable;
+    tCause cause;
+    std::vector<u32> arguments;
+  };
+  const tCase cases[] = {
+      {nSource::kA7,
+       [](auto& d, auto* s) { d.enableSource0(s); },
+       [](auto& d, auto* s) { d.disableSource0(s); },
+       tCause::a14,
+       {1, 0x0080}},
+      {nSource::kA5b,
+       [](auto& d, auto* s) { d.enableSource1(s); },
+       [](auto& d, auto* s) { d.disableSource1(s); },
+       tCause::a10,
+       {1, 0, 0x0020}},
+      {nSource::kA4,
+       [](auto& d, auto* s) { d.enableInterruptA4(s); },
+       [](auto& d, auto* s) { d.disableInterruptA4(s); },
+       tCause::a4,
+       {1, 0x0010}},
+      {nSource::kB0,
+       [](auto& d, auto* s) { d.enableInterruptB0(s); },
+       [](auto& d, auto* s) { d.disableInterruptB0(s); },
+       tCause::b7,
+       {1}},
+      {nSource::kStrobed8a,
+       [](auto& d, auto* s) { d.enableStrobedInterrupt8a(s); },
+       [](auto& d, auto* s) { d.disableStrobedInterrupt8a(s); },
+       tCause::command20,
+       {1, 0}},
+      {nSource::kCompoundB,
+       [](auto& d, auto* s) { d.enableCompoundInterruptB(s); },
+       [](auto& d, auto* s) { d.disableCompoundInterruptB(s); },
+       tCause::counter1,
+       {0}},
+      {nSource::kA0,
+       [](auto& d, auto* s) { d.enableInterruptA0(s); },
+       [](auto& d, auto* s) { d.disableInterruptA0(s); },
+       tCause::a6,
+       {}},
+  };
+  dispatcher_->enableGroups(&status_);
+  for (const tCase& test : cases) {
+    tHandler handler;
+    test.enable(*dispatcher_, &status_);
+    dispatcher_->setHandlers(test.source, &handler, &handler, status_);
+    board_.raiseCause(test.cause);
+    dispatcher_->handleInterrupt();
+    EXPECT_EQ(handler.primaryCalls.load(), 1u) << test.source;
+    EXPECT_EQ(handler.arguments, test.arguments) << test.source;
+    dispatcher_->clearHandlers(test.source, status_);
+    test.disable(*dispatcher_, &status_);
+    board_.clearCause(test.cause);
+  }
+  EXPECT_TRUE(status_.isSuccess());
+}
+
 namespace {
 // A secondary handler that holds its call until released.
 class tBlockingHandler final : public nIRQSV100::iInterruptHandler,
                                public nIRQSV100::iSecondaryInterruptHandler {
  public:
-  u32 handleInterrupt() override { return nIRQSV100::kInterruptHandledDeferred; }
+  u32 handleInterrupt(const nIRQSV100::tInterruptArguments&) override {
+    return nIRQSV100::kInterruptHandledDeferred;
+  }
   u32 handleDeferredInterrupt() override {
     std::unique_lock guard(lock_);
     entered_ = true;
@@ -350,7 +415,9 @@ class tSelfClearing final : public nIRQSV100::iInterruptHandler,
  public:
   tSelfClearing(tZarvoInterruptDispatcher& dispatcher, u32 source)
       : dispatcher_(dispatcher), source_(source) {}
-  u32 handleInterrupt() override { return nIRQSV100::kInterruptHandledDeferred; }
+  u32 handleInterrupt(const nIRQSV100::tInterruptArguments&) override {
+    return nIRQSV100::kInterruptHandledDeferred;
+  }
   u32 handleDeferredInterrupt() override {
     tStatus2 status;
     dispatcher_.clearHandlers(source_, status);
@@ -409,7 +476,7 @@ namespace {
 // interrupts it has had.
 class tClient final : public nIRQSV100::iInterruptHandler, public nIRQSV100::iSecondaryInterruptHandler {
  public:
-  u32 handleInterrupt() override {
+  u32 handleInterrupt(const nIRQSV100::tInterruptArguments&) override {
     seen.fetch_add(1);
     return nIRQSV100::kInterruptHandledDeferred;
   }

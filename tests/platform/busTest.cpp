@@ -153,7 +153,7 @@ namespace {
 class tClient final : public nIRQSV100::iInterruptHandler, public nIRQSV100::iSecondaryInterruptHandler {
  public:
   tClient(nACQSIM::tVirtualPciBoard& board, nACQSIM::tCause cause) : board_(board), cause_(cause) {}
-  u32 handleInterrupt() override {
+  u32 handleInterrupt(const nIRQSV100::tInterruptArguments&) override {
     if (!board_.isCauseStanding(cause_)) return nIRQSV100::kPlatformNotMine;
     board_.clearCause(cause_);
     owed_.fetch_add(1);
