@@ -36,6 +36,7 @@ inline constexpr i32 kStatusWrongClass = -89000;
 inline constexpr i32 kStatusActionNotDone = -224606;
 inline constexpr i32 kStatusDeviceNotSupported = -223747;  // a product no table lists
 inline constexpr i32 kStatusResourceReserved = -200022;    // a singular resource is reserved already
+inline constexpr i32 kStatusStreamBufferFull = -200222;    // a stream buffer took fewer samples than given
 inline constexpr i32 kStatusEEPROMFieldSizeZero = -228910;
 inline constexpr i32 kStatusEEPROMFieldTypeInvalid = -228914;
 inline constexpr i32 kStatusEEPROMFieldSizeMismatch = -228915;

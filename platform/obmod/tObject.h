@@ -114,3 +114,14 @@ class tClassHead : public virtual tObject, public Bases... {
 };
 
 }  // namespace nOBMOD100
+
+namespace nOBMOD100 {
+
+// Registers each of the classes under its name for the lifetime of the object; a library keeps one as
+// a constant.
+template <class... T>
+struct tClassRegistrations {
+  tClassImplementation items[sizeof...(T)]{{T::className(), &T::newInstance, T::deleter(), T::classID()}...};
+};
+
+}  // namespace nOBMOD100

@@ -7,14 +7,8 @@
 namespace nRSLAY100 {
 namespace {
 
-template <class... T>
-struct tRegistrations {
-  nOBMOD100::tClassImplementation items[sizeof...(T)]{
-      {T::className(), &T::newInstance, T::deleter(), T::classID()}...};
-};
-
 // The event writable is abstract: it is registered so that supervisors can ask a facade for it by class.
-const tRegistrations<tGUIDIdentifier, tStringIdentifier, tNumberIdentifier, tGeneralIdentifier,
+const nOBMOD100::tClassRegistrations<tGUIDIdentifier, tStringIdentifier, tNumberIdentifier, tGeneralIdentifier,
                      tMaskedIdentifier, nRSLAY110::iSoftwareActionStreamWritable>
     kRegistrations;
 

@@ -1,0 +1,63 @@
+#pragma once
+// The DMA coordination library as a transfer primitive sees it: the channel supervisor, which holds a
+// DMA channel of the board; the transfer coordinator supervisor, which moves what the channel brings
+// into the task's stream buffer; and the coordinator's completion sink, to which the primitive reports
+// once how a transfer ended and from which the coordinator drains what the channel left behind.
+#include "platform/dmaco/tDMAChannel.h"
+#include "platform/strma/iBufferWriteable.h"
+
+namespace nDMACO100 {
+
+using nERTRC100::tStatus2;
+using iSampleSource = nSTRMA100::iSampleSource;
+
+// Told once the coordinator has moved the last data of a transfer.
+class iCoordinatorDataMovementCompleteObserver
+    : public nOBMOD100::tClassHead<iCoordinatorDataMovementCompleteObserver,
+                                   "nDMACO100::iCoordinatorDataMovementCompleteObserver"> {
+ public:
+  virtual void notifyDataMovementComplete(const tStatus2& outcome, tStatus2& status) = 0;
+};
+
+// A USB pipe over which a coordinator moves the data of a bulk endpoint.
+class iTransferPipe {
+ protected:
+  ~iTransferPipe() = default;
+};
+
+class iCompletionSink {
+ public:
+  // The transfer has ended with `outcome`: the coordinator moves what is left and ends the stream.
+  // Only the first report after an arm counts.
+  virtual void complete(const tStatus2& outcome, tStatus2& status) = 0;
+  // Where the coordinator reads what the channel left behind; null for none.
+  virtual void setSampleSource(iSampleSource* source, tStatus2& status) = 0;
+  virtual void setDataMovementObserver(iCoordinatorDataMovementCompleteObserver* observer,
+                                       tStatus2& status) = 0;
+  virtual void setPipe(iTransferPipe* pipe, tStatus2& status) = 0;
+  virtual void setEndpointIndex(u32 index, tStatus2& status) = 0;
+
+ protected:
+  ~iCompletionSink() = default;
+};
+
+class iDMAChannelSupervisor
+    : public nOBMOD100::tClassHead<iDMAChannelSupervisor, "nDMACO100::iDMAChannelSupervisor",
+                                   nRSLAY100::iPrimitiveSupervisor> {
+ public:
+  // The reserved channel, or null.
+  virtual tDMAChannel* getChannel(tStatus2& status) = 0;
+  // Its number; 0xFFFFFFFF while none is reserved.
+  virtual u32 getChannelNumber(tStatus2& status) = 0;
+};
+
+class iDMATransferCoordinatorSupervisor
+    : public nOBMOD100::tClassHead<iDMATransferCoordinatorSupervisor,
+                                   "nDMACO100::iDMATransferCoordinatorSupervisor",
+                                   nRSLAY100::iPrimitiveSupervisor> {
+ public:
+  // The completion sink of the coordinator's transfer, or null when the status holds an error.
+  virtual iCompletionSink* getCompletionSink(tStatus2& status) = 0;
+};
+
+}  // namespace nDMACO100

@@ -1,0 +1,94 @@
+#include "platform/dmaco/tDMAChannel.h"
+
+namespace nDMACO100 {
+namespace {
+
+// Memory side and descriptor fetch: 4-byte width, bursts of 7; the device side reads the board's FIFO
+// port of the channel.
+constexpr u32 kWidthCode4 = 3;
+u32 memoryConfig() { return (kWidthCode4 << 8) | (1u << 10) | (7u << 21); }
+u32 deviceConfig(u32 channel) {
+  return (1u << 6) | (kWidthCode4 << 8) | (1u << 10) | ((4 + (channel & 3)) << 16) | (7u << 21);
+}
+u32 descriptorConfig() { return (3u << 8) | (1u << 10) | (7u << 21); }
+
+}  // namespace
+
+u32 tDMAChannel::read(u32 offset) { return bus_.read32(window_, offset, nBUSDV100::kAccessRead); }
+
+void tDMAChannel::write(u32 offset, u32 value) { bus_.write32(window_, offset, value, nBUSDV100::kAccessWrite); }
+
+void tDMAChannel::writeControl(u32 bits) {
+  write(kChannelControl, control_ | bits);
+  control_ = (control_ | bits) & kControlKeptBits;
+}
+
+void tDMAChannel::configureRing(tStatus2& status) {
+  if (status.isFatal()) return;
+  if (running_.load()) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return;
+  }
+  write(kChannelMemoryConfig, memoryConfig());
+  write(kChannelDeviceConfig, deviceConfig(number_));
+  control_ = (control_ & ~((1u << 0) | (1u << 1) | (1u << 14))) | (1u << 2) | (1u << 3) | (1u << 15);
+  writeControl(0);
+  write(kChannelDescriptorConfig, descriptorConfig());
+  write(kChannelTransferCount, 0);
+}
+
+void tDMAChannel::buildRing(nKOSVA::tMemBlockReferenceBase& descriptors,
+                            const nKOSVA::tMemBlockReferenceBase& data, u32 blockBytes, u32 count,
+                            tStatus2& status) {
+  if (status.isFatal()) return;
+  if (blockBytes == 0 || count == 0) {
+    status.raise(nERTRC100::kStatusValueOutOfRange);
+    return;
+  }
+  if (u64(blockBytes) * count > data.getSize() || u64(count) * kDescriptorBytes > descriptors.getSize()) {
+    status.raise(nERTRC100::kStatusCountTooLarge);
+    return;
+  }
+  auto* words = reinterpret_cast<u32*>(descriptors.getPointer());
+  const u64 first = descriptors.getPhysicalAddress();
+  for (u32 i = 0; i < count; ++i) {
+    const u64 block = data.getPhysicalAddress() + u64(i) * blockBytes;
+    const u64 next = first + u64((i + 1) % count) * kDescriptorBytes;
+    if ((block + blockBytes - 1) > 0xFFFFFFFFULL || next > 0xFFFFFFFFULL)
+      status.raise(nERTRC100::kStatusCountTooLarge);
+    words[3 * i] = blockBytes;
+    words[3 * i + 1] = u32(block);
+    words[3 * i + 2] = u32(next);
+  }
+}
+
+void tDMAChannel::start(u64 descriptorAddress, bool interrupt, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (descriptorAddress > 0xFFFFFFFFULL) {
+    status.raise(nERTRC100::kStatusCountTooLarge);
+    return;
+  }
+  write(kChannelDescriptorAddress, u32(descriptorAddress));
+  if (interrupt) writeControl(kControlEnableInterrupt);
+  write(kChannelOperation, kOperationStart);
+  running_.store(true);
+}
+
+void tDMAChannel::stop(tStatus2& status) {
+  if (status.isFatal()) return;
+  write(kChannelOperation, kOperationStop);
+  writeControl(kControlAbort);
+  writeControl(kControlDisableInterrupt);
+  running_.store(false);
+}
+
+bool tDMAChannel::isBlockDone() { return (read(kChannelStatus) & kStatusBlockDone) != 0; }
+
+void tDMAChannel::acknowledgeBlock() { write(kChannelOperation, kOperationAcknowledge); }
+
+u32 tDMAChannel::getTransferCount() {
+  write(kChannelOperation, kOperationLatch);
+  return read(kChannelTransferCount);
+}
+
+}  // namespace nDMACO100

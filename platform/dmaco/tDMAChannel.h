@@ -1,0 +1,115 @@
+#pragma once
+// The DMA channels of a board's bus-interface chip and the provider that hands them out. A channel
+// copies, block by block, what the board offers it into host memory through a ring of chained
+// descriptors {byte count, bus address of the block, bus address of the next descriptor}; after each
+// block it sets its block-done flag and, with its interrupt enabled, raises the board's interrupt.
+#include <atomic>
+#include <mutex>
+
+#include "platform/busdv/tBus.h"
+#include "platform/ertrc/tStatus2.h"
+#include "platform/kosva/tMemBlock.h"
+
+namespace nDMACO100 {
+
+using nERTRC100::tStatus2;
+
+// The chip's channel windows and the registers of one window.
+inline constexpr u32 kChipSpaceKind = 1;
+inline constexpr u32 kChipSpaceIndex = 2;
+inline constexpr u32 kFirstChannelWindow = 0x500;
+inline constexpr u32 kChannelWindowStride = 0x100;
+inline constexpr u32 kChannelWindowSize = 0x40;
+
+inline constexpr u32 kChannelOperation = 0x00;
+inline constexpr u32 kChannelControl = 0x04;
+inline constexpr u32 kChannelMemoryConfig = 0x0C;
+inline constexpr u32 kChannelDeviceConfig = 0x14;
+inline constexpr u32 kChannelTransferCount = 0x18;
+inline constexpr u32 kChannelDescriptorConfig = 0x1C;
+inline constexpr u32 kChannelDescriptorAddress = 0x20;
+inline constexpr u32 kChannelStatus = 0x3C;
+
+inline constexpr u32 kOperationStart = 1;
+inline constexpr u32 kOperationStop = 4;
+inline constexpr u32 kOperationAcknowledge = 32;
+inline constexpr u32 kOperationLatch = 0x80000000;
+// Command bits of the control register: they act when written and do not stay.
+inline constexpr u32 kControlEnableInterrupt = (1u << 16) | (1u << 19) | (1u << 24) | (1u << 31);
+inline constexpr u32 kControlDisableInterrupt = 1u << 18;
+inline constexpr u32 kControlAbort = 1u << 30;
+inline constexpr u32 kControlKeptBits = 0x3CF0FFFF;
+inline constexpr u32 kStatusBlockDone = 1u << 19;
+inline constexpr u32 kDescriptorBytes = 12;
+
+class iDMAChannelProvider;
+
+class tDMAChannel : public nKOSVA::tAllocated {
+ public:
+  tDMAChannel(iDMAChannelProvider& provider, nBUSDV100::tBus& bus, u32 number, u32 window)
+      : provider_(provider), bus_(bus), number_(number), window_(window) {}
+  tDMAChannel(const tDMAChannel&) = delete;
+  tDMAChannel& operator=(const tDMAChannel&) = delete;
+
+  u32 getNumber() const { return number_; }
+  iDMAChannelProvider& getProvider() const { return provider_; }
+  u32 read(u32 offset);
+  void write(u32 offset, u32 value);
+
+  // Sets the channel up for descriptors in memory and clears its transfer count. -50004 while a
+  // transfer runs.
+  void configureRing(tStatus2& status);
+  // Builds `count` descriptors of `blockBytes` each in `descriptors`, over consecutive blocks of `data`
+  // from its start, the last pointing back at the first. -50175 for an address above 32 bits or a
+  // block that does not fit, -50005 for a count or block size of 0.
+  static void buildRing(nKOSVA::tMemBlockReferenceBase& descriptors, const nKOSVA::tMemBlockReferenceBase& data,
+                        u32 blockBytes, u32 count, tStatus2& status);
+  // Runs the descriptors at `descriptorAddress`; with `interrupt` each block raises the interrupt.
+  void start(u64 descriptorAddress, bool interrupt, tStatus2& status);
+  // Stops and disables the channel's interrupt; harmless on a stopped channel.
+  void stop(tStatus2& status);
+  bool isRunning() const { return running_.load(); }
+  // Whether a block is done, and its acknowledge.
+  bool isBlockDone();
+  void acknowledgeBlock();
+  // The bytes copied since configureRing.
+  u32 getTransferCount();
+
+ private:
+  void writeControl(u32 bits);
+
+  iDMAChannelProvider& provider_;
+  nBUSDV100::tBus& bus_;
+  u32 number_;
+  u32 window_;
+  u32 control_ = 0;  // softcopy of the control register; changed on the configuration path only
+  std::atomic<bool> running_{false};
+};
+
+// Code of a channel's interrupt: answers 0 when the interrupt is not its channel's, else nonzero.
+class iDMAChannelInterruptHandler {
+ public:
+  virtual u32 handleChannelInterrupt() = 0;
+
+ protected:
+  ~iDMAChannelInterruptHandler() = default;
+};
+
+inline constexpr u32 kAnyChannel = 0xFFFFFFFF;
+
+// Hands out the DMA channels of one board and connects their interrupt code.
+class iDMAChannelProvider {
+ public:
+  virtual ~iDMAChannelProvider() = default;
+  // The channel of that number, or the first free one for kAnyChannel. -50005 for a number the board
+  // has not, -50103 when the channel (or every channel) is taken, -50004 when the board is gone.
+  virtual tDMAChannel* reserveChannel(u32 number, tStatus2& status) = 0;
+  // Gives the channel back and clears the pointer; a connected handler of it is disconnected first.
+  virtual void releaseChannel(tDMAChannel*& channel, tStatus2& status) = 0;
+  // Answers the nonzero connection; -50352 when no room is left.
+  virtual u64 connectHandler(tDMAChannel& channel, iDMAChannelInterruptHandler& handler, tStatus2& status) = 0;
+  // On return the handler runs no more; clears the connection.
+  virtual void disconnectHandler(u64& connection, tStatus2& status) = 0;
+};
+
+}  // namespace nDMACO100

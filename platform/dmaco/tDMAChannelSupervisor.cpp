@@ -1,0 +1,53 @@
+#include "platform/dmaco/tDMAChannelSupervisor.h"
+
+#include "platform/dmaco/tDeviceRegistrar.h"
+
+namespace nDMACO100 {
+
+tDMAChannelSupervisor::~tDMAChannelSupervisor() {
+  tStatus2 scratch;
+  releaseResource(scratch);
+}
+
+void tDMAChannelSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade*,
+                                       tStatus2& status) {
+  deploy(settings, status);
+}
+
+void tDMAChannelSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
+  if (status.isFatal()) return;
+  const auto* own = nOBMOD100::cast<tDMAChannelSettings>(settings);
+  if (own == nullptr) {
+    status.raise(nERTRC100::kStatusWrongClass);
+    return;
+  }
+  if (own != &settings_) settings_ = *own;
+}
+
+void tDMAChannelSupervisor::reserveResource(tStatus2& status) {
+  if (status.isFatal() || channel_ != nullptr) return;
+  provider_ = tDeviceRegistrar::findProvider(settings_.device);
+  if (provider_ == nullptr) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return;
+  }
+  channel_ = provider_->reserveChannel(settings_.channel, status);
+}
+
+void tDMAChannelSupervisor::releaseResource(tStatus2& status) {
+  if (channel_ != nullptr) provider_->releaseChannel(channel_, status);
+  provider_ = nullptr;
+}
+
+void tDMAChannelSupervisor::control(u32, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock*,
+                                    tStatus2& status) {
+  if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
+}
+
+tDMAChannel* tDMAChannelSupervisor::getChannel(tStatus2& status) { return status.isFatal() ? nullptr : channel_; }
+
+u32 tDMAChannelSupervisor::getChannelNumber(tStatus2& status) {
+  return status.isFatal() || channel_ == nullptr ? 0xFFFFFFFF : channel_->getNumber();
+}
+
+}  // namespace nDMACO100

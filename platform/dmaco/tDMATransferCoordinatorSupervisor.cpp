@@ -1,0 +1,239 @@
+#include "platform/dmaco/tDMATransferCoordinatorSupervisor.h"
+
+#include <algorithm>
+
+#include "platform/rslay/supervisorCodes.h"
+
+namespace nDMACO100 {
+
+tDMATransferCoordinatorSupervisor::~tDMATransferCoordinatorSupervisor() {
+  tStatus2 scratch;
+  disarm(scratch);
+  uncommit(scratch);
+}
+
+void tDMATransferCoordinatorSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* settings,
+                                                   nRSLAY100::iRuntimeFacade*, tStatus2& status) {
+  deploy(settings, status);
+}
+
+void tDMATransferCoordinatorSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
+  if (status.isFatal()) return;
+  const auto* own = nOBMOD100::cast<tDMATransferCoordinatorSettings>(settings);
+  if (own == nullptr) {
+    status.raise(nERTRC100::kStatusWrongClass);
+    return;
+  }
+  if (own->blockBytes == 0 || own->blockBytes % 4 != 0 || own->blockCount == 0) {
+    status.raise(nERTRC100::kStatusValueOutOfRange);
+    return;
+  }
+  if (own != &settings_) settings_ = *own;
+}
+
+void tDMATransferCoordinatorSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map, tStatus2& status) {
+  if (status.isFatal()) return;
+  channelSupervisor_ = nOBMOD100::cast<iDMAChannelSupervisor>(map.find(settings_.channelSupervisorKey));
+  bufferSupervisor_ = nOBMOD100::cast<nSTRMA100::iBufferWriteablePrimitiveSupervisor<u8>>(
+      map.find(settings_.bufferSupervisorKey));
+  if (channelSupervisor_ == nullptr || bufferSupervisor_ == nullptr) {
+    status.raise(nERTRC100::kStatusWrongClass);
+    unlink(status);
+  }
+}
+
+void tDMATransferCoordinatorSupervisor::reserveResource(tStatus2& status) {
+  if (status.isFatal()) return;
+  const u64 bytes = u64(settings_.blockBytes) * settings_.blockCount;
+  if (bytes > 0xFFFFFFFFULL) {
+    status.raise(nERTRC100::kStatusCountTooLarge);
+    return;
+  }
+  i32 word = 0;
+  ring_.allocate(u32(bytes), nKOSVA::kMemBlockForDMA, 8, &word);
+  descriptors_.allocate(settings_.blockCount * kDescriptorBytes, nKOSVA::kMemBlockForDMA, 8, &word);
+  if (word < 0) {
+    status.raise(word);
+    releaseResource(status);
+  }
+}
+
+void tDMATransferCoordinatorSupervisor::linkResource(tStatus2& status) {
+  if (status.isFatal()) return;
+  channel_ = channelSupervisor_ == nullptr ? nullptr : channelSupervisor_->getChannel(status);
+  buffer_ = bufferSupervisor_ == nullptr ? nullptr : bufferSupervisor_->getBuffer(status);
+  if (status.isNotFatal() && (channel_ == nullptr || buffer_ == nullptr)) status.raise(nERTRC100::kStatusMissingObject);
+  tDMAChannel::buildRing(descriptors_, ring_, settings_.blockBytes, settings_.blockCount, status);
+  if (status.isFatal()) {
+    tStatus2 scratch;
+    unlinkResource(scratch);
+  }
+}
+
+void tDMATransferCoordinatorSupervisor::unlinkResource(tStatus2& status) {
+  disarm(status);
+  uncommit(status);
+  channel_ = nullptr;
+  buffer_ = nullptr;
+}
+
+void tDMATransferCoordinatorSupervisor::releaseResource(tStatus2&) {
+  ring_.free();
+  descriptors_.free();
+}
+
+void tDMATransferCoordinatorSupervisor::unlink(tStatus2&) {
+  channelSupervisor_ = nullptr;
+  bufferSupervisor_ = nullptr;
+}
+
+void tDMATransferCoordinatorSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock*,
+                                                nRSLAY100::iControlParameterBlock*, tStatus2& status) {
+  if (status.isFatal()) return;
+  switch (code) {
+    case nRSLAY100::kCommit:
+      commit(status);
+      break;
+    case nRSLAY100::kArm:
+      arm(status);
+      break;
+    case nRSLAY100::kDisarm:
+      disarm(status);
+      break;
+    case nRSLAY100::kUncommit:
+      uncommit(status);
+      break;
+    default:
+      status.raise(nERTRC100::kStatusUnsupported);
+      break;
+  }
+}
+
+void tDMATransferCoordinatorSupervisor::commit(tStatus2& status) {
+  if (channel_ == nullptr || buffer_ == nullptr) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return;
+  }
+  channel_->configureRing(status);
+  if (connection_ == 0) {
+    connection_ = channel_->getProvider().connectHandler(*channel_, *this, status);
+  }
+}
+
+void tDMATransferCoordinatorSupervisor::arm(tStatus2& status) {
+  if (channel_ == nullptr || connection_ == 0) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return;
+  }
+  std::lock_guard guard(lock_);
+  channel_->configureRing(status);
+  copied_ = 0;
+  moved_ = 0;
+  lost_ = false;
+  reported_ = false;
+  channel_->start(descriptors_.getPhysicalAddress(), true, status);
+  armed_ = status.isNotFatal();
+  if (!armed_) reported_ = true;
+}
+
+void tDMATransferCoordinatorSupervisor::disarm(tStatus2& status) {
+  std::lock_guard guard(lock_);
+  if (!armed_) return;
+  // A transfer that was not reported ends as a stopped one: with what arrived and no error.
+  finishLocked(tStatus2(), status);
+  armed_ = false;
+}
+
+void tDMATransferCoordinatorSupervisor::uncommit(tStatus2& status) {
+  if (connection_ != 0) channel_->getProvider().disconnectHandler(connection_, status);
+}
+
+iCompletionSink* tDMATransferCoordinatorSupervisor::getCompletionSink(tStatus2& status) {
+  return status.isFatal() ? nullptr : this;
+}
+
+u64 tDMATransferCoordinatorSupervisor::getMovedBytes() {
+  std::lock_guard guard(lock_);
+  return moved_;
+}
+
+void tDMATransferCoordinatorSupervisor::complete(const tStatus2& outcome, tStatus2& status) {
+  std::lock_guard guard(lock_);
+  finishLocked(outcome, status);
+}
+
+void tDMATransferCoordinatorSupervisor::finishLocked(const tStatus2& outcome, tStatus2& status) {
+  if (reported_ || channel_ == nullptr || buffer_ == nullptr) return;
+  reported_ = true;
+  tStatus2 local;
+  channel_->stop(local);
+  moveLocked();
+  while (source_ != nullptr && local.isNotFatal()) {
+    const u32 granule = source_->availableGranule(local);
+    if (granule == 0) break;
+    const u32 taken = buffer_->writeFromSource(source_, granule, local);
+    moved_ += taken;
+    if (taken < granule) {
+      lost_ = true;
+      break;
+    }
+  }
+  tStatus2 final = outcome;
+  if (lost_ && final.isNotFatal()) final.raise(nERTRC100::kStatusStreamBufferFull);
+  buffer_->finish(final, status);
+  if (observer_ != nullptr) observer_->notifyDataMovementComplete(final, status);
+}
+
+void tDMATransferCoordinatorSupervisor::moveLocked() {
+  const u32 ringBytes = ring_.getSize();
+  const u32 count = channel_->getTransferCount();
+  u32 pending = count - copied_;
+  if (pending > ringBytes) {
+    // The channel went round the ring before the data were moved: the oldest are gone.
+    lost_ = true;
+    copied_ = count - ringBytes;
+    pending = ringBytes;
+  }
+  while (pending != 0) {
+    const u32 at = copied_ % ringBytes;
+    const u32 piece = std::min(pending, ringBytes - at);
+    tStatus2 local;
+    const u32 taken = buffer_->write(ring_.getPointer() + at, piece, local);
+    moved_ += taken;
+    if (taken < piece) lost_ = true;
+    copied_ += piece;
+    pending -= piece;
+  }
+}
+
+u32 tDMATransferCoordinatorSupervisor::handleChannelInterrupt() {
+  tDMAChannel* channel = channel_;
+  if (channel == nullptr || !channel->isBlockDone()) return 0;
+  channel->acknowledgeBlock();
+  std::lock_guard guard(lock_);
+  if (!reported_) moveLocked();
+  return 2;
+}
+
+void tDMATransferCoordinatorSupervisor::setSampleSource(iSampleSource* source, tStatus2& status) {
+  if (status.isFatal()) return;
+  std::lock_guard guard(lock_);
+  source_ = source;
+}
+
+void tDMATransferCoordinatorSupervisor::setDataMovementObserver(iCoordinatorDataMovementCompleteObserver* observer,
+                                                                tStatus2& status) {
+  if (status.isFatal()) return;
+  std::lock_guard guard(lock_);
+  observer_ = observer;
+}
+
+void tDMATransferCoordinatorSupervisor::setPipe(iTransferPipe* pipe, tStatus2& status) {
+  if (status.isNotFatal()) pipe_ = pipe;
+}
+
+void tDMATransferCoordinatorSupervisor::setEndpointIndex(u32 index, tStatus2& status) {
+  if (status.isNotFatal()) endpointIndex_ = index;
+}
+
+}  // namespace nDMACO100
