@@ -6,9 +6,9 @@
 namespace nDMACO100 {
 namespace {
 
-const nOBMOD100::tClassRegistrations<tDMAChannelSupervisor, tDMAChannelSettings, tDMATransferCoordinatorSupervisor,
-                                     tDMATransferCoordinatorSettings, iDMAChannelSupervisor,
-                                     iDMATransferCoordinatorSupervisor>
+const nOBMOD100::tClassRegistrations<tDMAChannelSupervisor, tDMAChannelSettings,
+                                     tDMATransferCoordinatorSupervisor, tDMATransferCoordinatorSettings,
+                                     iDMAChannelSupervisor, iDMATransferCoordinatorSupervisor>
     kRegistrations;
 
 }  // namespace

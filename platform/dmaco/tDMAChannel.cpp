@@ -16,7 +16,9 @@ u32 descriptorConfig() { return (3u << 8) | (1u << 10) | (7u << 21); }
 
 u32 tDMAChannel::read(u32 offset) { return bus_.read32(window_, offset, nBUSDV100::kAccessRead); }
 
-void tDMAChannel::write(u32 offset, u32 value) { bus_.write32(window_, offset, value, nBUSDV100::kAccessWrite); }
+void tDMAChannel::write(u32 offset, u32 value) {
+  bus_.write32(window_, offset, value, nBUSDV100::kAccessWrite);
+}
 
 void tDMAChannel::writeControl(u32 bits) {
   write(kChannelControl, control_ | bits);

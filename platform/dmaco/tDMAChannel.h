@@ -62,8 +62,9 @@ class tDMAChannel : public nKOSVA::tAllocated {
   // Builds `count` descriptors of `blockBytes` each in `descriptors`, over consecutive blocks of `data`
   // from its start, the last pointing back at the first. -50175 for an address above 32 bits or a
   // block that does not fit, -50005 for a count or block size of 0.
-  static void buildRing(nKOSVA::tMemBlockReferenceBase& descriptors, const nKOSVA::tMemBlockReferenceBase& data,
-                        u32 blockBytes, u32 count, tStatus2& status);
+  static void buildRing(nKOSVA::tMemBlockReferenceBase& descriptors,
+                        const nKOSVA::tMemBlockReferenceBase& data, u32 blockBytes, u32 count,
+                        tStatus2& status);
   // Runs the descriptors at `descriptorAddress`; with `interrupt` each block raises the interrupt.
   void start(u64 descriptorAddress, bool interrupt, tStatus2& status);
   // Stops and disables the channel's interrupt; harmless on a stopped channel.
@@ -107,7 +108,8 @@ class iDMAChannelProvider {
   // Gives the channel back and clears the pointer; a connected handler of it is disconnected first.
   virtual void releaseChannel(tDMAChannel*& channel, tStatus2& status) = 0;
   // Answers the nonzero connection; -50352 when no room is left.
-  virtual u64 connectHandler(tDMAChannel& channel, iDMAChannelInterruptHandler& handler, tStatus2& status) = 0;
+  virtual u64 connectHandler(tDMAChannel& channel, iDMAChannelInterruptHandler& handler,
+                             tStatus2& status) = 0;
   // On return the handler runs no more; clears the connection.
   virtual void disconnectHandler(u64& connection, tStatus2& status) = 0;
 };

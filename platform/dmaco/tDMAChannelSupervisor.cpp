@@ -9,8 +9,8 @@ tDMAChannelSupervisor::~tDMAChannelSupervisor() {
   releaseResource(scratch);
 }
 
-void tDMAChannelSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade*,
-                                       tStatus2& status) {
+void tDMAChannelSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* settings,
+                                       nRSLAY100::iRuntimeFacade*, tStatus2& status) {
   deploy(settings, status);
 }
 
@@ -39,12 +39,14 @@ void tDMAChannelSupervisor::releaseResource(tStatus2& status) {
   provider_ = nullptr;
 }
 
-void tDMAChannelSupervisor::control(u32, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock*,
-                                    tStatus2& status) {
+void tDMAChannelSupervisor::control(u32, nRSLAY100::iControlParameterBlock*,
+                                    nRSLAY100::iControlParameterBlock*, tStatus2& status) {
   if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
 }
 
-tDMAChannel* tDMAChannelSupervisor::getChannel(tStatus2& status) { return status.isFatal() ? nullptr : channel_; }
+tDMAChannel* tDMAChannelSupervisor::getChannel(tStatus2& status) {
+  return status.isFatal() ? nullptr : channel_;
+}
 
 u32 tDMAChannelSupervisor::getChannelNumber(tStatus2& status) {
   return status.isFatal() || channel_ == nullptr ? 0xFFFFFFFF : channel_->getNumber();

@@ -17,7 +17,8 @@ void tDMATransferCoordinatorSupervisor::initialize(const nRSLAY100::tPrimitiveSe
   deploy(settings, status);
 }
 
-void tDMATransferCoordinatorSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
+void tDMATransferCoordinatorSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings,
+                                               tStatus2& status) {
   if (status.isFatal()) return;
   const auto* own = nOBMOD100::cast<tDMATransferCoordinatorSettings>(settings);
   if (own == nullptr) {
@@ -62,7 +63,8 @@ void tDMATransferCoordinatorSupervisor::linkResource(tStatus2& status) {
   if (status.isFatal()) return;
   channel_ = channelSupervisor_ == nullptr ? nullptr : channelSupervisor_->getChannel(status);
   buffer_ = bufferSupervisor_ == nullptr ? nullptr : bufferSupervisor_->getBuffer(status);
-  if (status.isNotFatal() && (channel_ == nullptr || buffer_ == nullptr)) status.raise(nERTRC100::kStatusMissingObject);
+  if (status.isNotFatal() && (channel_ == nullptr || buffer_ == nullptr))
+    status.raise(nERTRC100::kStatusMissingObject);
   tDMAChannel::buildRing(descriptors_, ring_, settings_.blockBytes, settings_.blockCount, status);
   if (status.isFatal()) {
     tStatus2 scratch;
@@ -221,8 +223,8 @@ void tDMATransferCoordinatorSupervisor::setSampleSource(iSampleSource* source, t
   source_ = source;
 }
 
-void tDMATransferCoordinatorSupervisor::setDataMovementObserver(iCoordinatorDataMovementCompleteObserver* observer,
-                                                                tStatus2& status) {
+void tDMATransferCoordinatorSupervisor::setDataMovementObserver(
+    iCoordinatorDataMovementCompleteObserver* observer, tStatus2& status) {
   if (status.isFatal()) return;
   std::lock_guard guard(lock_);
   observer_ = observer;

@@ -52,8 +52,8 @@ class tDMATransferCoordinatorSupervisor final
   void unlinkResource(tStatus2& status) override;
   void releaseResource(tStatus2& status) override;
   void unlink(tStatus2& status) override;
-  void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock, nRSLAY100::iControlParameterBlock* outBlock,
-               tStatus2& status) override;
+  void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
+               nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override;
   void requestCancel(tStatus2&) override {}
   void commitCancel(tStatus2&) override {}
 

@@ -42,8 +42,8 @@ tDMAChannel* tKOSVADMAReservationStrategy::reserveChannel(u32 number, tStatus2& 
       return nullptr;
     }
   }
-  const u32 window =
-      bus_->mapAddressSpace(kChipSpaceKind, kChipSpaceIndex, kFirstChannelWindow + chosen * kChannelWindowStride, &status);
+  const u32 window = bus_->mapAddressSpace(kChipSpaceKind, kChipSpaceIndex,
+                                           kFirstChannelWindow + chosen * kChannelWindowStride, &status);
   auto* channel = window == 0 ? nullptr : new (std::nothrow) tDMAChannel(*this, *bus_, chosen, window);
   if (channel == nullptr) {
     if (status.isNotFatal()) status.raise(nERTRC100::kStatusAllocationFailed);
@@ -130,7 +130,8 @@ u32 tKOSVADMAReservationStrategy::reservedCount() {
 u32 tKOSVADMAReservationStrategy::handleInterrupt() {
   bool claimed = false;
   for (tHandler& handler : handlers_) {
-    if (iDMAChannelInterruptHandler* code = handler.code.load()) claimed = code->handleChannelInterrupt() != 0 || claimed;
+    if (iDMAChannelInterruptHandler* code = handler.code.load())
+      claimed = code->handleChannelInterrupt() != 0 || claimed;
   }
   return claimed ? nIRQSV100::kInterruptHandled : nIRQSV100::kInterruptNotMine;
 }

@@ -13,8 +13,8 @@ class tDevice;
 namespace nDMACO100 {
 
 class tKOSVADMAReservationStrategy final : public iDMAChannelProvider,
-                                            private nIRQSV100::iInterruptHandler,
-                                            private nIRQSV100::iSecondaryInterruptHandler {
+                                           private nIRQSV100::iInterruptHandler,
+                                           private nIRQSV100::iSecondaryInterruptHandler {
  public:
   static constexpr u32 kMaxChannels = 8;
   static constexpr u32 kMaxHandlers = 8;

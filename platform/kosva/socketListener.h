@@ -11,8 +11,8 @@ class iLibSocket {
  public:
   // One request: the input, the output with its size, where to write the output's used size, the
   // request code, a reserved word and the status word the answer is merged into.
-  virtual void handleRequest(const void* input, u32 inputSize, void* output, u32 outputSize,
-                             u32* writtenSize, u32 requestCode, u64 reserved, i32* status) = 0;
+  virtual void handleRequest(const void* input, u32 inputSize, void* output, u32 outputSize, u32* writtenSize,
+                             u32 requestCode, u64 reserved, i32* status) = 0;
 
  protected:
   ~iLibSocket() = default;

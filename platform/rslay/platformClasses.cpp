@@ -8,8 +8,9 @@ namespace nRSLAY100 {
 namespace {
 
 // The event writable is abstract: it is registered so that supervisors can ask a facade for it by class.
-const nOBMOD100::tClassRegistrations<tGUIDIdentifier, tStringIdentifier, tNumberIdentifier, tGeneralIdentifier,
-                     tMaskedIdentifier, nRSLAY110::iSoftwareActionStreamWritable>
+const nOBMOD100::tClassRegistrations<tGUIDIdentifier, tStringIdentifier, tNumberIdentifier,
+                                     tGeneralIdentifier, tMaskedIdentifier,
+                                     nRSLAY110::iSoftwareActionStreamWritable>
     kRegistrations;
 
 }  // namespace

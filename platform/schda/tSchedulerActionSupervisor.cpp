@@ -59,8 +59,8 @@ void tSchedulerActionSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* set
     status.raise(nERTRC100::kStatusWrongClass);
 }
 
-void tSchedulerActionSupervisor::control(u32, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock*,
-                                         tStatus2& status) {
+void tSchedulerActionSupervisor::control(u32, nRSLAY100::iControlParameterBlock*,
+                                         nRSLAY100::iControlParameterBlock*, tStatus2& status) {
   if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
 }
 

@@ -65,8 +65,8 @@ class tSchedulerActionSupervisor final
   void releaseResource(tStatus2&) override {}
   void unlink(tStatus2&) override {}
   // Every code is refused with -50256.
-  void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock, nRSLAY100::iControlParameterBlock* outBlock,
-               tStatus2& status) override;
+  void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
+               nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override;
   void requestCancel(tStatus2&) override {}
   void commitCancel(tStatus2&) override {}
 

@@ -6,7 +6,8 @@ namespace nSTRMA100 {
 namespace {
 
 const nOBMOD100::tClassRegistrations<tInputBufferSupervisor, tInputBufferSettings,
-                                     iBufferWriteablePrimitiveSupervisor<u8>> kRegistrations;
+                                     iBufferWriteablePrimitiveSupervisor<u8>>
+    kRegistrations;
 
 }  // namespace
 }  // namespace nSTRMA100

@@ -38,8 +38,8 @@ class tInputBufferSupervisor final
   void unlinkResource(tStatus2&) override {}
   void releaseResource(tStatus2& status) override;
   void unlink(tStatus2&) override {}
-  void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock, nRSLAY100::iControlParameterBlock* outBlock,
-               tStatus2& status) override;
+  void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
+               nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override;
   // Ends the buffer with -50150 from the stream layer, so that a waiting reader returns.
   void requestCancel(tStatus2& status) override;
   void commitCancel(tStatus2&) override {}

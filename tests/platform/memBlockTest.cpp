@@ -15,7 +15,8 @@ TEST(MemBlock, BusAddressReachesTheBlockAndAClientMappingSharesItsBytes) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(block.getSize(), 20047u);
   EXPECT_LT(block.getPhysicalAddress() + block.getSize(), 0x100000000ULL);
-  EXPECT_EQ(tMemBlockReferenceBase::busAddressToPointer(block.getPhysicalAddress() + 44, 4), block.getPointer() + 44);
+  EXPECT_EQ(tMemBlockReferenceBase::busAddressToPointer(block.getPhysicalAddress() + 44, 4),
+            block.getPointer() + 44);
   EXPECT_EQ(tMemBlockReferenceBase::busAddressToPointer(block.getPhysicalAddress() + 20044, 4), nullptr);
 
   const u64 user = block.mapMemoryToUserMode(&status);

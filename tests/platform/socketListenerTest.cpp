@@ -13,8 +13,8 @@ class tEchoListener final : public iLibSocketListener, public iLibSocket {
  public:
   iLibSocket* getSocket() override { return this; }
   void getOptions(u32* options) override { *options = options_; }
-  void handleRequest(const void* input, u32 inputSize, void* output, u32 outputSize, u32* writtenSize, u32 code,
-                     u64 reserved, i32* status) override {
+  void handleRequest(const void* input, u32 inputSize, void* output, u32 outputSize, u32* writtenSize,
+                     u32 code, u64 reserved, i32* status) override {
     const u32 size = inputSize < outputSize ? inputSize : outputSize;
     std::memcpy(output, input, size);
     *writtenSize = size;
