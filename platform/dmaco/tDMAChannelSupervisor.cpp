@@ -9,21 +9,6 @@ tDMAChannelSupervisor::~tDMAChannelSupervisor() {
   releaseResource(scratch);
 }
 
-void tDMAChannelSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* settings,
-                                       nRSLAY100::iRuntimeFacade*, tStatus2& status) {
-  deploy(settings, status);
-}
-
-void tDMAChannelSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
-  if (status.isFatal()) return;
-  const auto* own = nOBMOD100::cast<tDMAChannelSettings>(settings);
-  if (own == nullptr) {
-    status.raise(nERTRC100::kStatusWrongClass);
-    return;
-  }
-  if (own != &settings_) settings_ = *own;
-}
-
 void tDMAChannelSupervisor::reserveResource(tStatus2& status) {
   if (status.isFatal() || channel_ != nullptr) return;
   provider_ = tDeviceRegistrar::findProvider(settings_.device);
@@ -37,11 +22,6 @@ void tDMAChannelSupervisor::reserveResource(tStatus2& status) {
 void tDMAChannelSupervisor::releaseResource(tStatus2& status) {
   if (channel_ != nullptr) provider_->releaseChannel(channel_, status);
   provider_ = nullptr;
-}
-
-void tDMAChannelSupervisor::control(u32, nRSLAY100::iControlParameterBlock*,
-                                    nRSLAY100::iControlParameterBlock*, tStatus2& status) {
-  if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
 }
 
 tDMAChannel* tDMAChannelSupervisor::getChannel(tStatus2& status) {

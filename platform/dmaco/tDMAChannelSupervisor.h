@@ -4,6 +4,7 @@
 // control code.
 #include "platform/dmaco/iDMATransferCoordinatorSupervisor.h"
 #include "platform/rslay/tPlainSettings.h"
+#include "platform/rslay/tPlainSupervisor.h"
 
 namespace nDMACO100 {
 
@@ -21,34 +22,21 @@ class tDMAChannelSettings final
 
 class tDMAChannelSupervisor final
     : public nOBMOD100::tClassHead<tDMAChannelSupervisor, "nDMACO100::tDMAChannelSupervisor",
-                                   iDMAChannelSupervisor> {
+                                   nRSLAY100::tPlainSupervisor<tDMAChannelSettings, iDMAChannelSupervisor>> {
  public:
   tDMAChannelSupervisor() = default;
   ~tDMAChannelSupervisor() override;
   tDMAChannelSupervisor(const tDMAChannelSupervisor&) = delete;
   tDMAChannelSupervisor& operator=(const tDMAChannelSupervisor&) = delete;
 
-  void initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade* runtimeFacade,
-                  tStatus2& status) override;
-  // -89000 for settings of another class.
-  void deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) override;
-  void link(nRSLAY100::iPrimitiveSupervisorMap&, tStatus2&) override {}
   // -50004 when the device is not registered; the provider's errors otherwise.
   void reserveResource(tStatus2& status) override;
-  void linkResource(tStatus2&) override {}
-  void unlinkResource(tStatus2&) override {}
   void releaseResource(tStatus2& status) override;
-  void unlink(tStatus2&) override {}
-  void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
-               nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override;
-  void requestCancel(tStatus2&) override {}
-  void commitCancel(tStatus2&) override {}
 
   tDMAChannel* getChannel(tStatus2& status) override;
   u32 getChannelNumber(tStatus2& status) override;
 
  private:
-  tDMAChannelSettings settings_;
   iDMAChannelProvider* provider_ = nullptr;
   tDMAChannel* channel_ = nullptr;
 };

@@ -12,24 +12,10 @@ tDMATransferCoordinatorSupervisor::~tDMATransferCoordinatorSupervisor() {
   uncommit(scratch);
 }
 
-void tDMATransferCoordinatorSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* settings,
-                                                   nRSLAY100::iRuntimeFacade*, tStatus2& status) {
-  deploy(settings, status);
-}
-
-void tDMATransferCoordinatorSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings,
-                                               tStatus2& status) {
-  if (status.isFatal()) return;
-  const auto* own = nOBMOD100::cast<tDMATransferCoordinatorSettings>(settings);
-  if (own == nullptr) {
-    status.raise(nERTRC100::kStatusWrongClass);
-    return;
-  }
-  if (own->blockBytes == 0 || own->blockBytes % 4 != 0 || own->blockCount == 0) {
+void tDMATransferCoordinatorSupervisor::checkSettings(const tDMATransferCoordinatorSettings& settings,
+                                                      tStatus2& status) {
+  if (settings.blockBytes == 0 || settings.blockBytes % 4 != 0 || settings.blockCount == 0)
     status.raise(nERTRC100::kStatusValueOutOfRange);
-    return;
-  }
-  if (own != &settings_) settings_ = *own;
 }
 
 void tDMATransferCoordinatorSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map, tStatus2& status) {

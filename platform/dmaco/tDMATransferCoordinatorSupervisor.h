@@ -7,6 +7,7 @@
 // disarm stops it and uncommit lets its interrupt go; no other control code is supported.
 #include "platform/dmaco/iDMATransferCoordinatorSupervisor.h"
 #include "platform/rslay/tPlainSettings.h"
+#include "platform/rslay/tPlainSupervisor.h"
 
 namespace nDMACO100 {
 
@@ -27,9 +28,9 @@ class tDMATransferCoordinatorSettings final
 };
 
 class tDMATransferCoordinatorSupervisor final
-    : public nOBMOD100::tClassHead<tDMATransferCoordinatorSupervisor,
-                                   "nDMACO100::tDMATransferCoordinatorSupervisor",
-                                   iDMATransferCoordinatorSupervisor>,
+    : public nOBMOD100::tClassHead<
+          tDMATransferCoordinatorSupervisor, "nDMACO100::tDMATransferCoordinatorSupervisor",
+          nRSLAY100::tPlainSupervisor<tDMATransferCoordinatorSettings, iDMATransferCoordinatorSupervisor>>,
       private iCompletionSink,
       private iDMAChannelInterruptHandler {
  public:
@@ -38,11 +39,6 @@ class tDMATransferCoordinatorSupervisor final
   tDMATransferCoordinatorSupervisor(const tDMATransferCoordinatorSupervisor&) = delete;
   tDMATransferCoordinatorSupervisor& operator=(const tDMATransferCoordinatorSupervisor&) = delete;
 
-  void initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade* runtimeFacade,
-                  tStatus2& status) override;
-  // -89000 for settings of another class, -50005 for a block size that is 0 or no multiple of 4 or a
-  // block count of 0.
-  void deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) override;
   // -89000 when either key names no supervisor of the right class.
   void link(nRSLAY100::iPrimitiveSupervisorMap& map, tStatus2& status) override;
   // Allocates the ring; -50352 when refused.
@@ -54,8 +50,6 @@ class tDMATransferCoordinatorSupervisor final
   void unlink(tStatus2& status) override;
   void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
                nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override;
-  void requestCancel(tStatus2&) override {}
-  void commitCancel(tStatus2&) override {}
 
   iCompletionSink* getCompletionSink(tStatus2& status) override;
 
@@ -63,6 +57,8 @@ class tDMATransferCoordinatorSupervisor final
   u64 getMovedBytes();
 
  private:
+  // -50005 for a block size that is 0 or no multiple of 4 or a block count of 0.
+  void checkSettings(const tDMATransferCoordinatorSettings& settings, tStatus2& status) override;
   void complete(const tStatus2& outcome, tStatus2& status) override;
   void setSampleSource(iSampleSource* source, tStatus2& status) override;
   void setDataMovementObserver(iCoordinatorDataMovementCompleteObserver* observer, tStatus2& status) override;
@@ -78,7 +74,6 @@ class tDMATransferCoordinatorSupervisor final
   void moveLocked();
   void finishLocked(const tStatus2& outcome, tStatus2& status);
 
-  tDMATransferCoordinatorSettings settings_;
   iDMAChannelSupervisor* channelSupervisor_ = nullptr;
   nSTRMA100::iBufferWriteablePrimitiveSupervisor<u8>* bufferSupervisor_ = nullptr;
   tDMAChannel* channel_ = nullptr;

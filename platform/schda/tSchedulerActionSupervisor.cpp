@@ -42,8 +42,8 @@ bool tSchedulerAction::waitForNotification(u32 timeoutMs) {
 tSchedulerActionSupervisor::~tSchedulerActionSupervisor() { delete action_; }
 
 void tSchedulerActionSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* settings,
-                                            nRSLAY100::iRuntimeFacade*, tStatus2& status) {
-  deploy(settings, status);
+                                            nRSLAY100::iRuntimeFacade* runtimeFacade, tStatus2& status) {
+  tPlainSupervisor::initialize(settings, runtimeFacade, status);
   if (status.isFatal() || action_ != nullptr) return;
   auto* action = new (std::nothrow) tSchedulerAction(status);
   if (action == nullptr) status.raise(nERTRC100::kStatusAllocationFailed);
@@ -52,16 +52,6 @@ void tSchedulerActionSupervisor::initialize(const nRSLAY100::tPrimitiveSettings*
     return;
   }
   action_ = action;
-}
-
-void tSchedulerActionSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
-  if (status.isNotFatal() && nOBMOD100::cast<tSchedulerActionSettings>(settings) == nullptr)
-    status.raise(nERTRC100::kStatusWrongClass);
-}
-
-void tSchedulerActionSupervisor::control(u32, nRSLAY100::iControlParameterBlock*,
-                                         nRSLAY100::iControlParameterBlock*, tStatus2& status) {
-  if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
 }
 
 iSchedulerAction* tSchedulerActionSupervisor::getSchedulerAction(tStatus2& status) {

@@ -5,6 +5,7 @@
 
 #include "platform/kosva/tSync.h"
 #include "platform/rslay/tPlainSettings.h"
+#include "platform/rslay/tPlainSupervisor.h"
 #include "platform/schda/iSchedulerActionSupervisor.h"
 
 namespace nSCHDA100 {
@@ -46,8 +47,9 @@ class tSchedulerAction final : public iSchedulerAction {
 };
 
 class tSchedulerActionSupervisor final
-    : public nOBMOD100::tClassHead<tSchedulerActionSupervisor, "nSCHDA100::tSchedulerActionSupervisor",
-                                   iSchedulerActionSupervisor> {
+    : public nOBMOD100::tClassHead<
+          tSchedulerActionSupervisor, "nSCHDA100::tSchedulerActionSupervisor",
+          nRSLAY100::tPlainSupervisor<tSchedulerActionSettings, iSchedulerActionSupervisor>> {
  public:
   tSchedulerActionSupervisor() = default;
   ~tSchedulerActionSupervisor() override;
@@ -57,19 +59,6 @@ class tSchedulerActionSupervisor final
   // Creates the action; -89000 for settings of another class, -50352 when refused.
   void initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade* runtimeFacade,
                   tStatus2& status) override;
-  void deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) override;
-  void link(nRSLAY100::iPrimitiveSupervisorMap&, tStatus2&) override {}
-  void reserveResource(tStatus2&) override {}
-  void linkResource(tStatus2&) override {}
-  void unlinkResource(tStatus2&) override {}
-  void releaseResource(tStatus2&) override {}
-  void unlink(tStatus2&) override {}
-  // Every code is refused with -50256.
-  void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
-               nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override;
-  void requestCancel(tStatus2&) override {}
-  void commitCancel(tStatus2&) override {}
-
   // Null until initialized.
   iSchedulerAction* getSchedulerAction(tStatus2& status) override;
   tSchedulerAction* getAction() { return action_; }

@@ -6,24 +6,9 @@ namespace nSTRMA100 {
 
 tInputBufferSupervisor::~tInputBufferSupervisor() { delete buffer_; }
 
-void tInputBufferSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* settings,
-                                        nRSLAY100::iRuntimeFacade*, tStatus2& status) {
-  deploy(settings, status);
-}
-
-void tInputBufferSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
-  if (status.isFatal()) return;
-  const auto* own = nOBMOD100::cast<tInputBufferSettings>(settings);
-  if (own == nullptr) {
-    status.raise(nERTRC100::kStatusWrongClass);
-    return;
-  }
-  capacity_ = own->capacity;
-}
-
 void tInputBufferSupervisor::reserveResource(tStatus2& status) {
   if (status.isFatal() || buffer_ != nullptr) return;
-  buffer_ = new (std::nothrow) tStreamBuffer(capacity_, status);
+  buffer_ = new (std::nothrow) tStreamBuffer(settings_.capacity, status);
   if (buffer_ == nullptr) status.raise(nERTRC100::kStatusAllocationFailed);
   if (status.isFatal()) {
     delete buffer_;

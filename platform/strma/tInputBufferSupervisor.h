@@ -3,6 +3,7 @@
 // task's reader takes them out. It reserves the buffer of its settings' capacity, and every commit
 // and arm empties it, so that each run starts afresh. It supports no other control code.
 #include "platform/rslay/tPlainSettings.h"
+#include "platform/rslay/tPlainSupervisor.h"
 #include "platform/strma/tStreamBuffer.h"
 
 namespace nSTRMA100 {
@@ -19,37 +20,28 @@ class tInputBufferSettings final
 };
 
 class tInputBufferSupervisor final
-    : public nOBMOD100::tClassHead<tInputBufferSupervisor, "nSTRMA100::tInputBufferSupervisor",
-                                   iBufferWriteablePrimitiveSupervisor<u8>> {
+    : public nOBMOD100::tClassHead<
+          tInputBufferSupervisor, "nSTRMA100::tInputBufferSupervisor",
+          nRSLAY100::tPlainSupervisor<tInputBufferSettings, iBufferWriteablePrimitiveSupervisor<u8>>> {
  public:
   tInputBufferSupervisor() = default;
   ~tInputBufferSupervisor() override;
   tInputBufferSupervisor(const tInputBufferSupervisor&) = delete;
   tInputBufferSupervisor& operator=(const tInputBufferSupervisor&) = delete;
 
-  void initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade* runtimeFacade,
-                  tStatus2& status) override;
-  // -89000 for settings of another class.
-  void deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) override;
-  void link(nRSLAY100::iPrimitiveSupervisorMap&, tStatus2&) override {}
   // Creates the buffer; -50005 for a capacity of 0, -50352 when refused.
   void reserveResource(tStatus2& status) override;
-  void linkResource(tStatus2&) override {}
-  void unlinkResource(tStatus2&) override {}
   void releaseResource(tStatus2& status) override;
-  void unlink(tStatus2&) override {}
   void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
                nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override;
   // Ends the buffer with -50150 from the stream layer, so that a waiting reader returns.
   void requestCancel(tStatus2& status) override;
-  void commitCancel(tStatus2&) override {}
 
   iBufferWriteable<u8>* getBuffer(tStatus2& status) override;
   // The reader's side; null while no buffer is reserved.
   tStreamBuffer* getStreamBuffer() { return buffer_; }
 
  private:
-  u32 capacity_ = 0;
   tStreamBuffer* buffer_ = nullptr;
 };
 
