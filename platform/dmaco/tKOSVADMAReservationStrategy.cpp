@@ -127,7 +127,7 @@ u32 tKOSVADMAReservationStrategy::reservedCount() {
   return count;
 }
 
-u32 tKOSVADMAReservationStrategy::handleInterrupt() {
+u32 tKOSVADMAReservationStrategy::handleInterrupt(const nIRQSV100::tInterruptArguments&) {
   bool claimed = false;
   for (tHandler& handler : handlers_) {
     if (iDMAChannelInterruptHandler* code = handler.code.load())

@@ -35,7 +35,7 @@ class tKOSVADMAReservationStrategy final : public iDMAChannelProvider,
   u32 reservedCount();
 
  private:
-  u32 handleInterrupt() override;
+  u32 handleInterrupt(const nIRQSV100::tInterruptArguments& arguments) override;
   u32 handleDeferredInterrupt() override { return 0; }
   // Called with lock_ held.
   void releaseBusLocked();
