@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/busdv/iRegisterSimulation.h"
 #include "platform/busdv/tBus.h"
 #include "platform/ertrc/tStatus2.h"
 
@@ -28,6 +29,21 @@ class tDeviceTreeNode {
   void setNumericAttribute(u32 id, u32 value) { numeric_[id] = value; }
   void setTagAttribute(u32 id, u32 tag) { tags_[id] = tag; }
 
+  // The simulation object of a simulated device on this node, lent to a bus until it gives it back;
+  // null when the node has none.
+  void setSimulation(iRegisterSimulation* simulation) { simulation_ = simulation; }
+  iRegisterSimulation* acquireSimulation(nERTRC100::tStatus2& status) {
+    if (status.isFatal() || simulation_ == nullptr) return nullptr;
+    ++simulationsLent_;
+    return simulation_;
+  }
+  // Takes back what acquireSimulation lent and clears the holder's pointer; harmless on null.
+  void releaseSimulation(iRegisterSimulation*& simulation, u32 /*flags*/) {
+    if (simulation != nullptr) --simulationsLent_;
+    simulation = nullptr;
+  }
+  u32 simulationsLent() const { return simulationsLent_; }
+
  private:
   friend class iDeviceTree;
   static bool find(const std::map<u32, u32>& attributes, u32 id, u32& value) {
@@ -42,6 +58,8 @@ class tDeviceTreeNode {
   tDevice* device_ = nullptr;
   std::map<u32, u32> numeric_;
   std::map<u32, u32> tags_;
+  iRegisterSimulation* simulation_ = nullptr;
+  u32 simulationsLent_ = 0;
 };
 
 // A device of the tree: answers its queries and lends out its bus object.

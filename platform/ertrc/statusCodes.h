@@ -27,6 +27,8 @@ inline constexpr i32 kStatusContextRemoving = -50300;
 inline constexpr i32 kStatusChildExists = -50303;
 inline constexpr i32 kStatusAllocationFailed = -50352;
 inline constexpr i32 kStatusTimeout = -50400;
+// A register read over a USB register bus while register writes are still queued.
+inline constexpr i32 kStatusWritesQueued = -50403;
 inline constexpr i32 kStatusSyncTimeout = -50550;
 inline constexpr i32 kStatusClassNotFound = -88300;
 // A transaction-id reservation or a call refused after its reserver was aborted.

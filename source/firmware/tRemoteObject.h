@@ -17,6 +17,7 @@
 // Argument encodings follow from the C++ types: u8, u16 and u32 scalars, and spans or vectors of u8
 // (byte array), u16 and u32. A tHeaderFlag argument goes into header byte 2 instead of the arguments;
 // without one the flag is 1. Reply values are u8, u16, u32, a byte vector or a u32 vector.
+#include <array>
 #include <tuple>
 #include <type_traits>
 
@@ -34,6 +35,33 @@ using nVNTLB100::tRequestTransfer;
 // The caller's flag byte of the few requests that carry one.
 struct tHeaderFlag {
   u32 value;
+};
+
+// A run of scalars written one after another, without a length field: a group of consecutive
+// arguments of one width.
+template <class T>
+struct tRun {
+  std::span<const T> values;
+};
+template <class T, std::size_t N>
+tRun<T> raw(const std::array<T, N>& values) {
+  return {values};
+}
+template <class T>
+tRun<T> raw(std::span<const T> values) {
+  return {values};
+}
+
+// A reply value the reply may lack, without that being a fault: all ones, and `present` false, when
+// it is not there.
+template <class T>
+struct tIfPresent {
+  T& value;
+  bool& present;
+};
+// Reply bytes taken as they stand, 0xFF for each the reply lacks.
+struct tRawReply {
+  std::span<u8> bytes;
 };
 
 template <class... A>
@@ -69,6 +97,10 @@ auto elementsOf(const T& array) {
 // Scalars and arrays by their encoding; the flag takes no room among the arguments.
 inline u32 size(const tHeaderFlag&) { return 0; }
 template <class T>
+u32 size(const tRun<T>& run) {
+  return static_cast<u32>(sizeof(T) * run.values.size());
+}
+template <class T>
 u32 size(const T& value) {
   if constexpr (tArray<T>) {
     return nVNTLB100::nEncoding::size(elementsOf(value));
@@ -77,6 +109,10 @@ u32 size(const T& value) {
   }
 }
 inline bool fitsLength(const tHeaderFlag&) { return true; }
+template <class T>
+bool fitsLength(const tRun<T>&) {
+  return true;
+}
 template <class T>
 bool fitsLength(const T& value) {
   if constexpr (tArray<T>) {
@@ -95,6 +131,10 @@ inline void write(nVNTLB100::tVanticDataWriter& writer, u16 value, tStatus2& sta
 }
 inline void write(nVNTLB100::tVanticDataWriter& writer, u32 value, tStatus2& status) {
   writer.writeU32(value, status);
+}
+template <class T>
+void write(nVNTLB100::tVanticDataWriter& writer, const tRun<T>& run, tStatus2& status) {
+  for (T value : run.values) write(writer, value, status);
 }
 template <tArray T>
 void write(nVNTLB100::tVanticDataWriter& writer, const T& values, tStatus2& status) {
@@ -124,6 +164,18 @@ inline void read(nVNTLB100::tVanticDataReader& reader, nKOSVA::tVector<u8>& byte
 }
 inline void read(nVNTLB100::tVanticDataReader& reader, nKOSVA::tVector<u32>& values, tStatus2& status) {
   reader.readU32Array(values, status);
+}
+template <class T>
+void read(nVNTLB100::tVanticDataReader& reader, tIfPresent<T>& into, tStatus2& status) {
+  into.present = reader.remaining() >= sizeof(T);
+  if (into.present) {
+    read(reader, into.value, status);
+  } else {
+    into.value = static_cast<T>(~T{0});
+  }
+}
+inline void read(nVNTLB100::tVanticDataReader& reader, tRawReply& into, tStatus2& status) {
+  for (u8& each : into.bytes) each = reader.remaining() > 0 ? reader.readU8(status) : u8{0xFF};
 }
 
 inline void takeFlag(u32&, const auto&) {}
@@ -180,19 +232,29 @@ void readReply(const tRequestContext& context, tStatus2& status, R&... values) {
   (read(reader, values, status), ...);
 }
 
+// Where one call goes: the class, its source file for the failures raised on its behalf, the
+// transaction id and the instance.
+struct tTarget {
+  u8 apiId;
+  u8 classId;
+  const char* sourceFile;
+  u8 vtid;
+  u16 instance;
+};
+
 // The call procedure of every method: write, submit, send, wait without limit for the reply, merge its
 // status, read its values; the transfer is ended whatever happened and that status merged, so the
 // first error of the call stays.
-template <class Self, u8 kMethod, class... A, class... R>
-void call(u8 vtid, u16 instance, iMessageDispatcher& dispatcher, tStatus2& status,
+template <class... A, class... R>
+void call(const tTarget& target, u8 method, iMessageDispatcher& dispatcher, tStatus2& status,
           const tArguments<A...>& arguments, const tReplies<R...>& replies) {
   tStatus2 ending;
-  tRequestContext context(vtid, status, nVNTLB100::kWaitForever);
+  tRequestContext context(target.vtid, status, nVNTLB100::kWaitForever);
   tRequestTransfer transfer(context, status);
   std::apply(
       [&](const A&... values) {
-        writeRequest(Self::kApiId, Self::kClassId, Self::kSourceFile, kMethod, instance, transfer, status,
-                     values...);
+        writeRequest(target.apiId, target.classId, target.sourceFile, method, target.instance, transfer,
+                     status, values...);
       },
       arguments.values);
   dispatcher.submit(transfer, status);
@@ -207,6 +269,13 @@ void call(u8 vtid, u16 instance, iMessageDispatcher& dispatcher, tStatus2& statu
   std::apply([&](R&... values) { readReply(context, status, values...); }, replies.values);
   dispatcher.end(transfer, ending);
   status.merge(ending);
+}
+
+template <class Self, u8 kMethod, class... A, class... R>
+void call(u8 vtid, u16 instance, iMessageDispatcher& dispatcher, tStatus2& status,
+          const tArguments<A...>& arguments, const tReplies<R...>& replies) {
+  call({Self::kApiId, Self::kClassId, Self::kSourceFile, vtid, instance}, kMethod, dispatcher, status,
+       arguments, replies);
 }
 
 template <class Self>

@@ -1,0 +1,20 @@
+#pragma once
+// The lab station's supply check: fault flags of "+5V", "-15V" and "+15V".
+#include "source/firmware/firmwareNames.h"
+
+namespace nSALFW {
+
+using namespace nACQRT100::nFirmwareNames;
+
+struct tHardwareVerification : nACQRT100::tRemoteObject<tHardwareVerification> {
+  static constexpr u8 kApiId = 11;
+  static constexpr u8 kClassId = 0;
+  static constexpr const char* kSourceFile = __FILE__;
+  using tRemoteObject::tRemoteObject;
+
+  void callMethod08(u8& plus5V, u8& minus15V, u8& plus15V, u8& unused, tStatus2& status) {
+    call<8>(status, in(), out(plus5V, minus15V, plus15V, unused));
+  }
+};
+
+}  // namespace nSALFW
