@@ -52,7 +52,9 @@ tCloneableExternalizableHashMap* tCloneableExternalizableHashMap::deepClone(i32 
     if (value != nullptr) {
       i32 cloneStatus = status;
       tObject* object = value->clone(cloneStatus);
-      cloned = nOBMOD100::cast<iCloneableExternalizable>(object);
+      // A clone that reports an error is incomplete (a map whose copy ran out of memory), so it
+      // counts as failed.
+      cloned = nERTRC100::isFatal(cloneStatus) ? nullptr : nOBMOD100::cast<iCloneableExternalizable>(object);
       if (cloned == nullptr && object != nullptr) nOBMOD100::deleteObject(object);
     }
     if (!copy->insert(key, cloned) && cloned != nullptr) nOBMOD100::deleteObject(cloned);

@@ -31,8 +31,8 @@ class tCloneableExternalizableHashMap
   // with an error, and what it finds (-50352 once the map has failed to grow) stays with it.
   void clearAndDestroy(i32 status);
   // A new map with the same keys, each value replaced by its own clone (null where the value is null
-  // or its clone fails). Runs on a copy of the status: null with an error or when the map cannot be
-  // allocated.
+  // or its clone fails or reports an error). Runs on a copy of the status: null with an error or when
+  // the map cannot be allocated.
   tCloneableExternalizableHashMap* deepClone(i32 status) const;
   // Whether `copy`, a deep clone of this map, holds every entry: it did not fail to grow, and each
   // value that is not null here has a clone there.

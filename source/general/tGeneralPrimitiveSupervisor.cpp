@@ -4,6 +4,7 @@
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/stdsc/tDeviceGUIDStatusDescription.h"
 #include "source/general/tGeneralResource.h"
+#include "source/toolbox/tParameterBlockValidateHelper.h"
 #include "source/toolbox/tSourceLocation.h"
 
 namespace nGENPX4ACQRT100 {
@@ -135,12 +136,14 @@ void tGeneralPrimitiveSupervisor::control(u32 code, iControlParameterBlock* inBl
 void tGeneralPrimitiveSupervisor::updateSettings(iControlParameterBlock* inBlock, tStatus2& status) {
   if (inBlock == nullptr || settings_ == nullptr) return raiseBare(status, kStatusMissingObject);
   if (committed_ != 0 && requirePrimitive(status) == nullptr) return;
-  i32 code = status.getCode();
+  i32 code = kStatusSuccess;
   tObject* object = inBlock->readObject(code);
+  // An object that the block ends inside is half read: -50150, and it is not handed on. No object
+  // at all is one of the wrong class.
+  if (object != nullptr) nACQRT100::tParameterBlockValidateHelper::mergeBlockStatus(tStatus2(code), status);
   const auto* update = nOBMOD100::cast<tGeneralPrimitiveSettings>(object);
-  if (update == nullptr) {
-    raiseBare(status, kStatusWrongClass);
-  } else {
+  if (update == nullptr) raiseBare(status, kStatusWrongClass);
+  if (status.isNotFatal()) {
     settings_->updateFrom(*update, status);
     if (committed_ != 0 && status.isNotFatal()) {
       primitive_->deploy(*update, status);
@@ -155,9 +158,11 @@ void tGeneralPrimitiveSupervisor::writeRuntimeData(iControlParameterBlock* outBl
   iHardwarePrimitive* primitive = requirePrimitive(status);
   if (primitive == nullptr) return;
   const nOBMOD100::iExternalizable* data = primitive->getRuntimeData(status);
-  i32 code = status.getCode();
-  outBlock->writeObject(data, code);
-  if (code != status.getCode()) status.merge(tStatus2(code));
+  if (status.isNotFatal()) {
+    i32 code = kStatusSuccess;
+    outBlock->writeObject(data, code);
+    nACQRT100::tParameterBlockValidateHelper::mergeBlockStatus(tStatus2(code), status);
+  }
   describe(status);
 }
 

@@ -3,6 +3,7 @@
 #include "source/general/tCloneableExternalizableHashMap.h"
 #include "source/general/tCloneableExternalizableVector.h"
 #include "source/general/tEEPROMField.h"
+#include "source/general/tEEPROMMap.h"
 #include "tests/general/generalFixture.h"
 
 namespace {
@@ -126,6 +127,31 @@ TEST_F(ContainersTest, ADeepCloneWhoseValueCannotBeClonedIsIncomplete) {
   EXPECT_FALSE(map.isCompleteCopy(deep));
   deep->clearAndDestroy(0);
   delete deep;
+}
+
+// A value whose clone comes back holding an error, as a map that ran out of memory while being
+// copied, is no clone: the deep clone counts as incomplete rather than carry the broken copy.
+TEST_F(ContainersTest, ADeepCloneTakesNoCloneThatReportsAnError) {
+  tEEPROMMap value;
+  nERTRC100::tStatus2 status;
+  value.allocateImage(4, 0, status);
+  value.addField(1, 3, 2, status);
+  ASSERT_TRUE(status.isSuccess());
+  tCloneableExternalizableHashMap map;
+  map.insert(1, &value);
+  for (u64 n = 1; n < 30; ++n) {
+    tAllocationControl::failNth(n);
+    auto* deep = map.deepClone(0);
+    tAllocationControl::reset();
+    if (map.isCompleteCopy(deep)) {
+      const auto* copy = nOBMOD100::cast<tEEPROMMap>(*deep->find(1));
+      ASSERT_NE(copy, nullptr);
+      EXPECT_TRUE(copy->getConstructionStatus().isSuccess()) << n;
+      EXPECT_EQ(written(*copy), written(value)) << n;
+    }
+    if (deep != nullptr) deep->clearAndDestroy(0);
+    delete deep;
+  }
 }
 
 TEST_F(ContainersTest, AssigningAContainerToItselfKeepsItsContents) {

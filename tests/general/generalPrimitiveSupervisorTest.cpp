@@ -104,6 +104,15 @@ TEST_F(GeneralPrimitiveSupervisorTest, Code257UpdatesTheHeldSettingsAndOnceCommi
   tControlParameterBlock committed(blockOf(update));
   supervisor.control(257, &committed, nullptr, status);
   EXPECT_EQ(primitive_.calls, (tCalls{"deploy 5", "deploy 6"}));
+  // A block that ends inside the settings object hands nothing on.
+  update.firstWord = 7;
+  std::vector<u8> cut = blockOf(update);
+  cut.pop_back();
+  tControlParameterBlock truncated(cut);
+  supervisor.control(257, &truncated, nullptr, status);
+  EXPECT_EQ(status.getCode(), nERTRC100::kStatusInvalidRequest);
+  supervisor.control(1, &out, &out, status = tStatus2());
+  EXPECT_EQ(primitive_.calls, (tCalls{"deploy 5", "deploy 6", "deploy 6"}));
   supervisor.releaseResource(status);
   EXPECT_TRUE(status.isSuccess());
   EXPECT_EQ(held_.isReserved(), 0U);
@@ -145,7 +154,11 @@ TEST_F(GeneralPrimitiveSupervisorTest, Code258WritesTheRuntimeDataOrTheNullObjec
   EXPECT_TRUE(status.isSuccess());
   const auto expected = seq().text("nGENPX4ACQRT100::tEEPROMField").words({3, 2, 1, 0, 0, 1});
   EXPECT_EQ(std::vector<u8>(some.getData(), some.getData() + some.getSize()), expected.vector());
-  supervisor.releaseResource(status);
+  // Runtime data that does not fit the block is an error, not a warning.
+  tControlParameterBlock small(std::size_t{56});
+  supervisor.control(258, nullptr, &small, status);
+  EXPECT_EQ(status.getCode(), nERTRC100::kStatusInvalidRequest);
+  supervisor.releaseResource(status = tStatus2());
 }
 
 TEST_F(GeneralPrimitiveSupervisorTest, AnErrorOfThePrimitiveNamesTheDevice) {
