@@ -793,7 +793,7 @@ const std::vector<tRow>& rows() {
       {"tFreqOut 08",
        on<tFreqOut>(0,
                     [](auto& o, tStatus2& s) {
-                      o.callMethod08(0x0102, 1, s);
+                      o.callMethod08(0x0102, 0x20, s);
                       return tOut{};
                     }),
        {0x01, 0x08, 0x03, 0x2D, 0x00, 0x00, 0x01, 0x02, 0x01},

@@ -12,7 +12,9 @@ struct tFreqOut : nACQRT100::tRemoteObject<tFreqOut> {
   static constexpr const char* kSourceFile = __FILE__;
   using tRemoteObject::tRemoteObject;
 
-  void callMethod08(const u16& divisor, const u8& timebase, tStatus2& status) {
+  // The timebase travels as a flag: 1 for any selection but 0, never the selection itself.
+  void callMethod08(const u16& divisor, const u32& timebaseSelection, tStatus2& status) {
+    const u8 timebase = timebaseSelection != 0 ? 1 : 0;
     call<8>(status, in(divisor, timebase));
   }
   void callMethod09(tStatus2& status) { call<9>(status); }
