@@ -207,6 +207,7 @@ u32 tVirtualPciBoard::access(tSpaceId space, tDirection direction, u32 offset, u
     value &= mask(width);
     log_.push_back({space, direction, u8(width), offset, value});
     written_[key(space, offset, width)] = value;
+    for (iRegisterModel* model : models_) model->writeRegister(space, offset, width, value);
     if (space == tSpaceId::controller) writeControllerLocked(offset, width, value);
   }
   notifyLine();
@@ -221,6 +222,9 @@ u32 tVirtualPciBoard::readLocked(tSpaceId space, u32 offset, u32 width) {
     return value;
   }
   u32 value = 0;
+  for (iRegisterModel* model : models_) {
+    if (model->readRegister(space, offset, width, value)) return value;
+  }
   if (auto fixed = readValues_.find(where); fixed != readValues_.end()) value = fixed->second;
   if (space != tSpaceId::controller) return value;
   if (width == 32 && offset == kChangeStatus1) return value | changeStatus_[0];
@@ -293,6 +297,9 @@ bool tVirtualPciBoard::raisedLocked() const {
   for (u32 row = 0; row < kCauseCount; ++row) {
     if ((standing_ & (u64(1) << row)) != 0 && isEnabledLocked(row) && groupGateLocked(kCauses[row].group))
       return true;
+  }
+  for (iRegisterModel* model : models_) {
+    if (model->isRaised()) return true;
   }
   return changeMask_ != 0 && (changeStatus_[0] | changeStatus_[1]) != 0;
 }
@@ -386,6 +393,11 @@ u32 tVirtualPciBoard::bracketDepth(tEngine engine) {
 void tVirtualPciBoard::addFunction(iBoardFunction& function) {
   std::lock_guard guard(lock_);
   functions_.push_back(&function);
+}
+
+void tVirtualPciBoard::addModel(iRegisterModel& model) {
+  std::lock_guard guard(lock_);
+  models_.push_back(&model);
 }
 
 void tVirtualPciBoard::step(u32 ticks) {

@@ -76,6 +76,21 @@ class iBoardFunction {
   ~iBoardFunction() = default;
 };
 
+// The registers of a function of the board, asked before the core's own decoding. Called with the
+// board's lock held: a model must not call back into the board.
+class iRegisterModel {
+ public:
+  // Answers whether the model holds the register, and then its value.
+  virtual bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) = 0;
+  // Every write reaches every model.
+  virtual void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) = 0;
+  // Whether the model raises the board's interrupt.
+  virtual bool isRaised() = 0;
+
+ protected:
+  ~iRegisterModel() = default;
+};
+
 class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
  public:
   // Bus addressing of the four spaces: (kind, index).
@@ -135,6 +150,10 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
 
   // The clock: each tick advances every function once; a stalled clock does not move.
   void addFunction(iBoardFunction& function);
+  // Models stay until the board is destroyed.
+  void addModel(iRegisterModel& model);
+  // A function whose interrupt level may have changed says so; not with the board's lock held.
+  void levelChanged() { notifyLine(); }
   void step(u32 ticks);
   void stall(bool stalled);
   u64 now();
@@ -194,6 +213,7 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   u32 changeMask_ = 0;
   u32 brackets_[2] = {0, 0};
   std::vector<iBoardFunction*> functions_;
+  std::vector<iRegisterModel*> models_;
   bool stalled_ = false;
   u64 tick_ = 0;
   std::atomic<nIRQSV100::tInterruptLine*> line_{nullptr};

@@ -1,0 +1,176 @@
+#include "simulator/pci/tVirtualDmaEngine.h"
+
+#include <cstring>
+
+#include "platform/kosva/tMemBlock.h"
+
+namespace nACQSIM {
+namespace {
+
+// The chip's own register numbers within a channel window, in 32-bit words.
+constexpr u32 kOperation = 0x00 / 4;
+constexpr u32 kControl = 0x04 / 4;
+constexpr u32 kRemaining = 0x10 / 4;
+constexpr u32 kTransferCount = 0x18 / 4;
+constexpr u32 kDescriptorAddress = 0x20 / 4;
+constexpr u32 kCurrentDescriptor = 0x28 / 4;
+constexpr u32 kStatus = 0x3C / 4;
+
+constexpr u32 kStart = 1, kStop = 4, kAcknowledge = 32;
+constexpr u32 kEnableBits = (1u << 16) | (1u << 19) | (1u << 24) | (1u << 31);
+constexpr u32 kDisableBit = 1u << 18, kAbortBit = 1u << 30;
+constexpr u32 kCommandBits = ~0x3CF0FFFFu;
+constexpr u32 kBlockDoneBit = 1u << 19;
+constexpr u32 kBurst = 64;
+
+}  // namespace
+
+tVirtualDmaEngine::tVirtualDmaEngine(tVirtualPciBoard& board) : board_(board) {
+  board.addModel(*this);
+  board.addFunction(*this);
+}
+
+bool tVirtualDmaEngine::decode(tSpaceId space, u32 offset, u32 width, u32& channel, u32& reg) {
+  if (space != tSpaceId::chip || width != 32 || offset < kFirstWindow || offset % 4 != 0) return false;
+  channel = (offset - kFirstWindow) / kWindowStride;
+  const u32 inWindow = (offset - kFirstWindow) % kWindowStride;
+  reg = inWindow / 4;
+  return channel < kChannelCount && inWindow < 0x40;
+}
+
+void tVirtualDmaEngine::connectSource(u32 channel, iDmaSource* source) {
+  if (channel < kChannelCount) channels_[channel].source.store(source);
+}
+
+bool tVirtualDmaEngine::readRegister(tSpaceId space, u32 offset, u32 width, u32& value) {
+  u32 index = 0, reg = 0;
+  if (!decode(space, offset, width, index, reg)) return false;
+  std::lock_guard guard(lock_);
+  const tChannel& channel = channels_[index];
+  switch (reg) {
+    case kStatus:
+      value = channel.blockDone ? kBlockDoneBit : 0;
+      break;
+    case kTransferCount:
+      value = channel.transferred;
+      break;
+    case kCurrentDescriptor:
+      value = channel.descriptor;
+      break;
+    case kRemaining:
+      value = channel.remaining;
+      break;
+    default:
+      value = channel.registers[reg];
+      break;
+  }
+  return true;
+}
+
+void tVirtualDmaEngine::writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) {
+  u32 index = 0, reg = 0;
+  if (!decode(space, offset, width, index, reg)) return;
+  std::lock_guard guard(lock_);
+  tChannel& channel = channels_[index];
+  switch (reg) {
+    case kOperation:
+      if (value == kStart)
+        channel.running = loadDescriptorLocked(channel, channel.registers[kDescriptorAddress]);
+      if (value == kStop) channel.running = false;
+      if (value == kAcknowledge) channel.blockDone = false;
+      break;
+    case kControl:
+      if ((value & kEnableBits) == kEnableBits) channel.interruptEnabled = true;
+      if ((value & kDisableBit) != 0) channel.interruptEnabled = false;
+      if ((value & kAbortBit) != 0) channel.running = false;
+      channel.registers[reg] = value & ~kCommandBits;
+      break;
+    case kTransferCount:
+      channel.transferred = value;
+      break;
+    default:
+      channel.registers[reg] = value;
+      break;
+  }
+}
+
+bool tVirtualDmaEngine::isRaised() {
+  std::lock_guard guard(lock_);
+  for (const tChannel& channel : channels_) {
+    if (channel.blockDone && channel.interruptEnabled) return true;
+  }
+  return false;
+}
+
+bool tVirtualDmaEngine::loadDescriptorLocked(tChannel& channel, u32 descriptor) {
+  const u8* words = nKOSVA::tMemBlockReferenceBase::busAddressToPointer(descriptor, 12);
+  u32 entry[3] = {};
+  if (words != nullptr) std::memcpy(entry, words, sizeof(entry));
+  if (words == nullptr || entry[0] == 0 || entry[0] % 4 != 0 ||
+      nKOSVA::tMemBlockReferenceBase::busAddressToPointer(entry[1], entry[0]) == nullptr) {
+    ++channel.faults;
+    return false;
+  }
+  channel.descriptor = descriptor;
+  channel.remaining = entry[0];
+  channel.address = entry[1];
+  return true;
+}
+
+bool tVirtualDmaEngine::moveLocked(tChannel& channel) {
+  bool raised = false;
+  iDmaSource* source = channel.source.load();
+  while (channel.running && source != nullptr && !(channel.blockDone && channel.interruptEnabled)) {
+    u32 elements[kBurst];
+    const u32 wanted = channel.remaining / 4 < kBurst ? channel.remaining / 4 : kBurst;
+    const u32 got = source->pull(elements, wanted);
+    if (got == 0) break;
+    u8* target = nKOSVA::tMemBlockReferenceBase::busAddressToPointer(channel.address, got * 4);
+    if (target == nullptr) {
+      ++channel.faults;
+      channel.running = false;
+      break;
+    }
+    std::memcpy(target, elements, got * 4);
+    channel.address += got * 4;
+    channel.remaining -= got * 4;
+    channel.transferred += got * 4;
+    if (channel.remaining != 0) continue;
+    ++channel.blocks;
+    channel.blockDone = true;
+    raised = raised || channel.interruptEnabled;
+    const u8* words = nKOSVA::tMemBlockReferenceBase::busAddressToPointer(channel.descriptor, 12);
+    u32 next = 0;
+    if (words != nullptr) std::memcpy(&next, words + 8, 4);
+    channel.running = loadDescriptorLocked(channel, next);
+  }
+  return raised;
+}
+
+void tVirtualDmaEngine::pump() {
+  bool raised = false;
+  {
+    std::lock_guard guard(lock_);
+    for (tChannel& channel : channels_) raised = moveLocked(channel) || raised;
+  }
+  if (raised) board_.levelChanged();
+}
+
+void tVirtualDmaEngine::advance(tVirtualPciBoard&, u64) { pump(); }
+
+bool tVirtualDmaEngine::isRunning(u32 channel) {
+  std::lock_guard guard(lock_);
+  return channel < kChannelCount && channels_[channel].running;
+}
+
+u64 tVirtualDmaEngine::getBlocksDone(u32 channel) {
+  std::lock_guard guard(lock_);
+  return channel < kChannelCount ? channels_[channel].blocks : 0;
+}
+
+u64 tVirtualDmaEngine::getFaults(u32 channel) {
+  std::lock_guard guard(lock_);
+  return channel < kChannelCount ? channels_[channel].faults : 0;
+}
+
+}  // namespace nACQSIM

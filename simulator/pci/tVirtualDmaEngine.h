@@ -1,0 +1,73 @@
+#pragma once
+// The DMA channels of the virtual board's bus-interface chip. A started channel follows its ring of
+// descriptors {byte count, bus address of the block, bus address of the next descriptor} in host
+// memory and fills each block, four bytes at a time, from the source connected to its device side;
+// after a block it sets its block-done flag. With its interrupt enabled the flag raises the board's
+// interrupt, and the channel does not begin the next block until the flag is acknowledged, so a
+// consumer that keeps up loses nothing; without it the channel runs round its ring unchecked.
+#include <atomic>
+#include <mutex>
+
+#include "simulator/pci/tVirtualPciBoard.h"
+
+namespace nACQSIM {
+
+// What feeds a channel: a function of the board, or a test.
+class iDmaSource {
+ public:
+  // Gives at most `count` 32-bit elements; answers how many.
+  virtual u32 pull(u32* elements, u32 count) = 0;
+
+ protected:
+  ~iDmaSource() = default;
+};
+
+class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
+ public:
+  static constexpr u32 kChannelCount = 8;
+  static constexpr u32 kFirstWindow = 0x500;
+  static constexpr u32 kWindowStride = 0x100;
+
+  // Joins the board as a register model and a function of its clock.
+  explicit tVirtualDmaEngine(tVirtualPciBoard& board);
+
+  // Any thread; null disconnects.
+  void connectSource(u32 channel, iDmaSource* source);
+  // Moves what the sources offer, as a tick of the board's clock does.
+  void pump();
+
+  bool isRunning(u32 channel);
+  u64 getBlocksDone(u32 channel);
+  // Descriptors that pointed at memory no block holds; the channel stopped at each.
+  u64 getFaults(u32 channel);
+
+  bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
+  void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
+  bool isRaised() override;
+  void advance(tVirtualPciBoard& board, u64 tick) override;
+
+ private:
+  struct tChannel {
+    u32 registers[16] = {};
+    std::atomic<iDmaSource*> source{nullptr};
+    bool running = false;
+    bool interruptEnabled = false;
+    bool blockDone = false;
+    u32 descriptor = 0;  // bus address of the current descriptor
+    u32 address = 0;     // where the next element goes
+    u32 remaining = 0;   // bytes left in the current block
+    u32 transferred = 0;
+    u64 blocks = 0;
+    u64 faults = 0;
+  };
+  // Both called with lock_ held.
+  bool loadDescriptorLocked(tChannel& channel, u32 descriptor);
+  bool moveLocked(tChannel& channel);
+  static bool decode(tSpaceId space, u32 offset, u32 width, u32& channel, u32& reg);
+
+  tVirtualPciBoard& board_;
+  std::mutex lock_;  // guards the channels but their sources
+  tChannel channels_[kChannelCount];
+};
+
+}  // namespace nACQSIM

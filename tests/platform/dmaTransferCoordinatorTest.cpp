@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/busdv/tDeviceTree.h"
+#include "platform/dmaco/tDMAChannelSupervisor.h"
+#include "platform/dmaco/tDMATransferCoordinatorSupervisor.h"
+#include "platform/dmaco/tDeviceRegistrar.h"
+#include "platform/dmaco/tKOSVADMAReservationStrategy.h"
+#include "platform/obmod/tByteStream.h"
+#include "platform/rslay/tTaskRunner.h"
+#include "platform/strma/tInputBufferSupervisor.h"
+#include "simulator/pci/tVirtualDmaEngine.h"
+
+namespace {
+
+using nERTRC100::tStatus2;
+
+constexpr u32 kDeviceNumber = 7;
+const nOBMOD100::tGUID kDevice(0x2599561A, 0xEF61, 0x44A2, {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2});
+
+// The words 0, 1, 2, ... up to a limit, as a board function would offer them.
+class tRamp final : public nACQSIM::iDmaSource {
+ public:
+  explicit tRamp(u32 limit) : limit_(limit) {}
+  u32 pull(u32* elements, u32 count) override {
+    u32 given = 0;
+    while (given < count && next_ < limit_) elements[given++] = next_++;
+    return given;
+  }
+  u32 produced() const { return next_; }
+
+ private:
+  u32 limit_;
+  u32 next_ = 0;
+};
+
+// What a device FIFO leaves behind at the end: `count` words from `first` on.
+class tTail final : public nSTRMA100::iSampleSource {
+ public:
+  tTail(u32 first, u32 count) : next_(first), end_(first + count) {}
+  u32 read(void* destination, u32 count, tStatus2&) override {
+    auto* words = static_cast<u32*>(destination);
+    u32 given = 0;
+    while (given < count / 4 && next_ < end_) words[given++] = next_++;
+    return given * 4;
+  }
+  u32 pendingCount(tStatus2&) override { return 0; }
+  u32 availableGranule(tStatus2&) override { return next_ < end_ ? 4 : 0; }
+  void notifyMoved(u32, tStatus2&) override {}
+
+ private:
+  u32 next_;
+  u32 end_;
+};
+
+// Adds a supervisor under the index its settings carry.
+template <class Settings>
+void add(nRSLAY100::tTaskRunner& runner, const char* className, Settings settings, u32 index,
+         tStatus2& status) {
+  settings.setRuntimePrimitiveID(index);
+  nOBMOD100::tByteStreamWriter writer;
+  i32 code = 0;
+  writer.writeObject(&settings, code);
+  runner.addSupervisor(className, writer.getBytes(), status);
+}
+
+class DMATransferCoordinator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.addDevice(tree_.addNode(nullptr), kDeviceNumber, &bus_);
+    tStatus2 status;
+    nDMACO100::tDeviceRegistrar::registerDevice(kDevice, &strategy_, status);
+    ASSERT_EQ(status.getCode(), 0);
+  }
+  void TearDown() override { nDMACO100::tDeviceRegistrar::unregisterDevice(kDevice); }
+
+  // Buffer at 0, channel at 1, coordinator at 2.
+  void build(u32 capacity, tStatus2& status) {
+    nSTRMA100::tInputBufferSettings buffer;
+    buffer.capacity = capacity;
+    add(runner_, "nSTRMA100::tInputBufferSupervisor", buffer, 0, status);
+    nDMACO100::tDMAChannelSettings channel;
+    channel.device = kDevice;
+    channel.channel = 2;
+    add(runner_, "nDMACO100::tDMAChannelSupervisor", channel, 1, status);
+    nDMACO100::tDMATransferCoordinatorSettings coordinator;
+    coordinator.channelSupervisorKey = 1;
+    coordinator.bufferSupervisorKey = 0;
+    coordinator.blockBytes = 64;
+    coordinator.blockCount = 4;
+    add(runner_, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, 2, status);
+  }
+  nSTRMA100::tStreamBuffer& buffer() {
+    return *nOBMOD100::cast<nSTRMA100::tInputBufferSupervisor>(runner_.getMap().find(0))->getStreamBuffer();
+  }
+  nDMACO100::iCompletionSink& sink() {
+    tStatus2 status;
+    return *nOBMOD100::cast<nDMACO100::iDMATransferCoordinatorSupervisor>(runner_.getMap().find(2))
+                ->getCompletionSink(status);
+  }
+  // Runs the board until the source has given all and the stream holds `bytes`, or for 10 s at most.
+  void runUntil(const tRamp& ramp, u32 words, u64 bytes) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((ramp.produced() < words || buffer().getTotalWritten() < bytes) &&
+           std::chrono::steady_clock::now() < limit) {
+      board_.step(1);
+      std::this_thread::yield();
+    }
+  }
+  std::vector<u32> words() {
+    std::vector<u32> all(buffer().getCount() / 4);
+    tStatus2 status;
+    buffer().read(reinterpret_cast<u8*>(all.data()), u32(all.size() * 4), 0, status);
+    return all;
+  }
+
+  nACQSIM::tVirtualPciBoard board_;
+  nACQSIM::tVirtualDmaEngine engine_{board_};
+  nBUSDV100::tBus bus_{board_};
+  nBUSDV100::iDeviceTree tree_;
+  nBUSDV100::tDeviceTreeInstall install_{&tree_};
+  nDMACO100::tKOSVADMAReservationStrategy strategy_{kDeviceNumber};
+  tStatus2 runnerStatus_;
+  nRSLAY100::tTaskRunner runner_{runnerStatus_};
+};
+
+TEST_F(DMATransferCoordinator, MovesEveryBlockIntoTheStreamThenTheTailAndEndsItOnce) {
+  tStatus2 status;
+  build(4096, status);
+  runner_.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(strategy_.reservedCount(), 1u);
+  tRamp ramp(40);  // two blocks and a half
+  engine_.connectSource(2, &ramp);
+  runUntil(ramp, 40, 128);
+  EXPECT_GE(buffer().getTotalWritten(), 128u);
+  EXPECT_EQ(engine_.getBlocksDone(2), 2u);
+  EXPECT_TRUE(engine_.isRunning(2));
+
+  tTail tail(40, 3);
+  sink().setSampleSource(&tail, status);
+  sink().complete(tStatus2(), status);
+  tStatus2 late;
+  late.raise(-200010);
+  sink().complete(late, status);
+  EXPECT_FALSE(engine_.isRunning(2));
+  EXPECT_TRUE(buffer().isFinished());
+  EXPECT_EQ(buffer().getOutcome().getCode(), 0);
+  std::vector<u32> expected(43);
+  for (u32 i = 0; i < 43; ++i) expected[i] = i;
+  EXPECT_EQ(words(), expected);
+
+  runner_.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(strategy_.reservedCount(), 0u);
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+}
+
+TEST_F(DMATransferCoordinator, ArmingAgainRepeatsTheTransferAndAFullStreamEndsWith200222) {
+  tStatus2 status;
+  build(128, status);
+  runner_.start(status);
+  tRamp first(32);
+  engine_.connectSource(2, &first);
+  runUntil(first, 32, 128);
+  sink().complete(tStatus2(), status);
+  EXPECT_EQ(buffer().getOutcome().getCode(), 0);
+  EXPECT_EQ(words().size(), 32u);
+  runner_.stop(status);
+
+  runner_.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_FALSE(buffer().isFinished());
+  tRamp second(64);
+  engine_.connectSource(2, &second);
+  runUntil(second, 64, 128);
+  sink().complete(tStatus2(), status);
+  EXPECT_EQ(buffer().getOutcome().getCode(), -200222);
+  EXPECT_EQ(words().size(), 32u);
+  runner_.stop(status);
+}
+
+TEST_F(DMATransferCoordinator, RefusesAMissingPeerABadBlockAndAnUnregisteredDevice) {
+  tStatus2 status;
+  nDMACO100::tDMATransferCoordinatorSettings odd;
+  odd.blockBytes = 6;
+  add(runner_, "nDMACO100::tDMATransferCoordinatorSupervisor", odd, 0, status);
+  runner_.start(status);
+  EXPECT_EQ(status.getCode(), -50005);
+
+  nRSLAY100::tTaskRunner lonely(status);
+  status = tStatus2();
+  add(lonely, "nDMACO100::tDMATransferCoordinatorSupervisor", nDMACO100::tDMATransferCoordinatorSettings(), 0,
+      status);
+  lonely.start(status);
+  EXPECT_EQ(status.getCode(), -89000);
+
+  nRSLAY100::tTaskRunner stranger(status);
+  status = tStatus2();
+  nDMACO100::tDMAChannelSettings unknown;
+  add(stranger, "nDMACO100::tDMAChannelSupervisor", unknown, 0, status);
+  stranger.start(status);
+  EXPECT_EQ(status.getCode(), -50004);
+}
+
+TEST(DMAChannelProvider, HandsOutEachChannelOnceAndRefusesNumbersTheBoardHasNot) {
+  nACQSIM::tVirtualPciBoard board;
+  nBUSDV100::tBus bus(board);
+  nBUSDV100::iDeviceTree tree;
+  nBUSDV100::tDeviceTreeInstall install(&tree);
+  tree.addDevice(tree.addNode(nullptr), kDeviceNumber, &bus);
+  nDMACO100::tKOSVADMAReservationStrategy strategy(kDeviceNumber, 2);
+  tStatus2 status;
+  nDMACO100::tDMAChannel* first = strategy.reserveChannel(nDMACO100::kAnyChannel, status);
+  nDMACO100::tDMAChannel* second = strategy.reserveChannel(nDMACO100::kAnyChannel, status);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->getNumber(), 0u);
+  EXPECT_EQ(second->getNumber(), 1u);
+  EXPECT_EQ(strategy.reserveChannel(nDMACO100::kAnyChannel, status), nullptr);
+  EXPECT_EQ(status.getCode(), -50103);
+  status = tStatus2();
+  EXPECT_EQ(strategy.reserveChannel(2, status), nullptr);
+  EXPECT_EQ(status.getCode(), -50005);
+  status = tStatus2();
+  first->write(nDMACO100::kChannelDescriptorAddress, 0x1234);
+  EXPECT_EQ(board.accessLog(nACQSIM::tSpaceId::chip).back(),
+            (nACQSIM::tAccess{nACQSIM::tSpaceId::chip, nACQSIM::tDirection::write, 32, 0x520, 0x1234}));
+  strategy.releaseChannel(first, status);
+  EXPECT_EQ(first, nullptr);
+  strategy.releaseChannel(second, status);
+  EXPECT_EQ(bus.openWindowCount(), 0u);
+  nDMACO100::tKOSVADMAReservationStrategy absent(99);
+  EXPECT_EQ(absent.reserveChannel(0, status), nullptr);
+  EXPECT_LT(status.getCode(), 0);
+}
+
+}  // namespace
