@@ -19,6 +19,8 @@ class iUSBBulkStream {
   virtual u32 read(std::span<u8> buffer, nERTRC100::tStatus2& status) = 0;
   // Ends every read in progress and every later one, so that a reader thread can stop.
   virtual void cancel() = 0;
+  // Lets reads wait again after a cancel, for the next reader of a device that is still there.
+  virtual void resume() = 0;
 };
 
 }  // namespace nBUSDV100

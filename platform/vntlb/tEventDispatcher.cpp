@@ -197,6 +197,7 @@ class tInterruptEventDispatcher final : public tDeviceEventDispatcher, private n
       : tDeviceEventDispatcher(messages), stream_(stream) {}
 
   void start(tStatus2& status) {
+    stream_.resume();
     if (!buffer_.resize(kLargestEventTransfer)) {
       status.raise(kStatusAllocationFailed);
       return;

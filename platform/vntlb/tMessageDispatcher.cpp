@@ -161,6 +161,7 @@ class tUSBMessageDispatcher final : public tMessageDispatcherCore, private nKOSV
       : out_(*parameter.out), in_(*parameter.in) {}
 
   void start(tStatus2& status) {
+    in_.resume();
     if (!buffer_.resize(kLargestReply)) {
       status.raise(kStatusAllocationFailed);
       return;

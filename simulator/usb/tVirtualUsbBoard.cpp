@@ -92,6 +92,11 @@ void tVirtualUsbBoard::tStream::cancel() {
   changed_.notify_all();
 }
 
+void tVirtualUsbBoard::tStream::resume() {
+  std::lock_guard guard(lock_);
+  cancelled_ = false;
+}
+
 void tVirtualUsbBoard::tStream::push(std::vector<u8> transfer) {
   std::lock_guard guard(lock_);
   queue_.push_back(std::move(transfer));

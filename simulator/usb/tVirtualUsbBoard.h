@@ -69,6 +69,9 @@ class tVirtualUsbBoard {
 
   tKind kind() const { return kind_; }
   u32 packetSize() const { return kind_ == tKind::oneIdPolled ? 64 : 512; }
+  // The transaction ids the board's pool may hand out, 1 upward.
+  u32 transactionIds() const { return kind_ == tKind::oneIdPolled ? 1 : 6; }
+  bool hasInterruptEndpoint() const { return kind_ == tKind::sixIdsInterrupt; }
   nBUSDV100::iUSBBulkStream& bulkOut() { return out_; }
   nBUSDV100::iUSBBulkStream& bulkIn() { return in_; }
   // Only the six-id board has one; on the other it never delivers.
@@ -103,6 +106,7 @@ class tVirtualUsbBoard {
     void write(std::span<const u8> transfer, nERTRC100::tStatus2& status) override;
     u32 read(std::span<u8> buffer, nERTRC100::tStatus2& status) override;
     void cancel() override;
+    void resume() override;
     void push(std::vector<u8> transfer);
 
    private:

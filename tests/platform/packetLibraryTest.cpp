@@ -251,6 +251,14 @@ TEST(PacketLibrary, AGoneDeviceEndsTheWaitOfEveryCall) {
   tProbe probe(3, 0, usb.dispatcher, later);
   probe.call<9>(later);
   EXPECT_EQ(later.getCode(), -50150);
+
+  // The next dispatcher of a device that came back receives again.
+  tStatus2 again;
+  iMessageDispatcher* next = tMessageDispatcherFactory::createMessageDispatcher(
+      tMessageDispatcherParameterUSB{&usb.board.bulkOut(), &usb.board.bulkIn()}, again);
+  tProbe(3, 0, next, again).call<9>(again);
+  EXPECT_EQ(again.getCode(), 0);
+  tMessageDispatcherFactory::destroyMessageDispatcher(next, again);
 }
 
 TEST(PacketLibrary, ASimulatedDeviceAnswersEveryRequest) {
