@@ -447,6 +447,55 @@ TEST(PacketLibrary, RemovingAnObserverWaitsForItsDeliveryToEnd) {
   tEventDispatcherFactory::destroyEventDispatcher(events, status);
 }
 
+TEST(PacketLibrary, EveryRefusedAllocationOfADispatcherAndItsFirstCallIsReported) {
+  tVirtualUsbBoard board(tVirtualUsbBoard::tKind::sixIdsInterrupt);
+  board.onMethod(tProbe::kKey, 13, [](const tUsbRequest&, tUsbReply& reply) { reply.u8Value(1); });
+  const tMessageDispatcherParameterUSB streams{&board.bulkOut(), &board.bulkIn()};
+  const auto run = [&](u64 failAt) {
+    tIds ids{1};
+    iVTIDReserver* reserver = ids.reserver();
+    tStatus2 status;
+    nKOSVA::tAllocationControl::failNth(failAt);
+    iMessageDispatcher* dispatcher = tMessageDispatcherFactory::createMessageDispatcher(streams, status);
+    u8 value = 0;
+    if (dispatcher != nullptr) {
+      tAutoVTIDReserver vtid(reserver, status);
+      tProbe(1, 0, dispatcher, status).call<13>(status, in(), out(value));
+    }
+    nKOSVA::tAllocationControl::failNth(0);
+    tStatus2 ending;
+    tMessageDispatcherFactory::destroyMessageDispatcher(dispatcher, ending);
+    return std::pair<i32, u8>(status.getCode(), value);
+  };
+  run(0);  // the message buffers the library keeps for reuse
+  const u64 live = nKOSVA::tAllocationControl::liveBlocks();
+  u32 refused = 0;
+  i32 last = 1;
+  for (u64 n = 1; n < 16; ++n) {
+    SCOPED_TRACE(n);
+    const auto [code, value] = run(n);
+    EXPECT_TRUE(code == -50352 || (code == 0 && value == 1)) << code;
+    EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), live);
+    refused += code == -50352 ? 1 : 0;
+    last = code;
+  }
+  EXPECT_GT(refused, 0u);
+  EXPECT_EQ(last, 0);
+
+  tStatus2 status;
+  EXPECT_EQ(tMessageDispatcherFactory::createMessageDispatcher(
+                tMessageDispatcherParameterUSB{&board.bulkOut(), nullptr}, status),
+            nullptr);
+  EXPECT_EQ(status.getCode(), -50150);
+  tStatus2 noStream;
+  EXPECT_EQ(tEventDispatcherFactory::createEventDispatcher(reinterpret_cast<iMessageDispatcher*>(&board),
+                                                           tEventDispatcherParameterUSBInterrupt{}, noStream),
+            nullptr);
+  EXPECT_EQ(noStream.getCode(), -50004);
+  tMessageDispatcherFactory::destroyMessageDispatcher(nullptr, status);
+  tEventDispatcherFactory::destroyEventDispatcher(nullptr, status);
+}
+
 using tTwoWordPacker = nACQRT100::tRequestPacker<tProbe, 12, u32, u8>;
 using tArrayPacker = nACQRT100::tRequestPacker<tProbe, 8, u32, nKOSVA::tVector<u32>>;
 
