@@ -1,0 +1,35 @@
+#pragma once
+// The common ground of the register-level primitives. A primitive owns one hardware function of a
+// board; every operation takes the caller's status and does nothing when it already holds an error.
+// Commit and arm undo themselves when they fail; stop, disarm and uncommit undo only what the
+// primitive's flags show as done.
+#include "platform/ertrc/tStatus2.h"
+#include "platform/obmod/tObject.h"
+
+namespace nACQPM {
+
+using nERTRC100::tStatus2;
+
+class tPrimitive : public nOBMOD100::tClassHead<tPrimitive, "nACQPM::tPrimitive"> {
+ public:
+  tPrimitive(const tPrimitive&) = delete;
+  tPrimitive& operator=(const tPrimitive&) = delete;
+
+ protected:
+  tPrimitive() = default;
+
+  // Runs `undo` with a scratch status, which is dropped, when `status` holds an error: the first
+  // error is what the caller hears of.
+  template <class Undo>
+  static void undoOnError(tStatus2& status, Undo undo) {
+    if (!status.isFatal()) return;
+    tStatus2 scratch;
+    undo(scratch);
+  }
+};
+
+// The DMA channel select code of each channel of the bus-interface chip, written into a primitive's
+// select field; 0 selects no channel. Channels above 15 do not exist.
+inline constexpr u8 kDMAChannelSelectCodes[16] = {1, 2, 4, 8, 3, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 0};
+
+}  // namespace nACQPM
