@@ -39,6 +39,10 @@ inline constexpr i32 kStatusActionNotDone = -224606;
 inline constexpr i32 kStatusDeviceNotSupported = -223747;  // a product no table lists
 inline constexpr i32 kStatusResourceReserved = -200022;    // a singular resource is reserved already
 inline constexpr i32 kStatusStreamBufferFull = -200222;    // a stream buffer took fewer samples than given
+// Something a request must carry is absent: a channel's range, a capability table, a header.
+inline constexpr i32 kStatusMissingReference = -223749;
+// A single-channel mode of the front end with more than one channel in its list.
+inline constexpr i32 kStatusSingleChannelModeList = -200329;
 inline constexpr i32 kStatusEEPROMFieldSizeZero = -228910;
 inline constexpr i32 kStatusEEPROMFieldTypeInvalid = -228914;
 inline constexpr i32 kStatusEEPROMFieldSizeMismatch = -228915;

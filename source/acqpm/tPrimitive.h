@@ -15,8 +15,22 @@ class tPrimitive : public nOBMOD100::tClassHead<tPrimitive, "nACQPM::tPrimitive"
   tPrimitive(const tPrimitive&) = delete;
   tPrimitive& operator=(const tPrimitive&) = delete;
 
+  // The life cycle, in the order every primitive interface has it; the supervisor's auto-controller
+  // runs them for its control codes.
+  virtual void commit(tStatus2& status) = 0;
+  virtual void arm(tStatus2& status) = 0;
+  virtual void start(tStatus2& status) = 0;
+  virtual void stop(tStatus2& status) = 0;
+  virtual void disarm(tStatus2& status) = 0;
+  virtual void uncommit(tStatus2& status) = 0;
+
  protected:
   tPrimitive() = default;
+
+  // For the operations a primitive's hardware does not have.
+  static void refuse(tStatus2& status) {
+    if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
+  }
 
   // Runs `undo` with a scratch status, which is dropped, when `status` holds an error: the first
   // error is what the caller hears of.

@@ -33,18 +33,6 @@ void tBaseAIDeviceFIFOPrimitive::configure(const tAIDeviceFIFOConfig& config, tS
   if (config_.words[5] == 0xFFFFFFFF && descriptor_ != nullptr) config_.words[5] = descriptor_->readFallback;
 }
 
-void tBaseAIDeviceFIFOPrimitive::start(tStatus2& status) {
-  if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
-}
-
-void tBaseAIDeviceFIFOPrimitive::stop(tStatus2& status) {
-  if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
-}
-
-void tBaseAIDeviceFIFOPrimitive::refusedOperation(u32 /*argument*/, tStatus2& status) {
-  if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
-}
-
 void tBaseAIDeviceFIFOPrimitive::addErrorListener(iPrimitiveListener* listener, tStatus2& status) {
   errorListeners_.add(listener, status);
   lifeCycle_.set(1);

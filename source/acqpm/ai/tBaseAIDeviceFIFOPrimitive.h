@@ -32,12 +32,9 @@ class tBaseAIDeviceFIFOPrimitive
 
   virtual bool isValid() const;
   virtual void configure(const tAIDeviceFIFOConfig& config, tStatus2& status);
-  virtual void commit(tStatus2& status) = 0;
-  virtual void arm(tStatus2& status) = 0;
-  virtual void start(tStatus2& status);
-  virtual void stop(tStatus2& status);
-  virtual void disarm(tStatus2& status) = 0;
-  virtual void uncommit(tStatus2& status) = 0;
+  // Start and stop belong to the timing controller.
+  void start(tStatus2& status) override { refuse(status); }
+  void stop(tStatus2& status) override { refuse(status); }
   // The data condition 0 to 2; all ones under an error.
   virtual u32 getDataCondition(tStatus2& status) = 0;
   virtual void setDataCondition(u32 value, tStatus2& status, u32 apply) = 0;
@@ -56,7 +53,7 @@ class tBaseAIDeviceFIFOPrimitive
     return readSamples(destination, 1, status) == 1;
   }
   virtual void clear(tStatus2& status) = 0;
-  virtual void refusedOperation(u32 argument, tStatus2& status);
+  virtual void refusedOperation(u32 /*argument*/, tStatus2& status) { refuse(status); }
   virtual void applyConfiguration(tStatus2& status) = 0;
   virtual void enableErrorInterrupt(tStatus2& status) = 0;
   virtual void disableErrorInterrupt(tStatus2* status) = 0;

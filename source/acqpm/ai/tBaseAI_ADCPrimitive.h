@@ -17,12 +17,9 @@ class tBaseAI_ADCPrimitive
 
   virtual bool isValid() const { return descriptor_ != nullptr; }
   virtual void configure() {}
-  virtual void commit(tStatus2& status) = 0;
-  virtual void arm(tStatus2& status) = 0;
-  virtual void start(tStatus2& status);
-  virtual void stop(tStatus2& status);
-  virtual void disarm(tStatus2& status) = 0;
-  virtual void uncommit(tStatus2& status) = 0;
+  // Start and stop belong to the timing controller.
+  void start(tStatus2& status) override { refuse(status); }
+  void stop(tStatus2& status) override { refuse(status); }
   // Follows uncommit for the supervisor's code 4102; nothing to do for a converter.
   virtual void controlHook(tStatus2& /*status*/, u32 /*value*/) {}
   virtual u32 readStatusBit11(tStatus2& status) = 0;

@@ -33,3 +33,24 @@ inline constexpr u32 kSequenceOpen = 0x10;
 inline constexpr u32 kSequenceClose = 0x100;
 
 }  // namespace nACQPM::nAIRegister
+
+namespace nACQPM::nAIRegister {
+
+// The scanning front end: one configuration word per channel into the configuration FIFO, or the
+// single-channel configuration register.
+inline constexpr tField kConfigFIFOClear = tZarvoMap::field(tZarvoMap::reg(78), nACQRT100::bit(0));
+inline constexpr tField kChannelConfig = tZarvoMap::whole(tZarvoMap::reg(77));
+inline constexpr tRegister kSingleConfig = tZarvoMap::reg(99);
+inline constexpr tField kSingleA = tZarvoMap::field(kSingleConfig, nACQRT100::bits(2, 0));
+inline constexpr tField kSingleB = tZarvoMap::field(kSingleConfig, nACQRT100::bits(6, 3));
+inline constexpr tField kSingleD = tZarvoMap::field(kSingleConfig, nACQRT100::bits(9, 7));
+inline constexpr tField kSingleE = tZarvoMap::field(kSingleConfig, nACQRT100::bits(12, 10));
+inline constexpr tField kSingleC = tZarvoMap::field(kSingleConfig, nACQRT100::bits(14, 13));
+inline constexpr tField kSingleF = tZarvoMap::field(kSingleConfig, nACQRT100::bits(17, 15));
+inline constexpr tField kSingleGain = tZarvoMap::field(kSingleConfig, nACQRT100::bits(20, 18));
+inline constexpr tField kSingleBit21 = tZarvoMap::field(kSingleConfig, nACQRT100::bit(21));
+inline constexpr tField kSingleRangeBit = tZarvoMap::field(kSingleConfig, nACQRT100::bit(22));
+inline constexpr tField kSingleChannelMode = tZarvoMap::field(kSingleConfig, nACQRT100::bit(31));
+inline constexpr tField kRangeSelect = nACQRT100::nZarvo::genericBit0(166);
+
+}  // namespace nACQPM::nAIRegister
