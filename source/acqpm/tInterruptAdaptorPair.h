@@ -49,7 +49,10 @@ class tInterruptAdaptorPair {
   class tPrimary final : public nIRQSV100::iInterruptHandler {
    public:
     tPrimary(iInterruptPairOwner& owner, u32 index) : owner_(owner), index_(index) {}
-    u32 handleInterrupt() override { return owner_.handlePairPrimary(index_); }
+    // The analog-input sources carry no serviced state that their owners read.
+    u32 handleInterrupt(const nIRQSV100::tInterruptArguments& /*arguments*/) override {
+      return owner_.handlePairPrimary(index_);
+    }
 
    private:
     iInterruptPairOwner& owner_;
