@@ -226,6 +226,7 @@ u32 tVirtualPciBoard::readLocked(tSpaceId space, u32 offset, u32 width) {
     if (model->readRegister(space, offset, width, value)) return value;
   }
   if (auto fixed = readValues_.find(where); fixed != readValues_.end()) value = fixed->second;
+  for (iRegisterModel* model : models_) value |= model->statusBits(space, offset, width);
   if (space != tSpaceId::controller) return value;
   if (width == 32 && offset == kChangeStatus1) return value | changeStatus_[0];
   if (width == 32 && offset == kChangeStatus2) return value | changeStatus_[1];

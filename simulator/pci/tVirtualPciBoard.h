@@ -86,6 +86,8 @@ class iRegisterModel {
   virtual void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) = 0;
   // Whether the model raises the board's interrupt.
   virtual bool isRaised() = 0;
+  // Bits the model adds to a register that the core answers (a status register it shares).
+  virtual u32 statusBits(tSpaceId, u32, u32) { return 0; }
 
  protected:
   ~iRegisterModel() = default;

@@ -1,0 +1,155 @@
+#include "simulator/pci/tVirtualAnalogInput.h"
+
+namespace nACQSIM {
+namespace {
+
+// The channel each select code of the controller's DMA select field chooses; code 0 chooses none.
+constexpr i32 kChannelOfCode[16] = {15, 0, 1, 4, 2, 5, 6, 7, 3, 8, 9, 10, 11, 12, 13, 14};
+
+}  // namespace
+
+tVirtualAnalogInput::tVirtualAnalogInput(tVirtualPciBoard& board, tVirtualDmaEngine& dma, u32 capacity)
+    : board_(board), dma_(dma), capacity_(capacity) {
+  board.addModel(*this);
+  board.addFunction(*this);
+}
+
+bool tVirtualAnalogInput::readRegister(tSpaceId space, u32 offset, u32 width, u32& value) {
+  if (space != tSpaceId::controller || offset != kFIFOData || width != 32) return false;
+  std::lock_guard guard(lock_);
+  value = 0;
+  if (!fifo_.empty()) {
+    value = fifo_.front();
+    fifo_.pop_front();
+  }
+  return true;
+}
+
+void tVirtualAnalogInput::writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) {
+  if (space != tSpaceId::controller) return;
+  i32 select = -2;
+  {
+    std::lock_guard guard(lock_);
+    if (offset == kFIFOClear && width == 16 && (value & 1) != 0) fifo_.clear();
+    if (offset == kScanListClear && width == 16 && (value & 1) != 0) scanList_.clear();
+    if (offset == kScanListEntry && width == 16) scanList_.push_back(u16(value));
+    if (offset == kScanCount && width == 32) {
+      counted_ = true;
+      scansLeft_ = u64(value) + 1;
+    }
+    if (offset == kTimingCommand && width == 16) {
+      if ((value & kArmBits) == kArmBits) {
+        armed_ = true;
+        scan_ = 0;
+      }
+      if ((value & kOnDemandBit) != 0 && armed_) onDemand_ = true;
+      if ((value & kHaltBit) != 0) {
+        armed_ = running_ = onDemand_ = false;
+        counted_ = false;
+      }
+    }
+    if (offset == kTimingStart && width == 16 && (value == 1 || value == 4) && armed_) running_ = true;
+    if (offset == kDMASelect && width == 8) {
+      const i32 channel = kChannelOfCode[value & 0xF];
+      select = (value & 0xF) == 0 ? -1 : channel;
+    }
+  }
+  if (select == -2) return;
+  // Moving the FIFO's port from one channel to another.
+  if (dmaChannel_ >= 0) dma_.connectSource(u32(dmaChannel_), nullptr);
+  dmaChannel_ = select;
+  if (select >= 0) dma_.connectSource(u32(select), this);
+}
+
+u32 tVirtualAnalogInput::flagsLocked() const {
+  u32 flags = fifo_.empty() ? kEmptyBit : 0;
+  if (fifo_.size() * 2 >= capacity_) flags |= kHalfFullBit;
+  if (fifo_.size() >= capacity_) flags |= kFullBit;
+  return flags;
+}
+
+u32 tVirtualAnalogInput::statusBits(tSpaceId space, u32 offset, u32 width) {
+  if (space != tSpaceId::controller || offset != kStatus || width != 16) return 0;
+  std::lock_guard guard(lock_);
+  return flagsLocked();
+}
+
+tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked() {
+  if (!(running_ || onDemand_) || scanList_.empty()) return tScanOutcome::none;
+  if (adcError_) {
+    adcError_ = false;
+    running_ = onDemand_ = false;
+    return tScanOutcome::adcError;
+  }
+  const bool fits = fifo_.size() + scanList_.size() <= capacity_;
+  if (!fits && !overrun_) return tScanOutcome::none;
+  for (const u16 entry : scanList_) {
+    if (fifo_.size() < capacity_) fifo_.push_back(sampleValue(entry & 0x3F, scan_));
+  }
+  ++scan_;
+  onDemand_ = false;
+  if (counted_ && --scansLeft_ == 0) running_ = armed_ = counted_ = false;
+  return fits ? tScanOutcome::sampleClock : tScanOutcome::overflow;
+}
+
+void tVirtualAnalogInput::advance(tVirtualPciBoard& board, u64) {
+  tScanOutcome cause = tScanOutcome::none;
+  bool data = false;
+  {
+    std::lock_guard guard(lock_);
+    cause = convertLocked();
+    data = !fifo_.empty();
+  }
+  if (cause == tScanOutcome::sampleClock || cause == tScanOutcome::overflow) board.raiseCause(tCause::a5);
+  if (cause == tScanOutcome::overflow) board.raiseCause(tCause::a10);
+  if (cause == tScanOutcome::adcError) board.raiseCause(tCause::a11);
+  if (data) board.raiseCause(tCause::a7);
+  dma_.pump();
+}
+
+u32 tVirtualAnalogInput::pull(u32* elements, u32 count) {
+  std::lock_guard guard(lock_);
+  u32 given = 0;
+  while (given < count && !fifo_.empty()) {
+    elements[given++] = fifo_.front();
+    fifo_.pop_front();
+  }
+  return given;
+}
+
+std::vector<u16> tVirtualAnalogInput::scanList() {
+  std::lock_guard guard(lock_);
+  return scanList_;
+}
+
+bool tVirtualAnalogInput::isArmed() {
+  std::lock_guard guard(lock_);
+  return armed_;
+}
+
+bool tVirtualAnalogInput::isRunning() {
+  std::lock_guard guard(lock_);
+  return running_;
+}
+
+u64 tVirtualAnalogInput::scansConverted() {
+  std::lock_guard guard(lock_);
+  return scan_;
+}
+
+u32 tVirtualAnalogInput::fifoCount() {
+  std::lock_guard guard(lock_);
+  return u32(fifo_.size());
+}
+
+void tVirtualAnalogInput::setOverrun(bool overrun) {
+  std::lock_guard guard(lock_);
+  overrun_ = overrun;
+}
+
+void tVirtualAnalogInput::injectADCError() {
+  std::lock_guard guard(lock_);
+  adcError_ = true;
+}
+
+}  // namespace nACQSIM

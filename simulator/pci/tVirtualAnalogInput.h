@@ -1,0 +1,81 @@
+#pragma once
+// The analog input of the virtual board: the scan list the front end programs, the timing engine that
+// turns it into scans once armed and started, the sample FIFO with its flags, and the DMA port through
+// which the channel that the controller selects drains the FIFO.
+//
+// Each tick of the board's clock converts one scan while the engine runs: one sample per scan-list
+// entry, whose value tells the channel and the scan apart (sampleValue). By default the clock waits
+// for the consumer: a scan that does not fit into the FIFO is not converted yet. In overrun mode it is
+// converted anyway, the FIFO overflows and its samples are lost. A counted acquisition ends after its
+// count of scans.
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "simulator/pci/tVirtualDmaEngine.h"
+
+namespace nACQSIM {
+
+class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, public iDmaSource {
+ public:
+  // The controller's registers of the analog input, as the board decodes them.
+  static constexpr u32 kStatus = 0x104;         // 16-bit read: FIFO flags
+  static constexpr u32 kFIFOData = 0x1C;        // 32-bit read: one sample
+  static constexpr u32 kFIFOClear = 0x1A6;      // 16-bit write: bit 0 clears the FIFO
+  static constexpr u32 kScanListClear = 0x1A4;  // 16-bit write: bit 0 clears the scan list
+  static constexpr u32 kScanListEntry = 0x5E;   // 16-bit write: appends one configuration word
+  static constexpr u32 kTimingCommand = 0x110;  // 16-bit write: arm, on-demand scan, halt
+  static constexpr u32 kTimingStart = 0x108;    // 16-bit write: 1 or 4 start the armed engine
+  static constexpr u32 kScanCount = 0x124;      // 32-bit write: scans of a counted run, less one
+  static constexpr u32 kDMASelect = 0x009;      // 8-bit write: bits 0-3 choose the DMA channel
+  static constexpr u32 kOverflowBit = 1u << 10;
+  static constexpr u32 kEmptyBit = 1u << 12, kHalfFullBit = 1u << 13, kFullBit = 1u << 14;
+  static constexpr u32 kArmBits = 0x0440, kOnDemandBit = 0x0001, kHaltBit = 0x2000;
+
+  // Joins the board as a register model and a function of its clock; `capacity` samples of FIFO.
+  tVirtualAnalogInput(tVirtualPciBoard& board, tVirtualDmaEngine& dma, u32 capacity);
+
+  // The sample of scan-list channel `channel` (bits 0-5 of its entry) in scan `scan`.
+  static u32 sampleValue(u32 channel, u64 scan) { return (channel << 24) | u32(scan & 0xFFFFFF); }
+
+  // The scan list as programmed: the configuration words in order.
+  std::vector<u16> scanList();
+  bool isArmed();
+  bool isRunning();
+  u64 scansConverted();
+  u32 fifoCount();
+  void setOverrun(bool overrun);
+  // The next scan reports an ADC error (status bit 11) instead of converting.
+  void injectADCError();
+
+  bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
+  void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
+  bool isRaised() override { return false; }
+  u32 statusBits(tSpaceId space, u32 offset, u32 width) override;
+  void advance(tVirtualPciBoard& board, u64 tick) override;
+  u32 pull(u32* elements, u32 count) override;
+
+ private:
+  enum class tScanOutcome : u8 { none, sampleClock, overflow, adcError };
+  // Called with lock_ held; answers the cause the scan raises.
+  tScanOutcome convertLocked();
+  u32 flagsLocked() const;
+
+  tVirtualPciBoard& board_;
+  tVirtualDmaEngine& dma_;
+  const u32 capacity_;
+  std::mutex lock_;  // guards everything below
+  std::vector<u16> scanList_;
+  std::deque<u32> fifo_;
+  bool armed_ = false;
+  bool running_ = false;
+  bool onDemand_ = false;  // one scan asked for by the on-demand pulse
+  bool counted_ = false;
+  u64 scansLeft_ = 0;
+  u64 scan_ = 0;
+  bool overrun_ = false;
+  bool adcError_ = false;
+  i32 dmaChannel_ = -1;
+};
+
+}  // namespace nACQSIM

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/kosva/tMemBlock.h"
+#include "simulator/pci/tVirtualAnalogInput.h"
+
+namespace {
+
+using namespace nACQSIM;
+using tInput = tVirtualAnalogInput;
+
+constexpr u32 kKind = tVirtualPciBoard::kControllerKind, kIndex = tVirtualPciBoard::kControllerIndex;
+
+class VirtualAnalogInput : public ::testing::Test {
+ protected:
+  void write(u32 offset, u32 width, u32 value) { board_.write(kKind, kIndex, offset, width, value); }
+  u32 read(u32 offset, u32 width) { return board_.read(kKind, kIndex, offset, width); }
+  // Programs channels 3, 0 and 5 and a counted run of `scans`, then arms, as the module does.
+  void program(u32 scans) {
+    write(tInput::kScanListClear, 16, 1);
+    for (const u32 channel : {3u, 0u, 5u}) write(tInput::kScanListEntry, 16, 0x4000 | (4u << 9) | channel);
+    write(tInput::kFIFOClear, 16, 1);
+    write(tInput::kScanCount, 32, scans - 1);
+    write(tInput::kTimingCommand, 16, tInput::kArmBits);
+  }
+  std::vector<u32> drain() {
+    std::vector<u32> samples;
+    while ((read(tInput::kStatus, 16) & tInput::kEmptyBit) == 0)
+      samples.push_back(read(tInput::kFIFOData, 32));
+    return samples;
+  }
+
+  tVirtualPciBoard board_;
+  tVirtualDmaEngine dma_{board_};
+  tInput input_{board_, dma_, 8};
+};
+
+TEST_F(VirtualAnalogInput, ConvertsTheProgrammedScanListOnlyOnceArmedAndStarted) {
+  program(2);
+  board_.step(3);
+  EXPECT_EQ(input_.scansConverted(), 0u) << "armed, not started";
+  EXPECT_EQ(input_.scanList(), (std::vector<u16>{0x4803, 0x4800, 0x4805}));
+  write(tInput::kTimingStart, 16, 1);
+  board_.step(5);
+  EXPECT_EQ(drain(),
+            (std::vector<u32>{0x03000000, 0x00000000, 0x05000000, 0x03000001, 0x00000001, 0x05000001}));
+  EXPECT_FALSE(input_.isRunning()) << "the count of scans ends the run";
+  EXPECT_TRUE(board_.isCauseStanding(tCause::a5)) << "the sample clock's flag";
+  write(tInput::kStatus, 16, 0x800);
+  EXPECT_FALSE(board_.isCauseStanding(tCause::a5));
+}
+
+TEST_F(VirtualAnalogInput, WaitsForTheConsumerUnlessOverrunThenOverflows) {
+  program(100);
+  write(tInput::kTimingStart, 16, 4);
+  board_.step(10);
+  EXPECT_EQ(input_.scansConverted(), 2u) << "a third scan does not fit into 8 samples";
+  EXPECT_EQ(read(tInput::kStatus, 16) & (tInput::kHalfFullBit | tInput::kFullBit | tInput::kOverflowBit),
+            tInput::kHalfFullBit);
+  board_.stall(true);
+  drain();
+  board_.step(4);
+  EXPECT_EQ(input_.scansConverted(), 2u) << "a stalled clock converts nothing";
+  board_.stall(false);
+  input_.setOverrun(true);
+  board_.step(4);
+  EXPECT_EQ(read(tInput::kStatus, 16) & (tInput::kFullBit | tInput::kOverflowBit),
+            tInput::kFullBit | tInput::kOverflowBit);
+  const std::vector<u32> kept = drain();
+  EXPECT_EQ(kept.size(), 8u);
+  EXPECT_EQ(std::vector<u32>(kept.begin() + 6, kept.end()), (std::vector<u32>{0x03000004, 0x00000004}))
+      << "scan 4 lost its third sample and scan 5 all";
+}
+
+TEST_F(VirtualAnalogInput, AnADCErrorStopsTheRunWithItsFlag) {
+  program(10);
+  write(tInput::kTimingStart, 16, 1);
+  board_.step(1);
+  input_.injectADCError();
+  board_.step(3);
+  EXPECT_EQ(input_.scansConverted(), 1u);
+  EXPECT_TRUE(board_.isCauseStanding(tCause::a11));
+  EXPECT_NE(read(tInput::kStatus, 16) & 0x0800, 0u);
+}
+
+TEST_F(VirtualAnalogInput, TheSelectedDMAChannelDrainsTheFIFOIntoHostMemory) {
+  nKOSVA::tMemBlockReferenceBase block, descriptor;
+  i32 status = 0;
+  block.allocate(24, nKOSVA::kMemBlockForDMA, 8, &status);
+  descriptor.allocate(12, nKOSVA::kMemBlockForDMA, 8, &status);
+  auto* words = reinterpret_cast<u32*>(descriptor.getPointer());
+  words[0] = 24;
+  words[1] = u32(block.getPhysicalAddress());
+  words[2] = u32(descriptor.getPhysicalAddress());
+  const u32 window = tVirtualDmaEngine::kFirstWindow + 3 * tVirtualDmaEngine::kWindowStride;
+  board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x20, 32,
+               u32(descriptor.getPhysicalAddress()));
+  board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window, 32, 1);
+  program(2);
+  write(tInput::kDMASelect, 8, 8);  // the select code of channel 3
+  write(tInput::kTimingStart, 16, 1);
+  board_.step(3);
+  const auto* samples = reinterpret_cast<const u32*>(block.getPointer());
+  EXPECT_EQ(std::vector<u32>(samples, samples + 6),
+            (std::vector<u32>{0x03000000, 0x00000000, 0x05000000, 0x03000001, 0x00000001, 0x05000001}));
+  EXPECT_EQ(input_.fifoCount(), 0u);
+  EXPECT_EQ(dma_.getBlocksDone(3), 1u);
+  write(tInput::kDMASelect, 8, 0);
+  write(tInput::kTimingCommand, 16, tInput::kHaltBit);
+  EXPECT_FALSE(input_.isArmed());
+}
+
+}  // namespace
