@@ -58,9 +58,10 @@ void tDMAChannel::buildRing(nKOSVA::tMemBlockReferenceBase& descriptors,
     const u64 next = first + u64((i + 1) % count) * kDescriptorBytes;
     if ((block + blockBytes - 1) > 0xFFFFFFFFULL || next > 0xFFFFFFFFULL)
       status.raise(nERTRC100::kStatusCountTooLarge);
-    words[3 * i] = blockBytes;
-    words[3 * i + 1] = u32(block);
-    words[3 * i + 2] = u32(next);
+    u32* entry = words + std::size_t(3) * i;
+    entry[0] = blockBytes;
+    entry[1] = u32(block);
+    entry[2] = u32(next);
   }
 }
 

@@ -9,7 +9,7 @@ constexpr i32 kChannelOfCode[16] = {15, 0, 1, 4, 2, 5, 6, 7, 3, 8, 9, 10, 11, 12
 }  // namespace
 
 tVirtualAnalogInput::tVirtualAnalogInput(tVirtualPciBoard& board, tVirtualDmaEngine& dma, u32 capacity)
-    : board_(board), dma_(dma), capacity_(capacity) {
+    : dma_(dma), capacity_(capacity) {
   board.addModel(*this);
   board.addFunction(*this);
 }

@@ -61,7 +61,6 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   tScanOutcome convertLocked();
   u32 flagsLocked() const;
 
-  tVirtualPciBoard& board_;
   tVirtualDmaEngine& dma_;
   const u32 capacity_;
   std::mutex lock_;  // guards everything below

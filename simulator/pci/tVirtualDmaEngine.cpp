@@ -131,7 +131,7 @@ bool tVirtualDmaEngine::moveLocked(tChannel& channel) {
       channel.running = false;
       break;
     }
-    std::memcpy(target, elements, got * 4);
+    std::memcpy(target, elements, std::size_t(got) * 4);
     channel.address += got * 4;
     channel.remaining -= got * 4;
     channel.transferred += got * 4;
