@@ -9,6 +9,7 @@
 
 #include "platform/busdv/iRegisterSimulation.h"
 #include "platform/busdv/tBus.h"
+#include "platform/busdv/tUSBDevice.h"
 #include "platform/ertrc/tStatus2.h"
 
 namespace nBUSDV100 {
@@ -28,6 +29,20 @@ class tDeviceTreeNode {
   bool getTagAttribute(u32 id, u32& tag) const { return find(tags_, id, tag); }
   void setNumericAttribute(u32 id, u32 value) { numeric_[id] = value; }
   void setTagAttribute(u32 id, u32 tag) { tags_[id] = tag; }
+  // Interfaces other drivers offer on the node, found by a four-character tag; the caller knows the
+  // layout that goes with the tag. Null when none is offered (`flags` must be 0).
+  void* queryInterface(u32 tag, u32 flags) const {
+    const auto found = interfaces_.find(tag);
+    return flags != 0 || found == interfaces_.end() ? nullptr : found->second;
+  }
+  // Null withdraws the interface.
+  void offerInterface(u32 tag, void* interface) {
+    if (interface == nullptr) {
+      interfaces_.erase(tag);
+    } else {
+      interfaces_[tag] = interface;
+    }
+  }
 
   // The simulation object of a simulated device on this node, lent to a bus until it gives it back;
   // null when the node has none.
@@ -60,6 +75,7 @@ class tDeviceTreeNode {
   std::map<u32, u32> tags_;
   iRegisterSimulation* simulation_ = nullptr;
   u32 simulationsLent_ = 0;
+  std::map<u32, void*> interfaces_;
 };
 
 // A device of the tree: answers its queries and lends out its bus object.
@@ -78,11 +94,15 @@ class tDevice {
   tBus* getBus(nERTRC100::tStatus2& status);
   void releaseBus(tBus*& bus, u32 flags);
   u32 busesLent();
+  // The USB device object of a USB board, null for other boards; not owned.
+  tUSBDevice* usbDevice() const { return usb_; }
+  void setUSBDevice(tUSBDevice* usb) { usb_ = usb; }
 
  private:
   u32 number_;
   tDeviceTreeNode& node_;
   tBus* bus_;
+  tUSBDevice* usb_ = nullptr;
   std::mutex lock_;
   u32 lent_ = 0;
 };

@@ -29,6 +29,21 @@ inline constexpr i32 kStatusAllocationFailed = -50352;
 inline constexpr i32 kStatusTimeout = -50400;
 // A register read over a USB register bus while register writes are still queued.
 inline constexpr i32 kStatusWritesQueued = -50403;
+// Codes a kernel peer's answer translates to.
+inline constexpr i32 kStatusInsufficientResources = -50101;
+inline constexpr i32 kStatusDriverInternalError = -50202;
+inline constexpr i32 kStatusNoSuchDevice = -50301;
+inline constexpr i32 kStatusDeviceIoError = -50401;
+inline constexpr i32 kStatusRequestCancelled = -50405;
+inline constexpr i32 kStatusWaitAbandoned = -50551;
+inline constexpr i32 kStatusWaitInterrupted = -50700;
+inline constexpr i32 kStatusPowerStateInvalid = -50800;
+inline constexpr i32 kStatusConnectionRefused = -50801;
+inline constexpr i32 kStatusConnectionAborted = -50802;
+inline constexpr i32 kStatusConnectionReset = -50803;
+inline constexpr i32 kStatusInvalidDeviceState = -50804;
+inline constexpr i32 kStatusSharingViolation = -50805;
+inline constexpr i32 kStatusInvalidAddress = -50806;
 inline constexpr i32 kStatusSyncTimeout = -50550;
 inline constexpr i32 kStatusClassNotFound = -88300;
 // A transaction-id reservation or a call refused after its reserver was aborted.

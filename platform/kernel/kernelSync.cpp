@@ -14,8 +14,10 @@ void KeInitializeEvent(tKEvent* event, tEventType type, bool signalled) {
 }
 
 i32 KeSetEvent(tKEvent* event, i32, bool) {
+  // Read before signalling: a woken waiter may end the event's lifetime at once.
+  const tEventType type = event->type;
   const u32 previous = event->signalled.exchange(1);
-  if (event->type == kNotificationEvent) {
+  if (type == kNotificationEvent) {
     event->signalled.notify_all();
   } else {
     event->signalled.notify_one();

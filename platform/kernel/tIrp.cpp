@@ -42,6 +42,21 @@ tIrp* IoBuildSynchronousFsdRequest(u8 majorFunction, tDeviceObject* device, void
   return irp;
 }
 
+tIrp* IoBuildDeviceIoControlRequest(u32 ioControlCode, tDeviceObject* device, void* inputBuffer,
+                                    u32 inputBufferLength, void* outputBuffer, u32 outputBufferLength,
+                                    bool internalDeviceIoControl, tKEvent* event, tIoStatusBlock* iosb) {
+  tIrp* irp = IoBuildSynchronousFsdRequest(
+      internalDeviceIoControl ? kIrpMjInternalDeviceControl : kIrpMjDeviceControl, device, outputBuffer,
+      outputBufferLength, nullptr, event, iosb);
+  if (irp == nullptr) return nullptr;
+  tIoStackLocation* next = IoGetNextIrpStackLocation(irp);
+  next->deviceIoControl.ioControlCode = ioControlCode;
+  next->deviceIoControl.inputBufferLength = inputBufferLength;
+  next->deviceIoControl.outputBufferLength = outputBufferLength;
+  next->deviceIoControl.type3InputBuffer = inputBuffer;
+  return irp;
+}
+
 tNtStatus IofCallDriver(tDeviceObject* device, tIrp* irp) {
   if (irp->currentLocation <= 0) return kNtStatusInvalidParameter;
   --irp->currentLocation;

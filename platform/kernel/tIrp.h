@@ -67,6 +67,12 @@ void IoFreeIrp(tIrp* irp);
 tIrp* IoBuildSynchronousFsdRequest(u8 majorFunction, tDeviceObject* device, void* buffer, u32 length,
                                    const i64* startingOffset, tKEvent* event, tIoStatusBlock* iosb);
 
+// A synchronous I/O control request to `device`, internal or not, or null. Buffers travel as they are
+// given: nothing is copied.
+tIrp* IoBuildDeviceIoControlRequest(u32 ioControlCode, tDeviceObject* device, void* inputBuffer,
+                                    u32 inputBufferLength, void* outputBuffer, u32 outputBufferLength,
+                                    bool internalDeviceIoControl, tKEvent* event, tIoStatusBlock* iosb);
+
 inline tIoStackLocation* IoGetCurrentIrpStackLocation(tIrp* irp) { return &irp->stack[irp->currentLocation]; }
 inline tIoStackLocation* IoGetNextIrpStackLocation(tIrp* irp) {
   return &irp->stack[irp->currentLocation - 1];

@@ -36,6 +36,7 @@
 #include "source/acqrn/saldor/tVPSSettings.h"
 #include "source/acqrn/saldor/tVPSTransferSettings.h"
 #include "source/acqrn/tEmptySettings.h"
+#include "source/acqrn/tPyrrinFirmwareUpdaterDriver.h"
 #include "source/acqrn/tRemoteChildDeviceDisablerSettings.h"
 #include "source/acqrn/tRemotingCalibrationManagerSettings.h"
 #include "source/acqrn/tVanticBatchSettings.h"
@@ -58,7 +59,7 @@
 namespace nACQRT100 {
 namespace {
 
-using tRegisteredClasses = tClassList<tMutableNumberIdentifier>;
+using tRegisteredClasses = tClassList<tMutableNumberIdentifier, tPyrrinFirmwareUpdaterDriver>;
 
 // The settings classes and the module's identifiers.
 // clang-format off

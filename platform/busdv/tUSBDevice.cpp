@@ -1,0 +1,164 @@
+#include "platform/busdv/tUSBDevice.h"
+
+#include <cstring>
+
+#include "platform/kosva/memory.h"
+
+namespace nBUSDV100 {
+
+using nERTRC100::kStatusAllocationFailed;
+using nERTRC100::kStatusInvalidRequest;
+
+u8* tUSBStream::getTransferBuffer(u32 length, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  if (length == 0) {
+    status.raise(kStatusInvalidRequest);
+    return nullptr;
+  }
+  i32 code = 0;
+  auto* buffer = static_cast<u8*>(nKOSVA::memNewUsingCRT(length, 0, &code));
+  if (buffer == nullptr) {
+    status.raise(code != 0 ? code : kStatusAllocationFailed);
+    return nullptr;
+  }
+  std::memset(buffer, 0, length);
+  std::lock_guard guard(lock_);
+  buffers_[buffer] = length;
+  return buffer;
+}
+
+void tUSBStream::freeTransferBuffer(u8*& buffer, tStatus2& status) {
+  if (buffer == nullptr) return;
+  {
+    std::lock_guard guard(lock_);
+    if (buffers_.erase(buffer) == 0) {
+      status.raise(kStatusInvalidRequest);
+      buffer = nullptr;
+      return;
+    }
+  }
+  nKOSVA::memDelete(buffer);
+  buffer = nullptr;
+}
+
+u32 tUSBStream::buffersLent() {
+  std::lock_guard guard(lock_);
+  return static_cast<u32>(buffers_.size());
+}
+
+bool tUSBStream::owns(const u8* buffer, u32 length) {
+  if (length == 0) return true;
+  std::lock_guard guard(lock_);
+  const auto found = buffers_.find(buffer);
+  return found != buffers_.end() && found->second >= length;
+}
+
+void tUSBStream::transfer(const tTransferParameterUSBBulk& parameter, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (control_ || !owns(parameter.buffer, parameter.length)) {
+    status.raise(kStatusInvalidRequest);
+    return;
+  }
+  device_.hardware_.bulk(endpoint_, direction_, {parameter.buffer, parameter.length}, status);
+}
+
+void tUSBStream::transfer(const tTransferParameterUSBControl& parameter, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (!control_ || parameter.length > 0xFFFF || !owns(parameter.buffer, parameter.length)) {
+    status.raise(kStatusInvalidRequest);
+    return;
+  }
+  const tUSBSetupPacket setup{parameter.requestType, parameter.request, parameter.value, parameter.index,
+                              static_cast<u16>(parameter.length)};
+  device_.hardware_.control(endpoint_, setup, {parameter.buffer, parameter.length}, status);
+}
+
+u32 tUSBDeviceDescriptorProxy::get(u32 attribute, tStatus2& status) const {
+  if (status.isFatal() || device_ == nullptr) return 0;
+  if (attribute >= kUSBAttributeCount) {
+    status.raise(kStatusInvalidRequest);
+    return 0;
+  }
+  return device_->hardware_.descriptorField(attribute);
+}
+
+void tUSBDeviceDescriptorProxy::populateStringDescriptor(u32 index, u16 language,
+                                                         tUSBStringDescriptorProxy& string,
+                                                         tStatus2& status) const {
+  string.text_.clear();
+  if (status.isFatal() || device_ == nullptr) return;
+  if (!device_->hardware_.stringDescriptor(index, language, string.text_)) string.text_.clear();
+}
+
+tUSBStream* tUSBDevice::open(bool control, u32 endpoint, u32 direction, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  std::unique_ptr<tUSBStream> stream(new (std::nothrow) tUSBStream(*this, control, endpoint, direction));
+  if (stream == nullptr) {
+    status.raise(kStatusAllocationFailed);
+    return nullptr;
+  }
+  std::lock_guard guard(lock_);
+  tUSBStream* opened = stream.get();
+  streams_[opened] = std::move(stream);
+  return opened;
+}
+
+tUSBStream* tUSBDevice::openStream(const tControlStreamParameterUSB& parameter, tStatus2& status) {
+  if (status.isNotFatal() && parameter.kind != kStreamKindControl) status.raise(kStatusInvalidRequest);
+  return open(true, parameter.endpoint, 0, status);
+}
+
+tUSBStream* tUSBDevice::openStream(const tBulkStreamParameterUSB& parameter, tStatus2& status) {
+  if (status.isNotFatal() && parameter.direction != kDirectionHostToDevice &&
+      parameter.direction != kDirectionDeviceToHost)
+    status.raise(kStatusInvalidRequest);
+  return open(false, parameter.endpoint, parameter.direction, status);
+}
+
+void tUSBDevice::closeStream(tUSBStream*& stream, tStatus2& status) {
+  if (stream == nullptr) return;
+  std::unique_ptr<tUSBStream> closing;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = streams_.find(stream);
+    if (found != streams_.end()) {
+      closing = std::move(found->second);
+      streams_.erase(found);
+    }
+  }
+  stream = nullptr;
+  if (closing == nullptr) {
+    status.raise(kStatusInvalidRequest);
+    return;
+  }
+  if (closing->buffers_.empty()) return;
+  for (const auto& lent : closing->buffers_) nKOSVA::memDelete(const_cast<u8*>(lent.first));
+  status.raise(kStatusInvalidRequest);
+}
+
+u32 tUSBDevice::streamsOpen() {
+  std::lock_guard guard(lock_);
+  return static_cast<u32>(streams_.size());
+}
+
+void tUSBDevice::populateDeviceDescriptor(tUSBDeviceDescriptorProxy& proxy, tStatus2& status) const {
+  proxy.device_ = status.isFatal() ? nullptr : this;
+}
+
+void tUSBDevice::setAttribute(u32 id, const u32* value, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (value == nullptr) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return;
+  }
+  std::lock_guard guard(lock_);
+  attributes_[id] = *value;
+}
+
+u32 tUSBDevice::getAttribute(u32 id) {
+  std::lock_guard guard(lock_);
+  const auto found = attributes_.find(id);
+  return found == attributes_.end() ? 0 : found->second;
+}
+
+}  // namespace nBUSDV100
