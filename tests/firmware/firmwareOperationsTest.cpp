@@ -7,10 +7,12 @@
 #include "source/firmware/kerrin/Global_Class.h"
 #include "source/firmware/kerrin/SignalStreaming.h"
 #include "source/firmware/orvfw/PyrrinBriscoProgrammer.h"
+#include "source/firmware/orvfw/tAIImmediateTap.h"
 #include "source/firmware/orvfw/tAITimingController.h"
 #include "source/firmware/orvfw/tAI_ADC.h"
 #include "source/firmware/orvfw/tAOTiming.h"
 #include "source/firmware/ostfw/tControl.h"
+#include "source/firmware/salfw/tHardwareVerification.h"
 #include "source/firmware/tVanticAccess.h"
 #include "tests/firmware/usbBoardFixture.h"
 
@@ -138,19 +140,82 @@ TEST(RawFirmwareCall, RefusesLengthsBeyondItsBuffersAndNeedsADispatcher) {
 }
 
 // Sent only as a request written beforehand, never through a call of its own.
-TEST(SignalStreaming, TheCountRequestIsWrittenWithTheCallersFlag) {
+TEST(SignalStreaming, TheCountRequestIsWrittenWithTheFlagZero) {
   nTest::tUsbBoard usb;
   tStatus2 status;
   tStatus2 ending;
   nVNTLB100::tRequestContext context(7, status);
   nVNTLB100::tRequestTransfer transfer(context, status);
-  Kerrin::SignalStreaming::writeMethod09(3, transfer, 0x01020304, 0, status);
+  Kerrin::SignalStreaming::writeMethod09(3, transfer, 0x01020304, status);
   usb.dispatcher->submit(transfer, status);
   usb.dispatcher->send(transfer, status);
   context.replyObject()->wait(nVNTLB100::kWaitForever, status);
   usb.dispatcher->end(transfer, ending);
   EXPECT_EQ(0, status.getCode());
   EXPECT_EQ((tBytes{0x00, 0x09, 0x00, 0x02, 0x00, 0x03, 0x01, 0x02, 0x03, 0x04}), usb.sent());
+}
+
+// A request of class C written and sent on its own, its reply read by `read`; the status at the end.
+template <class C, u8 kMethod, class F>
+i32 exchange(nTest::tUsbBoard& usb, F read) {
+  tStatus2 status;
+  nVNTLB100::tRequestContext context(1, status);
+  nVNTLB100::tRequestTransfer transfer(context, status);
+  C::template writeRequest<kMethod>(0, transfer, status);
+  usb.dispatcher->submit(transfer, status);
+  usb.dispatcher->send(transfer, status);
+  context.replyObject()->wait(nVNTLB100::kWaitForever, status);
+  read(context, status);
+  tStatus2 ending;
+  usb.dispatcher->end(transfer, ending);
+  status.merge(ending);
+  return status.getCode();
+}
+
+TEST(NamedReplyReaders, ReadTheirValuesInOrderAndReportAReplyThatLacksThem) {
+  nTest::tUsbBoard usb;
+  answerIdentity(usb.board, 0x01020304, 5);
+  u16 first = 0;
+  u16 second = 0;
+  u32 version = 0;
+  u32 oldest = 0;
+  nKOSVA::tVector<u8> text;
+  EXPECT_EQ(0, (exchange<Kerrin::Global_Class, 0>(usb, [&](auto& context, tStatus2& status) {
+              Kerrin::Global_Class::readMethod00Reply(context, first, second, version, oldest, text, status);
+            })));
+  EXPECT_EQ((std::vector<u64>{1, 2, 0x01020304, 5, 1, 0x41}),
+            (std::vector<u64>{first, second, version, oldest, text.size(), text.empty() ? 0u : text[0]}));
+
+  usb.board.onMethod(0x0B00, 8, [](const tUsbRequest&, tUsbReply& reply) {
+    reply.u8Value(1).u8Value(0).u8Value(1).u8Value(0);
+  });
+  u8 flags[4] = {9, 9, 9, 9};
+  EXPECT_EQ(0, (exchange<nSALFW::tHardwareVerification, 8>(usb, [&](auto& context, tStatus2& status) {
+              nSALFW::tHardwareVerification::readMethod08Reply(context, flags[0], flags[1], flags[2],
+                                                               flags[3], status);
+            })));
+  EXPECT_EQ((tBytes{1, 0, 1, 0}), tBytes(flags, flags + 4));
+
+  usb.board.onMethod(0x0314, 10, [](const tUsbRequest&, tUsbReply& reply) {
+    const u8 samples[] = {0x12, 0x34};
+    reply.u16Value(1).byteArray(samples);
+  });
+  u16 count = 0;
+  nKOSVA::tVector<u8> samples;
+  EXPECT_EQ(0, (exchange<nORVFW::tAIImmediateTap, 10>(usb, [&](auto& context, tStatus2& status) {
+              nORVFW::tAIImmediateTap::readMethod10Reply(context, count, samples, status);
+            })));
+  EXPECT_EQ(1, count);
+  EXPECT_EQ((tBytes{0x12, 0x34}), tBytes(samples.begin(), samples.end()));
+
+  // The counters of a reply that carries only its status record.
+  u32 updates = 0;
+  u32 buffers = 0;
+  u8 finished = 0;
+  EXPECT_EQ(-228700, (exchange<nORVFW::tAOTiming, 18>(usb, [&](auto& context, tStatus2& status) {
+    nORVFW::tAOTiming::readMethod18Reply(context, updates, buffers, finished, status);
+  })));
+  EXPECT_EQ((std::vector<u64>{0xFFFFFFFF, 0xFFFFFFFF, 0xFF}), (std::vector<u64>{updates, buffers, finished}));
 }
 
 TEST(RemoteObjects, ACallWithoutADispatcherOrUnderAnErrorSendsNothing) {

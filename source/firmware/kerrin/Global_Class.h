@@ -21,6 +21,11 @@ struct Global_Class : nACQRT100::tRemoteObject<Global_Class> {
                     nKOSVA::tVector<u8>& description, tStatus2& status) {
     call<0>(status, in(), out(first, second, firmwareVersion, oldestCompatibleVersion, description));
   }
+  static void readMethod00Reply(const tRequestContext& context, u16& first, u16& second, u32& firmwareVersion,
+                                u32& oldestCompatibleVersion, nKOSVA::tVector<u8>& description,
+                                tStatus2& status) {
+    readReply(context, status, first, second, firmwareVersion, oldestCompatibleVersion, description);
+  }
 };
 
 }  // namespace Kerrin

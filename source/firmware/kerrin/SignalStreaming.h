@@ -19,9 +19,9 @@ struct SignalStreaming : nACQRT100::tRemoteObject<SignalStreaming> {
   void callMethod08(const u32& count, u8 flag, tStatus2& status) {
     call<8>(status, in(count, tHeaderFlag{flag}));
   }
-  static void writeMethod09(u16 instance, tRequestTransfer& transfer, const u32& count, u8 flag,
-                            tStatus2& status) {
-    writeRequest<9>(instance, transfer, status, count, tHeaderFlag{flag});
+  // Only ever sent as a request written beforehand, and always with the flag byte 0.
+  static void writeMethod09(u16 instance, tRequestTransfer& transfer, const u32& count, tStatus2& status) {
+    writeRequest<9>(instance, transfer, status, count, tHeaderFlag{0});
   }
 };
 

@@ -18,6 +18,10 @@ struct tAIImmediateTap : nACQRT100::tRemoteObject<tAIImmediateTap> {
                     const u8& timeUnit, u16& count, nKOSVA::tVector<u8>& samples, tStatus2& status) {
     call<10>(status, in(scans, extraSamples, timeout, samplesPerReply, timeUnit), out(count, samples));
   }
+  static void readMethod10Reply(const tRequestContext& context, u16& count, nKOSVA::tVector<u8>& samples,
+                                tStatus2& status) {
+    readReply(context, status, count, samples);
+  }
 };
 
 }  // namespace nORVFW

@@ -52,6 +52,10 @@ struct tAOTiming : nACQRT100::tRemoteObject<tAOTiming> {
   void callMethod18(u32& updateCount, u32& bufferCount, u8& finished, tStatus2& status) {
     call<18>(status, in(), out(updateCount, bufferCount, finished));
   }
+  static void readMethod18Reply(const tRequestContext& context, u32& updateCount, u32& bufferCount,
+                                u8& finished, tStatus2& status) {
+    readReply(context, status, updateCount, bufferCount, finished);
+  }
 };
 
 }  // namespace nORVFW

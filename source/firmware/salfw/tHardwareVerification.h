@@ -15,6 +15,10 @@ struct tHardwareVerification : nACQRT100::tRemoteObject<tHardwareVerification> {
   void callMethod08(u8& plus5V, u8& minus15V, u8& plus15V, u8& unused, tStatus2& status) {
     call<8>(status, in(), out(plus5V, minus15V, plus15V, unused));
   }
+  static void readMethod08Reply(const tRequestContext& context, u8& plus5V, u8& minus15V, u8& plus15V,
+                                u8& unused, tStatus2& status) {
+    readReply(context, status, plus5V, minus15V, plus15V, unused);
+  }
 };
 
 }  // namespace nSALFW
