@@ -1,5 +1,7 @@
 #include "simulator/pci/tVirtualAnalogInput.h"
 
+#include <utility>
+
 namespace nACQSIM {
 namespace {
 
@@ -88,19 +90,28 @@ tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked() {
   }
   ++scan_;
   onDemand_ = false;
-  if (counted_ && --scansLeft_ == 0) running_ = armed_ = counted_ = false;
+  if (counted_ && --scansLeft_ == 0) {
+    running_ = armed_ = counted_ = false;
+    ended_ = true;
+  }
   return fits ? tScanOutcome::sampleClock : tScanOutcome::overflow;
 }
 
 void tVirtualAnalogInput::advance(tVirtualPciBoard& board, u64) {
   tScanOutcome cause = tScanOutcome::none;
   bool data = false;
+  bool ended = false;
   {
     std::lock_guard guard(lock_);
     cause = convertLocked();
     data = !fifo_.empty();
+    ended = std::exchange(ended_, false);
   }
-  if (cause == tScanOutcome::sampleClock || cause == tScanOutcome::overflow) board.raiseCause(tCause::a5);
+  if (cause == tScanOutcome::sampleClock || cause == tScanOutcome::overflow) {
+    board.raiseCause(tCause::a5);
+    board.raiseCause(tCause::a4);
+  }
+  if (ended) board.raiseCause(tCause::a6);
   if (cause == tScanOutcome::overflow) board.raiseCause(tCause::a10);
   if (cause == tScanOutcome::adcError) board.raiseCause(tCause::a11);
   if (data) board.raiseCause(tCause::a7);

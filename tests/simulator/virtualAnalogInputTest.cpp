@@ -40,12 +40,15 @@ TEST_F(VirtualAnalogInput, ConvertsTheProgrammedScanListOnlyOnceArmedAndStarted)
   program(2);
   board_.step(3);
   EXPECT_EQ(input_.scansConverted(), 0u) << "armed, not started";
+  EXPECT_FALSE(board_.isCauseStanding(tCause::a5));
   EXPECT_EQ(input_.scanList(), (std::vector<u16>{0x4803, 0x4800, 0x4805}));
   write(tInput::kTimingStart, 16, 1);
   board_.step(5);
   EXPECT_EQ(drain(),
             (std::vector<u32>{0x03000000, 0x00000000, 0x05000000, 0x03000001, 0x00000001, 0x05000001}));
   EXPECT_FALSE(input_.isRunning()) << "the count of scans ends the run";
+  EXPECT_TRUE(board_.isCauseStanding(tCause::a6)) << "the end of the acquisition";
+  EXPECT_TRUE(board_.isCauseStanding(tCause::a4));
   EXPECT_TRUE(board_.isCauseStanding(tCause::a5)) << "the sample clock's flag";
   write(tInput::kStatus, 16, 0x800);
   EXPECT_FALSE(board_.isCauseStanding(tCause::a5));
