@@ -72,6 +72,8 @@ inline constexpr i32 kStatusMalformedPacket = -228700;
 
 // A timebase that went back: the running time since the start counts 0.
 inline constexpr i32 kWarningClockWentBack = 50202;
+// A counted acquisition stopped before it reached its count.
+inline constexpr i32 kWarningStoppedEarly = 200010;
 
 // Not an error: a parameter block read or written past its end.
 inline constexpr i32 kStatusBlockTooShort = 88800;

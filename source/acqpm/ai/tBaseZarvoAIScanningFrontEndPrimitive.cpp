@@ -15,9 +15,9 @@ constexpr tSingleChannelMode kSingleChannelModes[] = {
 // The codes of the input-configuration pairs that are no channel number: by second code, its
 // configuration code and the channel code of each first code it accepts.
 struct tInputRule {
-  i32 inputCode;
-  u32 configurationCode;
-  std::array<std::pair<i32, u16>, 4> channels;
+  i32 inputCode = 0;
+  u32 configurationCode = 0;
+  std::array<std::pair<i32, u16>, 4> channels{};
 };
 constexpr tInputRule kInputRules[] = {
     {257, 0, {{{257, 1}, {264, 6}, {265, 7}, {274, 11}}}},

@@ -15,10 +15,10 @@ namespace nACQPM {
 // A single-channel mode: the list's first record's two codes and the six constants of its
 // configuration.
 struct tSingleChannelMode {
-  i32 terminalCode;
-  i32 inputCode;
-  bool oneChannelOnly;
-  std::array<u32, 6> constants;
+  i32 terminalCode = 0;
+  i32 inputCode = 0;
+  bool oneChannelOnly = false;
+  std::array<u32, 6> constants{};
 };
 
 class tBaseZarvoAIScanningFrontEndPrimitive

@@ -54,3 +54,24 @@ inline constexpr tField kSingleChannelMode = tZarvoMap::field(kSingleConfig, nAC
 inline constexpr tField kRangeSelect = nACQRT100::nZarvo::genericBit0(166);
 
 }  // namespace nACQPM::nAIRegister
+
+namespace nACQPM::nAIRegister {
+
+// The timing engine.
+inline constexpr tRegister kStartCommand = tZarvoMap::reg(1);
+inline constexpr u32 kStartMode3 = 1, kStartMode2 = 4;
+inline constexpr tRegister kTriggerConfig = tZarvoMap::reg(58);
+inline constexpr tRegister kTimingControl = tZarvoMap::reg(2);
+inline constexpr tRegister kSampleClockConfig = tZarvoMap::reg(14);
+inline constexpr tRegister kThirdTriggerConfig = tZarvoMap::reg(17);
+inline constexpr tRegister kTimingOption = tZarvoMap::reg(4);
+inline constexpr tRegister kClockConfig = tZarvoMap::reg(3);
+inline constexpr tRegister kPreTriggerCount = tZarvoMap::reg(6);
+inline constexpr tRegister kPostTriggerCount = tZarvoMap::reg(7);
+
+constexpr tField bitOf(tRegister r, u32 k) { return {r.index, 1u << k, k}; }
+constexpr tField bitsOf(tRegister r, u32 high, u32 low) {
+  return {r.index, ((1u << (high - low + 1)) - 1) << low, low};
+}
+
+}  // namespace nACQPM::nAIRegister

@@ -1,0 +1,61 @@
+#pragma once
+// The analog-input timing engine of a PCI or PXI board of the second family: start trigger, sample and
+// convert clocks, the second and third trigger inputs, the counters, the arm and halt commands and
+// the three interrupt sources whose events the base fans out.
+#include "source/acqpm/ai/tBaseAITimingControllerPrimitive.h"
+#include "source/acqrl/tZarvoBusResources.h"
+
+namespace nACQPM {
+
+class tZarvoAITimingControllerPrimitive
+    : public nOBMOD100::tClassHead<tZarvoAITimingControllerPrimitive,
+                                   "nACQPM::tZarvoAITimingControllerPrimitive",
+                                   tBaseAITimingControllerPrimitive> {
+ public:
+  // No retriggering.
+  static constexpr u32 kNoRetrigger = 2;
+
+  tZarvoAITimingControllerPrimitive(const nACQRT100::tAITimingDescription* timing,
+                                    const nACQRT100::tAIDescription* ai, const tZarvoBusResources& resources,
+                                    tStatus2& status);
+  ~tZarvoAITimingControllerPrimitive() override = default;
+
+  bool isValid() const override;
+  void commit(tStatus2& status) override;
+  void reprogram(tStatus2& status) override;
+  void arm(tStatus2& status) override;
+  // -50150 until a timing mode of 1 to 3 selected how to start.
+  void start(tStatus2& status) override;
+  // Mode 3 only: ends an acquisition still running and waits until both end passes have run.
+  void stop(tStatus2& status) override;
+  void disarm(tStatus2& status) override;
+  void uncommit(tStatus2& status) override;
+  void haltAcquisition(tStatus2& status) override;
+  void setTimingMode(u32 mode, tStatus2& status) override;
+  void enableStartTriggerInterrupt(tStatus2& status) override;
+  void setGateBits(u32 value, tStatus2& status);
+  void programTimingCounters(tStatus2& status);
+
+  u32 retrigger() const { return retrigger_; }
+
+ private:
+  void set(nACQRT100::nZarvo::tField field, u32 value, tStatus2& status) { map_->set(field, value, &status); }
+  void set(nACQRT100::nZarvo::tRegister r, u32 bit, u32 value, tStatus2& status);
+  void setBits(nACQRT100::nZarvo::tRegister r, u32 high, u32 low, u32 value, tStatus2& status);
+  // Runs `body` between the opening and the closing of a programming sequence.
+  template <class F>
+  void bracketed(tStatus2& status, F&& body);
+  // The values of an idle engine: internal clocks, no external trigger.
+  void idleSampleClock(tStatus2& status);
+  void idleThirdTrigger(tStatus2& status);
+  void flushWrites(tStatus2& status) { map_->getBus()->flushWrites(status); }
+
+  nACQRT100::tZarvo* map_;
+  nACQRT100::tZarvoHelper* helper_;
+  tZarvoInterruptDispatcher* dispatcher_;
+  u32 retrigger_ = kNoRetrigger;
+  u32 startRoutine_ = 0;  // the timing mode whose start is selected; 0: none yet
+  u32 startTriggerInterrupt_ = 0;
+};
+
+}  // namespace nACQPM
