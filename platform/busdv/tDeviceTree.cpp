@@ -1,6 +1,8 @@
 #include "platform/busdv/tDeviceTree.h"
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace nBUSDV100 {
 
@@ -34,6 +36,19 @@ void tDevice::releaseBus(tBus*& bus, u32) {
 u32 tDevice::busesLent() {
   std::lock_guard guard(lock_);
   return lent_;
+}
+
+void tDevice::setProperty(u16 code, std::span<const u8> bytes) {
+  std::lock_guard guard(lock_);
+  properties_[code].assign(bytes.begin(), bytes.end());
+}
+
+bool tDevice::getProperty(u16 code, std::span<u8> bytes) {
+  std::lock_guard guard(lock_);
+  const auto found = properties_.find(code);
+  if (found == properties_.end() || found->second.size() != bytes.size()) return false;
+  std::copy(found->second.begin(), found->second.end(), bytes.begin());
+  return true;
 }
 
 iDeviceTree* iDeviceTree::getDeviceTree() { return installed.load(); }
@@ -93,6 +108,90 @@ void iDeviceTree::freeNodeList(tDeviceNodeList& list) {
   nKOSVA::memDelete(list.nodes);
   list.nodes = nullptr;
   list.count = 0;
+}
+
+tDeviceQuery* iDeviceTree::createQuery() {
+  std::lock_guard guard(events_);
+  auto* query = new (std::nothrow) tDeviceQuery(nextQuery_);
+  if (query == nullptr) return nullptr;
+  try {
+    queries_.emplace_back(query);
+  } catch (const std::bad_alloc&) {
+    delete query;
+    return nullptr;
+  }
+  ++nextQuery_;
+  return query;
+}
+
+void iDeviceTree::destroyQuery(tDeviceQuery* query) {
+  std::lock_guard guard(events_);
+  std::erase_if(queries_, [query](const auto& each) { return each.get() == query; });
+}
+
+bool iDeviceTree::isRelated(const tDeviceTreeNode& node, u32 relation, const tDeviceQuery* query,
+                            const tDevice& device) {
+  if (relation != kRelationChildren || query == nullptr) return false;
+  u32 wanted = 0;
+  if (!query->getProperty(tDeviceQuery::kPropertyDeviceClass, wanted)) return false;
+  return device.node().parent() == &node && device.classTag() == wanted;
+}
+
+void iDeviceTree::subscribe(std::span<const tDeviceEventSubscription> subscriptions, tStatus2& status) {
+  if (status.isFatal()) return;
+  std::lock_guard guard(events_);
+  try {
+    subscriptions_.insert(subscriptions_.end(), subscriptions.begin(), subscriptions.end());
+  } catch (const std::bad_alloc&) {
+    status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+}
+
+void iDeviceTree::unsubscribe(const tDeviceEventSubscription& subscription) {
+  std::lock_guard guard(events_);
+  const auto found = std::find(subscriptions_.begin(), subscriptions_.end(), subscription);
+  if (found != subscriptions_.end()) subscriptions_.erase(found);
+}
+
+template <class F>
+void iDeviceTree::notify(u32 event, const tDevice& device, F&& call) {
+  std::lock_guard guard(events_);
+  // An observer may subscribe or unsubscribe from its call, so the list is walked by a copy.
+  const std::vector<tDeviceEventSubscription> current = subscriptions_;
+  for (const auto& each : current) {
+    if (each.event != event) continue;
+    const bool selected = std::any_of(queries_.begin(), queries_.end(), [&](const auto& query) {
+      u32 wanted = 0;
+      return query->id() == each.target && query->getProperty(tDeviceQuery::kPropertyDeviceClass, wanted) &&
+             wanted == device.classTag();
+    });
+    if (selected) call(*each.observer);
+  }
+}
+
+void iDeviceTree::startDevice(tDevice& device, tStatus2& status) {
+  notify(kDeviceEventStarted, device, [&](iDeviceObserver& observer) {
+    static_cast<iObserverDeviceStarted&>(observer).deviceStarted(&device, status);
+  });
+}
+
+void iDeviceTree::stopDevice(tDevice& device, tStatus2& status) {
+  notify(kDeviceEventStopped, device, [&](iDeviceObserver& observer) {
+    static_cast<iObserverDeviceStopped&>(observer).deviceStopped(&device, status);
+  });
+}
+
+u32 iDeviceTree::confirmPowerSuspend(tDevice& device) {
+  std::lock_guard guard(events_);
+  const std::vector<tDeviceEventSubscription> current = subscriptions_;
+  for (const auto& each : current) {
+    if (each.event != kDeviceEventConfirmPowerSuspend || each.target != device.node().number()) continue;
+    i32 code = 0;
+    if (static_cast<iObserverConfirmPowerSuspend&>(*each.observer)
+            .confirmPowerSuspend(nullptr, nullptr, &code) == 0)
+      return 0;
+  }
+  return 1;
 }
 
 tDeviceTreeInstall::tDeviceTreeInstall(iDeviceTree* tree) : previous_(installed.exchange(tree)) {}

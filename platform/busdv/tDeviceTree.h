@@ -5,10 +5,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "platform/busdv/iRegisterSimulation.h"
 #include "platform/busdv/tBus.h"
+#include "platform/busdv/tDeviceEvents.h"
 #include "platform/busdv/tUSBDevice.h"
 #include "platform/ertrc/tStatus2.h"
 
@@ -98,14 +100,29 @@ class tDevice {
   tUSBDevice* usbDevice() const { return usb_; }
   void setUSBDevice(tUSBDevice* usb) { usb_ = usb; }
 
+  // The device-class tag that queries select by.
+  u32 classTag() const { return classTag_; }
+  void setClassTag(u32 tag) { classTag_ = tag; }
+  // Byte properties under two-character codes. getProperty answers false, and copies nothing, when
+  // the device lacks the property or it is not `bytes` long.
+  void setProperty(u16 code, std::span<const u8> bytes);
+  bool getProperty(u16 code, std::span<u8> bytes);
+
  private:
   u32 number_;
   tDeviceTreeNode& node_;
   tBus* bus_;
   tUSBDevice* usb_ = nullptr;
-  std::mutex lock_;
+  std::mutex lock_;  // guards lent_ and properties_
   u32 lent_ = 0;
+  u32 classTag_ = 0;
+  std::map<u16, std::vector<u8>> properties_;
 };
+
+// The GUID property of a device: its 16 bytes.
+inline constexpr u16 kDevicePropertyGUID = 0x4944;
+// Relation of the nodes right below a node.
+inline constexpr u32 kRelationChildren = 4;
 
 // The nodes of one device, as a query fills them; the caller frees the array (freeNodeList).
 struct tDeviceNodeList {
@@ -142,8 +159,35 @@ class iDeviceTree {
   void queryNodes(const tDevice& device, tDeviceNodeList& list, nERTRC100::tStatus2& status);
   static void freeNodeList(tDeviceNodeList& list);
 
+  // Queries, numbered from 1; createQuery answers null when the storage is refused.
+  tDeviceQuery* createQuery();
+  void destroyQuery(tDeviceQuery* query);
+  // Whether `device` stands in `relation` to `node` and carries the query's class. Only
+  // kRelationChildren is known; any other relation matches nothing.
+  bool isRelated(const tDeviceTreeNode& node, u32 relation, const tDeviceQuery* query, const tDevice& device);
+
+  // Registers the subscriptions as one; -50352 when they cannot be stored, and then none is.
+  void subscribe(std::span<const tDeviceEventSubscription> subscriptions, nERTRC100::tStatus2& status);
+  // Removes one registration equal to `subscription`; once it returns, its observer is not called.
+  void unsubscribe(const tDeviceEventSubscription& subscription);
+
+  // The platform's events: every observer whose query selects the device's class.
+  void startDevice(tDevice& device, nERTRC100::tStatus2& status);
+  void stopDevice(tDevice& device, nERTRC100::tStatus2& status);
+  // 1 unless an observer registered for the device's node answers 0.
+  u32 confirmPowerSuspend(tDevice& device);
+
  private:
+  template <class F>
+  void notify(u32 event, const tDevice& device, F&& call);
+
   std::recursive_mutex walk_;
+  // Guards subscriptions_ and queries_, and is held while observers run, so that unsubscribe waits
+  // for a running call to end.
+  std::recursive_mutex events_;
+  std::vector<tDeviceEventSubscription> subscriptions_;
+  std::vector<std::unique_ptr<tDeviceQuery>> queries_;
+  u32 nextQuery_ = 1;
   std::vector<std::unique_ptr<tDeviceTreeNode>> nodes_;
   std::vector<std::unique_ptr<tDevice>> devices_;
 };

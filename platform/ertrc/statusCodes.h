@@ -17,6 +17,8 @@ inline constexpr i32 kStatusCannotSleepNow = kStatusTimerRunning;
 inline constexpr i32 kStatusNotReadable = -50009;
 inline constexpr i32 kStatusNotWritable = -50012;
 inline constexpr i32 kStatusTimerNotRunning = -50104;
+// The same code answers a device that lacks a property asked of it.
+inline constexpr i32 kStatusPropertyMissing = kStatusTimerNotRunning;
 inline constexpr i32 kStatusAlreadyReserved = -50103;
 inline constexpr i32 kStatusInvalidRequest = -50150;
 inline constexpr i32 kStatusCountTooLarge = -50175;
@@ -51,6 +53,7 @@ inline constexpr i32 kStatusReservationCancelled = -88710;
 inline constexpr i32 kStatusAbstractClass = -88306;
 inline constexpr i32 kStatusWrongClass = -89000;
 inline constexpr i32 kStatusActionNotDone = -224606;
+inline constexpr i32 kStatusDeviceOffline = -200324;
 inline constexpr i32 kStatusDeviceNotSupported = -223747;  // a product no table lists
 inline constexpr i32 kStatusResourceReserved = -200022;    // a singular resource is reserved already
 inline constexpr i32 kStatusStreamBufferFull = -200222;    // a stream buffer took fewer samples than given

@@ -41,6 +41,7 @@
 #include "source/acqrn/tRemotingCalibrationManagerSettings.h"
 #include "source/acqrn/tVanticBatchSettings.h"
 #include "source/acqrn/teds/tTEDSSettings.h"
+#include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 #include "source/general/tCloneableExternalizableHashMap.h"
 #include "source/general/tCloneableExternalizableVector.h"
@@ -59,7 +60,7 @@
 namespace nACQRT100 {
 namespace {
 
-using tRegisteredClasses = tClassList<tMutableNumberIdentifier, tPyrrinFirmwareUpdaterDriver>;
+using tRegisteredClasses = tClassList<tMutableNumberIdentifier, tPyrrinFirmwareUpdaterDriver, tDriver>;
 
 // The settings classes and the module's identifiers.
 // clang-format off

@@ -1,0 +1,96 @@
+#include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
+
+#include "platform/ertrc/newObject.h"
+#include "platform/ertrc/statusCodes.h"
+
+namespace nACQRT100 {
+
+using nERTRC100::kStatusAllocationFailed;
+using nERTRC100::kStatusDeviceNotSupported;
+using nERTRC100::kStatusInvalidRequest;
+using nERTRC100::kStatusUnsupported;
+
+namespace {
+
+// Attribute 2 of a device's node: its product id.
+constexpr u32 kProductIdAttribute = 2;
+// Window offsets 0x064, 0x261 and 0x262; 0x263, which selects the upper channel bank; 0x264 to 0x267,
+// the extra DAC controls.
+consteval tZarvoMap::tField wholeRegister(u32 index) { return tZarvoMap::whole(tZarvoMap::reg(index)); }
+constexpr tZarvoMap::tField kClearedRegisters[] = {wholeRegister(165), wholeRegister(166),
+                                                   wholeRegister(167)};
+constexpr tZarvoMap::tField kChannelBankRegister = wholeRegister(168);
+constexpr tZarvoMap::tField kDACRegisters[] = {wholeRegister(169), wholeRegister(170), wholeRegister(171),
+                                               wholeRegister(172)};
+constexpr u32 kChannelBankThreshold = 64;
+
+bool isRegisterLevel(tBusKind kind) {
+  return kind == tBusKind::pci || kind == tBusKind::pxi || kind == tBusKind::pcie || kind == tBusKind::pxie;
+}
+
+// Sets the softcopy, writes it whatever the dirty flag says, and leaves the register clean.
+void writeDefault(tZarvo& map, tZarvoMap::tField field, u32 value, tStatus2& status) {
+  map.setAndFlush(field, value, 1, &status);
+}
+
+}  // namespace
+
+tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const u32*,
+                           const tDriverDeviceContext* context, tStatus2& status)
+    : guid_(guid), context_(context) {
+  if (status.isFatal()) return;
+  nBUSDV100::iDeviceTree* tree = nBUSDV100::iDeviceTree::getDeviceTree();
+  if (tree == nullptr) {
+    status.raise(kStatusAllocationFailed);
+    return;
+  }
+  device_ = tree->findDevice(deviceNumber, status);
+  if (device_ == nullptr) return;
+  u32 productId = 0;
+  device_->node().getNumericAttribute(kProductIdAttribute, productId);
+  board_ = findOrvikBoard(productId);
+  if (board_ == nullptr) {
+    status.raise(kStatusDeviceNotSupported);
+    return;
+  }
+  if (board_->bus == nullptr || !isRegisterLevel(board_->bus->kind)) {
+    status.raise(kStatusInvalidRequest);
+    return;
+  }
+  initializeBusDevice(status);
+}
+
+tOrvikDevice::~tOrvikDevice() { busResources_.reset(); }
+
+void tOrvikDevice::initializeBusDevice(tStatus2& status) {
+  busResources_ =
+      nERTRC100::makeOwned<nACQPM::tZarvoBusResources>(status, device_, *board_, nullptr, guid_, status);
+  if (status.isFatal()) return;
+  writeRegisterDefaults(status);
+  if (board_->analogInput != nullptr && board_->cartridgeSlot != nullptr) {
+    status.raise(kStatusUnsupported);
+    return;
+  }
+  tZarvo& map = *busResources_->map();
+  map.set(nZarvo::kR38Bit11, 1, &status).set(nZarvo::kR38Bit12, 1, &status);
+  map.flush(nZarvo::kR38, 0, &status);
+  if (board_->analogOutput != nullptr && board_->cartridgeSlot != nullptr) {
+    status.raise(kStatusUnsupported);
+    return;
+  }
+  if (board_->cartridgeSlot != nullptr) status.raise(kStatusUnsupported);
+}
+
+void tOrvikDevice::writeRegisterDefaults(tStatus2& status) {
+  tZarvo& map = *busResources_->map();
+  for (const tZarvoMap::tField field : kClearedRegisters) writeDefault(map, field, 0, status);
+  if (board_->analogOutput != nullptr && board_->analogOutput->dacKind != 0) {
+    for (const tZarvoMap::tField field : kDACRegisters) writeDefault(map, field, 0, status);
+  }
+  const tAIDescription* ai = board_->analogInput;
+  // No row of the table is one of the 80-channel models that keep the lower bank.
+  if (ai != nullptr && ai->frontEnd != nullptr && ai->frontEnd->channelCount > kChannelBankThreshold)
+    writeDefault(map, kChannelBankRegister, 1, status);
+}
+
+}  // namespace nACQRT100

@@ -1,0 +1,57 @@
+#pragma once
+// The per-device object of a board of the second family: it finds the board's row, builds the
+// register-level resources and the primitive sets, and owns them until the device stops. Population
+// takes the primitives out of it and wraps them in leaf pools; they stay owned here.
+#include <memory>
+
+#include "platform/obmod/tGUID.h"
+#include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
+#include "source/acqrl/tZarvoBusResources.h"
+
+namespace nACQRT100 {
+
+// The members of the analog-input primitive set that population makes reservable, each null until
+// the set provides it.
+struct tOrvikAIPrimitives {
+  nOBMOD100::tObject* adc = nullptr;
+  nOBMOD100::tObject* deviceFIFO = nullptr;
+  nOBMOD100::tObject* dmaTransfer = nullptr;
+  nOBMOD100::tObject* immediateTransfer = nullptr;
+  nOBMOD100::tObject* immediateDMATransfer = nullptr;
+  nOBMOD100::tObject* interruptTransfer = nullptr;
+  nOBMOD100::tObject* scanningFrontEnd = nullptr;
+  nOBMOD100::tObject* subsystem = nullptr;
+  nOBMOD100::tObject* timingController = nullptr;
+  nOBMOD100::tObject* waitForNextSampleClock = nullptr;
+};
+
+class tOrvikDevice final : public nKOSVA::tAllocated {
+ public:
+  // Finds the device by number and its row by the device's product id (none: -223747) and builds
+  // the board. No device tree: -50352; a bus kind that is neither register-level nor USB, and a USB
+  // board, whose packet path is built elsewhere: -50150. `context` must outlive the object.
+  tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const u32* requiredFirmwareVersion,
+               const tDriverDeviceContext* context, tStatus2& status);
+  // Destroys what construction built, in reverse.
+  ~tOrvikDevice();
+  tOrvikDevice(const tOrvikDevice&) = delete;
+  tOrvikDevice& operator=(const tOrvikDevice&) = delete;
+
+  const tOrvikBoardDescription* board() const { return board_; }
+  nACQPM::tZarvoBusResources* busResources() const { return busResources_.get(); }
+  const tOrvikAIPrimitives& aiPrimitives() const { return ai_; }
+  const nOBMOD100::tGUID& guid() const { return guid_; }
+
+ private:
+  void initializeBusDevice(tStatus2& status);
+  void writeRegisterDefaults(tStatus2& status);
+
+  std::unique_ptr<nACQPM::tZarvoBusResources> busResources_;
+  const tOrvikBoardDescription* board_ = nullptr;
+  nBUSDV100::tDevice* device_ = nullptr;
+  nOBMOD100::tGUID guid_;
+  const tDriverDeviceContext* context_;
+  tOrvikAIPrimitives ai_;
+};
+
+}  // namespace nACQRT100

@@ -1,0 +1,274 @@
+#include "source/acqrn/zarvo/orvik/tDriver.h"
+
+#include "platform/ertrc/newObject.h"
+#include "platform/ertrc/statusCodes.h"
+#include "platform/rslay/tGeneralIdentifier.h"
+
+namespace nACQRT100 {
+
+using nERTRC100::kStatusAllocationFailed;
+using nERTRC100::kStatusContextRemoving;
+using nERTRC100::kStatusDeviceNotSupported;
+using nERTRC100::kStatusDeviceOffline;
+using nERTRC100::kStatusInvalidRequest;
+using nERTRC100::kStatusMissingObject;
+using nERTRC100::kStatusResourceMissing;
+using nERTRC100::kStatusUnsupported;
+
+using nRSLAY100::tGeneralIdentifier;
+using nRSLAY100::tGUIDIdentifier;
+
+namespace {
+
+// The analog-input members that population makes reservable, in the order they are added. A row whose
+// transfer flag is set needs that transfer on the board.
+struct tAIPoolRow {
+  const char* name;
+  nOBMOD100::tObject* tOrvikAIPrimitives::*member;
+  u32 tAITransferFlags::*transfer;
+};
+constexpr tAIPoolRow kAIPoolRows[] = {
+    {"AI_ADC", &tOrvikAIPrimitives::adc, nullptr},
+    {"AIDeviceFIFO", &tOrvikAIPrimitives::deviceFIFO, nullptr},
+    {"AI_DMATransfer", &tOrvikAIPrimitives::dmaTransfer, &tAITransferFlags::dma},
+    {"AIImmediateTransfer", &tOrvikAIPrimitives::immediateTransfer, &tAITransferFlags::immediate},
+    {"AIImmediateDMATransfer", &tOrvikAIPrimitives::immediateDMATransfer, &tAITransferFlags::immediateDma},
+    {"AIInterruptTransfer", &tOrvikAIPrimitives::interruptTransfer, &tAITransferFlags::interrupt},
+    {"AIScanningFrontEnd", &tOrvikAIPrimitives::scanningFrontEnd, nullptr},
+    {"AISubsystem", &tOrvikAIPrimitives::subsystem, nullptr},
+    {"AITimingController", &tOrvikAIPrimitives::timingController, nullptr},
+    {"AI_WFNSCPrimitive", &tOrvikAIPrimitives::waitForNextSampleClock, nullptr},
+};
+
+}  // namespace
+
+tDriver::~tDriver() {
+  tStatus2 scratch;
+  removeFailurePool(scratch);
+  unregisterResources();
+  unpopulate();
+  unregisterObserver();
+  tStatus2 dispatcher;
+  destroyMessageDispatcher(dispatcher);
+  childList_.reset();
+  board_ = nullptr;
+  platformDevice_ = nullptr;
+}
+
+void tDriver::attach(const nOBMOD100::tGUID& device, u32 deviceNumber, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (&device != &guid_) guid_ = device;
+  deviceNumber_ = deviceNumber;
+  resourcePool_ = nRSLAY100::tResourcePool::instance(status);
+  nBUSDV100::iDeviceTree* tree = nBUSDV100::iDeviceTree::getDeviceTree();
+  tStatus2 lookup;
+  platformDevice_ = tree != nullptr ? tree->findDevice(deviceNumber, lookup) : nullptr;
+  if (platformDevice_ == nullptr) {
+    status.raise(kStatusContextRemoving);
+    return;
+  }
+  nBUSDV100::tDeviceTreeNode& node = platformDevice_->node();
+  node.getNumericAttribute(kProductIdAttribute, productId_);
+  node.getTagAttribute(kBusTagAttribute, busTag_);
+
+  // An earlier attach registered with the device tree and made the packet path: both go first, as
+  // destruction takes them down, so that neither is made twice.
+  if (board_ != nullptr && board_->isUSB()) {
+    unregisterObserver();
+    tStatus2 scratch;
+    destroyMessageDispatcher(scratch);
+  }
+  childList_.reset();
+  childList_.reset(nERTRC100::newObject<tChildDeviceGUIDList>(status, &node, status));
+
+  if (status.isNotFatal()) {
+    board_ = findOrvikBoard(productId_);
+    if (board_ == nullptr) {
+      status.setCode(kStatusDeviceNotSupported);
+      return;
+    }
+  }
+  if (board_ != nullptr && board_->isUSB()) registerObserver(status);
+  if (status.isNotFatal()) {
+    u32 tag = 0;
+    const bool simulated = node.getTagAttribute(kSimulatedTagAttribute, tag) && tag == kSimulatedTag;
+    context_ = {&guid_, deviceNumber_, platformDevice_, simulated ? 1u : 0u, board_, 0};
+  }
+  createMessageDispatcher(status);
+}
+
+nBUSDV100::tDeviceEventSubscription tDriver::observerRegistration() const {
+  const u32 node = platformDevice_ != nullptr ? platformDevice_->node().number() : nBUSDV100::kNoDeviceQuery;
+  return {nBUSDV100::kDeviceEventConfirmPowerSuspend, 1, 0, node,
+          static_cast<nBUSDV100::iDeviceObserver*>(const_cast<tDriver*>(this))};
+}
+
+void tDriver::registerObserver(tStatus2& status) {
+  nBUSDV100::iDeviceTree* tree = nBUSDV100::iDeviceTree::getDeviceTree();
+  if (tree == nullptr || status.isFatal()) return;
+  const nBUSDV100::tDeviceEventSubscription registration = observerRegistration();
+  tree->subscribe({&registration, 1}, status);
+  observerRegistered_ = status.isNotFatal();
+}
+
+void tDriver::unregisterObserver() {
+  nBUSDV100::iDeviceTree* tree = nBUSDV100::iDeviceTree::getDeviceTree();
+  if (!observerRegistered_ || tree == nullptr) return;
+  tree->unsubscribe(observerRegistration());
+  observerRegistered_ = false;
+}
+
+void tDriver::createMessageDispatcher(tStatus2& status) {
+  if (board_ == nullptr || !board_->isUSB() || status.isFatal()) return;
+  if (platformDevice_ == nullptr) status.raise(kStatusContextRemoving);
+}
+
+void tDriver::destroyMessageDispatcher(tStatus2&) {}
+
+u32 tDriver::confirmPowerSuspend(void*, void*, i32*) { return outstanding_.get() == 0 ? 1 : 0; }
+
+void tDriver::writeQuery(nRSLAY100::iControlParameterBlock* out, u32 value, tStatus2& status) {
+  if (out == nullptr) {
+    status.raise(kStatusMissingObject);
+    return;
+  }
+  if (out->getSize() < sizeof(u32)) {
+    status.raise(kStatusInvalidRequest);
+    return;
+  }
+  i32 code = 0;
+  out->writeU32(value, code);
+  if (code < 0) status.raise(code);
+}
+
+void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock* out,
+                      tStatus2& status) {
+  if (status.isFatal()) return;
+  outstanding_.increment();
+  switch (code) {
+    case kDriverControlPopulate:
+      populate(status);
+      registerResources(status);
+      break;
+    case kDriverControlGetDeviceNumber:
+      writeQuery(out, deviceNumber_, status);
+      break;
+    case kDriverControlGetProductId:
+      if (productId_ == 0) {
+        status.raise(kStatusDeviceOffline);
+        break;
+      }
+      writeQuery(out, productId_, status);
+      break;
+    case kDriverControlIsSimulated:
+      writeQuery(out, context_.simulated, status);
+      break;
+    case kDriverControlGetBusTag:
+      writeQuery(out, busTag_, status);
+      break;
+    case kDriverControlGetFailureFlag:
+      writeQuery(out, failure_, status);
+      break;
+    case kDriverControlGetChildCount:
+    case kDriverControlGetChildGUIDs:
+      if (out == nullptr || childList_ == nullptr) {
+        status.raise(kStatusMissingObject);
+      } else if (code == kDriverControlGetChildCount) {
+        const i32 count = childList_->takeSnapshot(status);
+        writeQuery(out, static_cast<u32>(count), status);
+      } else {
+        childList_->writeSnapshot(*out, status);
+      }
+      break;
+    case kDriverControlReportFailure:
+      if (failurePool_ != nullptr) failurePool_->raiseStored(status);
+      break;
+    default:
+      status.raise(kStatusUnsupported);
+      break;
+  }
+  outstanding_.decrement();
+}
+
+void tDriver::addPool(const char* name, u32 number, nOBMOD100::tObject* held, tStatus2& status) {
+  if (status.isFatal() || held == nullptr) return;
+  std::unique_ptr<nRSLAY100::iLeafResourcePool> pool(
+      nERTRC100::newObject<tCountedLeafPool<nOBMOD100::tObject>>(status, held, outstanding_));
+  if (pool == nullptr) return;
+  if (!pools_.pushBack({name, number, std::move(pool)})) status.raise(kStatusAllocationFailed);
+}
+
+void tDriver::populate(tStatus2& status) {
+  if (status.isFatal()) return;
+  if (board_ == nullptr) {
+    status.raise(kStatusMissingObject);
+    return;
+  }
+  const u32 firmwareVersion = board_->isUSB() ? board_->requiredFirmwareVersion() : 0;
+  orvikDevice_.reset(
+      nERTRC100::newObject<tOrvikDevice>(status, deviceNumber_, guid_, &firmwareVersion, &context_, status));
+  if (status.isFatal()) {
+    orvikDevice_.reset();
+    return;
+  }
+  productId_ = board_->productId;
+  const tAIDescription* ai = board_->analogInput;
+  if (ai != nullptr) {
+    const tOrvikAIPrimitives& primitives = orvikDevice_->aiPrimitives();
+    for (const tAIPoolRow& row : kAIPoolRows) {
+      if (row.transfer != nullptr && (ai->transfers == nullptr || ai->transfers->*row.transfer == 0))
+        continue;
+      addPool(row.name, 0, primitives.*row.member, status);
+    }
+  }
+  if (status.isNotFatal()) populated_ = 1;
+}
+
+void tDriver::unpopulate() {
+  while (!pools_.empty()) pools_.popBack();
+  orvikDevice_.reset();
+  outstanding_.set(1);
+  populated_ = 0;
+}
+
+void tDriver::registerResources(tStatus2& status) {
+  if (status.isFatal() || failure_ != 0 || resourcePool_ == nullptr) return;
+  tGeneralIdentifier identifier(guid_, "", 0, status);
+  for (tRegisteredPool& each : pools_) {
+    if (status.isNotFatal()) {
+      identifier.setText(each.name, status);
+      identifier.setNumber(each.number);
+    }
+    resourcePool_->addResource(&identifier, each.pool.get(), status);
+  }
+}
+
+void tDriver::unregisterResources() {
+  if (guid_.isNull() || resourcePool_ == nullptr) return;
+  tStatus2 scratch;
+  const tGUIDIdentifier identifier(guid_);
+  resourcePool_->removeResource(&identifier, scratch, 0);
+}
+
+void tDriver::createFailurePool(const tStatus2& failure, tStatus2& status) {
+  if (status.isFatal() || resourcePool_ == nullptr) return;
+  failurePool_.reset(nERTRC100::newObject<tDriverLoadFailureResourcePool>(status, failure.getCode()));
+  if (failurePool_ == nullptr) return;
+  const tGUIDIdentifier identifier(guid_);
+  resourcePool_->addResource(&identifier, failurePool_.get(), status);
+}
+
+void tDriver::removeFailurePool(tStatus2& status) {
+  if (guid_.isNull()) {
+    status.raise(kStatusResourceMissing);
+    return;
+  }
+  if (failurePool_ == nullptr || resourcePool_ == nullptr) return;
+  status.clear();
+  const tGUIDIdentifier identifier(guid_);
+  resourcePool_->removeResource(&identifier, status, 0);
+  failurePool_.reset();
+  status.clear();
+}
+
+}  // namespace nACQRT100

@@ -1,0 +1,109 @@
+#pragma once
+// The driver object of a board of the second family. The framework creates one by class name for
+// every device it starts, attaches it to the device, and sends it control requests: populating builds
+// the per-device object and makes its primitives reservable in the pool of pools under the device's
+// GUID; destruction takes all of it back in reverse.
+#include <memory>
+
+#include "platform/busdv/tDeviceTree.h"
+#include "platform/kosva/tSync.h"
+#include "platform/kosva/tVector.h"
+#include "platform/rslay/iDriver.h"
+#include "platform/rslay/tResourcePool.h"
+#include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
+#include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
+#include "source/acqrn/tChildDeviceGUIDList.h"
+#include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
+
+namespace nACQRT100 {
+
+// Driver control requests.
+inline constexpr u32 kDriverControlGetDeviceNumber = 7;
+inline constexpr u32 kDriverControlPopulate = 8;
+inline constexpr u32 kDriverControlGetProductId = 11;
+inline constexpr u32 kDriverControlIsSimulated = 19;
+inline constexpr u32 kDriverControlGetBusTag = 28;
+inline constexpr u32 kDriverControlGetFailureFlag = 32;
+inline constexpr u32 kDriverControlGetChildCount = 35;
+inline constexpr u32 kDriverControlGetChildGUIDs = 36;
+inline constexpr u32 kDriverControlReportFailure = 37;
+
+class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
+                      public nOBMOD100::tClassHead<tDriver, "nACQRT100::tDriver", nRSLAY100::iDriver> {
+ public:
+  // Device-tree attributes read at attach.
+  static constexpr u32 kProductIdAttribute = 2;
+  static constexpr u32 kSimulatedTagAttribute = 2;
+  static constexpr u32 kBusTagAttribute = 9;
+  static constexpr u32 kSimulatedTag = 0x2073696D;   // " sim"
+  static constexpr u32 kUnknownBusTag = 0x3F3F3F3F;  // "????"
+
+  tDriver() = default;
+  // Unregisters, unpopulates and detaches; reports nothing.
+  ~tDriver() override;
+  tDriver(const tDriver&) = delete;
+  tDriver& operator=(const tDriver&) = delete;
+
+  // Finds the device (none: -50300) and its board row (none: the bare code -223747), and replaces the
+  // child list. A second attach first undoes what the first registered with the device tree.
+  void attach(const nOBMOD100::tGUID& device, u32 deviceNumber, tStatus2& status) override;
+  // Runs one request with the outstanding counter raised; an unknown code gives -50256.
+  void control(u32 code, nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
+               tStatus2& status) override;
+  // 1 when no control request runs and no reservation of the device is held.
+  u32 confirmPowerSuspend(void* context, void* reserved, i32* statusCode) override;
+
+  // Builds the per-device object and the leaf pools of what the board has.
+  void populate(tStatus2& status);
+  // Deletes what populate built, in reverse; the counter then counts only the running request.
+  void unpopulate();
+  // Adds every pool under (device GUID, name, number); skipped while the failure flag is set.
+  void registerResources(tStatus2& status);
+  // Removes every pool of the device; a device without GUID is left alone.
+  void unregisterResources();
+  // Puts a failure pool holding the failure's code under the device's GUID.
+  void createFailurePool(const tStatus2& failure, tStatus2& status);
+  void removeFailurePool(tStatus2& status);
+
+  // The driver's destination for the packet library's message dispatcher; a board without one, and
+  // every board not on USB, does nothing here.
+  void createMessageDispatcher(tStatus2& status);
+  void destroyMessageDispatcher(tStatus2& status);
+
+  u32 getOutstandingCount() const { return outstanding_.get(); }
+  const tOrvikBoardDescription* getBoard() const { return board_; }
+  const tOrvikDevice* getDevice() const { return orvikDevice_.get(); }
+  bool isPopulated() const { return populated_ != 0; }
+
+ private:
+  struct tRegisteredPool {
+    const char* name;
+    u32 number;
+    std::unique_ptr<nRSLAY100::iLeafResourcePool> pool;
+  };
+
+  void registerObserver(tStatus2& status);
+  void unregisterObserver();
+  nBUSDV100::tDeviceEventSubscription observerRegistration() const;
+  void writeQuery(nRSLAY100::iControlParameterBlock* out, u32 value, tStatus2& status);
+  void addPool(const char* name, u32 number, nOBMOD100::tObject* held, tStatus2& status);
+
+  nOBMOD100::tGUID guid_;
+  u32 deviceNumber_ = 0xFFFFFFFF;
+  nBUSDV100::tDevice* platformDevice_ = nullptr;
+  bool observerRegistered_ = false;
+  nKOSVA::tSyncAtomicU32 outstanding_{0};
+  const tOrvikBoardDescription* board_ = nullptr;
+  std::unique_ptr<tChildDeviceGUIDList> childList_;
+  std::unique_ptr<tOrvikDevice> orvikDevice_;
+  u32 productId_ = 0;
+  u32 busTag_ = kUnknownBusTag;
+  nKOSVA::tVector<tRegisteredPool> pools_;
+  nRSLAY100::tResourcePool* resourcePool_ = nullptr;
+  std::unique_ptr<tDriverLoadFailureResourcePool> failurePool_;
+  u32 populated_ = 0;
+  u32 failure_ = 0;
+  tDriverDeviceContext context_;
+};
+
+}  // namespace nACQRT100

@@ -1,0 +1,110 @@
+#pragma once
+// The driver's leaf pools. Each holds one object (not owned) and counts its granted reservations in
+// the driver's outstanding counter, so that the driver can tell whether the device may be
+// suspended. The counter moves only when the strategy granted, or released without an error.
+#include "platform/kosva/tSync.h"
+#include "platform/rslay/tLeafResourcePool.h"
+
+namespace nACQRT100 {
+
+using nERTRC100::tStatus2;
+
+// Wraps a strategy (or none, which grants every reservation) and counts around it.
+class tCountingStrategy final : public nRSLAY100::iReservationStrategy {
+ public:
+  tCountingStrategy(nRSLAY100::iReservationStrategy* inner, nKOSVA::tSyncAtomicU32* counter)
+      : inner_(inner), counter_(counter) {}
+
+  u32 reserve(const nRSLAY100::iResourceIdentifier* identifier, tStatus2& status) override;
+  // The inner release runs under a scratch status that is merged into `status` afterwards.
+  void release(const nRSLAY100::iResourceIdentifier* identifier, tStatus2& status) override;
+
+ private:
+  nRSLAY100::iReservationStrategy* inner_;
+  nKOSVA::tSyncAtomicU32* counter_;
+};
+
+// The object a pool holds and hands to the supervisor that reserved it; not owned.
+template <class T>
+class tHeldObject {
+ public:
+  explicit tHeldObject(T* held) : held_(held) {}
+  T* getPrimitive() const { return held_; }
+
+ private:
+  T* held_;
+};
+
+// One owner at a time; counts nothing.
+template <class T>
+class tExclusiveLeafPool final
+    : public nOBMOD100::tClassHead<tExclusiveLeafPool<T>, "nACQRT100::tExclusiveLeafPool",
+                                   nRSLAY100::tLeafResourcePool>,
+      public tHeldObject<T> {
+ public:
+  explicit tExclusiveLeafPool(T* held) : tHeldObject<T>(held) {}
+
+  u32 isReserved() const override { return exclusive_.isReserved(); }
+  nRSLAY100::iReservationStrategy& getStrategy() override { return exclusive_; }
+
+ private:
+  nRSLAY100::tExclusiveReservationStrategy exclusive_;
+};
+
+// One owner at a time, counted.
+template <class T>
+class tCountedLeafPool final
+    : public nOBMOD100::tClassHead<tCountedLeafPool<T>, "nACQRT100::tCountedLeafPool",
+                                   nRSLAY100::tLeafResourcePool>,
+      public tHeldObject<T> {
+ public:
+  tCountedLeafPool(T* held, nKOSVA::tSyncAtomicU32& counter)
+      : tHeldObject<T>(held), counting_(&exclusive_, &counter) {}
+
+  u32 isReserved() const override { return exclusive_.isReserved(); }
+  nRSLAY100::iReservationStrategy& getStrategy() override { return counting_; }
+
+ private:
+  nRSLAY100::tExclusiveReservationStrategy exclusive_;
+  tCountingStrategy counting_;
+};
+
+// Any number of owners at once, each counted.
+template <class T>
+class tUnboundedLeafPool final
+    : public nOBMOD100::tClassHead<tUnboundedLeafPool<T>, "nACQRT100::tUnboundedLeafPool",
+                                   nRSLAY100::tLeafResourcePool>,
+      public tHeldObject<T> {
+ public:
+  tUnboundedLeafPool(T* held, nKOSVA::tSyncAtomicU32& counter)
+      : tHeldObject<T>(held), counting_(nullptr, &counter) {}
+
+  u32 isReserved() const override { return 0; }
+  nRSLAY100::iReservationStrategy& getStrategy() override { return counting_; }
+
+ private:
+  tCountingStrategy counting_;
+};
+
+// Stands for a device whose firmware or hardware check failed: every reservation is refused with the
+// stored code, which replaces no error the caller already holds.
+class tDriverLoadFailureResourcePool final
+    : public nOBMOD100::tClassHead<tDriverLoadFailureResourcePool,
+                                   "nACQRT100::tDriverLoadFailureResourcePool", nRSLAY100::tLeafResourcePool>,
+      public nRSLAY100::iReservationStrategy {
+ public:
+  explicit tDriverLoadFailureResourcePool(i32 code) : code_(code) {}
+
+  i32 getCode() const { return code_; }
+  // Raises the stored code under the rule above.
+  void raiseStored(tStatus2& status) const;
+  u32 isReserved() const override { return 1; }
+  nRSLAY100::iReservationStrategy& getStrategy() override { return *this; }
+  u32 reserve(const nRSLAY100::iResourceIdentifier* identifier, tStatus2& status) override;
+  void release(const nRSLAY100::iResourceIdentifier*, tStatus2&) override {}
+
+ private:
+  i32 code_;
+};
+
+}  // namespace nACQRT100

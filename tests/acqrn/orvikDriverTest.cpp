@@ -1,0 +1,274 @@
+// The driver object on a virtual PCI board: created by class name, attached, populated and destroyed,
+// its queries, its counting leaf pools, the child-device list, and that a failure anywhere leaves
+// nothing behind.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/kosva/memory.h"
+#include "platform/obmod/tByteStream.h"
+#include "platform/obmod/tClass.h"
+#include "platform/rslay/tControlParameterBlock.h"
+#include "platform/rslay/tGeneralIdentifier.h"
+#include "simulator/pci/tVirtualPciBoard.h"
+#include "source/acqrn/zarvo/orvik/tDriver.h"
+#include "source/package/staticConstruction.h"
+
+namespace {
+
+using nACQRT100::tCountedLeafPool;
+using nACQRT100::tDriver;
+using nACQRT100::tDriverLoadFailureResourcePool;
+using nACQRT100::tUnboundedLeafPool;
+using nBUSDV100::fourCharTag;
+using nERTRC100::tStatus2;
+using nOBMOD100::tGUID;
+
+constexpr u32 kPciProduct = 0x7A10;
+
+class OrvikDriverTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    nACQRT100::callStaticConstructors();
+    // The pool of pools lives from its first use on; it is no block a driver leaves behind.
+    tStatus2 status;
+    nRSLAY100::tResourcePool::instance(status);
+  }
+  static void TearDownTestSuite() { nACQRT100::callStaticDestructors(); }
+
+  OrvikDriverTest() {
+    nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
+    pci_ = &tree_.addNode(&root);
+    pci_->setTagAttribute(1, fourCharTag(" pci"));
+    pci_->setNumericAttribute(1, 0x12D8);
+    node_ = &tree_.addNode(pci_);
+    node_->setNumericAttribute(2, kPciProduct);
+    node_->setTagAttribute(9, fourCharTag("PCI "));
+    device_ = &tree_.addDevice(*node_, 5, &bus_);
+    board_.setReadValue(nACQSIM::tSpaceId::chip, 0x4F0, 32, 0x00001001);
+  }
+  void TearDown() override { nKOSVA::tAllocationControl::reset(); }
+
+  // A driver as the framework makes one: by class name.
+  static tDriver* create() {
+    i32 code = 0;
+    nOBMOD100::tObject* object = nOBMOD100::tClass::forName("nACQRT100::tDriver", code).newInstance(code);
+    EXPECT_EQ(code, 0);
+    return nOBMOD100::cast<tDriver>(object);
+  }
+  static void destroy(tDriver* driver) {
+    if (driver != nullptr) nOBMOD100::deleteObject(driver);
+  }
+  // A child device of the board's node, with its class and GUID.
+  nBUSDV100::tDevice& addChild(u32 number, u32 classTag, u8 firstByte) {
+    nBUSDV100::tDevice& child = tree_.addDevice(tree_.addNode(node_), number, nullptr);
+    child.setClassTag(classTag);
+    std::array<u8, 16> bytes{};
+    bytes[0] = firstByte;
+    child.setProperty(nBUSDV100::kDevicePropertyGUID, bytes);
+    return child;
+  }
+  static u32 query(tDriver& driver, u32 code, tStatus2& status) {
+    nRSLAY100::tControlParameterBlock out(4);
+    driver.control(code, nullptr, &out, status);
+    return static_cast<u32>(out.getData()[0]) | static_cast<u32>(out.getData()[1]) << 8 |
+           static_cast<u32>(out.getData()[2]) << 16 | static_cast<u32>(out.getData()[3]) << 24;
+  }
+
+  nACQSIM::tVirtualPciBoard board_;
+  nBUSDV100::tBus bus_{board_};
+  nBUSDV100::iDeviceTree tree_;
+  nBUSDV100::tDeviceTreeInstall install_{&tree_};
+  nBUSDV100::tDeviceTreeNode* pci_ = nullptr;
+  nBUSDV100::tDeviceTreeNode* node_ = nullptr;
+  nBUSDV100::tDevice* device_ = nullptr;
+  tGUID guid_{0x2599561A, 0xEF61, 0x44A2, {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2}};
+};
+
+TEST_F(OrvikDriverTest, AttachesPopulatesAnswersAndGivesEverythingBack) {
+  const u64 blocks = nKOSVA::tAllocationControl::liveBlocks();
+  tDriver* driver = create();
+  ASSERT_NE(driver, nullptr);
+  tStatus2 status;
+  driver->attach(guid_, 5, status);
+  ASSERT_EQ(status.getCode(), 0);
+  ASSERT_NE(driver->getBoard(), nullptr);
+  EXPECT_EQ(driver->getBoard()->productId, kPciProduct);
+  EXPECT_EQ(driver->confirmPowerSuspend(nullptr, nullptr, nullptr), 1u);
+
+  driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_TRUE(driver->isPopulated());
+  ASSERT_NE(driver->getDevice(), nullptr);
+  EXPECT_NE(driver->getDevice()->busResources(), nullptr);
+  EXPECT_EQ(device_->busesLent(), 1u);
+
+  EXPECT_EQ(query(*driver, nACQRT100::kDriverControlGetDeviceNumber, status), 5u);
+  EXPECT_EQ(query(*driver, nACQRT100::kDriverControlGetProductId, status), kPciProduct);
+  EXPECT_EQ(query(*driver, nACQRT100::kDriverControlGetBusTag, status), fourCharTag("PCI "));
+  EXPECT_EQ(query(*driver, nACQRT100::kDriverControlIsSimulated, status), 0u);
+  EXPECT_EQ(query(*driver, nACQRT100::kDriverControlGetFailureFlag, status), 0u);
+  EXPECT_EQ(status.getCode(), 0);
+  driver->control(1000, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), -50256);
+  status.clear();
+  driver->control(nACQRT100::kDriverControlGetDeviceNumber, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), -50004);
+  status.clear();
+  {
+    nRSLAY100::tControlParameterBlock small(2);
+    driver->control(nACQRT100::kDriverControlGetDeviceNumber, nullptr, &small, status);
+    EXPECT_EQ(status.getCode(), -50150);
+  }
+  EXPECT_EQ(driver->getOutstandingCount(), 0u);
+
+  destroy(driver);
+  EXPECT_EQ(device_->busesLent(), 0u);
+  EXPECT_EQ(bus_.openWindowCount(), 0u);
+  EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), blocks);
+}
+
+TEST_F(OrvikDriverTest, PopulateWritesTheRegisterDefaults) {
+  tDriver* driver = create();
+  tStatus2 status;
+  driver->attach(guid_, 5, status);
+  board_.clearLog();
+  driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  bool sawBankClear = false;
+  for (const nACQSIM::tAccess& access : board_.accessLog(nACQSIM::tSpaceId::controller)) {
+    if (access.direction == nACQSIM::tDirection::write && access.width == 8 && access.offset == 0x064 &&
+        access.value == 0)
+      sawBankClear = true;
+  }
+  EXPECT_TRUE(sawBankClear);
+  destroy(driver);
+}
+
+TEST_F(OrvikDriverTest, AttachFailures) {
+  tDriver* driver = create();
+  tStatus2 status;
+  driver->attach(guid_, 77, status);
+  EXPECT_EQ(status.getCode(), -50300);
+  EXPECT_EQ(driver->getBoard(), nullptr);
+
+  node_->setNumericAttribute(2, 0x1234);
+  status.clear();
+  driver->attach(guid_, 5, status);
+  EXPECT_EQ(status.getCode(), -223747);
+  EXPECT_EQ(status.getFile(), nullptr);
+  EXPECT_EQ(driver->getBoard(), nullptr);
+
+  tStatus2 failed(-1);
+  driver->attach(guid_, 5, failed);
+  EXPECT_EQ(failed.getCode(), -1);
+  destroy(driver);
+}
+
+TEST_F(OrvikDriverTest, EveryFailedAllocationLeavesNothingBehind) {
+  for (u64 n = 1;; ++n) {
+    const u64 blocks = nKOSVA::tAllocationControl::liveBlocks();
+    tDriver* driver = create();
+    ASSERT_NE(driver, nullptr);
+    nKOSVA::tAllocationControl::failNth(n);
+    tStatus2 status;
+    driver->attach(guid_, 5, status);
+    driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+    const bool done = status.isNotFatal();
+    nKOSVA::tAllocationControl::reset();
+    destroy(driver);
+    EXPECT_EQ(device_->busesLent(), 0u) << n;
+    EXPECT_EQ(bus_.openWindowCount(), 0u) << n;
+    EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), blocks) << n;
+    if (done) break;
+    EXPECT_EQ(status.getCode(), -50352) << n;
+  }
+}
+
+TEST_F(OrvikDriverTest, ChildListFollowsStartAndStopEvents) {
+  tDriver* driver = create();
+  tStatus2 status;
+  driver->attach(guid_, 5, status);
+  nBUSDV100::tDevice& first = addChild(6, 0x20616371, 0xA1);
+  nBUSDV100::tDevice& second = addChild(7, 0x61637178, 0xB2);
+  nBUSDV100::tDevice& stranger = tree_.addDevice(tree_.addNode(pci_), 8, nullptr);
+  stranger.setClassTag(0x20616371);
+  stranger.setProperty(nBUSDV100::kDevicePropertyGUID, std::array<u8, 16>{0xCC});
+  nBUSDV100::tDevice& otherClass = addChild(9, 0x11111111, 0xDD);
+
+  tStatus2 events;
+  tree_.startDevice(first, events);
+  tree_.startDevice(second, events);
+  tree_.startDevice(first, events);
+  tree_.startDevice(stranger, events);
+  tree_.startDevice(otherClass, events);
+  EXPECT_EQ(events.getCode(), 0);
+  EXPECT_EQ(query(*driver, nACQRT100::kDriverControlGetChildCount, status), 3u);
+  tree_.stopDevice(first, events);
+  tree_.stopDevice(stranger, events);
+  EXPECT_EQ(events.getCode(), 0);
+  // The snapshot stays until the next count request.
+  nRSLAY100::tControlParameterBlock out(64);
+  driver->control(nACQRT100::kDriverControlGetChildGUIDs, nullptr, &out, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(out.getData()[0], 0xA1);
+  EXPECT_EQ(query(*driver, nACQRT100::kDriverControlGetChildCount, status), 2u);
+  nRSLAY100::tControlParameterBlock after(64);
+  driver->control(nACQRT100::kDriverControlGetChildGUIDs, nullptr, &after, status);
+  EXPECT_EQ(after.getData()[0], 0xB2);
+  EXPECT_EQ(after.getData()[16], 0xA1);
+
+  nBUSDV100::tDevice& noGUID = tree_.addDevice(tree_.addNode(node_), 10, nullptr);
+  noGUID.setClassTag(0x20616371);
+  tree_.startDevice(noGUID, events);
+  EXPECT_EQ(events.getCode(), -50104);
+  destroy(driver);
+  // No observer outlives the driver.
+  tStatus2 late;
+  tree_.startDevice(first, late);
+  EXPECT_EQ(late.getCode(), 0);
+}
+
+struct tHeld : nOBMOD100::tClassHead<tHeld, "test::tHeld"> {};
+
+TEST_F(OrvikDriverTest, LeafPoolsCountTheirReservations) {
+  tStatus2 status;
+  nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+  nKOSVA::tSyncAtomicU32 counter;
+  tHeld held;
+  tCountedLeafPool<tHeld> counted(&held, counter);
+  tUnboundedLeafPool<tHeld> unbounded(&held, counter);
+  nRSLAY100::tGeneralIdentifier countedId(guid_, "counted", 0, status);
+  nRSLAY100::tGeneralIdentifier unboundedId(guid_, "unbounded", 0, status);
+  pool->addResource(&countedId, &counted, status);
+  pool->addResource(&unboundedId, &unbounded, status);
+  ASSERT_EQ(status.getCode(), 0);
+
+  EXPECT_EQ(pool->reserveResource(&countedId, nullptr, status), &counted);
+  EXPECT_EQ(pool->reserveResource(&countedId, nullptr, status), nullptr);
+  EXPECT_EQ(status.getCode(), -50103);
+  EXPECT_EQ(counter.get(), 1u);
+  status.clear();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pool->reserveResource(&unboundedId, nullptr, status), &unbounded);
+  EXPECT_EQ(counter.get(), 4u);
+  for (int i = 0; i < 3; ++i) pool->releaseResource(&unboundedId, nullptr, status);
+  pool->releaseResource(&countedId, nullptr, status);
+  EXPECT_EQ(counter.get(), 0u);
+  EXPECT_EQ(status.getCode(), 0);
+  const nRSLAY100::tGUIDIdentifier device(guid_);
+  pool->removeResource(&device, status, 0);
+
+  tDriverLoadFailureResourcePool failure(-201190);
+  tStatus2 reserve;
+  EXPECT_EQ(failure.reserveResource(&device, nullptr, reserve), nullptr);
+  EXPECT_EQ(reserve.getCode(), -201190);
+  tStatus2 earlier(-7);
+  failure.reserveResource(&device, nullptr, earlier);
+  EXPECT_EQ(earlier.getCode(), -7);
+  tStatus2 warned(5);
+  tDriverLoadFailureResourcePool warning(9);
+  warning.raiseStored(warned);
+  EXPECT_EQ(warned.getCode(), 5);
+}
+
+}  // namespace
