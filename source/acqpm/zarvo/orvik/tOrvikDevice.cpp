@@ -36,8 +36,8 @@ void writeDefault(tZarvo& map, tZarvoMap::tField field, u32 value, tStatus2& sta
 }  // namespace
 
 tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const u32*,
-                           const tDriverDeviceContext* context, tStatus2& status)
-    : guid_(guid), context_(context) {
+                           const tDriverDeviceContext*, tStatus2& status)
+    : guid_(guid) {
   if (status.isFatal()) return;
   nBUSDV100::iDeviceTree* tree = nBUSDV100::iDeviceTree::getDeviceTree();
   if (tree == nullptr) {
