@@ -18,7 +18,6 @@ namespace {
 
 using nACQRT100::tCountedLeafPool;
 using nACQRT100::tDriver;
-using nACQRT100::tDriverLoadFailureResourcePool;
 using nACQRT100::tUnboundedLeafPool;
 using nBUSDV100::fourCharTag;
 using nERTRC100::tStatus2;
@@ -229,6 +228,37 @@ TEST_F(OrvikDriverTest, ChildListFollowsStartAndStopEvents) {
   EXPECT_EQ(late.getCode(), 0);
 }
 
+TEST_F(OrvikDriverTest, AFailurePoolStandsForTheDevice) {
+  tDriver* driver = create();
+  tStatus2 status;
+  driver->attach(guid_, 5, status);
+  driver->createFailurePool(tStatus2(-201190), status);
+  ASSERT_EQ(status.getCode(), 0);
+  driver->control(nACQRT100::kDriverControlReportFailure, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), -201190);
+  tStatus2 reserve;
+  const nRSLAY100::tGUIDIdentifier device(guid_);
+  nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(reserve);
+  EXPECT_EQ(pool->reserveResource(&device, nullptr, reserve), nullptr);
+  EXPECT_EQ(reserve.getCode(), -201190);
+  destroy(driver);
+  EXPECT_EQ(pool->getEntryCount(), 0u);
+}
+
+// A USB board asks to be heard on the power-suspend question once, however often it is attached, and
+// not after it is gone.
+TEST_F(OrvikDriverTest, AUSBBoardAnswersThePowerQuestionOnce) {
+  node_->setNumericAttribute(2, nACQRT100::nProductId::kUsb);
+  tDriver* driver = create();
+  tStatus2 status;
+  driver->attach(guid_, 5, status);
+  driver->attach(guid_, 5, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(tree_.confirmPowerSuspend(*device_), 1u);
+  destroy(driver);
+  EXPECT_EQ(tree_.confirmPowerSuspend(*device_), 1u);
+}
+
 struct tHeld : nOBMOD100::tClassHead<tHeld, "test::tHeld"> {};
 
 TEST_F(OrvikDriverTest, LeafPoolsCountTheirReservations) {
@@ -257,18 +287,6 @@ TEST_F(OrvikDriverTest, LeafPoolsCountTheirReservations) {
   EXPECT_EQ(status.getCode(), 0);
   const nRSLAY100::tGUIDIdentifier device(guid_);
   pool->removeResource(&device, status, 0);
-
-  tDriverLoadFailureResourcePool failure(-201190);
-  tStatus2 reserve;
-  EXPECT_EQ(failure.reserveResource(&device, nullptr, reserve), nullptr);
-  EXPECT_EQ(reserve.getCode(), -201190);
-  tStatus2 earlier(-7);
-  failure.reserveResource(&device, nullptr, earlier);
-  EXPECT_EQ(earlier.getCode(), -7);
-  tStatus2 warned(5);
-  tDriverLoadFailureResourcePool warning(9);
-  warning.raiseStored(warned);
-  EXPECT_EQ(warned.getCode(), 5);
 }
 
 }  // namespace

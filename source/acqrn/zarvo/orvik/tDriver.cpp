@@ -181,7 +181,7 @@ void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::i
       }
       break;
     case kDriverControlReportFailure:
-      if (failurePool_ != nullptr) failurePool_->raiseStored(status);
+      if (failurePool_.has_value()) failurePool_->refuse(status);
       break;
     default:
       status.raise(kStatusUnsupported);
@@ -251,11 +251,10 @@ void tDriver::unregisterResources() {
 }
 
 void tDriver::createFailurePool(const tStatus2& failure, tStatus2& status) {
-  if (status.isFatal() || resourcePool_ == nullptr) return;
-  failurePool_.reset(nERTRC100::newObject<tDriverLoadFailureResourcePool>(status, failure.getCode()));
-  if (failurePool_ == nullptr) return;
-  const tGUIDIdentifier identifier(guid_);
-  resourcePool_->addResource(&identifier, failurePool_.get(), status);
+  if (status.isFatal()) return;
+  failurePool_.reset();
+  failurePool_.emplace(guid_, resourcePool_);
+  failurePool_->build(failure, status);
 }
 
 void tDriver::removeFailurePool(tStatus2& status) {
@@ -263,12 +262,8 @@ void tDriver::removeFailurePool(tStatus2& status) {
     status.raise(kStatusResourceMissing);
     return;
   }
-  if (failurePool_ == nullptr || resourcePool_ == nullptr) return;
-  status.clear();
-  const tGUIDIdentifier identifier(guid_);
-  resourcePool_->removeResource(&identifier, status, 0);
+  if (failurePool_.has_value()) failurePool_->remove(status);
   failurePool_.reset();
-  status.clear();
 }
 
 }  // namespace nACQRT100

@@ -4,6 +4,7 @@
 // the per-device object and makes its primitives reservable in the pool of pools under the device's
 // GUID; destruction takes all of it back in reverse.
 #include <memory>
+#include <optional>
 
 #include "platform/busdv/tDeviceTree.h"
 #include "platform/kosva/tSync.h"
@@ -13,6 +14,7 @@
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
 #include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
 #include "source/acqrn/tChildDeviceGUIDList.h"
+#include "source/acqrn/tDriverLoadFailureResourcePool.h"
 #include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
 
 namespace nACQRT100 {
@@ -100,7 +102,7 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   u32 busTag_ = kUnknownBusTag;
   nKOSVA::tVector<tRegisteredPool> pools_;
   nRSLAY100::tResourcePool* resourcePool_ = nullptr;
-  std::unique_ptr<tDriverLoadFailureResourcePool> failurePool_;
+  std::optional<tLoadFailurePoolHolder> failurePool_;
   u32 populated_ = 0;
   u32 failure_ = 0;
   tDriverDeviceContext context_;

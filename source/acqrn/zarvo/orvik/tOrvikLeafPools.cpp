@@ -16,14 +16,4 @@ void tCountingStrategy::release(const nRSLAY100::iResourceIdentifier* identifier
   status.merge(scratch);
 }
 
-void tDriverLoadFailureResourcePool::raiseStored(tStatus2& status) const {
-  if (code_ == 0 || status.isFatal()) return;
-  if (status.isSuccess() || code_ < 0) status.raise(code_);
-}
-
-u32 tDriverLoadFailureResourcePool::reserve(const nRSLAY100::iResourceIdentifier*, tStatus2& status) {
-  raiseStored(status);
-  return 0;
-}
-
 }  // namespace nACQRT100

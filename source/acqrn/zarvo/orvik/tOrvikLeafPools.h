@@ -86,25 +86,4 @@ class tUnboundedLeafPool final
   tCountingStrategy counting_;
 };
 
-// Stands for a device whose firmware or hardware check failed: every reservation is refused with the
-// stored code, which replaces no error the caller already holds.
-class tDriverLoadFailureResourcePool final
-    : public nOBMOD100::tClassHead<tDriverLoadFailureResourcePool,
-                                   "nACQRT100::tDriverLoadFailureResourcePool", nRSLAY100::tLeafResourcePool>,
-      public nRSLAY100::iReservationStrategy {
- public:
-  explicit tDriverLoadFailureResourcePool(i32 code) : code_(code) {}
-
-  i32 getCode() const { return code_; }
-  // Raises the stored code under the rule above.
-  void raiseStored(tStatus2& status) const;
-  u32 isReserved() const override { return 1; }
-  nRSLAY100::iReservationStrategy& getStrategy() override { return *this; }
-  u32 reserve(const nRSLAY100::iResourceIdentifier* identifier, tStatus2& status) override;
-  void release(const nRSLAY100::iResourceIdentifier*, tStatus2&) override {}
-
- private:
-  i32 code_;
-};
-
 }  // namespace nACQRT100
