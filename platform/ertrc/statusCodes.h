@@ -25,6 +25,7 @@ inline constexpr i32 kStatusCountTooLarge = -50175;
 inline constexpr i32 kStatusVersionTooNew = -50252;
 inline constexpr i32 kStatusVersionTooOld = -50253;
 inline constexpr i32 kStatusUnsupported = -50256;
+inline constexpr i32 kStatusChecksumMismatch = -50257;
 inline constexpr i32 kStatusContextRemoving = -50300;
 inline constexpr i32 kStatusChildExists = -50303;
 inline constexpr i32 kStatusAllocationFailed = -50352;

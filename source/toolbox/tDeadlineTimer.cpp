@@ -36,6 +36,14 @@ void tDeadlineTimer::start(i32* status) {
   running_ = 1;
 }
 
+void tDeadlineTimer::stop(i32* status) {
+  if (isFatalStatus(status)) return;
+  if (running_ == 0) return failStatus(status, nERTRC100::kStatusTimerNotRunning);
+  const u64 now = timebase_->getCurrentTime();
+  if (now >= startCount_) accumulated_ += now - startCount_;
+  running_ = 0;
+}
+
 u64 tDeadlineTimer::getElapsedTime(nKOSVA::tTimerTimeUnit unit, i32* status) const {
   if (isFatalStatus(status)) return 0;
   if (!tTimerUtility::isValidUnit(unit)) {
