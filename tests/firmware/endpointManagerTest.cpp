@@ -1,0 +1,103 @@
+// The endpoint manager and its count strategy on a six-id virtual USB board.
+#include "platform/vntlb/tVTIDPool.h"
+#include "source/firmware/tVanticEndpointManager.h"
+#include "tests/firmware/usbBoardFixture.h"
+
+namespace {
+
+using nACQRT100::tVanticEndpointManager;
+using nERTRC100::tStatus2;
+
+class EndpointManagerTest : public ::testing::Test {
+ protected:
+  EndpointManagerTest() {
+    tStatus2 status;
+    pool_ = nVNTLB100::tVTIDPoolFactory::create(status);
+    const u8 ids[] = {1, 2, 3, 4, 5, 6};
+    pool_->initialize(ids, -88710, status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  ~EndpointManagerTest() override { nVNTLB100::tVTIDPoolFactory::destroy(pool_); }
+
+  nTest::tUsbBoard usb_;
+  nVNTLB100::iVTIDPool* pool_ = nullptr;
+  nACQRT100::tOrvikBoardDescription board_;
+};
+
+TEST_F(EndpointManagerTest, CommitArmAndDisarmDriveTheControllersEndpointManager) {
+  tStatus2 status;
+  tVanticEndpointManager manager(usb_.dispatcher, pool_, 2, &board_, status);
+  manager.commit(status);
+  manager.arm(status);
+  manager.disarm(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(usb_.sent(0), (std::vector<u8>{0x01, 0x08, 0x02, 0xFC, 0x00, 0x02, 0x00, 0x20}));
+  EXPECT_EQ(usb_.sent(1), (std::vector<u8>{0x01, 0x09, 0x02, 0xFC, 0x00, 0x02}));
+  EXPECT_EQ(usb_.sent(2), (std::vector<u8>{0x01, 0x0A, 0x02, 0xFC, 0x00, 0x02}));
+  for (const auto& request : usb_.board.calls()) EXPECT_NE(request.vtid, 7);
+  EXPECT_EQ(pool_->available(status), 6U);
+
+  manager.setTransferDirection(1);
+  manager.setTransferSize(64);
+  manager.commit(status);
+  EXPECT_EQ(usb_.sent(3), (std::vector<u8>{0x01, 0x08, 0x02, 0xFC, 0x00, 0x02, 0x01, 0x40}));
+  tStatus2 start, stop;
+  manager.start(start);
+  manager.stop(stop);
+  EXPECT_EQ(start.getCode(), -50256);
+  EXPECT_EQ(stop.getCode(), -50256);
+  EXPECT_STREQ(stop.getFile(), "tVanticEndpointManager");
+}
+
+TEST_F(EndpointManagerTest, ACountGoesOutAtOnceAndOneWhileTheLastIsUnansweredIsDropped) {
+  tStatus2 status;
+  tVanticEndpointManager manager(usb_.dispatcher, pool_, 2, &board_, status);
+  manager.commit(status);
+  usb_.board.clearLog();
+  usb_.board.answerNext(0x0002, 8, nSim::tUsbAnswer::late);
+  auto& counts = manager.countStrategy();
+  EXPECT_EQ(counts.addTransferCount(4096, status), 1U);
+  EXPECT_EQ(counts.addTransferCount(8192, status), 0U);
+  EXPECT_EQ(counts.addReleaseCount(5, status), 1U);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(usb_.board.releaseLate(), 1U);
+  manager.uncommit(status);
+  EXPECT_EQ(status.getCode(), 0);
+  const auto log = usb_.board.calls();
+  ASSERT_EQ(log.size(), 2U);
+  EXPECT_EQ(log[0].vtid, 7);
+  EXPECT_EQ(usb_.sent(0), (std::vector<u8>{0x00, 0x08, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x10, 0x00}));
+  EXPECT_EQ(usb_.sent(1), (std::vector<u8>{0x00, 0x09, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 0x05}));
+
+  tStatus2 after;
+  EXPECT_EQ(counts.addTransferCount(1, after), 0U);
+  EXPECT_EQ(after.getCode(), -50352);
+}
+
+TEST_F(EndpointManagerTest, AFirstGenerationBoardPreparesTheCountsButSendsNoEndpointRequest) {
+  const nACQRT100::tFirstGenerationUSBDescription firstGeneration;
+  board_.firstGenerationUSB = &firstGeneration;
+  tStatus2 status;
+  tVanticEndpointManager manager(usb_.dispatcher, pool_, 1, &board_, status);
+  manager.commit(status);
+  manager.arm(status);
+  manager.disarm(status);
+  EXPECT_TRUE(usb_.board.calls().empty());
+  EXPECT_EQ(manager.countStrategy().addTransferCount(3, status), 1U);
+  manager.uncommit(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(usb_.board.calls().size(), 1U);
+}
+
+TEST_F(EndpointManagerTest, AFailedEndpointRequestUndoesThePreparation) {
+  usb_.board.answerNext(0x02FC, 8, nSim::tUsbAnswer::error, -50150);
+  tStatus2 status;
+  tVanticEndpointManager manager(usb_.dispatcher, pool_, 2, &board_, status);
+  manager.commit(status);
+  EXPECT_EQ(status.getCode(), -50150);
+  tStatus2 count;
+  EXPECT_EQ(manager.countStrategy().addTransferCount(3, count), 0U);
+  EXPECT_EQ(count.getCode(), -50352);
+}
+
+}  // namespace
