@@ -62,6 +62,10 @@ inline constexpr i32 kStatusStreamBufferFull = -200222;    // a stream buffer to
 inline constexpr i32 kStatusMissingReference = -223749;
 // A single-channel mode of the front end with more than one channel in its list.
 inline constexpr i32 kStatusSingleChannelModeList = -200329;
+// A wait for the next sample clock that saw none within its time-out.
+inline constexpr i32 kStatusNoSampleClock = -200474;
+// The sample clock had already come when a wait for the next one began.
+inline constexpr i32 kStatusSampleClockLate = -209802;
 inline constexpr i32 kStatusEEPROMFieldSizeZero = -228910;
 inline constexpr i32 kStatusEEPROMFieldTypeInvalid = -228914;
 inline constexpr i32 kStatusEEPROMFieldSizeMismatch = -228915;
@@ -78,6 +82,8 @@ inline constexpr i32 kStatusMalformedPacket = -228700;
 inline constexpr i32 kWarningClockWentBack = 50202;
 // A counted acquisition stopped before it reached its count.
 inline constexpr i32 kWarningStoppedEarly = 200010;
+// A late sample clock, where the task takes lateness as a warning.
+inline constexpr i32 kWarningSampleClockLate = 209802;
 
 // Not an error: a parameter block read or written past its end.
 inline constexpr i32 kStatusBlockTooShort = 88800;
