@@ -62,6 +62,10 @@ inline constexpr i32 kStatusStreamBufferFull = -200222;    // a stream buffer to
 inline constexpr i32 kStatusMissingReference = -223749;
 // A single-channel mode of the front end with more than one channel in its list.
 inline constexpr i32 kStatusSingleChannelModeList = -200329;
+// The device FIFO overflowed: samples were lost.
+inline constexpr i32 kStatusFIFOOverflow = -200010;
+// The converter reported an error during the acquisition.
+inline constexpr i32 kStatusADCError = -200019;
 // A wait for the next sample clock that saw none within its time-out.
 inline constexpr i32 kStatusNoSampleClock = -200474;
 // The sample clock had already come when a wait for the next one began.

@@ -68,6 +68,7 @@ void tSingleActionOnceSignallableThread::clearWords() {
 void tSingleActionOnceSignallableThread::createThread(tStatus2& status) {
   if (status.isFatal() || !hasSyncObjects(status)) return;
   clearWords();
+  ended_ = 0;
   startEvent_->reset(tPlainCode(status).get());
   doneEvent_->reset(tPlainCode(status).get());
   worker_ = nKOSVA::tThreadControllerFactory::create({1, this, 0, 0, 0}, tPlainCode(status).get());
@@ -143,6 +144,10 @@ void tSingleActionOnceSignallableThread::destroyThread(tStatus2& status) {
 }
 
 void tSingleActionOnceSignallableThread::run() {
+  struct tEnded {
+    std::atomic<u32>& ended;
+    ~tEnded() { ended.store(1); }
+  } ended{ended_};
   if (exitRequested_ != 0) return;
   // The worker's own status: an error from the action, a wait or the lock ends the loop, and nobody
   // else sees it.

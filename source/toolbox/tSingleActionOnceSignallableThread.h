@@ -49,6 +49,10 @@ class tSingleActionOnceSignallableThread : public nKOSVA::iThread {
   // For the action, which returns early on either.
   bool isStopRequested() const { return stopRequested_.load() != 0; }
   bool isExitRequested() const { return exitRequested_.load() != 0; }
+  // Whether the worker left its loop (an exit, or an error of the action or a wait) since it was
+  // created; an owner that arms it again must create it anew.
+  bool hasEnded() const { return ended_.load() != 0; }
+  bool hasThread() const { return worker_ != nullptr; }
 
  protected:
   // The owner's action; runs on the worker thread. Its result is what waitForActionDone judges. An
@@ -65,6 +69,7 @@ class tSingleActionOnceSignallableThread : public nKOSVA::iThread {
   std::atomic<u32> stopRequested_{0};
   std::atomic<u32> actionRan_{0};
   std::atomic<u32> actionResult_{0};
+  std::atomic<u32> ended_{0};
   nKOSVA::tSync* lock_ = nullptr;
   nKOSVA::tSync* startEvent_ = nullptr;
   nKOSVA::tSync* doneEvent_ = nullptr;

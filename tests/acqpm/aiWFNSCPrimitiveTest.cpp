@@ -9,6 +9,7 @@
 #include "platform/kosva/tClock.h"
 #include "source/acqpm/ai/tBaseAI_WFNSCPrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAI_ADCPrimitive.h"
+#include "tests/acqpm/fakeTimingEvents.h"
 #include "tests/acqpm/zarvoBoard.h"
 
 using nACQPM::iPrimitiveListener;
@@ -17,35 +18,12 @@ using nACQPM::tZarvoAI_ADCPrimitive;
 using nACQSIM::tAccess;
 using nACQSIM::tSpaceId;
 using nACQTEST::r16;
+using nACQTEST::tTimingEvents;
 using nACQTEST::tZarvoBoard;
 using nACQTEST::w16;
 using nERTRC100::tStatus2;
 
 namespace {
-
-// The timing controller's start-trigger list and interrupt, as the wait sees them.
-class tTimingEvents final : public nACQPM::iAITimingControllerEvents {
- public:
-  void addStartListener(iPrimitiveListener* listener, tStatus2& status, u32 qualifier) override {
-    if (failAdd != 0 && status.isNotFatal()) status.raise(failAdd);
-    startList.add(listener, status, qualifier);
-  }
-  void removeStartListener(iPrimitiveListener* listener, tStatus2& status) override {
-    startList.remove(listener, status);
-    ++removals;
-  }
-  void addDataListener(iPrimitiveListener* /*listener*/, tStatus2& /*status*/) override {}
-  void removeDataListener(iPrimitiveListener* /*listener*/, tStatus2& /*status*/) override {}
-  void enableStartTriggerInterrupt(tStatus2& /*status*/) override { ++enables; }
-  void haltAcquisition(tStatus2& /*status*/) override {}
-  // A start trigger: the controller's primary walk over list 0.
-  void trigger() { startList.notifyPrimary(nullptr); }
-
-  nACQPM::tQualifiedListenerList startList;
-  i32 failAdd = 0;
-  u32 removals = 0;
-  std::atomic<u32> enables{0};
-};
 
 class tWFNSCTest : public tZarvoBoard {
  protected:

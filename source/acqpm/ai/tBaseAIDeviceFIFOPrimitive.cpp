@@ -43,4 +43,14 @@ void tBaseAIDeviceFIFOPrimitive::addDataListener(iPrimitiveListener* listener, t
   lifeCycle_.set(1);
 }
 
+void tBaseAIDeviceFIFOPrimitive::removeErrorListener(iPrimitiveListener* listener, tStatus2& status) {
+  errorListeners_.remove(listener, status);
+  lifeCycle_.set(1);
+}
+
+void tBaseAIDeviceFIFOPrimitive::removeDataListener(iPrimitiveListener* listener, tStatus2& status) {
+  dataListeners_.remove(listener, status);
+  lifeCycle_.set(1);
+}
+
 }  // namespace nACQPM

@@ -61,6 +61,9 @@ class tBaseAIDeviceFIFOPrimitive
   // A new listener needs a fresh commit to be connected.
   void addErrorListener(iPrimitiveListener* listener, tStatus2& status);
   void addDataListener(iPrimitiveListener* listener, tStatus2& status);
+  // Removal too asks for a fresh commit, which connects only the lists still listened to.
+  void removeErrorListener(iPrimitiveListener* listener, tStatus2& status);
+  void removeDataListener(iPrimitiveListener* listener, tStatus2& status);
 
   // Whether data can be read, by the test the threshold selected.
   u32 isDataAvailable(tStatus2& status) { return (this->*dataAvailable_)(status); }

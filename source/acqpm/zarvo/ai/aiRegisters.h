@@ -27,6 +27,13 @@ inline constexpr tField kFIFODataCondition = tZarvoMap::field(tZarvoMap::reg(3),
 inline constexpr tRegister kFIFOData = tZarvoMap::reg(74);
 inline constexpr tField kFIFOClear = tZarvoMap::field(tZarvoMap::reg(75), nACQRT100::bit(0));
 
+// The DMA channel that serves analog input (a select code, 0 for none), and the status bit that the
+// transfers await at the end of an acquisition.
+inline constexpr tRegister kAIDMASelectRegister = tZarvoMap::reg(76);
+inline constexpr tField kAIDMASelect = tZarvoMap::field(kAIDMASelectRegister, nACQRT100::bits(3, 0));
+inline constexpr tRegister kDMAStatus = tZarvoMap::reg(47);
+inline constexpr tField kDMAStatusBusy = tZarvoMap::field(kDMAStatus, nACQRT100::bit(15));
+
 // Opens and closes an analog-input programming sequence.
 inline constexpr tRegister kSequence = tZarvoMap::reg(45);
 inline constexpr u32 kSequenceOpen = 0x10;

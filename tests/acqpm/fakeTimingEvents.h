@@ -1,0 +1,44 @@
+#pragma once
+// The timing controller's listener lists and interrupt, as the transfer and wait primitives see
+// them: the test plays the start trigger and the end of the acquisition.
+#include <atomic>
+
+#include "source/acqpm/ai/iAITimingControllerEvents.h"
+
+namespace nACQTEST {
+
+class tTimingEvents final : public nACQPM::iAITimingControllerEvents {
+ public:
+  void addStartListener(nACQPM::iPrimitiveListener* listener, nERTRC100::tStatus2& status,
+                        u32 qualifier) override {
+    if (failAdd != 0 && status.isNotFatal()) status.raise(failAdd);
+    startList.add(listener, status, qualifier);
+  }
+  void removeStartListener(nACQPM::iPrimitiveListener* listener, nERTRC100::tStatus2& status) override {
+    startList.remove(listener, status);
+  }
+  void addDataListener(nACQPM::iPrimitiveListener* listener, nERTRC100::tStatus2& status) override {
+    if (failAdd != 0 && status.isNotFatal()) status.raise(failAdd);
+    dataList.add(listener, status);
+  }
+  void removeDataListener(nACQPM::iPrimitiveListener* listener, nERTRC100::tStatus2& status) override {
+    dataList.remove(listener, status);
+  }
+  void enableStartTriggerInterrupt(nERTRC100::tStatus2& /*status*/) override { enables.fetch_add(1); }
+  void haltAcquisition(nERTRC100::tStatus2& /*status*/) override { halts.fetch_add(1); }
+
+  // A start trigger: the controller's primary walk over its start list.
+  void trigger() { startList.notifyPrimary(nullptr); }
+  // The end of the acquisition: both walks over the data list.
+  void endAcquisition() {
+    if (dataList.notifyPrimary(nullptr) == 2) dataList.notifyDeferred(nullptr);
+  }
+
+  nACQPM::tQualifiedListenerList startList;
+  nACQPM::tListenerList dataList;
+  i32 failAdd = 0;
+  std::atomic<u32> enables{0};
+  std::atomic<u32> halts{0};
+};
+
+}  // namespace nACQTEST
