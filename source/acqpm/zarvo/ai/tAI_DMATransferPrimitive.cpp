@@ -61,8 +61,9 @@ void tAI_DMATransferPrimitive::arm(tStatus2& status) {
   // The channel is unlinked (all ones) until the linker sets it; only 16 channels exist.
   const u32 channel = channel_ & 0xFF;
   if (channel >= std::size(kDMAChannelSelectCodes)) return status.raise(kStatusValueOutOfRange);
-  // An error event or a failed action ended the worker; this arm needs one to report.
-  if (worker_.hasEnded()) {
+  // An error event ended the worker (or is ending it), or its action failed; this arm needs one
+  // to report.
+  if (worker_.hasEnded() || worker_.isExitRequested()) {
     tStatus2 scratch;
     worker_.destroyThread(scratch);
     worker_.createThread(status);
