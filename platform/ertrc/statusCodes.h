@@ -66,6 +66,8 @@ inline constexpr i32 kStatusSingleChannelModeList = -200329;
 inline constexpr i32 kStatusFIFOOverflow = -200010;
 // The converter reported an error during the acquisition.
 inline constexpr i32 kStatusADCError = -200019;
+// An interrupt transfer moved as much as one call may: the stream cannot keep up with the FIFO.
+inline constexpr i32 kStatusTooMuchData = -200322;
 // A wait for the next sample clock that saw none within its time-out.
 inline constexpr i32 kStatusNoSampleClock = -200474;
 // The sample clock had already come when a wait for the next one began.
