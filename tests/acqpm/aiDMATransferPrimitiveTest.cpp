@@ -25,32 +25,14 @@ using nERTRC100::tStatus2;
 namespace {
 
 // The coordinator's completion sink: the final statuses it heard.
-class tSink final : public nDMACO100::iCompletionSink {
+class tSink final : public nDMACO100::iCompletionSink, public nACQTEST::tOutcomes {
  public:
-  void complete(const tStatus2& outcome, tStatus2& /*status*/) override {
-    const std::scoped_lock guard(lock_);
-    outcomes_.push_back(outcome.getCode());
-  }
+  void complete(const tStatus2& outcome, tStatus2& /*status*/) override { add(outcome); }
   void setSampleSource(nDMACO100::iSampleSource* /*source*/, tStatus2& /*status*/) override {}
   void setDataMovementObserver(nDMACO100::iCoordinatorDataMovementCompleteObserver* /*observer*/,
                                tStatus2& /*status*/) override {}
   void setPipe(nDMACO100::iTransferPipe* /*pipe*/, tStatus2& /*status*/) override {}
   void setEndpointIndex(u32 /*index*/, tStatus2& /*status*/) override {}
-
-  std::vector<i32> outcomes() {
-    const std::scoped_lock guard(lock_);
-    return outcomes_;
-  }
-  // Waits, at most ten seconds, for `n` reports: the worker and the interrupt thread send them.
-  bool reaches(std::size_t n) {
-    for (int i = 0; i < 10000 && outcomes().size() < n; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return outcomes().size() >= n;
-  }
-
- private:
-  std::mutex lock_;
-  std::vector<i32> outcomes_;
 };
 
 constexpr u32 kFIFOEmpty = 0x1000;

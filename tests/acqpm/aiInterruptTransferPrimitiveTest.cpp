@@ -22,36 +22,23 @@ using nERTRC100::tStatus2;
 namespace {
 
 // The stream writer: what it was asked to write, how much it takes, and the final statuses.
-class tWriter final : public nACQPM::iSampleSourceWriter {
+class tWriter final : public nACQPM::iSampleSourceWriter, public nACQTEST::tOutcomes {
  public:
   u32 writeFromSource(u32 count, tStatus2& /*status*/) override {
     const std::scoped_lock guard(lock_);
     asked_.push_back(count);
     return std::min(count, room.load());
   }
-  void complete(const tStatus2& outcome, tStatus2& /*status*/) override {
-    const std::scoped_lock guard(lock_);
-    outcomes_.push_back(outcome.getCode());
-  }
+  void complete(const tStatus2& outcome, tStatus2& /*status*/) override { add(outcome); }
   std::vector<u32> asked() {
     const std::scoped_lock guard(lock_);
     return asked_;
-  }
-  std::vector<i32> outcomes() {
-    const std::scoped_lock guard(lock_);
-    return outcomes_;
-  }
-  bool reaches(std::size_t n) {
-    for (int i = 0; i < 10000 && outcomes().size() < n; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return outcomes().size() >= n;
   }
   std::atomic<u32> room{0xFFFFFFFF};
 
  private:
   std::mutex lock_;
   std::vector<u32> asked_;
-  std::vector<i32> outcomes_;
 };
 
 constexpr u32 kFIFOEmpty = 0x1000;

@@ -2,6 +2,10 @@
 // The timing controller's listener lists and interrupt, as the transfer and wait primitives see
 // them: the test plays the start trigger and the end of the acquisition.
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "source/acqpm/ai/iAITimingControllerEvents.h"
 
@@ -39,6 +43,29 @@ class tTimingEvents final : public nACQPM::iAITimingControllerEvents {
   i32 failAdd = 0;
   std::atomic<u32> enables{0};
   std::atomic<u32> halts{0};
+};
+
+// The final statuses a transfer reported, from whichever thread reported them.
+class tOutcomes {
+ public:
+  void add(const nERTRC100::tStatus2& outcome) {
+    const std::scoped_lock guard(lock_);
+    outcomes_.push_back(outcome.getCode());
+  }
+  std::vector<i32> outcomes() {
+    const std::scoped_lock guard(lock_);
+    return outcomes_;
+  }
+  // Waits, at most ten seconds, for `n` reports: workers and the interrupt thread send them.
+  bool reaches(std::size_t n) {
+    for (int i = 0; i < 10000 && outcomes().size() < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return outcomes().size() >= n;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<i32> outcomes_;
 };
 
 }  // namespace nACQTEST
