@@ -8,6 +8,7 @@
 
 #include "platform/kosva/tClock.h"
 #include "source/acqpm/ai/tBaseAI_WFNSCPrimitive.h"
+#include "source/acqpm/zarvo/ai/tZarvoAITimingControllerPrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAI_ADCPrimitive.h"
 #include "tests/acqpm/fakeTimingEvents.h"
 #include "tests/acqpm/zarvoBoard.h"
@@ -249,6 +250,33 @@ TEST_F(tWFNSCTest, StartStopAndTheDeferredPassAreRefused) {
   EXPECT_EQ(start.getCode(), -50256);
   EXPECT_EQ(stop.getCode(), -50256);
   EXPECT_EQ(deferred.getCode(), -50256);
+}
+
+}  // namespace
+
+namespace {
+
+class tWFNSCOnTheTimingControllerTest : public tZarvoBoard {
+ protected:
+  nACQRT100::tAITimingDescription timingDescription_;
+  nACQRT100::tAIDescription ai_;
+  tZarvoAI_ADCPrimitive adc_{&ai_, *resources_, status_};
+  nACQPM::tZarvoAITimingControllerPrimitive timing_{&timingDescription_, &ai_, *resources_, status_};
+};
+
+TEST_F(tWFNSCOnTheTimingControllerTest, TheSubscriptionAndItsRemovalEachAskForAFreshCommit) {
+  tBaseAI_WFNSCPrimitive wait(timing_, adc_);
+  wait.pollingWait = 0;
+  timing_.commit(status_);
+  ASSERT_EQ(timing_.state(), 2u);
+  wait.commit(status_);
+  EXPECT_EQ(timing_.state(), 1u);
+  timing_.commit(status_);
+  ASSERT_EQ(timing_.state(), 2u);
+  wait.uncommit(status_);
+  EXPECT_EQ(timing_.state(), 1u);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  timing_.uncommit(status_);
 }
 
 }  // namespace

@@ -119,6 +119,16 @@ void tBaseAITimingControllerPrimitive::addDataListener(iPrimitiveListener* liste
   state_.setState1();
 }
 
+void tBaseAITimingControllerPrimitive::removeStartListener(iPrimitiveListener* listener, tStatus2& status) {
+  startListeners_.remove(listener, status);
+  state_.setState1();
+}
+
+void tBaseAITimingControllerPrimitive::removeDataListener(iPrimitiveListener* listener, tStatus2& status) {
+  dataListeners_.remove(listener, status);
+  state_.setState1();
+}
+
 void tBaseAITimingControllerPrimitive::addUSBEventListener(iPrimitiveListener* listener, tStatus2& status) {
   usbListeners_.add(listener, status);
   state_.setState1();

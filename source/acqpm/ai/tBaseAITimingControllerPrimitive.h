@@ -7,6 +7,7 @@
 
 #include "platform/kosva/tSync.h"
 #include "platform/schda/iSchedulerActionSupervisor.h"
+#include "source/acqpm/ai/iAITimingControllerEvents.h"
 #include "source/acqpm/tInterruptAdaptorPair.h"
 #include "source/acqpm/tListenerList.h"
 #include "source/acqpm/tPrimitive.h"
@@ -19,6 +20,7 @@ namespace nACQPM {
 class tBaseAITimingControllerPrimitive
     : public nOBMOD100::tClassHead<tBaseAITimingControllerPrimitive,
                                    "nACQPM::tBaseAITimingControllerPrimitive", tPrimitive>,
+      public iAITimingControllerEvents,
       protected iInterruptPairOwner {
  public:
   static constexpr u32 kNoStartTrigger = 0x7FFF0000;
@@ -34,14 +36,17 @@ class tBaseAITimingControllerPrimitive
   virtual void reprogram(tStatus2& status) = 0;
   virtual void hook(tStatus2& /*status*/) {}
   virtual void refusedOperation(tStatus2& status) { refuse(status); }
-  virtual void haltAcquisition(tStatus2& status) = 0;
+  void haltAcquisition(tStatus2& status) override = 0;
   virtual void setTimingMode(u32 mode, tStatus2& status) = 0;
-  virtual void enableStartTriggerInterrupt(tStatus2& status) = 0;
+  void enableStartTriggerInterrupt(tStatus2& status) override = 0;
 
-  // A qualifier of 1 asks for the start-trigger interrupt. Each add needs a fresh commit.
-  void addStartListener(iPrimitiveListener* listener, tStatus2& status, u32 qualifier);
+  // A qualifier of 1 asks for the start-trigger interrupt. Each add and each removal needs a fresh
+  // commit.
+  void addStartListener(iPrimitiveListener* listener, tStatus2& status, u32 qualifier) override;
+  void removeStartListener(iPrimitiveListener* listener, tStatus2& status) override;
   void addSampleClockListener(iPrimitiveListener* listener, tStatus2& status);
-  void addDataListener(iPrimitiveListener* listener, tStatus2& status);
+  void addDataListener(iPrimitiveListener* listener, tStatus2& status) override;
+  void removeDataListener(iPrimitiveListener* listener, tStatus2& status) override;
   void addUSBEventListener(iPrimitiveListener* listener, tStatus2& status);
   // The primary and deferred walks of list 4, for the USB board's primitive.
   u32 notifyUSBEventA() { return walkPrimary(usbListeners_, false); }
