@@ -47,7 +47,8 @@ tTaskRunner::~tTaskRunner() {
   }
 }
 
-void tTaskRunner::addSupervisor(std::string_view className, std::span<const u8> settings, tStatus2& status) {
+void tTaskRunner::addSupervisor(std::string_view className, std::span<const u8> settings, tStatus2& status,
+                                tControl control) {
   if (status.isFatal()) return;
   if (running_) {
     status.raise(kStatusInvalidRequest);
@@ -58,8 +59,12 @@ void tTaskRunner::addSupervisor(std::string_view className, std::span<const u8> 
   nOBMOD100::tObject* supervisorObject = type.newInstance(code);
   nOBMOD100::tByteStreamReader reader(settings);
   nOBMOD100::tObject* settingsObject = code < 0 ? nullptr : reader.readObject(code);
-  tEntry entry{supervisorObject, settingsObject, nOBMOD100::cast<iPrimitiveSupervisor>(supervisorObject),
-               nOBMOD100::cast<tPrimitiveSettings>(settingsObject), false};
+  tEntry entry{supervisorObject,
+               settingsObject,
+               nOBMOD100::cast<iPrimitiveSupervisor>(supervisorObject),
+               nOBMOD100::cast<tPrimitiveSettings>(settingsObject),
+               false,
+               control};
   if (code >= 0 && (entry.supervisor == nullptr || entry.settings == nullptr)) code = kStatusWrongClass;
   if (code < 0) {
     status.raise(code);
@@ -112,6 +117,7 @@ void tTaskRunner::runDown(std::size_t step, std::size_t entry, tStatus2& status)
 }
 
 void tTaskRunner::control(tEntry& entry, u32 code, tStatus2& status) {
+  if (entry.control == tControl::kNone) return;
   tControlParameterBlock in(std::size_t{0}), out(std::size_t{0});
   tStatus2 scratch;
   entry.supervisor->control(code, &in, &out, scratch);

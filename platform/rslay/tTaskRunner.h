@@ -18,6 +18,10 @@ namespace nRSLAY100 {
 
 class tTaskRunner {
  public:
+  // Whether the runner sends a supervisor the life-cycle control codes; a supervisor whose primitive
+  // another supervisor drives gets none.
+  enum class tControl : u8 { kLifeCycle, kNone };
+
   // The facade offers the task's event stream; -50352 when it cannot.
   explicit tTaskRunner(tStatus2& status);
   // Stops a running task, then destroys the supervisors and their settings.
@@ -29,7 +33,8 @@ class tTaskRunner {
   // the stream form, from `settings`. The settings' runtime primitive id is the supervisor's index in
   // the supervisor map. -88300 for an unknown class, -89000 for a class that is no supervisor or
   // settings that are none, -50150 for an index that is taken or a task that is running.
-  void addSupervisor(std::string_view className, std::span<const u8> settings, tStatus2& status);
+  void addSupervisor(std::string_view className, std::span<const u8> settings, tStatus2& status,
+                     tControl control = tControl::kLifeCycle);
   // Brings every supervisor up to running; supervisors initialized by an earlier start are not
   // initialized again. On failure everything is unwound and the status holds the first error.
   void start(tStatus2& status);
@@ -49,6 +54,7 @@ class tTaskRunner {
     iPrimitiveSupervisor* supervisor;
     const tPrimitiveSettings* settings;
     bool initialized;
+    tControl control;
   };
   using tStepFunction = void (*)(tTaskRunner& runner, tEntry& entry, tStatus2& status);
   struct tStep {

@@ -11,6 +11,9 @@
 #include "source/acqrn/ai/tAI_DMATransferSettings.h"
 #include "source/acqrn/ai/tAI_WFNSCSettings.h"
 #include "source/acqrn/ai/tAnalogTriggerSettings.h"
+#include "source/acqrn/ai/tBaseAIDeviceFIFOSupervisor.h"
+#include "source/acqrn/ai/tBaseAIScanningFrontEndSupervisor.h"
+#include "source/acqrn/ai/tBaseAI_ADCSupervisor.h"
 #include "source/acqrn/ao/tAOGroundRefSettings.h"
 #include "source/acqrn/ao/tAOImmedTransferSettings.h"
 #include "source/acqrn/ao/tAOInterruptTransferSettings.h"
@@ -61,6 +64,10 @@ namespace nACQRT100 {
 namespace {
 
 using tRegisteredClasses = tClassList<tMutableNumberIdentifier, tPyrrinFirmwareUpdaterDriver, tDriver>;
+
+// The supervisors of analog input.
+using tAISupervisorClasses =
+    tClassList<tBaseAI_ADCSupervisor, tBaseAIDeviceFIFOSupervisor, tBaseAIScanningFrontEndSupervisor>;
 
 // The settings classes and the module's identifiers.
 // clang-format off
@@ -144,9 +151,10 @@ using tTopographies = tClassList<>;
 
 constexpr auto kConstructorTable =
     joinTables(std::array<tStaticFunction, 2>{&initializeLifetimeCounter, &initializeCounterDeviceCatalog},
-               registrationsOf(tRegisteredClasses{}), registrationsOf(tSettingsClasses{}),
-               registrationsOf(tGeneralClasses{}), tCounterRuntimeClassNames::initializers(),
-               tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
+               registrationsOf(tRegisteredClasses{}), registrationsOf(tAISupervisorClasses{}),
+               registrationsOf(tSettingsClasses{}), registrationsOf(tGeneralClasses{}),
+               tCounterRuntimeClassNames::initializers(), tPrimitiveNames::initializers(),
+               topographiesOf(tTopographies{}));
 
 }  // namespace
 

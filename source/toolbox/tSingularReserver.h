@@ -1,7 +1,8 @@
 #pragma once
 // Reserves one primitive from the framework's pool of pools: the pool that grants must be a
-// LeafPool, whose getPrimitive() is the primitive the supervisor then holds. The reserver gives
-// nothing back when it is destroyed; its supervisor's releaseResource does.
+// LeafPool, whose getPrimitive() is the primitive the supervisor then holds, or, when the pool holds
+// plain objects, the object cast to Primitive. The reserver gives nothing back when it is destroyed;
+// its supervisor's releaseResource does.
 #include <type_traits>
 
 #include "platform/rslay/tResourcePool.h"
@@ -9,10 +10,11 @@
 
 namespace nACQRT100 {
 
-template <class LeafPool>
+template <class LeafPool,
+          class Primitive = std::remove_pointer_t<decltype(std::declval<const LeafPool&>().getPrimitive())>>
 class tSingularReserver final : public iReserver {
  public:
-  using tPrimitive = std::remove_pointer_t<decltype(std::declval<const LeafPool&>().getPrimitive())>;
+  using tPrimitive = Primitive;
 
   void setRuntimeFacade(nRSLAY100::iRuntimeFacade* facade) { runtimeFacade_ = facade; }
   // `identifier` (not owned) is usually the one in the supervisor's settings.
@@ -21,7 +23,8 @@ class tSingularReserver final : public iReserver {
   tPrimitive* getPrimitive() const { return primitive_; }
 
   // A refusal answered without an error leaves nothing held and the status good. A grant by a pool
-  // of another class (-89000) or without a primitive (-1) is given back at once.
+  // of another class or holding an object of another class (-89000), or without a primitive (-1),
+  // is given back at once.
   void reserve(tStatus2& status) override {
     if (status.isFatal()) return;
     nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
@@ -33,8 +36,10 @@ class tSingularReserver final : public iReserver {
       status.raise(nERTRC100::kStatusWrongClass);
     } else if (leaf->getPrimitive() == nullptr) {
       status.raise(-1);
+    } else if (tPrimitive* held = heldAs(leaf->getPrimitive()); held == nullptr) {
+      status.raise(nERTRC100::kStatusWrongClass);
     } else {
-      primitive_ = leaf->getPrimitive();
+      primitive_ = held;
       return;
     }
     tStatus2 scratch;
@@ -55,6 +60,15 @@ class tSingularReserver final : public iReserver {
   }
 
  private:
+  template <class Held>
+  static tPrimitive* heldAs(Held* held) {
+    if constexpr (std::is_convertible_v<Held*, tPrimitive*>) {
+      return held;
+    } else {
+      return nOBMOD100::cast<tPrimitive>(held);
+    }
+  }
+
   nRSLAY100::iRuntimeFacade* runtimeFacade_ = nullptr;
   const nRSLAY100::iResourceIdentifier* identifier_ = nullptr;
   tPrimitive* primitive_ = nullptr;

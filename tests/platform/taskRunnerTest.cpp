@@ -189,6 +189,18 @@ TEST_F(tTaskRunnerFixture, AControlCodeASupervisorDeclinesIsPassedOver) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "0 arm"), 1);
 }
 
+TEST_F(tTaskRunnerFixture, ASupervisorAddedWithoutControlGetsEveryStepButTheControlCodes) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  runner.addSupervisor("test::tScriptSupervisor", settingsStream(0), status, tTaskRunner::tControl::kNone);
+  runner.start(status);
+  runner.stop(status);
+  EXPECT_TRUE(status.isSuccess());
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"0 initialize", "0 deploy", "0 link", "0 reserve", "0 linkResource",
+                                      "0 unlinkResource", "0 release", "0 unlink"}));
+}
+
 TEST_F(tTaskRunnerFixture, RefusesWhatCannotBeATaskSupervisor) {
   nOBMOD100::tByteStreamWriter nullObject;
   i32 code = 0;
