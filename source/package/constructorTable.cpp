@@ -13,6 +13,7 @@
 #include "source/acqrn/ai/tAnalogTriggerSettings.h"
 #include "source/acqrn/ai/tBaseAIDeviceFIFOSupervisor.h"
 #include "source/acqrn/ai/tBaseAIScanningFrontEndSupervisor.h"
+#include "source/acqrn/ai/tBaseAITimingControllerSupervisor.h"
 #include "source/acqrn/ai/tBaseAI_ADCSupervisor.h"
 #include "source/acqrn/ao/tAOGroundRefSettings.h"
 #include "source/acqrn/ao/tAOImmedTransferSettings.h"
@@ -66,8 +67,8 @@ namespace {
 using tRegisteredClasses = tClassList<tMutableNumberIdentifier, tPyrrinFirmwareUpdaterDriver, tDriver>;
 
 // The supervisors of analog input.
-using tAISupervisorClasses =
-    tClassList<tBaseAI_ADCSupervisor, tBaseAIDeviceFIFOSupervisor, tBaseAIScanningFrontEndSupervisor>;
+using tAISupervisorClasses = tClassList<tBaseAI_ADCSupervisor, tBaseAIDeviceFIFOSupervisor,
+                                        tBaseAIScanningFrontEndSupervisor, tBaseAITimingControllerSupervisor>;
 
 // The settings classes and the module's identifiers.
 // clang-format off

@@ -8,9 +8,11 @@
 #include "platform/rslay/tTaskRunner.h"
 #include "source/acqpm/zarvo/ai/tAIScanningFrontEndPrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAIDeviceFIFOPrimitive.h"
+#include "source/acqpm/zarvo/ai/tZarvoAITimingControllerPrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAI_ADCPrimitive.h"
 #include "source/acqrn/ai/tBaseAIDeviceFIFOSupervisor.h"
 #include "source/acqrn/ai/tBaseAIScanningFrontEndSupervisor.h"
+#include "source/acqrn/ai/tBaseAITimingControllerSupervisor.h"
 #include "source/acqrn/ai/tBaseAI_ADCSupervisor.h"
 #include "tests/acqpm/zarvoBoard.h"
 
@@ -44,6 +46,8 @@ class AISupervisorsTest : public nACQTEST::tZarvoBoard {
     fifoSettings_.identifier.setText("AIDeviceFIFO", status_);
     frontEndSettings_.identifier.setText("AIScanningFrontEnd", status_);
     frontEndSettings_.setRuntimePrimitiveID(2);
+    timingSettings_.identifier.setText("AITimingController", status_);
+    timingSettings_.setRuntimePrimitiveID(3);
     for (i32 terminal : {0, 1}) {
       tAIChannelRecord record;
       record.terminalCode = terminal;
@@ -56,6 +60,7 @@ class AISupervisorsTest : public nACQTEST::tZarvoBoard {
     pool.addResource(&adcSettings_.identifier, &adcPool_, status_);
     pool.addResource(&fifoSettings_.identifier, &fifoPool_, status_);
     pool.addResource(&frontEndSettings_.identifier, &frontEndPool_, status_);
+    pool.addResource(&timingSettings_.identifier, &timingPool_, status_);
     EXPECT_TRUE(status_.isSuccess());
   }
   ~AISupervisorsTest() override {
@@ -64,6 +69,7 @@ class AISupervisorsTest : public nACQTEST::tZarvoBoard {
     pool.removeResource(&adcSettings_.identifier, status, 1);
     pool.removeResource(&fifoSettings_.identifier, status, 1);
     pool.removeResource(&frontEndSettings_.identifier, status, 1);
+    pool.removeResource(&timingSettings_.identifier, status, 1);
     EXPECT_EQ(pool.getEntryCount(), 0u);
   }
 
@@ -84,6 +90,8 @@ class AISupervisorsTest : public nACQTEST::tZarvoBoard {
   tRegistered<tAIDeviceFIFOSettings> fifoSettingsClass_;
   tRegistered<tBaseAIScanningFrontEndSupervisor> frontEndClass_;
   tRegistered<tAIScanningFrontEndSettings> frontEndSettingsClass_;
+  tRegistered<tBaseAITimingControllerSupervisor> timingClass_;
+  tRegistered<tAITimingControllerSettings> timingSettingsClass_;
   tAIDescription ai_;
   tAIFIFODescription fifoDescription_{4095, 2, 1024};
   nACQPM::tZarvoAI_ADCPrimitive adc_{&ai_, *resources_, status_};
@@ -94,9 +102,13 @@ class AISupervisorsTest : public nACQTEST::tZarvoBoard {
   tAIFrontEndDescription frontEndDescription_{0, 16, 0, 0, tFrontEndCaps::b, 0};
   nACQPM::tAIScanningFrontEndPrimitive frontEnd_{&frontEndDescription_, *resources_, status_};
   tCountedLeafPool<nOBMOD100::tObject> frontEndPool_{&frontEnd_, outstanding_};
+  tAITimingDescription timingDescription_;
+  nACQPM::tZarvoAITimingControllerPrimitive timing_{&timingDescription_, &ai_, *resources_, status_};
+  tCountedLeafPool<nOBMOD100::tObject> timingPool_{&timing_, outstanding_};
   tAI_ADCSettings adcSettings_;
   tAIDeviceFIFOSettings fifoSettings_;
   tAIScanningFrontEndSettings frontEndSettings_;
+  tAITimingControllerSettings timingSettings_;
 };
 
 TEST_F(AISupervisorsTest, ATaskReservesBothPrimitivesConfiguresTheFIFOAndGivesThemBack) {
@@ -267,6 +279,39 @@ TEST_F(AISupervisorsTest, ChannelEditsReadTheirBlockAndLeaveTheStateAlone) {
   }
   tStatus2 down;
   supervisor.releaseResource(down);
+}
+
+TEST_F(AISupervisorsTest, TheTimingControllerIsConfiguredWheneverItIsHeldAndLinksItsSchedulerAction) {
+  tStatus2 status;
+  timingSettings_.timing.startMode = 2;
+  tTaskRunner runner(status);
+  auto& supervisor = reserved<tBaseAITimingControllerSupervisor>(
+      runner, "nACQRT100::tBaseAITimingControllerSupervisor", timingSettings_, status);
+  supervisor.linkResource(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_EQ(timing_.timingMode(), 2u);
+  tAITimingControllerSettings changed = timingSettings_;
+  changed.timing.startMode = 3;
+  supervisor.deploy(&changed, status);
+  EXPECT_EQ(timing_.timingMode(), 3u);
+  supervisor.control(nRSLAY100::kCommit, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), -50256);
+  EXPECT_TRUE(std::string_view(status.getFile()).ends_with("tBaseAITimingControllerSupervisor.cpp"));
+  tStatus2 down;
+  timing_.uncommit(down);
+  supervisor.unlinkResource(down);
+  supervisor.releaseResource(down);
+  supervisor.unlink(down);
+  EXPECT_TRUE(down.isSuccess()) << down.getCode();
+
+  // A key that names no scheduler-action supervisor fails the link.
+  timingSettings_.schedulerActionSupervisorKey = 0;
+  tStatus2 wrong;
+  tTaskRunner other(wrong);
+  auto& misnamed = reserved<tBaseAITimingControllerSupervisor>(
+      other, "nACQRT100::tBaseAITimingControllerSupervisor", timingSettings_, wrong);
+  EXPECT_EQ(wrong.getCode(), -89000);
+  EXPECT_EQ(misnamed.getState(), 10);
 }
 
 }  // namespace
