@@ -4,10 +4,11 @@ namespace nVNTLB100 {
 
 using nERTRC100::kStatusMissingObject;
 
-tAutoVTIDReserver::tAutoVTIDReserver(iVTIDReserver* reserver, tStatus2& status, u8 abortable)
+tAutoVTIDReserver::tAutoVTIDReserver(iVTIDReserver* reserver, tStatus2& status, u8 abortable,
+                                     const char* source)
     : status_(status), reserver_(reserver) {
   if (reserver == nullptr) {
-    status.raise(kStatusMissingObject);
+    status.raise(kStatusMissingObject, nERTRC100::kComponentModule, source, 0);
     return;
   }
   reserved_ = reserver->reserve(abortable, status);
@@ -23,7 +24,7 @@ tAutoVTIDReserver::~tAutoVTIDReserver() {
 void tAutoVTIDAborter::abort(tStatus2& status) {
   if (status.isFatal()) return;
   if (reserver_ == nullptr) {
-    status.raise(kStatusMissingObject);
+    status.raise(kStatusMissingObject, nERTRC100::kComponentModule, "tAutoVTIDAborter", 0);
     return;
   }
   if (reserver_->isOutstanding(status) == 0) return;

@@ -10,7 +10,8 @@ namespace nVNTLB100 {
 // so the first error of the call stays. -50004 without a reserver.
 class tAutoVTIDReserver {
  public:
-  tAutoVTIDReserver(iVTIDReserver* reserver, tStatus2& status) : tAutoVTIDReserver(reserver, status, 0) {}
+  tAutoVTIDReserver(iVTIDReserver* reserver, tStatus2& status)
+      : tAutoVTIDReserver(reserver, status, 0, "tAutoVTIDReserver") {}
   ~tAutoVTIDReserver();
   tAutoVTIDReserver(const tAutoVTIDReserver&) = delete;
   tAutoVTIDReserver& operator=(const tAutoVTIDReserver&) = delete;
@@ -19,7 +20,8 @@ class tAutoVTIDReserver {
   u32 reserved() const { return reserved_; }
 
  protected:
-  tAutoVTIDReserver(iVTIDReserver* reserver, tStatus2& status, u8 abortable);
+  // `source` names the guard in the -50004 for a missing reserver.
+  tAutoVTIDReserver(iVTIDReserver* reserver, tStatus2& status, u8 abortable, const char* source);
 
  private:
   tStatus2& status_;
@@ -31,7 +33,7 @@ class tAutoVTIDReserver {
 class tAutoAbortableVTIDReserver : public tAutoVTIDReserver {
  public:
   tAutoAbortableVTIDReserver(iVTIDReserver* reserver, tStatus2& status)
-      : tAutoVTIDReserver(reserver, status, 1) {}
+      : tAutoVTIDReserver(reserver, status, 1, "tAutoAbortableVTIDReserver") {}
 };
 
 // Aborts the call that holds the reserver's id, from a thread other than the one waiting in it.

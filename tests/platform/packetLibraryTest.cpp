@@ -153,10 +153,16 @@ TEST(PacketLibrary, AnAbortWithNothingOutstandingSendsNothing) {
   tStatus2 missing;
   tAutoVTIDAborter(usb.dispatcher, nullptr, missing).abort();
   EXPECT_EQ(missing.getCode(), -50004);
+  EXPECT_STREQ(missing.getFile(), "tAutoVTIDAborter");
   tStatus2 none;
   tAutoVTIDReserver guard(nullptr, none);
   EXPECT_EQ(none.getCode(), -50004);
+  EXPECT_STREQ(none.getFile(), "tAutoVTIDReserver");
   EXPECT_EQ(guard.reserved(), 0u);
+  tStatus2 noneAbortable;
+  tAutoAbortableVTIDReserver abortable(nullptr, noneAbortable);
+  EXPECT_EQ(noneAbortable.getCode(), -50004);
+  EXPECT_STREQ(noneAbortable.getFile(), "tAutoAbortableVTIDReserver");
 }
 
 TEST(PacketLibrary, OneReserverServesTwoThreadsOneCallAtATime) {
