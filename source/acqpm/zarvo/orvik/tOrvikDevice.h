@@ -29,7 +29,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
  public:
   // Finds the device by number and its row by the device's product id (none: -223747) and builds
   // the board. No device tree: -50352; a bus kind that is neither register-level nor USB, and a USB
-  // board, whose packet path is built elsewhere: -50150. The primitive sets keep `context`, which must outlive the object.
+  // board, whose packet path is built elsewhere: -50150. The primitive sets keep `context`, which must
+  // outlive the object.
   tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const u32* requiredFirmwareVersion,
                const tDriverDeviceContext* context, tStatus2& status);
   // Destroys what construction built, in reverse.
