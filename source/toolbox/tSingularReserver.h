@@ -32,16 +32,13 @@ class tSingularReserver final : public iReserver {
     nRSLAY100::iResourcePool* granted = pool->reserveResource(identifier_, runtimeFacade_, status);
     if (granted == nullptr || status.isFatal()) return;
     const LeafPool* leaf = nOBMOD100::cast<LeafPool>(granted);
-    if (leaf == nullptr) {
-      status.raise(nERTRC100::kStatusWrongClass);
-    } else if (leaf->getPrimitive() == nullptr) {
-      status.raise(-1);
-    } else if (tPrimitive* held = heldAs(leaf->getPrimitive()); held == nullptr) {
-      status.raise(nERTRC100::kStatusWrongClass);
-    } else {
+    const bool empty = leaf != nullptr && leaf->getPrimitive() == nullptr;
+    tPrimitive* held = leaf == nullptr || empty ? nullptr : heldAs(leaf->getPrimitive());
+    if (held != nullptr) {
       primitive_ = held;
       return;
     }
+    status.raise(empty ? -1 : nERTRC100::kStatusWrongClass);
     tStatus2 scratch;
     pool->releaseResource(identifier_, runtimeFacade_, scratch);
   }
