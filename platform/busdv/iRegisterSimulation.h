@@ -9,6 +9,10 @@ class iRegisterSimulation {
  public:
   // Does nothing when the status is an error.
   virtual void flushWrites(nERTRC100::tStatus2& status) = 0;
+  // One register of address space `space`; `flags` are the bus's access flags. Nothing (a read
+  // answers 0) when the status is an error.
+  virtual void writeRegister(u32 space, u32 offset, u32 value, u32 flags, nERTRC100::tStatus2& status) = 0;
+  virtual u32 readRegister(u32 space, u32 offset, u32 flags, nERTRC100::tStatus2& status) = 0;
 
  protected:
   ~iRegisterSimulation() = default;

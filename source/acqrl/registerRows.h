@@ -12,10 +12,18 @@
 namespace nACQRT100 {
 
 enum class tRegisterKind : u8 {
-  kWrite,   // softcopy and dirty byte; the hardware is written on flush
-  kRead,    // softcopy holds the value last read; never flushed
-  kStrobe,  // no softcopy: every write goes to the hardware at once
+  kWrite,      // softcopy and dirty byte; the hardware is written on flush
+  kRead,       // softcopy holds the value last read; never flushed
+  kStrobe,     // no softcopy: every write goes to the hardware at once
+  kReadWrite,  // written on flush like kWrite; a read by field id reads the hardware first
 };
+
+constexpr bool isWriteKind(tRegisterKind kind) {
+  return kind == tRegisterKind::kWrite || kind == tRegisterKind::kReadWrite;
+}
+constexpr bool isReadKind(tRegisterKind kind) {
+  return kind == tRegisterKind::kRead || kind == tRegisterKind::kReadWrite;
+}
 
 // What the map's reset does to a register.
 enum class tResetAction : u8 {
@@ -127,6 +135,9 @@ constexpr tRegisterRow writeRegister(u32 offset, u8 width, u8 group = 0) {
 }
 constexpr tRegisterRow readRegister(u32 offset, u8 width) {
   return {offset, width, tRegisterKind::kRead, 0, tResetAction::kClear};
+}
+constexpr tRegisterRow readWriteRegister(u32 offset, u8 width) {
+  return {offset, width, tRegisterKind::kReadWrite, 0, tResetAction::kZeroAndMarkDirty};
 }
 constexpr tRegisterRow strobeRegister(u32 offset, u8 width, u8 group = 0) {
   return {offset, width, tRegisterKind::kStrobe, group, tResetAction::kNone};

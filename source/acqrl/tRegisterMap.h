@@ -10,7 +10,12 @@
 //
 // A layout provides: kRegisters (an array of tRegisterRow in index order), kGroupCount, kComponent
 // (the component errors are raised with) and kStrobeFlushDoesNothing (whether flush of a strobe
-// register is accepted and ignored rather than refused).
+// register is accepted and ignored rather than refused). It may give kUnsupportedStatus, the one code
+// that an operation the register's kind does not support raises, in place of -50012 and -50009.
+//
+// A map whose registers lie behind a bus rather than in a mapped window attaches a register port;
+// its accesses then go through the port and can fail, which a flush reports and leaves the register
+// dirty for.
 #include <atomic>
 #include <initializer_list>
 #include <thread>
@@ -25,6 +30,26 @@ namespace nACQRT100 {
 using nERTRC100::tStatus2;
 
 inline bool holdsError(const tStatus2* status) { return status != nullptr && status->isFatal(); }
+
+// Registers reached through requests to a device instead of loads and stores. `space` is the map's
+// address space, passed on unread. Both do nothing (a read answers 0) when the status is an error.
+class iRegisterPort {
+ public:
+  virtual void writeRegister(u32 space, u32 offset, u32 value, tStatus2& status) = 0;
+  virtual u32 readRegister(u32 space, u32 offset, tStatus2& status) = 0;
+
+ protected:
+  ~iRegisterPort() = default;
+};
+
+template <class Layout>
+constexpr i32 unsupportedStatus(i32 otherwise) {
+  if constexpr (requires { Layout::kUnsupportedStatus; }) {
+    return Layout::kUnsupportedStatus;
+  } else {
+    return otherwise;
+  }
+}
 
 // The value every operation by field id answers for an operation its register does not support.
 inline constexpr u32 kUnsupportedFieldValue = 0xDEADBEEF;
@@ -63,6 +88,8 @@ class tRegisterMap {
   static constexpr u32 kRegisterCount = Layout::kRegisters.size();
   static constexpr u32 kGroupCount = Layout::kGroupCount;
   static_assert(kGroupCount < 32, "groups are kept as bits of one word");
+  static constexpr i32 kNotWritable = unsupportedStatus<Layout>(nERTRC100::kStatusNotWritable);
+  static constexpr i32 kNotReadable = unsupportedStatus<Layout>(nERTRC100::kStatusNotReadable);
 
   // A register of this map, by index.
   struct tRegister {
@@ -124,7 +151,7 @@ class tRegisterMap {
   }
   // Writes a strobe register at once; nothing is remembered.
   void strobe(tRegister r, u32 value, tStatus2* status) {
-    if (!holdsError(status)) writeHardware(r.index, value);
+    if (!holdsError(status)) writeHardware(r.index, value, status);
   }
   // Reads a read register into its softcopy and answers it; under an error the softcopy becomes all
   // ones and nothing is read.
@@ -226,6 +253,10 @@ class tRegisterMap {
     }
     for (u32 g = 0; g < kGroupCount; ++g) groups_[g].number = g + 1;
   }
+  void attachPort(iRegisterPort* port, u32 space) {
+    port_ = port;
+    space_ = space;
+  }
   void resetRegisters(tStatus2* status) {
     for (u32 i = 0; i < kRegisterCount && !holdsError(status); ++i) {
       switch (kRows[i].reset) {
@@ -258,33 +289,31 @@ class tRegisterMap {
     }
     void flush(tStatus2* status, u32 force) override { map_->flushById(index_, status, force); }
     u32 refresh(tStatus2* status) override {
-      if (kind() == tRegisterKind::kRead) return map_->refreshRegister(index_, status);
-      map_->raise(nERTRC100::kStatusNotReadable, status);
+      if (isReadKind(kind())) return map_->refreshRegister(index_, status);
+      map_->raise(kNotReadable, status);
       return 0;
     }
     void setField(u32 fieldId, u32 value, tStatus2* status) override {
-      if (kind() == tRegisterKind::kStrobe) return map_->raise(nERTRC100::kStatusNotWritable, status);
+      if (kind() == tRegisterKind::kStrobe) return map_->raise(kNotWritable, status);
       map_->setFieldById(index_, fieldId, value, status);
     }
     void setFieldAndFlush(u32 fieldId, u32 value, tStatus2* status, u32 force) override {
-      if (kind() == tRegisterKind::kRead) return map_->raise(nERTRC100::kStatusNotWritable, status);
+      if (kind() == tRegisterKind::kRead) return map_->raise(kNotWritable, status);
       map_->setFieldAndFlushById(index_, fieldId, value, status, force);
     }
     u32 getField(u32 fieldId, tStatus2* status) override { return get(fieldId, status, false); }
-    u32 readField(u32 fieldId, tStatus2* status) override {
-      return get(fieldId, status, kind() == tRegisterKind::kRead);
-    }
+    u32 readField(u32 fieldId, tStatus2* status) override { return get(fieldId, status, isReadKind(kind())); }
     tRegisterGroup* getLockGroup() override {
       return kind() == tRegisterKind::kRead ? nullptr : map_->lockGroup(kRows[index_].group);
     }
     bool isWritable() override { return kind() != tRegisterKind::kRead; }
-    bool isReadable() override { return kind() == tRegisterKind::kRead; }
+    bool isReadable() override { return isReadKind(kind()); }
 
    private:
     tRegisterKind kind() const { return kRows[index_].kind; }
     u32 get(u32 fieldId, tStatus2* status, bool readFirst) {
       if (kind() != tRegisterKind::kStrobe) return map_->getFieldById(index_, fieldId, status, readFirst);
-      map_->raise(nERTRC100::kStatusNotReadable, status);
+      map_->raise(kNotReadable, status);
       return kUnsupportedFieldValue;
     }
     tRegisterMap* map_ = nullptr;
@@ -292,7 +321,11 @@ class tRegisterMap {
   };
 
   volatile void* address(u32 index) const { return base_ + kRows[index].offset; }
-  void writeHardware(u32 index, u32 value) const {
+  void writeHardware(u32 index, u32 value, tStatus2* status) const {
+    if (port_ != nullptr) {
+      tStatus2 scratch;
+      return port_->writeRegister(space_, kRows[index].offset, value, status != nullptr ? *status : scratch);
+    }
     switch (kRows[index].width) {
       case 8:
         return mmioWrite8(address(index), static_cast<u8>(value));
@@ -302,7 +335,11 @@ class tRegisterMap {
         return mmioWrite32(address(index), value);
     }
   }
-  u32 readHardware(u32 index) const {
+  u32 readHardware(u32 index, tStatus2* status) const {
+    if (port_ != nullptr) {
+      tStatus2 scratch;
+      return port_->readRegister(space_, kRows[index].offset, status != nullptr ? *status : scratch);
+    }
     switch (kRows[index].width) {
       case 8:
         return mmioRead8(address(index));
@@ -326,12 +363,12 @@ class tRegisterMap {
   void store(u32 index, u32 value, tStatus2* status) {
     if (value == softcopy_[index]) return;
     softcopy_[index] = value;
-    if (kRows[index].kind == tRegisterKind::kWrite) markDirtyOf(index, status);
+    if (isWriteKind(kRows[index].kind)) markDirtyOf(index, status);
   }
   void flushRegister(u32 index, u32 force, tStatus2* status) {
-    if (holdsError(status) || kRows[index].kind != tRegisterKind::kWrite || !checkId(index, status)) return;
+    if (holdsError(status) || !isWriteKind(kRows[index].kind) || !checkId(index, status)) return;
     if (force == 0 && dirty_[index] == 0) return;
-    writeHardware(index, softcopy_[index]);
+    writeHardware(index, softcopy_[index], status);
     softcopy_[index] &= kRows[index].keepAfterWrite;
     if (!holdsError(status)) dirty_[index] = 0;
   }
@@ -341,7 +378,7 @@ class tRegisterMap {
     flushRegister(index, changed || force != 0 ? 1 : 0, status);
   }
   u32 refreshRegister(u32 index, tStatus2* status) {
-    softcopy_[index] = holdsError(status) ? kRows[index].wholeMask() : readHardware(index);
+    softcopy_[index] = holdsError(status) ? kRows[index].wholeMask() : readHardware(index, status);
     return softcopy_[index];
   }
 
@@ -365,9 +402,9 @@ class tRegisterMap {
   }
   void flushById(u32 index, tStatus2* status, u32 force) {
     const tRegisterKind kind = kRows[index].kind;
-    if (kind == tRegisterKind::kWrite) return flushRegister(index, force, status);
+    if (isWriteKind(kind)) return flushRegister(index, force, status);
     if (kind == tRegisterKind::kStrobe && Layout::kStrobeFlushDoesNothing) return;
-    raise(nERTRC100::kStatusNotWritable, status);
+    raise(kNotWritable, status);
   }
   void setFieldById(u32 index, u32 fieldId, u32 value, tStatus2* status) {
     if (holdsError(status)) return;
@@ -380,7 +417,7 @@ class tRegisterMap {
     const tFieldRow* row = fieldForValue(index, fieldId, value, status);
     if (row == nullptr) return;
     if (kRows[index].kind == tRegisterKind::kStrobe)
-      return writeHardware(index, (value << row->shift) & row->mask);
+      return writeHardware(index, (value << row->shift) & row->mask, status);
     if (fieldId == 0) return flushWhole(index, value, force, status);
     store(index, (softcopy_[index] & ~row->mask) | ((value << row->shift) & row->mask), status);
     flushRegister(index, force, status);
@@ -390,6 +427,7 @@ class tRegisterMap {
     const tFieldRow* row = fieldById(index, fieldId, status);
     if (row == nullptr) return kRows[index].wholeMask();
     if (readFirst) refreshRegister(index, status);
+    if (holdsError(status)) return 0xFFFFFFFF;
     return (softcopy_[index] & row->mask) >> row->shift;
   }
 
@@ -398,6 +436,8 @@ class tRegisterMap {
   // Register id of each record: the index, or 0xFFFFFFFF on a generic record until initialization.
   u32 ids_[kRegisterCount] = {};
   volatile u8* base_ = nullptr;
+  iRegisterPort* port_ = nullptr;
+  u32 space_ = 0;
   tRegisterGroup groups_[kGroupCount == 0 ? 1 : kGroupCount];
   tFieldRegister fieldRegisters_[kRegisterCount];
   iFieldRegister* fieldTable_[kRegisterCount] = {};

@@ -515,6 +515,9 @@ TEST(ZarvoOnTheVirtualBoard, EveryAccessHitsARegister) {
         case nACQRT100::tRegisterKind::kStrobe:
           map.strobe(at(i), 0, &status);
           break;
+        case nACQRT100::tRegisterKind::kReadWrite:
+          ADD_FAILURE() << "the map has no read-write register";
+          break;
       }
     }
     EXPECT_EQ(status.getCode(), 0);

@@ -1,6 +1,7 @@
 // The lab station's register bus against the register file of a virtual USB board.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "platform/kosva/memory.h"
@@ -18,7 +19,15 @@ class tSimulationProbe final : public nBUSDV100::iRegisterSimulation {
   void flushWrites(tStatus2& status) override {
     if (status.isNotFatal()) ++flushes;
   }
+  void writeRegister(u32 space, u32 offset, u32 value, u32 flags, tStatus2&) override {
+    accesses.push_back({space, offset, value, flags});
+  }
+  u32 readRegister(u32 space, u32 offset, u32 flags, tStatus2&) override {
+    accesses.push_back({space, offset, 0, flags});
+    return 0x5A5A0000 | offset;
+  }
   u32 flushes = 0;
+  std::vector<std::array<u32, 4>> accesses;
 };
 
 class USBRegisterBus : public ::testing::Test {
@@ -84,6 +93,18 @@ TEST_F(USBRegisterBus, AnUndeferredWriteIsFlushedAtOnce) {
   EXPECT_EQ((std::vector<tBytes>{{0x00, 0x08, 0x04, 0x00, 0x05, 0x00, 0x00, 0x00},
                                  {0x00, 0x08, 0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1}}),
             writeRequests());
+}
+
+TEST_F(USBRegisterBus, TheDigitizerMapWritesOneSixByteRecordPerFlush) {
+  kbusb::tKitbayUSBBus bus;
+  initialize(bus);
+  nACQRT100::tTovanDigitizerRegisterMap map(bus, status);
+  map.getRegister(nACQRT100::kTriggerLine3)->setFieldAndFlush(0, 0x01020304, &status, 0);
+  file.set(0x4C, 1);
+  EXPECT_EQ(1u, map.getRegister(nACQRT100::kTimingHandshakeRead)->readField(1, &status));
+  EXPECT_EQ(0, status.getCode());
+  EXPECT_EQ((std::vector<tBytes>{{0x00, 0x08, 0x34, 0x00, 0x04, 0x03, 0x02, 0x01}}), writeRequests());
+  EXPECT_EQ(0x01020304u, file.get(0x34));
 }
 
 TEST_F(USBRegisterBus, AReadSendsItsAddressLeastSignificantByteFirst) {
@@ -164,6 +185,10 @@ TEST_F(USBRegisterBus, ASimulatedDeviceTakesTheFlushAndIsGivenBack) {
     bus.write32(4, 5, status);
     bus.flushWrites(status);
     EXPECT_EQ(1u, simulation.flushes);
+    bus.writeRegister(0, 0x34, 7, status);
+    EXPECT_EQ(0x5A5A004Cu, bus.readRegister(0, 0x4C, status));
+    EXPECT_EQ((std::vector<std::array<u32, 4>>{{0, 0x34, 7, 0x40000000}, {0, 0x4C, 0, 0xC0000000}}),
+              simulation.accesses);
     EXPECT_EQ(1u, node.simulationsLent());
   }
   EXPECT_EQ(0u, node.simulationsLent());

@@ -149,4 +149,21 @@ void tKitbayUSBBus::write32(u32 address, u32 value, tStatus2& status) {
   if (deferred_ == 0) flushWrites(status);
 }
 
+void tKitbayUSBBus::writeRegister(u32 space, u32 offset, u32 value, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (simulated_ == 0) return write32(offset, value, status);
+  if (simulation_ == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
+  simulation_->writeRegister(space, offset, value, kSimulatedWriteFlags, status);
+}
+
+u32 tKitbayUSBBus::readRegister(u32 space, u32 offset, tStatus2& status) {
+  if (status.isFatal()) return 0;
+  if (simulated_ == 0) return read32(offset, status);
+  if (simulation_ == nullptr) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return 0;
+  }
+  return simulation_->readRegister(space, offset, kSimulatedReadFlags, status);
+}
+
 }  // namespace kbusb

@@ -8,6 +8,7 @@
 #include "platform/busdv/tDeviceTree.h"
 #include "platform/kosva/tVector.h"
 #include "platform/vntlb/tRequestTransfer.h"
+#include "source/acqrl/tTovanDigitizerRegisterMap.h"
 #include "source/firmware/kbusb/tUSBRegAccess.h"
 
 namespace kbusb {
@@ -35,11 +36,13 @@ class tUSBBusCompletion : public nKOSVA::tAllocated {
   std::unique_ptr<nVNTLB100::tRequestTransfer> transfer_;
 };
 
-class tKitbayUSBBus {
+class tKitbayUSBBus final : public nACQRT100::iDigitizerBus {
  public:
   static constexpr u32 kSimulatedTag = 0x2073696D;  // " sim", read as a big-endian word
   static constexpr u32 kTagProperty = 2;
   static constexpr u32 kChunkLimit = 48;
+  static constexpr u32 kSimulatedWriteFlags = 0x40000000;
+  static constexpr u32 kSimulatedReadFlags = 0xC0000000;
 
   tKitbayUSBBus() = default;
   ~tKitbayUSBBus();
@@ -52,7 +55,11 @@ class tKitbayUSBBus {
   u32 read32(u32 address, tStatus2& status);
   // Sends the queued records in chunks of at most 48 bytes; each chunk leaves the queue once the
   // device has taken it, so a failed flush keeps only what did not arrive.
-  void flushWrites(tStatus2& status);
+  void flushWrites(tStatus2& status) override;
+  // The register maps' access: on a simulated device the simulation object's register operations,
+  // otherwise write32 and read32. `space` goes only to the simulation object.
+  void writeRegister(u32 space, u32 offset, u32 value, tStatus2& status) override;
+  u32 readRegister(u32 space, u32 offset, tStatus2& status) override;
   // One register write as the register maps make it: queued, and flushed at once unless deferred.
   void write32(u32 address, u32 value, tStatus2& status);
 
