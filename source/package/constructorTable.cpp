@@ -32,6 +32,9 @@
 #include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
 #include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSettings.h"
+#include "source/acqrn/digitizer/tCounterKSettings.h"
+#include "source/acqrn/digitizer/tGroupedKSettings.h"
+#include "source/acqrn/digitizer/tOspKSettings.h"
 #include "source/acqrn/eeprom/tEEPROMSettings.h"
 #include "source/acqrn/modrak/tModrakCartridgeSettings.h"
 #include "source/acqrn/modrak/tPrimDataIdentifier.h"
@@ -124,6 +127,10 @@ using tSettingsClasses = tClassList<
     tPolyio_GUIDIdentifier>;
 // clang-format on
 
+// The USB digitizer.
+using tDigitizerClasses = tClassList<nDGZRT4ACQRT100::tGroupedKSettings, nDGZRT4ACQRT100::tCounterKSettings,
+                                     nDGZRT4ACQRT100::tOspKSettings>;
+
 // The general-primitive library.
 // clang-format off
 using tGeneralClasses = tClassList<
@@ -154,6 +161,7 @@ constexpr auto kConstructorTable =
     joinTables(std::array<tStaticFunction, 2>{&initializeLifetimeCounter, &initializeCounterDeviceCatalog},
                registrationsOf(tRegisteredClasses{}), registrationsOf(tAISupervisorClasses{}),
                registrationsOf(tSettingsClasses{}), registrationsOf(tGeneralClasses{}),
+               registrationsOf(tDigitizerClasses{}),
                tCounterRuntimeClassNames::initializers(), tPrimitiveNames::initializers(),
                topographiesOf(tTopographies{}));
 

@@ -177,6 +177,8 @@ template <class T>
 u64 minimumSize(const T& element) {
   if constexpr (std::is_arithmetic_v<T>) {
     return sizeof(T);
+  } else if constexpr (requires { T::kStreamSize; }) {
+    return T::kStreamSize;
   } else {
     tItemSize size;
     T::items(element, size);
