@@ -1,17 +1,31 @@
-// acqhost: the least user-mode side that runs the module. It loads the module, asks it what the
-// user asked for and unloads it again.
+// acqhost: the least user-mode side that runs the module. It loads the module, brings up a virtual
+// board, asks the module for what the user asked, prints it and unloads the module again.
 #include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <exception>
-
 #include <set>
 #include <string>
 
+#include "host/statusReport.h"
+#include "host/tTaskRun.h"
+#include "host/tVirtualBench.h"
 #include "platform/kosva/moduleServices.h"
 #include "platform/obmod/tClass.h"
-#include "source/package/windows/moduleEntry.h"
 
 namespace {
+
+using nACQHOST::tStatus2;
+
+constexpr int kFailed = 1;
+constexpr int kCancelled = 130;
+
+// Set by Ctrl-C; the reading loop sees it within one wait.
+std::atomic<bool> gCancel{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onInterrupt(int /*signal*/) { gCancel = true; }
 
 std::set<std::string> registeredNames() {
   std::set<std::string> names;
@@ -20,32 +34,283 @@ std::set<std::string> registeredNames() {
   return names;
 }
 
-// Loads the module as the kernel's loader would, prints the classes it registered and unloads it.
+// The module's classes are those the loading added to the platform's.
 int printClasses() {
   nKOSVA::tPlatformControl::initialize();
   const std::set<std::string> platformNames = registeredNames();
-  std::u16string path = u"\\Registry\\Machine\\System\\CurrentControlSet\\Services\\acqrtk";
-  const tUnicodeString registryPath{static_cast<u16>(path.size() * 2), static_cast<u16>(path.size() * 2),
-                                    path.data()};
-  if (DllInitialize(&registryPath) != 0) {
+  const nACQHOST::tLoadedModule module;
+  if (!module.isLoaded()) {
     std::fprintf(stderr, "acqhost: the module did not load\n");
-    return 1;
+    return kFailed;
   }
   nOBMOD100::tClassImplementation::forEach([&](const nOBMOD100::tClassImplementation& registration) {
     const std::string name(registration.getName());
     if (platformNames.count(name) == 0) std::printf("%s\n", name.c_str());
   });
-  DllUnload();
   return 0;
 }
 
+std::string boardNames() {
+  std::string names;
+  for (const nACQHOST::tBoardKind& kind : nACQHOST::boardKinds())
+    names += std::string(names.empty() ? "" : ", ") + kind.name;
+  return names;
+}
+
+std::string taskNames(const nACQHOST::tBoardKind* board) {
+  std::string names;
+  for (const nACQHOST::tTaskDescription& task : nACQHOST::taskDescriptions()) {
+    if (board == nullptr || nACQHOST::runsOn(task, *board))
+      names += std::string(names.empty() ? "" : ", ") + task.name;
+  }
+  return names;
+}
+
+std::string transferNames(const nACQHOST::tTaskDescription& task) {
+  std::string names;
+  for (const nACQHOST::tTransfer transfer : task.transfers)
+    names += std::string(names.empty() ? "" : ", ") + std::string(nACQHOST::transferName(transfer));
+  return names;
+}
+
+int printBoards() {
+  for (const nACQHOST::tBoardKind& kind : nACQHOST::boardKinds())
+    std::printf("%-8s %s; tasks: %s\n", kind.name, kind.summary, taskNames(&kind).c_str());
+  return 0;
+}
+
+// A failed status: what it was, where it came from, and the exit code to leave with.
+int fail(const char* what, const tStatus2& status) {
+  std::fprintf(stderr, "acqhost: %s failed: ", what);
+  nACQHOST::printStatus(stderr, status);
+  return status.getCode() == nERTRC100::kStatusRequestCancelled ? kCancelled : kFailed;
+}
+
+const char* spaceName(nACQSIM::tSpaceId space) {
+  switch (space) {
+    case nACQSIM::tSpaceId::controller:
+      return "controller";
+    case nACQSIM::tSpaceId::chip:
+      return "chip";
+    case nACQSIM::tSpaceId::eeprom:
+      return "eeprom";
+    case nACQSIM::tSpaceId::config:
+      return "config";
+  }
+  return "?";
+}
+
+// The board's register accesses since the last call, on stderr; dropped without --trace.
+void trace(nACQHOST::tVirtualBench& bench, bool print) {
+  const std::vector<nACQSIM::tAccess> accesses = bench.takeAccesses();
+  if (!print) return;
+  for (const nACQSIM::tAccess& access : accesses) {
+    if (access.width == 0) {
+      std::fprintf(stderr, "flush\n");
+      continue;
+    }
+    std::fprintf(stderr, "%s%u %s 0x%03X 0x%0*X\n", access.direction == nACQSIM::tDirection::read ? "r" : "w",
+                 access.width, spaceName(access.space), access.offset, int(access.width / 4), access.value);
+  }
+}
+
+struct tRunArguments {
+  std::string board;
+  std::string task;
+  u32 samples = 1000;
+  std::vector<u32> channels{0};
+  std::string transfer = "dma";
+  bool trace = false;
+};
+
+// Checks the names against the tables, listing the valid ones when one is wrong.
+bool resolve(const tRunArguments& arguments, const nACQHOST::tBoardKind*& board,
+             const nACQHOST::tTaskDescription*& task, nACQHOST::tTaskOptions& options) {
+  board = nACQHOST::findBoardKind(arguments.board);
+  if (board == nullptr) {
+    std::fprintf(stderr, "acqhost: no board '%s'; the boards are: %s\n", arguments.board.c_str(),
+                 boardNames().c_str());
+    return false;
+  }
+  task = nACQHOST::findTask(arguments.task);
+  if (task == nullptr || !nACQHOST::runsOn(*task, *board)) {
+    std::fprintf(stderr, "acqhost: board %s has no task '%s'; its tasks are: %s\n", board->name,
+                 arguments.task.c_str(), taskNames(board).c_str());
+    return false;
+  }
+  if (!nACQHOST::findTransfer(arguments.transfer, options.transfer) ||
+      !nACQHOST::usesTransfer(*task, options.transfer)) {
+    std::fprintf(stderr, "acqhost: task %s has no transfer '%s'; its transfers are: %s\n", task->name,
+                 arguments.transfer.c_str(), transferNames(*task).c_str());
+    return false;
+  }
+  for (const u32 channel : arguments.channels) {
+    if (channel < board->aiChannels) continue;
+    std::fprintf(stderr, "acqhost: board %s has no channel %u; its channels are 0 to %u\n", board->name,
+                 channel, board->aiChannels - 1);
+    return false;
+  }
+  options.samples = arguments.samples;
+  options.channels = arguments.channels;
+  return true;
+}
+
+int runTask(const tRunArguments& arguments) {
+  const nACQHOST::tBoardKind* board = nullptr;
+  const nACQHOST::tTaskDescription* task = nullptr;
+  nACQHOST::tTaskOptions options;
+  if (!resolve(arguments, board, task, options)) return kFailed;
+
+  const nACQHOST::tLoadedModule module;
+  if (!module.isLoaded()) {
+    std::fprintf(stderr, "acqhost: the module did not load\n");
+    return kFailed;
+  }
+  std::signal(SIGINT, onInterrupt);
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(*board, status);
+  if (status.isFatal()) return fail("starting the board", status);
+  nACQHOST::tTaskRun run(*task, options, bench, status);
+  if (status.isFatal()) {
+    const std::string what =
+        run.failedClass().empty() ? "planning the task" : "creating supervisor " + run.failedClass();
+    return fail(what.c_str(), status);
+  }
+  run.start(status);
+  trace(bench, arguments.trace);
+  if (status.isFatal()) return fail("starting the task", status);
+
+  const nACQHOST::tTaskPlan& plan = run.plan();
+  for (std::size_t i = 0; i < plan.columns.size(); ++i)
+    std::printf("%s%s", i == 0 ? "" : ",", plan.columns[i].c_str());
+  std::printf("\n");
+  run.readAll(
+      [&](std::span<const u32> samples) {
+        for (std::size_t i = 0; i < samples.size(); ++i)
+          std::printf("%u%c", samples[i], (i + 1) % plan.samplesPerScan == 0 ? '\n' : ',');
+        trace(bench, arguments.trace);
+      },
+      gCancel, status);
+  if (gCancel) run.requestCancel();
+  tStatus2 stopped;
+  run.stop(stopped);
+  trace(bench, arguments.trace);
+  if (status.isFatal()) return fail("the task", status);
+  if (stopped.isFatal()) return fail("stopping the task", stopped);
+  return 0;
+}
+
+// Runs every task on every board that has it, in each of its transfers, and compares the samples with
+// what the virtual board produced.
+int checkAll() {
+  const nACQHOST::tLoadedModule module;
+  if (!module.isLoaded()) {
+    std::fprintf(stderr, "acqhost: the module did not load\n");
+    return kFailed;
+  }
+  std::signal(SIGINT, onInterrupt);
+  int result = 0;
+  for (const nACQHOST::tBoardKind& board : nACQHOST::boardKinds()) {
+    for (const nACQHOST::tTaskDescription& task : nACQHOST::taskDescriptions()) {
+      if (!nACQHOST::runsOn(task, board)) continue;
+      for (const nACQHOST::tTransfer transfer : task.transfers) {
+        const nACQHOST::tTaskOptions options = task.checkOptions(transfer);
+        std::printf("%s %s --transfer %.*s: ", board.name, task.name,
+                    int(nACQHOST::transferName(transfer).size()), nACQHOST::transferName(transfer).data());
+        std::fflush(stdout);
+        tStatus2 status;
+        nACQHOST::tVirtualBench bench(board, status);
+        nACQHOST::tTaskRun run(task, options, bench, status);
+        run.start(status);
+        u64 scan = 0;
+        u64 wrong = 0;
+        std::string firstWrong;
+        const u32 width = u32(options.channels.size());
+        run.readAll(
+            [&](std::span<const u32> samples) {
+              for (std::size_t i = 0; i < samples.size(); ++i) {
+                const u64 at = scan + i / width;
+                const u32 expected = task.expected(options, at, u32(i % width));
+                if (samples[i] == expected) continue;
+                if (wrong++ == 0)
+                  firstWrong = "scan " + std::to_string(at) + " sample " + std::to_string(i % width) +
+                               " is " + std::to_string(samples[i]) + ", the board produced " +
+                               std::to_string(expected);
+              }
+              scan += samples.size() / width;
+              bench.takeAccesses();
+            },
+            gCancel, status);
+        tStatus2 stopped;
+        run.stop(stopped);
+        status.merge(stopped);
+        if (status.isFatal()) {
+          std::printf("FAILED: ");
+          nACQHOST::printStatus(stdout, status);
+          result = kFailed;
+        } else if (scan != options.samples || wrong != 0) {
+          std::printf("FAILED: %llu of %u scans, %llu samples differ%s%s\n",
+                      static_cast<unsigned long long>(scan), options.samples,
+                      static_cast<unsigned long long>(wrong), wrong != 0 ? "; first: " : "",
+                      firstWrong.c_str());
+          result = kFailed;
+        } else {
+          std::printf("ok, %u scans of %u channels as the board produced them\n", options.samples, width);
+        }
+        if (gCancel) return kCancelled;
+      }
+    }
+  }
+  return result;
+}
+
+std::vector<u32> parseChannels(const std::string& text) {
+  std::vector<u32> channels;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const std::string item = text.substr(at, comma - at);
+    std::size_t used = 0;
+    const unsigned long value = item.empty() ? 0 : std::stoul(item, &used);
+    if (item.empty() || used != item.size() || value > 0xFFFF)
+      throw CLI::ValidationError("--channels", "'" + item + "' is no channel number");
+    channels.push_back(u32(value));
+    at = comma + 1;
+  }
+  return channels;
+}
+
 int run(int argc, char** argv) {
-  CLI::App app{"acqhost: drives the acqrtk module"};
+  CLI::App app{"acqhost: drives the acqrtk module on virtual boards"};
   app.require_subcommand(1);
   CLI::App* classes = app.add_subcommand("classes", "print the module's registered class names, one a line");
+  CLI::App* boards = app.add_subcommand("boards", "list the virtual boards and the tasks each can run");
+  CLI::App* check = app.add_subcommand("check", "run every task on every board that has it and compare");
+  CLI::App* runCommand = app.add_subcommand("run", "run one task and print its data as CSV, a row a scan");
+  tRunArguments arguments;
+  std::string channels = "0";
+  runCommand->add_option("board", arguments.board, "the board: " + boardNames())->required();
+  runCommand->add_option("task", arguments.task, "the task: " + taskNames(nullptr))->required();
+  runCommand->add_option("--samples", arguments.samples, "scans to acquire")
+      ->check(CLI::Range(1u, 0x7FFFFFFFu));
+  runCommand->add_option("--channels", channels, "the channel list, as 0,1,2");
+  runCommand->add_option("--transfer", arguments.transfer, "dma, interrupt, immediate or immediate-dma");
+  runCommand->add_flag("--trace", arguments.trace, "print the board's register accesses on stderr");
   CLI11_PARSE(app, argc, argv);
 
   if (classes->parsed()) return printClasses();
+  if (boards->parsed()) return printBoards();
+  if (check->parsed()) return checkAll();
+  if (runCommand->parsed()) {
+    try {
+      arguments.channels = parseChannels(channels);
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "acqhost: --channels takes channel numbers separated by commas, not '%s'\n",
+                   channels.c_str());
+      return kFailed;
+    }
+    return runTask(arguments);
+  }
   return 0;
 }
 
@@ -56,6 +321,6 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "acqhost: %s\n", failure.what());
-    return 1;
+    return kFailed;
   }
 }

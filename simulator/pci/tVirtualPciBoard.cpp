@@ -1,5 +1,7 @@
 #include "simulator/pci/tVirtualPciBoard.h"
 
+#include <utility>
+
 namespace nACQSIM {
 
 namespace {
@@ -327,6 +329,11 @@ std::vector<tAccess> tVirtualPciBoard::accessLog(tSpaceId space) {
 void tVirtualPciBoard::clearLog() {
   std::lock_guard guard(lock_);
   log_.clear();
+}
+
+std::vector<tAccess> tVirtualPciBoard::takeLog() {
+  std::lock_guard guard(lock_);
+  return std::exchange(log_, {});
 }
 
 std::vector<tAccess> tVirtualPciBoard::decodeFaults() {

@@ -129,6 +129,8 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   std::vector<tAccess> accessLog();
   std::vector<tAccess> accessLog(tSpaceId space);
   void clearLog();
+  // The log so far, which then starts afresh; nothing logged in between is lost.
+  std::vector<tAccess> takeLog();
   // Accesses that hit no register of the controller window (wrong offset, width or direction), or an
   // unaligned or non-32-bit access of the chip space.
   std::vector<tAccess> decodeFaults();

@@ -1,0 +1,117 @@
+#include "host/tTaskRun.h"
+
+#include "platform/ertrc/statusCodes.h"
+#include "platform/strma/tInputBufferSupervisor.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace nACQHOST {
+
+tTaskRun::tTaskRun(const tTaskDescription& task, const tTaskOptions& options, tVirtualBench& bench,
+                   tStatus2& status)
+    : runner_(std::make_unique<nRSLAY100::tTaskRunner>(status)) {
+  task.plan(options, bench.kind(), bench.deviceGUID(), plan_, status);
+  for (const tSupervisorSpec& each : plan_.supervisors) {
+    if (status.isFatal()) return;
+    runner_->addSupervisor(each.className, each.settings, status, each.control);
+    if (status.isFatal()) failedClass_ = each.className;
+  }
+}
+
+tTaskRun::~tTaskRun() {
+  requestCancel();
+  tStatus2 scratch;
+  stop(scratch);
+}
+
+void tTaskRun::start(tStatus2& status) {
+  samplesRead_ = 0;
+  runner_->start(status);
+}
+
+nSTRMA100::tStreamBuffer* tTaskRun::streamBuffer() {
+  auto* supervisor =
+      nOBMOD100::cast<nSTRMA100::tInputBufferSupervisor>(runner_->getMap().find(plan_.sourceKey));
+  return supervisor != nullptr ? supervisor->getStreamBuffer() : nullptr;
+}
+
+nSTRMA100::iInputStream* tTaskRun::inputStream(tStatus2& status) {
+  auto* supervisor =
+      nOBMOD100::cast<nSTRMA100::iInputStreamPrimitiveSupervisor>(runner_->getMap().find(plan_.sourceKey));
+  return supervisor != nullptr ? supervisor->getInputStream(status) : nullptr;
+}
+
+u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
+  if (status.isFatal()) return 0;
+  if (!runner_->isRunning()) {
+    status.raise(nERTRC100::kStatusInvalidRequest);
+    return 0;
+  }
+  u32 got = 0;
+  if (plan_.source == tDataSource::streamBuffer) {
+    // The stream's producer finishes it, and a finished stream answers its outcome.
+    nSTRMA100::tStreamBuffer* buffer = streamBuffer();
+    if (buffer == nullptr) {
+      status.raise(nERTRC100::kStatusMissingObject);
+      return 0;
+    }
+    got = buffer->read(reinterpret_cast<u8*>(samples.data()), u32(samples.size() * sizeof(u32)), timeoutMs,
+                       status) /
+          u32(sizeof(u32));
+  } else {
+    // Immediate reads have no end of their own: the run ends when the count asked for is in.
+    const u64 total = plan_.scans * plan_.samplesPerScan;
+    const u32 wanted = u32(std::min<u64>(samples.size(), total - samplesRead_));
+    if (wanted == 0) return 0;
+    nSTRMA100::iInputStream* stream = inputStream(status);
+    if (stream == nullptr) {
+      if (status.isNotFatal()) status.raise(nERTRC100::kStatusMissingObject);
+      return 0;
+    }
+    got = stream->read(wanted, timeoutMs, samples.data(), nullptr, nullptr, status);
+  }
+  samplesRead_ += got;
+  return got;
+}
+
+u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sink,
+                      const std::atomic<bool>& cancel, tStatus2& status) {
+  constexpr u32 kChunk = 4096;
+  constexpr u32 kWaitMs = 100;
+  const u32 width = std::max<u32>(plan_.samplesPerScan, 1);
+  std::vector<u32> samples(kChunk - kChunk % width + width);
+  std::size_t held = 0;  // samples of an incomplete scan at the front of `samples`
+  u64 scans = 0;
+  while (status.isNotFatal()) {
+    if (cancel) {
+      status.raise(nERTRC100::kStatusRequestCancelled);
+      break;
+    }
+    tStatus2 wait;
+    const u32 got = read(std::span(samples).subspan(held), kWaitMs, wait);
+    if (wait.getCode() == nERTRC100::kStatusTimeout) continue;
+    status.merge(wait);
+    held += got;
+    const std::size_t whole = held - held % width;
+    if (whole != 0) sink(std::span<const u32>(samples.data(), whole));
+    scans += whole / width;
+    std::copy(samples.begin() + std::ptrdiff_t(whole), samples.begin() + std::ptrdiff_t(held),
+              samples.begin());
+    held -= whole;
+    if (got == 0 && wait.getCode() != nERTRC100::kStatusTimeout) break;
+  }
+  return scans;
+}
+
+void tTaskRun::requestCancel() {
+  for (const tSupervisorSpec& each : plan_.supervisors) {
+    nRSLAY100::iPrimitiveSupervisor* supervisor = runner_->getMap().find(each.key);
+    tStatus2 scratch;
+    if (supervisor != nullptr) supervisor->requestCancel(scratch);
+  }
+}
+
+void tTaskRun::stop(tStatus2& status) { runner_->stop(status); }
+
+}  // namespace nACQHOST

@@ -1,0 +1,58 @@
+#pragma once
+// One task on a bench, driven as the framework drives it: the supervisors created by name from their
+// settings, brought up by the task runner, the data read as the user-mode side reads them, and the
+// task brought down again. A run can be started again after it stopped.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/tTaskTable.h"
+#include "platform/rslay/tTaskRunner.h"
+#include "platform/strma/iStreamPrimitiveSupervisor.h"
+#include "platform/strma/tStreamBuffer.h"
+
+namespace nACQHOST {
+
+class tTaskRun {
+ public:
+  // Plans the task for `options` and creates its supervisors; the first error stays in `status`.
+  tTaskRun(const tTaskDescription& task, const tTaskOptions& options, tVirtualBench& bench, tStatus2& status);
+  ~tTaskRun();
+  tTaskRun(const tTaskRun&) = delete;
+  tTaskRun& operator=(const tTaskRun&) = delete;
+
+  // Brings the supervisors up to running; everything is undone when a step fails.
+  void start(tStatus2& status);
+  // Reads at most `samples.size()` samples, waiting at most `timeoutMs` for some. Answers 0 once the
+  // run has ended and everything was read, with the run's outcome in `status`; 0 and -50400 when the
+  // wait ran out.
+  u32 read(std::span<u32> samples, u32 timeoutMs, tStatus2& status);
+  // Reads until the run ends, handing `sink` the samples as they come, in whole scans; a set `cancel`
+  // ends the reading early with -50405. Answers the scans read; the run's outcome is in `status`.
+  u64 readAll(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
+              tStatus2& status);
+  // Asks every supervisor to cancel what it is doing; any thread.
+  void requestCancel();
+  // Brings the supervisors down to initialized.
+  void stop(tStatus2& status);
+
+  const tTaskPlan& plan() const { return plan_; }
+  // The class of the supervisor that could not be created, empty when all were.
+  const std::string& failedClass() const { return failedClass_; }
+  nRSLAY100::tTaskRunner& runner() { return *runner_; }
+  // The done and status events the task's supervisors reported since it was created.
+  std::size_t eventCount() const { return runner_->getEvents().getActions().size(); }
+
+ private:
+  nSTRMA100::tStreamBuffer* streamBuffer();
+  nSTRMA100::iInputStream* inputStream(tStatus2& status);
+
+  tTaskPlan plan_;
+  std::unique_ptr<nRSLAY100::tTaskRunner> runner_;
+  std::string failedClass_;
+  u64 samplesRead_ = 0;
+};
+
+}  // namespace nACQHOST

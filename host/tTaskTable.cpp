@@ -1,0 +1,268 @@
+#include "host/tTaskTable.h"
+
+#include <array>
+
+#include "platform/dmaco/tDMAChannelSupervisor.h"
+#include "platform/dmaco/tDMATransferCoordinatorSupervisor.h"
+#include "platform/ertrc/statusCodes.h"
+#include "platform/obmod/tByteStream.h"
+#include "platform/strma/tInputBufferSupervisor.h"
+#include "simulator/pci/tVirtualAnalogInput.h"
+#include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
+#include "source/acqrn/ai/tAIImmediateTransferSettings.h"
+#include "source/acqrn/ai/tAIInterruptTransferSettings.h"
+#include "source/acqrn/ai/tAIScanningFrontEndSettings.h"
+#include "source/acqrn/ai/tAISubsystemSettings.h"
+#include "source/acqrn/ai/tAITimingControllerSettings.h"
+#include "source/acqrn/ai/tAI_ADCSettings.h"
+#include "source/acqrn/ai/tAI_DMATransferSettings.h"
+
+namespace nACQHOST {
+
+namespace {
+
+using nERTRC100::kStatusValueOutOfRange;
+using tControl = nRSLAY100::tTaskRunner::tControl;
+
+constexpr std::array<std::string_view, 4> kTransferNames{"dma", "interrupt", "immediate", "immediate-dma"};
+
+// Writes one settings object in its stream form, under the map index `key`.
+template <class Settings>
+std::vector<u8> streamed(Settings& settings, u32 key, tStatus2& status) {
+  settings.setRuntimePrimitiveID(key);
+  nOBMOD100::tByteStreamWriter writer;
+  i32 code = 0;
+  writer.writeObject(&settings, code);
+  if (code < 0) status.raise(code);
+  return {writer.getBytes().begin(), writer.getBytes().end()};
+}
+
+template <class Settings>
+void add(tTaskPlan& plan, const char* className, Settings& settings, u32 key, tControl control,
+         tStatus2& status) {
+  plan.supervisors.push_back({className, streamed(settings, key, status), control, key});
+}
+
+// Names a resource of the device, as the driver registers it.
+void name(nRSLAY100::tGeneralIdentifier& identifier, const nOBMOD100::tGUID& device, const char* text,
+          tStatus2& status) {
+  identifier.setGUID(device);
+  identifier.setText(text, status);
+  identifier.setNumber(0);
+}
+
+// Analog input: a counted acquisition of the channel list.
+namespace nAI {
+
+// The subsystem drives the other primitives, so only its supervisor takes the life-cycle codes.
+enum tKey : u32 {
+  kStream = 0,
+  kChannel = 1,
+  kCoordinator = 2,
+  kADC = 10,
+  kFIFO = 11,
+  kFrontEnd = 12,
+  kTiming = 13,
+  kTransfer = 14,
+  kSubsystem = 15,
+};
+// The subsystem's transfer modes.
+constexpr i32 kModeImmediate = 0, kModeInterrupt = 1, kModeImmediateDMA = 2, kModeDMA = 3;
+constexpr u32 kMaxStreamBytes = 64u << 20;
+constexpr u32 kBlockBytes = 0x1000, kBlockCount = 8;
+
+constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
+                                tTransfer::immediateDMA};
+constexpr std::array<const char*, 1> kBoards{"pci"};
+
+// The stream takes the whole run, so that a slow reader loses nothing.
+u32 streamCapacity(const tTaskOptions& options) {
+  const u64 bytes = u64(options.samples) * options.channels.size() * sizeof(u32);
+  return u32(std::min<u64>(std::max<u64>(bytes, kBlockBytes), kMaxStreamBytes));
+}
+
+void addStream(tTaskPlan& plan, const tTaskOptions& options, tStatus2& status) {
+  nSTRMA100::tInputBufferSettings buffer;
+  buffer.capacity = streamCapacity(options);
+  add(plan, "nSTRMA100::tInputBufferSupervisor", buffer, kStream, tControl::kLifeCycle, status);
+  plan.source = tDataSource::streamBuffer;
+  plan.sourceKey = kStream;
+}
+
+void addDMATransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::tGUID& device,
+                    tStatus2& status) {
+  addStream(plan, options, status);
+  nDMACO100::tDMAChannelSettings channel;
+  channel.device = device;
+  add(plan, "nDMACO100::tDMAChannelSupervisor", channel, kChannel, tControl::kLifeCycle, status);
+  nDMACO100::tDMATransferCoordinatorSettings coordinator;
+  coordinator.channelSupervisorKey = kChannel;
+  coordinator.bufferSupervisorKey = kStream;
+  coordinator.blockBytes = kBlockBytes;
+  coordinator.blockCount = kBlockCount;
+  add(plan, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, kCoordinator, tControl::kLifeCycle,
+      status);
+}
+
+void addTransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::tGUID& device,
+                 tStatus2& status) {
+  switch (options.transfer) {
+    case tTransfer::dma: {
+      addDMATransfer(plan, options, device, status);
+      nACQRT100::tAI_DMATransferSettings transfer;
+      name(transfer.identifier, device, "AI_DMATransfer", status);
+      transfer.deviceFIFOSupervisorKey = kFIFO;
+      transfer.dmaChannelSupervisorKey = kChannel;
+      transfer.transferCoordinatorSupervisorKey = kCoordinator;
+      transfer.useFIFOSampleSource = 1;
+      transfer.doneEventEnabled = 1;
+      add(plan, "nACQRT100::tBaseAI_DMATransferSupervisor", transfer, kTransfer, tControl::kNone, status);
+      break;
+    }
+    case tTransfer::interrupt: {
+      addStream(plan, options, status);
+      nACQRT100::tAIInterruptTransferSettings transfer;
+      name(transfer.identifier, device, "AIInterruptTransfer", status);
+      transfer.streamSupervisorKey = kStream;
+      transfer.deviceFIFOSupervisorKey = kFIFO;
+      add(plan, "nACQRT100::tBaseAIInterruptTransferSupervisor", transfer, kTransfer, tControl::kNone,
+          status);
+      break;
+    }
+    case tTransfer::immediate:
+    case tTransfer::immediateDMA: {
+      const bool dma = options.transfer == tTransfer::immediateDMA;
+      nACQRT100::tAIImmediateTransferSettings transfer;
+      name(transfer.identifier, device, dma ? "AIImmediateDMATransfer" : "AIImmediateTransfer", status);
+      transfer.readOption1 = 0;
+      add(plan,
+          dma ? "nACQRT100::tAIImmediateDMATransferSupervisor" : "nACQRT100::tAIImmediateTransferSupervisor",
+          transfer, kTransfer, tControl::kNone, status);
+      plan.source = tDataSource::inputStream;
+      plan.sourceKey = kTransfer;
+      break;
+    }
+  }
+}
+
+i32 subsystemMode(tTransfer transfer) {
+  switch (transfer) {
+    case tTransfer::dma:
+      return kModeDMA;
+    case tTransfer::interrupt:
+      return kModeInterrupt;
+    case tTransfer::immediate:
+      return kModeImmediate;
+    case tTransfer::immediateDMA:
+      return kModeImmediateDMA;
+  }
+  return kModeDMA;
+}
+
+void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+          tTaskPlan& plan, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (options.samples == 0 || options.channels.empty()) {
+    status.raise(kStatusValueOutOfRange);
+    return;
+  }
+  for (const u32 channel : options.channels) {
+    if (channel >= board.aiChannels) {
+      status.raise(kStatusValueOutOfRange);
+      return;
+    }
+    plan.columns.push_back("ai" + std::to_string(channel));
+  }
+  plan.samplesPerScan = u32(options.channels.size());
+  plan.scans = options.samples;
+
+  // The FIFO supervisor is reserved before the transfer supervisor, which reads its primitive.
+  nACQRT100::tAI_ADCSettings adc;
+  name(adc.identifier, device, "AI_ADC", status);
+  add(plan, "nACQRT100::tBaseAI_ADCSupervisor", adc, kADC, tControl::kNone, status);
+  nACQRT100::tAIDeviceFIFOSettings fifo;
+  name(fifo.identifier, device, "AIDeviceFIFO", status);
+  add(plan, "nACQRT100::tBaseAIDeviceFIFOSupervisor", fifo, kFIFO, tControl::kNone, status);
+  nACQRT100::tAIScanningFrontEndSettings frontEnd;
+  name(frontEnd.identifier, device, "AIScanningFrontEnd", status);
+  for (const u32 channel : options.channels) {
+    nACQRT100::tAIChannelRecord record;
+    record.terminalCode = i32(channel);
+    if (!frontEnd.channelList.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+  add(plan, "nACQRT100::tBaseAIScanningFrontEndSupervisor", frontEnd, kFrontEnd, tControl::kNone, status);
+  // A counted acquisition: the start counter runs out after the scans asked for.
+  nACQRT100::tAITimingControllerSettings timing;
+  name(timing.identifier, device, "AITimingController", status);
+  timing.timing.startMode = 3;
+  timing.timing.convertMode = 2;
+  timing.timing.preTriggerCount = options.samples;
+  timing.timing.sampleIntervalFirst = 2;
+  timing.timing.sampleIntervalSecond = 2;
+  timing.timing.convertFirst = 2;
+  timing.timing.convertSecond = 2;
+  add(plan, "nACQRT100::tBaseAITimingControllerSupervisor", timing, kTiming, tControl::kNone, status);
+  addTransfer(plan, options, device, status);
+  nACQRT100::tAISubsystemSettings subsystem;
+  name(subsystem.identifier, device, "AISubsystem", status);
+  subsystem.subsystemConfig = subsystemMode(options.transfer);
+  add(plan, "nACQRT100::tBaseAISubsystemSupervisor", subsystem, kSubsystem, tControl::kLifeCycle, status);
+}
+
+u32 expected(const tTaskOptions& options, u64 scan, u32 entry) {
+  return nACQSIM::tVirtualAnalogInput::sampleValue(options.channels[entry], scan);
+}
+
+tTaskOptions checkOptions(tTransfer transfer) {
+  tTaskOptions options;
+  options.samples = 2000;
+  options.channels = {0, 1, 2};
+  options.transfer = transfer;
+  return options;
+}
+
+}  // namespace nAI
+
+constexpr std::array kTasks{
+    tTaskDescription{"ai", "analog input: a counted acquisition of the channel list", nAI::kTransfers,
+                     nAI::kBoards, &nAI::plan, &nAI::expected, &nAI::checkOptions},
+};
+
+}  // namespace
+
+std::string_view transferName(tTransfer transfer) { return kTransferNames[static_cast<u32>(transfer)]; }
+
+bool findTransfer(std::string_view text, tTransfer& transfer) {
+  for (u32 i = 0; i < kTransferNames.size(); ++i) {
+    if (kTransferNames[i] == text) {
+      transfer = static_cast<tTransfer>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::span<const tTaskDescription> taskDescriptions() { return kTasks; }
+
+const tTaskDescription* findTask(std::string_view text) {
+  for (const tTaskDescription& task : kTasks) {
+    if (text == task.name) return &task;
+  }
+  return nullptr;
+}
+
+bool runsOn(const tTaskDescription& task, const tBoardKind& board) {
+  for (const char* each : task.boards) {
+    if (std::string_view(each) == board.name) return true;
+  }
+  return false;
+}
+
+bool usesTransfer(const tTaskDescription& task, tTransfer transfer) {
+  for (const tTransfer each : task.transfers) {
+    if (each == transfer) return true;
+  }
+  return false;
+}
+
+}  // namespace nACQHOST

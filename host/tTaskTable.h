@@ -1,0 +1,72 @@
+#pragma once
+// The tasks acqhost runs, as the user-mode side describes them to the module: each task is a row that
+// names the boards that have it, the transfers it can use, the supervisors it needs (created by class
+// name, with their settings in the stream form) and what the virtual board produces for it, so that a
+// run can be checked. acqhost and the end-to-end tests use the same rows.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/tVirtualBench.h"
+#include "platform/rslay/tTaskRunner.h"
+
+namespace nACQHOST {
+
+enum class tTransfer : u8 { dma, interrupt, immediate, immediateDMA };
+
+// The command line's names of the transfers, in the order of tTransfer.
+std::string_view transferName(tTransfer transfer);
+bool findTransfer(std::string_view name, tTransfer& transfer);
+
+struct tTaskOptions {
+  u32 samples = 1000;  // scans
+  std::vector<u32> channels{0};
+  tTransfer transfer = tTransfer::dma;
+};
+
+// One supervisor of a task.
+struct tSupervisorSpec {
+  std::string className;
+  std::vector<u8> settings;  // one settings object in the stream form
+  nRSLAY100::tTaskRunner::tControl control = nRSLAY100::tTaskRunner::tControl::kLifeCycle;
+  u32 key = 0;  // its index in the supervisor map
+};
+
+// Where the host reads a task's data.
+enum class tDataSource : u8 {
+  streamBuffer,  // an input buffer supervisor's stream
+  inputStream,   // a supervisor that is an input stream itself
+};
+
+// A task made ready for one run: its supervisors in the order the runner takes them.
+struct tTaskPlan {
+  std::vector<tSupervisorSpec> supervisors;
+  tDataSource source = tDataSource::streamBuffer;
+  u32 sourceKey = 0;
+  u32 samplesPerScan = 0;
+  u64 scans = 0;
+  std::vector<std::string> columns;  // the CSV header, a name a sample of the scan
+};
+
+struct tTaskDescription {
+  const char* name;
+  const char* summary;
+  std::span<const tTransfer> transfers;
+  std::span<const char* const> boards;  // names of the board kinds that have the task
+  // Builds the plan for `options` on the board; -50005 for options the task cannot take there.
+  void (*plan)(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+               tTaskPlan& plan, tStatus2& status);
+  // The sample that the virtual board produces for entry `entry` of scan `scan`.
+  u32 (*expected)(const tTaskOptions& options, u64 scan, u32 entry);
+  // The options `check` runs the task with.
+  tTaskOptions (*checkOptions)(tTransfer transfer);
+};
+
+std::span<const tTaskDescription> taskDescriptions();
+// Null for a name no task has.
+const tTaskDescription* findTask(std::string_view name);
+bool runsOn(const tTaskDescription& task, const tBoardKind& board);
+bool usesTransfer(const tTaskDescription& task, tTransfer transfer);
+
+}  // namespace nACQHOST

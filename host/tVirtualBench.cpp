@@ -1,0 +1,103 @@
+#include "host/tVirtualBench.h"
+
+#include <array>
+
+#include "platform/kosva/moduleServices.h"
+#include "platform/obmod/tClass.h"
+#include "source/acqrn/zarvo/orvik/tDriver.h"
+#include "source/package/windows/moduleEntry.h"
+
+namespace nACQHOST {
+
+namespace {
+
+// The PCI board of the second family: the bus tag its slot reports, and its analog-input FIFO.
+constexpr std::array kBoardKinds{
+    tBoardKind{"pci", "PCI board of the second family, 16 analog inputs", 0x7A10, fourCharTag("PCI "), 4095,
+               16},
+};
+
+// The bus-interface chip's identity word, which the module checks before it trusts the chip.
+constexpr u32 kChipAdjustment = 0x4F0;
+constexpr u32 kChipAdjustmentValue = 0x00001001;
+// Node attributes: the bus class of the slot's parent, the product id and the bus tag.
+constexpr u32 kBusClassAttribute = 1, kVendorAttribute = 1;
+constexpr u32 kProductIdAttribute = 2, kBusTagAttribute = 9;
+constexpr u32 kVendor = 0x12D8;
+
+// The device's GUID, as the framework names the device to its driver.
+const nOBMOD100::tGUID kDeviceGUID(0x2599561A, 0xEF61, 0x44A2,
+                                   {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2});
+
+}  // namespace
+
+std::span<const tBoardKind> boardKinds() { return kBoardKinds; }
+
+const tBoardKind* findBoardKind(std::string_view name) {
+  for (const tBoardKind& kind : kBoardKinds) {
+    if (name == kind.name) return &kind;
+  }
+  return nullptr;
+}
+
+tLoadedModule::tLoadedModule() {
+  nKOSVA::tPlatformControl::initialize();
+  std::u16string path = u"\\Registry\\Machine\\System\\CurrentControlSet\\Services\\acqrtk";
+  const tUnicodeString registryPath{static_cast<u16>(path.size() * 2), static_cast<u16>(path.size() * 2),
+                                    path.data()};
+  loaded_ = DllInitialize(&registryPath) == 0;
+}
+
+tLoadedModule::~tLoadedModule() {
+  if (loaded_) DllUnload();
+}
+
+tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status)
+    : kind_(kind), guid_(kDeviceGUID), analogInput_(board_, dma_, kind.fifoSamples) {
+  nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
+  nBUSDV100::tDeviceTreeNode& slot = tree_.addNode(&root);
+  slot.setTagAttribute(kBusClassAttribute, fourCharTag(" pci"));
+  slot.setNumericAttribute(kVendorAttribute, kVendor);
+  nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&slot);
+  node.setNumericAttribute(kProductIdAttribute, kind.productId);
+  node.setTagAttribute(kBusTagAttribute, kind.busTag);
+  tree_.addDevice(node, kDeviceNumber, &bus_);
+  board_.setReadValue(nACQSIM::tSpaceId::chip, kChipAdjustment, 32, kChipAdjustmentValue);
+  clock_ = std::thread([this] { runClock(); });
+  if (status.isFatal()) return;
+
+  i32 code = 0;
+  nOBMOD100::tObject* object = nOBMOD100::tClass::forName("nACQRT100::tDriver", code).newInstance(code);
+  driver_ = nOBMOD100::cast<nRSLAY100::iDriver>(object);
+  if (code < 0 || driver_ == nullptr) {
+    if (object != nullptr) nOBMOD100::deleteObject(object);
+    driver_ = nullptr;
+    status.raise(code < 0 ? code : nERTRC100::kStatusWrongClass);
+    return;
+  }
+  driver_->attach(guid_, kDeviceNumber, status);
+  driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  if (status.isFatal()) stopDevice();
+}
+
+tVirtualBench::~tVirtualBench() {
+  stopDevice();
+  clockRunning_ = false;
+  clock_.join();
+}
+
+void tVirtualBench::stopDevice() {
+  if (driver_ != nullptr) nOBMOD100::deleteObject(driver_);
+  driver_ = nullptr;
+}
+
+// The board converts a scan a tick while it has room for it, so a clock that runs freely loses
+// nothing; it yields so that the interrupt and worker threads keep pace.
+void tVirtualBench::runClock() {
+  while (clockRunning_) {
+    board_.step(1);
+    std::this_thread::yield();
+  }
+}
+
+}  // namespace nACQHOST

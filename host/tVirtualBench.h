@@ -1,0 +1,90 @@
+#pragma once
+// The virtual boards acqhost can run tasks on, and the bench that brings one up as a machine would:
+// the board on the device tree, its clock on a thread of its own, and the module's driver object made
+// by class name, attached and populated as the framework does when the device starts. Destroying the
+// bench stops the device and releases the board.
+#include <atomic>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/busdv/tBus.h"
+#include "platform/busdv/tDeviceTree.h"
+#include "platform/ertrc/tStatus2.h"
+#include "platform/obmod/tGUID.h"
+#include "platform/rslay/iDriver.h"
+#include "simulator/pci/tVirtualAnalogInput.h"
+#include "simulator/pci/tVirtualDmaEngine.h"
+#include "simulator/pci/tVirtualPciBoard.h"
+
+namespace nACQHOST {
+
+using nERTRC100::tStatus2;
+
+// A kind of virtual board: what the device tree says of it and what its hardware holds.
+struct tBoardKind {
+  const char* name;  // as the command line names it
+  const char* summary;
+  u32 productId;    // the node's attribute 2
+  u32 busTag;       // the node's attribute 9
+  u32 fifoSamples;  // the analog-input FIFO
+  u32 aiChannels;   // analog inputs 0 to aiChannels - 1
+};
+
+std::span<const tBoardKind> boardKinds();
+// Null for a name no kind has.
+const tBoardKind* findBoardKind(std::string_view name);
+
+// Loads the module as the kernel's loader would, for the life of the object.
+class tLoadedModule {
+ public:
+  tLoadedModule();
+  ~tLoadedModule();
+  tLoadedModule(const tLoadedModule&) = delete;
+  tLoadedModule& operator=(const tLoadedModule&) = delete;
+  bool isLoaded() const { return loaded_; }
+
+ private:
+  bool loaded_ = false;
+};
+
+class tVirtualBench {
+ public:
+  static constexpr u32 kDeviceNumber = 5;
+
+  // Brings the board up and starts its device; the driver's errors are left in `status`, and the
+  // bench then holds no driver.
+  tVirtualBench(const tBoardKind& kind, tStatus2& status);
+  ~tVirtualBench();
+  tVirtualBench(const tVirtualBench&) = delete;
+  tVirtualBench& operator=(const tVirtualBench&) = delete;
+
+  const tBoardKind& kind() const { return kind_; }
+  const nOBMOD100::tGUID& deviceGUID() const { return guid_; }
+  nACQSIM::tVirtualPciBoard& board() { return board_; }
+  nACQSIM::tVirtualAnalogInput& analogInput() { return analogInput_; }
+  // Whether the driver is attached and populated.
+  bool isStarted() const { return driver_ != nullptr; }
+  // The board's accesses since the last call, oldest first.
+  std::vector<nACQSIM::tAccess> takeAccesses() { return board_.takeLog(); }
+
+ private:
+  void runClock();
+  void stopDevice();
+
+  const tBoardKind& kind_;
+  nOBMOD100::tGUID guid_;
+  nACQSIM::tVirtualPciBoard board_;
+  nACQSIM::tVirtualDmaEngine dma_{board_};
+  nACQSIM::tVirtualAnalogInput analogInput_;
+  nBUSDV100::tBus bus_{board_};
+  nBUSDV100::iDeviceTree tree_;
+  nBUSDV100::tDeviceTreeInstall install_{&tree_};
+  nRSLAY100::iDriver* driver_ = nullptr;
+  std::atomic<bool> clockRunning_{true};
+  std::thread clock_;
+};
+
+}  // namespace nACQHOST

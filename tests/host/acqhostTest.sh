@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# acqhost's command line: the board listing, and that a wrong board, task, transfer or channel list
+# names what is valid and fails.
+set -u
+acqhost="$1"
+failures=0
+
+# expect EXIT PATTERN ARGS...: the exit code and a line of the output (stdout and stderr).
+expect() {
+  local exit="$1" pattern="$2"
+  shift 2
+  local output code
+  output="$("$acqhost" "$@" 2>&1)"
+  code=$?
+  if [ "$code" != "$exit" ] || ! grep -qE -- "$pattern" <<<"$output"; then
+    echo "acqhost $*: exit $code, wanted $exit and /$pattern/; said:"
+    echo "$output"
+    failures=$((failures + 1))
+  fi
+}
+
+expect 0 '^pci +PCI board .*; tasks: ai$' boards
+expect 1 "^acqhost: no board 'pcx'; the boards are: pci$" run pcx ai
+expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai$" run pci dance
+expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
+  run pci ai --transfer smoke
+expect 1 "^acqhost: --channels takes channel numbers separated by commas, not '0,x'$" run pci ai --channels 0,x
+expect 1 "^acqhost: board pci has no channel 16; its channels are 0 to 15$" run pci ai --channels 0,16
+exit $((failures != 0))
