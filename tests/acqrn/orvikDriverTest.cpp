@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/dmaco/tDeviceRegistrar.h"
 #include "platform/kosva/memory.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/obmod/tClass.h"
@@ -101,6 +102,7 @@ TEST_F(OrvikDriverTest, AttachesPopulatesAnswersAndGivesEverythingBack) {
   ASSERT_NE(driver->getDevice(), nullptr);
   EXPECT_NE(driver->getDevice()->busResources(), nullptr);
   EXPECT_EQ(device_->busesLent(), 1u);
+  EXPECT_NE(nDMACO100::tDeviceRegistrar::findProvider(guid_), nullptr) << "the DMA channels are offered";
 
   EXPECT_EQ(query(*driver, nACQRT100::kDriverControlGetDeviceNumber, status), 5u);
   EXPECT_EQ(query(*driver, nACQRT100::kDriverControlGetProductId, status), kPciProduct);
@@ -124,6 +126,7 @@ TEST_F(OrvikDriverTest, AttachesPopulatesAnswersAndGivesEverythingBack) {
   destroy(driver);
   EXPECT_EQ(device_->busesLent(), 0u);
   EXPECT_EQ(bus_.openWindowCount(), 0u);
+  EXPECT_EQ(nDMACO100::tDeviceRegistrar::findProvider(guid_), nullptr);
   EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), blocks);
 }
 

@@ -1,5 +1,6 @@
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 
+#include "platform/dmaco/tDeviceRegistrar.h"
 #include "platform/ertrc/newObject.h"
 #include "platform/ertrc/statusCodes.h"
 #include "platform/rslay/tGeneralIdentifier.h"
@@ -212,6 +213,8 @@ void tDriver::populate(tStatus2& status) {
     return;
   }
   productId_ = board_->productId;
+  if (!board_->isUSB())
+    dmaStrategy_ = nERTRC100::makeOwned<nDMACO100::tKOSVADMAReservationStrategy>(status, deviceNumber_);
   const tAIDescription* ai = board_->analogInput;
   if (ai != nullptr) {
     const tOrvikAIPrimitives& primitives = orvikDevice_->aiPrimitives();
@@ -226,6 +229,7 @@ void tDriver::populate(tStatus2& status) {
 
 void tDriver::unpopulate() {
   while (!pools_.empty()) pools_.popBack();
+  dmaStrategy_.reset();
   orvikDevice_.reset();
   outstanding_.set(1);
   populated_ = 0;
@@ -233,6 +237,7 @@ void tDriver::unpopulate() {
 
 void tDriver::registerResources(tStatus2& status) {
   if (status.isFatal() || failure_ != 0 || resourcePool_ == nullptr) return;
+  if (dmaStrategy_ != nullptr) nDMACO100::tDeviceRegistrar::registerDevice(guid_, dmaStrategy_.get(), status);
   tGeneralIdentifier identifier(guid_, "", 0, status);
   for (tRegisteredPool& each : pools_) {
     if (status.isNotFatal()) {
@@ -248,6 +253,7 @@ void tDriver::unregisterResources() {
   tStatus2 scratch;
   const tGUIDIdentifier identifier(guid_);
   resourcePool_->removeResource(&identifier, scratch, 0);
+  nDMACO100::tDeviceRegistrar::unregisterDevice(guid_);
 }
 
 void tDriver::createFailurePool(const tStatus2& failure, tStatus2& status) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/busdv/tDeviceTree.h"
+#include "platform/dmaco/tKOSVADMAReservationStrategy.h"
 #include "platform/kosva/tSync.h"
 #include "platform/kosva/tVector.h"
 #include "platform/rslay/iDriver.h"
@@ -59,9 +60,10 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   void populate(tStatus2& status);
   // Deletes what populate built, in reverse; the counter then counts only the running request.
   void unpopulate();
-  // Adds every pool under (device GUID, name, number); skipped while the failure flag is set.
+  // Registers the device's DMA channels with the DMA library, then adds every pool under (device GUID,
+  // name, number); skipped while the failure flag is set.
   void registerResources(tStatus2& status);
-  // Removes every pool of the device; a device without GUID is left alone.
+  // Removes every pool of the device and its DMA channels; a device without GUID is left alone.
   void unregisterResources();
   // Puts a failure pool holding the failure's code under the device's GUID.
   void createFailurePool(const tStatus2& failure, tStatus2& status);
@@ -101,6 +103,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   u32 productId_ = 0;
   u32 busTag_ = kUnknownBusTag;
   nKOSVA::tVector<tRegisteredPool> pools_;
+  // The channels of the bus-interface chip; register-level boards only.
+  std::unique_ptr<nDMACO100::tKOSVADMAReservationStrategy> dmaStrategy_;
   nRSLAY100::tResourcePool* resourcePool_ = nullptr;
   std::optional<tLoadFailurePoolHolder> failurePool_;
   u32 populated_ = 0;
