@@ -1,6 +1,8 @@
 #include "host/tTaskRun.h"
 
 #include "platform/ertrc/statusCodes.h"
+#include "platform/rslay/supervisorCodes.h"
+#include "platform/rslay/tControlParameterBlock.h"
 #include "platform/strma/tInputBufferSupervisor.h"
 
 #include <algorithm>
@@ -28,6 +30,32 @@ tTaskRun::~tTaskRun() {
 void tTaskRun::start(tStatus2& status) {
   samplesRead_ = 0;
   runner_->start(status);
+}
+
+void tTaskRun::rearm(tStatus2& status) {
+  if (status.isFatal()) return;
+  if (!runner_->isRunning()) {
+    status.raise(nERTRC100::kStatusInvalidRequest);
+    return;
+  }
+  control(nRSLAY100::kStop, true, status);
+  control(nRSLAY100::kDisarm, true, status);
+  samplesRead_ = 0;
+  control(nRSLAY100::kArm, false, status);
+  control(nRSLAY100::kStart, false, status);
+}
+
+void tTaskRun::control(u32 code, bool reverse, tStatus2& status) {
+  const std::size_t count = plan_.supervisors.size();
+  for (std::size_t n = 0; n < count && status.isNotFatal(); ++n) {
+    const tSupervisorSpec& each = plan_.supervisors[reverse ? count - 1 - n : n];
+    if (each.control != nRSLAY100::tTaskRunner::tControl::kLifeCycle) continue;
+    nRSLAY100::iPrimitiveSupervisor* supervisor = runner_->getMap().find(each.key);
+    nRSLAY100::tControlParameterBlock in(std::size_t{0}), out(std::size_t{0});
+    tStatus2 answer;
+    supervisor->control(code, &in, &out, answer);
+    if (answer.getCode() != nERTRC100::kStatusUnsupported) status.merge(answer);
+  }
 }
 
 nSTRMA100::tStreamBuffer* tTaskRun::streamBuffer() {

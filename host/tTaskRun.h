@@ -25,6 +25,9 @@ class tTaskRun {
 
   // Brings the supervisors up to running; everything is undone when a step fails.
   void start(tStatus2& status);
+  // Takes a running task back to committed and arms and starts it again, as a framework repeats a
+  // finite task: stop and disarm in reverse order, then arm and start.
+  void rearm(tStatus2& status);
   // Reads at most `samples.size()` samples, waiting at most `timeoutMs` for some. Answers 0 once the
   // run has ended and everything was read, with the run's outcome in `status`; 0 and -50400 when the
   // wait ran out.
@@ -46,6 +49,9 @@ class tTaskRun {
   std::size_t eventCount() const { return runner_->getEvents().getActions().size(); }
 
  private:
+  // Sends `code` to every supervisor that takes the life-cycle codes, in order or in reverse; a
+  // supervisor that answers -50256 takes no part in the code.
+  void control(u32 code, bool reverse, tStatus2& status);
   nSTRMA100::tStreamBuffer* streamBuffer();
   nSTRMA100::iInputStream* inputStream(tStatus2& status);
 

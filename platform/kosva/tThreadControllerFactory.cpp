@@ -1,5 +1,6 @@
 #include "platform/kosva/tThreadControllerFactory.h"
 
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -9,6 +10,7 @@ namespace nKOSVA {
 namespace {
 
 constexpr i32 kStatusInvalidRecord = -50150;
+std::atomic<u32> gLive{0};
 
 }  // namespace
 
@@ -38,10 +40,13 @@ tThreadController* tThreadControllerFactory::create(const tThreadParam& param, i
     return nullptr;
   }
   controller->running_ = running;
+  ++gLive;
   return controller;
 }
 
 void tThreadControllerFactory::destroy(tThreadController* controller, i32*) { delete controller; }
+
+u32 tThreadControllerFactory::liveCount() { return gLive; }
 
 void tThreadController::waitForExit(i32*) {
   if (running_->thread.joinable()) running_->thread.join();
@@ -51,6 +56,7 @@ tThreadController::~tThreadController() {
   if (running_ == nullptr) return;
   waitForExit(nullptr);
   delete running_;
+  --gLive;
 }
 
 }  // namespace nKOSVA

@@ -32,6 +32,8 @@ class tThreadControllerFactory {
   // Waits for the thread to end if nobody has, then frees the controller; works under an error
   // status and on null. Must not be called from the thread itself.
   static void destroy(tThreadController* controller, i32* status);
+  // Threads started and not yet destroyed, whether or not their body has returned.
+  static u32 liveCount();
 };
 
 class tThreadController : public tAllocated {

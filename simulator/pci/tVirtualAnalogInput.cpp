@@ -83,10 +83,11 @@ tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked() {
     running_ = onDemand_ = false;
     return tScanOutcome::adcError;
   }
-  const bool fits = fifo_.size() + scanList_.size() <= capacity_;
-  if (!fits && !overrun_) return tScanOutcome::none;
+  const bool lost = std::exchange(overflowNext_, false);
+  const bool fits = !lost && fifo_.size() + scanList_.size() <= capacity_;
+  if (!fits && !overrun_ && !lost) return tScanOutcome::none;
   for (const u16 entry : scanList_) {
-    if (fifo_.size() < capacity_) fifo_.push_back(sampleValue(entry & 0x3F, scan_));
+    if (!lost && fifo_.size() < capacity_) fifo_.push_back(sampleValue(entry & 0x3F, scan_));
   }
   ++scan_;
   onDemand_ = false;
@@ -161,6 +162,11 @@ void tVirtualAnalogInput::setOverrun(bool overrun) {
 void tVirtualAnalogInput::injectADCError() {
   std::lock_guard guard(lock_);
   adcError_ = true;
+}
+
+void tVirtualAnalogInput::injectOverflow() {
+  std::lock_guard guard(lock_);
+  overflowNext_ = true;
 }
 
 }  // namespace nACQSIM

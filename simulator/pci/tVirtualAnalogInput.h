@@ -49,6 +49,8 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   void setOverrun(bool overrun);
   // The next scan reports an ADC error (status bit 11) instead of converting.
   void injectADCError();
+  // The next scan is lost as though the FIFO had been full: it overflows (status bit 10).
+  void injectOverflow();
 
   bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
@@ -77,6 +79,7 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   u64 scan_ = 0;
   bool overrun_ = false;
   bool adcError_ = false;
+  bool overflowNext_ = false;
   i32 dmaChannel_ = -1;
 };
 

@@ -22,14 +22,17 @@ class tRecordingThread final : public iThread {
 TEST(ThreadControllerFactoryTest, RunsTheBodyOnAThreadOfItsOwn) {
   tRecordingThread body;
   i32 status = 0;
+  const u32 live = tThreadControllerFactory::liveCount();
   tThreadController* controller = tThreadControllerFactory::create({1, &body, 0, 0, 0}, &status);
   ASSERT_NE(controller, nullptr);
   controller->waitForExit(&status);
   controller->waitForExit(&status);
   EXPECT_EQ(body.runs, 1u);
   EXPECT_NE(body.ranOn, std::this_thread::get_id());
+  EXPECT_EQ(tThreadControllerFactory::liveCount(), live + 1) << "ended, but not destroyed";
   tThreadControllerFactory::destroy(controller, &status);
   EXPECT_EQ(status, 0);
+  EXPECT_EQ(tThreadControllerFactory::liveCount(), live);
 
   // Destroying without waiting waits for the end.
   controller = tThreadControllerFactory::create({1, &body, 0, 0, 0}, &status);

@@ -76,6 +76,19 @@ TEST_F(VirtualAnalogInput, WaitsForTheConsumerUnlessOverrunThenOverflows) {
       << "scan 4 lost its third sample and scan 5 all";
 }
 
+TEST_F(VirtualAnalogInput, AnInjectedOverflowLosesOneScanWithItsFlagAndTheRunGoesOn) {
+  program(10);
+  write(tInput::kTimingStart, 16, 1);
+  board_.step(1);
+  input_.injectOverflow();
+  board_.step(2);
+  EXPECT_EQ(input_.scansConverted(), 3u);
+  EXPECT_TRUE(board_.isCauseStanding(tCause::a10));
+  EXPECT_EQ(drain(),
+            (std::vector<u32>{0x03000000, 0x00000000, 0x05000000, 0x03000002, 0x00000002, 0x05000002}))
+      << "scan 1 is lost";
+}
+
 TEST_F(VirtualAnalogInput, AnADCErrorStopsTheRunWithItsFlag) {
   program(10);
   write(tInput::kTimingStart, 16, 1);
