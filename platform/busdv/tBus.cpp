@@ -114,6 +114,12 @@ u32 tBus::getProperty(u32 id, tStatus2& status) {
   return value;
 }
 
+u32 tBus::getLocation(u32 index) {
+  u32 value = 0;
+  if (index > 2 || !hardware_.getProperty(kPropertyLocation + index, value)) return 0;
+  return value;
+}
+
 u32 tBus::connectInterrupt(u32, u32, nIRQSV100::iInterruptHandler* primary,
                            nIRQSV100::iSecondaryInterruptHandler* secondary, tStatus2& status) {
   return line_.connect(primary, secondary, status);

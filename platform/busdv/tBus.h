@@ -19,6 +19,7 @@ inline constexpr u32 kQueryMapping = 4;
 inline constexpr u32 kMappingBase = 3;
 // Resource kind of mapResource: a memory range.
 inline constexpr u32 kResourceMemory = 1;
+inline constexpr u32 kPropertyLocation = 0x100;
 using ::fourCharTag;
 
 class tBus : public nKOSVA::tAllocated {
@@ -58,6 +59,9 @@ class tBus : public nKOSVA::tAllocated {
   u32 mapResource(u32 kind, u32 length, u64 address, nERTRC100::tStatus2& status);
   // A bus property; an unknown one raises -50256.
   u32 getProperty(u32 id, nERTRC100::tStatus2& status);
+  // Where the board sits: bus, device and function for `index` 0, 1 and 2 (the bus properties
+  // kPropertyLocation + index); 0 for a value the board does not give.
+  u32 getLocation(u32 index);
 
   // The board's interrupt line (see tInterruptLine). `affinity` and `mode` are accepted as given.
   u32 connectInterrupt(u32 affinity, u32 mode, nIRQSV100::iInterruptHandler* primary,

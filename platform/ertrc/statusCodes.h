@@ -72,6 +72,14 @@ inline constexpr i32 kStatusTooMuchData = -200322;
 inline constexpr i32 kStatusNoSampleClock = -200474;
 // The sample clock had already come when a wait for the next one began.
 inline constexpr i32 kStatusSampleClockLate = -209802;
+// A read after a retriggered acquisition had finished.
+inline constexpr i32 kStatusAcquisitionFinished = -200278;
+// A read that drained the FIFO took more samples than the FIFO holds: the reader fell behind.
+inline constexpr i32 kStatusDrainExceededFIFO = -200714;
+// An immediate read found samples left in the FIFO after it: the reader is late.
+inline constexpr i32 kStatusReadLate = -209800;
+// A stream operation that the supervisor's stream does not offer.
+inline constexpr i32 kStatusStreamOperationUnsupported = -200455;
 inline constexpr i32 kStatusEEPROMFieldSizeZero = -228910;
 inline constexpr i32 kStatusEEPROMFieldTypeInvalid = -228914;
 inline constexpr i32 kStatusEEPROMFieldSizeMismatch = -228915;
@@ -90,6 +98,8 @@ inline constexpr i32 kWarningClockWentBack = 50202;
 inline constexpr i32 kWarningStoppedEarly = 200010;
 // A late sample clock, where the task takes lateness as a warning.
 inline constexpr i32 kWarningSampleClockLate = 209802;
+// A late immediate read, where the task takes lateness as a warning.
+inline constexpr i32 kWarningReadLate = 209800;
 
 // Not an error: a parameter block read or written past its end.
 inline constexpr i32 kStatusBlockTooShort = 88800;

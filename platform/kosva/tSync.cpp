@@ -7,6 +7,7 @@ namespace nKOSVA {
 namespace {
 
 constexpr i32 kStatusUnknownKind = -50150;
+constexpr i32 kStatusNoRoom = -50352;
 
 }  // namespace
 
@@ -56,5 +57,108 @@ tSync* syncOpen(const tSyncParam& param, i32* status) {
 }
 
 void syncClose(tSync* sync, i32*) { delete sync; }
+
+namespace {
+
+struct tClientEvent {
+  u64 handle = 0;
+  tSync* event = nullptr;
+  u32 references = 0;  // the creator's and the openers'
+};
+
+constexpr std::size_t kClientEventSlots = 32;
+
+struct tClientEvents {
+  std::mutex lock;
+  tClientEvent slots[kClientEventSlots];
+  u64 nextHandle = 0x1000;
+};
+
+tClientEvents& clientEvents() {
+  static tClientEvents events;
+  return events;
+}
+
+// Under the table's lock.
+void dropReference(tClientEvent& slot) {
+  if (--slot.references != 0) return;
+  delete slot.event;
+  slot = {};
+}
+
+}  // namespace
+
+u64 syncCreateClientEvent(i32* status) {
+  tClientEvents& table = clientEvents();
+  std::lock_guard guard(table.lock);
+  for (tClientEvent& slot : table.slots) {
+    if (slot.references != 0) continue;
+    slot.event = new (std::nothrow) tSync(kSyncKindSynchronizationEvent);
+    if (slot.event == nullptr) break;
+    slot.handle = table.nextHandle++;
+    slot.references = 1;
+    return slot.handle;
+  }
+  failStatus(status, kStatusNoRoom);
+  return 0;
+}
+
+void syncDestroyClientEvent(u64 handle) {
+  tClientEvents& table = clientEvents();
+  std::lock_guard guard(table.lock);
+  for (tClientEvent& slot : table.slots) {
+    if (slot.references != 0 && slot.handle == handle) {
+      // The handle is gone for new openers; those holding the event keep it.
+      slot.handle = 0;
+      dropReference(slot);
+      return;
+    }
+  }
+}
+
+bool syncSetClientEvent(u64 handle) {
+  tClientEvents& table = clientEvents();
+  std::lock_guard guard(table.lock);
+  for (tClientEvent& slot : table.slots) {
+    if (slot.references != 0 && slot.handle == handle && handle != 0) {
+      slot.event->set(nullptr);
+      return true;
+    }
+  }
+  return false;
+}
+
+tSync* syncOpenClientEvent(u64 handle, i32* status) {
+  tClientEvents& table = clientEvents();
+  std::lock_guard guard(table.lock);
+  for (tClientEvent& slot : table.slots) {
+    if (slot.references != 0 && slot.handle == handle && handle != 0) {
+      ++slot.references;
+      return slot.event;
+    }
+  }
+  failStatus(status, kStatusUnknownKind);
+  return nullptr;
+}
+
+void syncCloseClientEvent(tSync* event) {
+  if (event == nullptr) return;
+  tClientEvents& table = clientEvents();
+  std::lock_guard guard(table.lock);
+  for (tClientEvent& slot : table.slots) {
+    if (slot.references != 0 && slot.event == event) {
+      dropReference(slot);
+      return;
+    }
+  }
+}
+
+u32 clientEventCount() {
+  tClientEvents& table = clientEvents();
+  std::lock_guard guard(table.lock);
+  u32 count = 0;
+  for (const tClientEvent& slot : table.slots) count += slot.references != 0 ? 1 : 0;
+  return count;
+}
 
 }  // namespace nKOSVA

@@ -53,6 +53,20 @@ tSync* syncOpen(const tSyncParam& param, i32* status);
 // Closes it; works under an error status and on null.
 void syncClose(tSync* sync, i32* status);
 
+// Events that a client outside the module creates and hands to the module by handle. A handle the
+// platform did not give out opens nothing; the event lives until its creator and every module that
+// opened it have let go.
+// The client's side: a new event (kind 3) and its nonzero handle; 0 with -50352 when none is left.
+u64 syncCreateClientEvent(i32* status);
+void syncDestroyClientEvent(u64 handle);
+// The client's signal of its own event, or its wait; false for an unknown handle.
+bool syncSetClientEvent(u64 handle);
+// The module's side: the event of `handle`, or null with -50150 for a handle that names none. Closed
+// with syncCloseClientEvent, never with syncClose.
+tSync* syncOpenClientEvent(u64 handle, i32* status);
+void syncCloseClientEvent(tSync* event);
+u32 clientEventCount();
+
 // A held lock, released at scope end.
 class tSyncLockGuard {
  public:

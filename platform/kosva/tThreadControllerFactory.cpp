@@ -18,6 +18,8 @@ struct tThreadController::tRunning : tAllocated {
   std::thread thread;
 };
 
+void tThreadUtility::yield() { std::this_thread::yield(); }
+
 tThreadController* tThreadControllerFactory::create(const tThreadParam& param, i32* status) {
   if (isFatalStatus(status)) return nullptr;
   if (param.version != 1 || param.thread == nullptr) {

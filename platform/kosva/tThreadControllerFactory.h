@@ -23,6 +23,12 @@ struct tThreadParam {
 
 class tThreadController;
 
+class tThreadUtility {
+ public:
+  // Lets other threads run before the caller goes on.
+  static void yield();
+};
+
 class tThreadControllerFactory {
  public:
   // Starts a thread running `param.thread->run()`. Null with an error status at entry, with -50150

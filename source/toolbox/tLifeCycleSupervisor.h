@@ -39,8 +39,10 @@ struct tControlFlags {
   u32 uncommit = 0;
 };
 
-template <class Settings, class Primitive>
-class tLifeCycleSupervisor : public nRSLAY100::iPrimitiveSupervisor {
+// Interface is the supervisor interface the skeleton implements: iPrimitiveSupervisor or one derived
+// from it.
+template <class Settings, class Primitive, class Interface = nRSLAY100::iPrimitiveSupervisor>
+class tLifeCycleSupervisor : public Interface {
  public:
   // Every operation returns at once when the status is an error at entry.
   void initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade* runtimeFacade,

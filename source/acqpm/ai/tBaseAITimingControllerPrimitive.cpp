@@ -124,6 +124,12 @@ void tBaseAITimingControllerPrimitive::removeStartListener(iPrimitiveListener* l
   state_.setState1();
 }
 
+void tBaseAITimingControllerPrimitive::removeSampleClockListener(iPrimitiveListener* listener,
+                                                                 tStatus2& status) {
+  sampleClockListeners_.remove(listener, status);
+  state_.setState1();
+}
+
 void tBaseAITimingControllerPrimitive::removeDataListener(iPrimitiveListener* listener, tStatus2& status) {
   dataListeners_.remove(listener, status);
   state_.setState1();

@@ -45,6 +45,7 @@ class tBaseAITimingControllerPrimitive
   void addStartListener(iPrimitiveListener* listener, tStatus2& status, u32 qualifier) override;
   void removeStartListener(iPrimitiveListener* listener, tStatus2& status) override;
   void addSampleClockListener(iPrimitiveListener* listener, tStatus2& status);
+  void removeSampleClockListener(iPrimitiveListener* listener, tStatus2& status);
   void addDataListener(iPrimitiveListener* listener, tStatus2& status) override;
   void removeDataListener(iPrimitiveListener* listener, tStatus2& status) override;
   void addUSBEventListener(iPrimitiveListener* listener, tStatus2& status);

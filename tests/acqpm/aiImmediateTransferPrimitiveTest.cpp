@@ -1,0 +1,435 @@
+// The immediate transfer of analog input on the virtual PCI board: the read plan, the read routines
+// and their options, the four ways of waiting, the errors a read finds, the end of a retriggered
+// acquisition, and the client's socket requests.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/busdv/tBus.h"
+#include "platform/kosva/socketListener.h"
+#include "platform/kosva/tClock.h"
+#include "simulator/pci/tVirtualAnalogInput.h"
+#include "source/acqpm/ai/tBaseAIImmediateTransferPrimitive.h"
+#include "source/acqpm/zarvo/ai/tAIScanningFrontEndPrimitive.h"
+#include "source/acqpm/zarvo/ai/tZarvoAIDeviceFIFOPrimitive.h"
+#include "source/acqpm/zarvo/ai/tZarvoAITimingControllerPrimitive.h"
+#include "source/acqpm/zarvo/ai/tZarvoAI_ADCPrimitive.h"
+#include "tests/acqpm/zarvoBoard.h"
+
+using nACQPM::tBaseAIImmediateTransferPrimitive;
+using nACQSIM::tVirtualAnalogInput;
+using nERTRC100::tStatus2;
+
+namespace {
+
+constexpr u32 kKind = nACQSIM::tVirtualPciBoard::kControllerKind;
+constexpr u32 kIndex = nACQSIM::tVirtualPciBoard::kControllerIndex;
+constexpr const char* kSocketName = "1a::3::0::tBaseAIImmediateTransferPrimitive::tLibSocketListener";
+
+// The task's event stream: which events were written.
+class tEvents final : public nRSLAY110::iSoftwareActionStreamWritable {
+ public:
+  void write(const nRSLAY110::iSoftwareAction& action, tStatus2& /*status*/) override {
+    kinds.push_back(action.getKind());
+  }
+  void registerEvent(u32 /*kind*/, tStatus2& /*status*/) override {}
+  void unregisterEvent(u32 /*kind*/, tStatus2& /*status*/) override {}
+  std::vector<u32> kinds;
+};
+
+class tImmediateTest : public nACQTEST::tZarvoBoard {
+ protected:
+  tImmediateTest() {
+    board_.setProperty(nBUSDV100::kPropertyLocation, 0x1A);
+    board_.setProperty(nBUSDV100::kPropertyLocation + 1, 3);
+    setChannels({0, 1, 2}, {});
+    configureTiming(1, 0);
+    immediate_.acquire(status_);
+  }
+  ~tImmediateTest() override {
+    if (stepper_.joinable()) stepper_.join();
+  }
+
+  void setChannels(std::vector<i32> terminals, std::vector<u32> marks) {
+    nACQRT100::tAIChannelList list;
+    for (std::size_t i = 0; i < terminals.size(); ++i) {
+      nACQRT100::tAIChannelRecord record;
+      record.terminalCode = terminals[i];
+      record.flags = i < marks.size() ? marks[i] : 0;
+      list.channels.pushBack(record);
+    }
+    frontEnd_.setChannelList(list, status_);
+  }
+  void configureTiming(i32 mode, i32 word7, i32 convertMode = 1, u32 scans = 0) {
+    nACQRT100::tAITimingConfig record;
+    record.startMode = mode;
+    record.convertMode = convertMode;
+    record.preTriggerCount = scans;
+    record.blockPresent = 1;
+    record.block.words[7] = word7;
+    timing_.configure(record, status_);
+  }
+  void attachCommitArm(u32 kind = tBaseAIImmediateTransferPrimitive::kKindPolling) {
+    immediate_.setBufferKind(kind);
+    immediate_.attach(status_);
+    immediate_.commit(status_);
+    immediate_.arm(status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  }
+  void write(u32 offset, u32 width, u32 value) { board_.write(kKind, kIndex, offset, width, value); }
+  // Channels 0, 1 and 2, a counted run of `scans` when nonzero, converted for `ticks` ticks.
+  void acquire(u32 scans, u32 ticks) {
+    write(tVirtualAnalogInput::kScanListClear, 16, 1);
+    for (const u32 channel : {0u, 1u, 2u}) write(tVirtualAnalogInput::kScanListEntry, 16, 0x4000 | channel);
+    write(tVirtualAnalogInput::kFIFOClear, 16, 1);
+    if (scans != 0) write(tVirtualAnalogInput::kScanCount, 32, scans - 1);
+    write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kArmBits);
+    write(tVirtualAnalogInput::kTimingStart, 16, 4);
+    board_.step(ticks);
+  }
+  static nACQRT100::tAIDescription describe(const nACQRT100::tAIFIFODescription* fifo) {
+    nACQRT100::tAIDescription ai;
+    ai.countingThreshold = 1;
+    ai.fifo = fifo;
+    return ai;
+  }
+  static u32 sample(u32 channel, u32 scan) { return tVirtualAnalogInput::sampleValue(channel, scan); }
+
+  nKOSVA::tManualClock clock_;
+  nKOSVA::tClockOverride override_{clock_};
+  nACQSIM::tVirtualDmaEngine dma_{board_};
+  tVirtualAnalogInput input_{board_, dma_, 12};
+  nACQRT100::tAIFIFODescription fifoDescription_{12, 4, 1};
+  nACQRT100::tAIDescription ai_ = describe(&fifoDescription_);
+  nACQRT100::tAITimingDescription timingDescription_;
+  nACQRT100::tAIFrontEndDescription frontEndDescription_{0, 16, 0, 0, nACQRT100::tFrontEndCaps::b, 0};
+  nACQPM::tZarvoAI_ADCPrimitive adc_{&ai_, *resources_, status_};
+  nACQPM::tZarvoAIDeviceFIFOPrimitive fifo_{&fifoDescription_, *resources_, status_};
+  nACQPM::tZarvoAITimingControllerPrimitive timing_{&timingDescription_, &ai_, *resources_, status_};
+  nACQPM::tAIScanningFrontEndPrimitive frontEnd_{&frontEndDescription_, *resources_, status_};
+  tBaseAIImmediateTransferPrimitive immediate_{&bus_, &guid_, frontEnd_, adc_, timing_, fifo_, &ai_, status_};
+  std::thread stepper_;
+};
+
+TEST_F(tImmediateTest, EachOptionSwapsTheRoutineForItsPartner) {
+  using T = tBaseAIImmediateTransferPrimitive;
+  EXPECT_EQ(immediate_.installedOptions(), T::kOption1);
+  immediate_.enableReadOption3(status_);
+  EXPECT_EQ(immediate_.installedOptions(), T::kOption1 | T::kOption3);
+  immediate_.disableReadOption1(status_);
+  EXPECT_EQ(immediate_.installedOptions(), T::kOption3) << "the drain";
+  immediate_.disableReadOption3(status_);
+  immediate_.disableReadOption3(status_);
+  EXPECT_EQ(immediate_.installedOptions(), 0u) << "the core routine";
+  immediate_.enableReadOption2(status_);
+  EXPECT_EQ(immediate_.installedOptions(), T::kOption2) << "the core routine with the late check";
+}
+
+TEST_F(tImmediateTest, ThePlanFollowsTheTimingModeAndTheChannelList) {
+  struct tCase {
+    i32 mode, word7;
+    std::vector<i32> terminals;
+    std::vector<u32> marks;
+    std::vector<u32> plan;
+  };
+  const tCase cases[] = {
+      {1, 0, {0, 1, 2}, {}, {1}},         {2, 0, {0, 271, 2}, {}, {1, 0, 1}},
+      {3, 0, {271, 271}, {}, {0, 0}},     {2, 19, {0, 1, 271, 3, 4}, {0, 1, 0, 1, 1}, {2, 1, 1}},
+      {3, 31, {0, 1, 2}, {0, 0, 1}, {3}}, {2, 5, {0, 1}, {}, {}},
+  };
+  for (const tCase& c : cases) {
+    setChannels(c.terminals, c.marks);
+    configureTiming(c.mode, c.word7);
+    immediate_.attach(status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    EXPECT_EQ(std::vector<u32>(immediate_.plan().begin(), immediate_.plan().end()), c.plan) << c.word7;
+    immediate_.detach(status_);
+  }
+  // The empty plan has no entry to read.
+  immediate_.attach(status_);
+  immediate_.arm(status_);
+  u32 buffer[4] = {};
+  u32 bytes = 0;
+  EXPECT_EQ(immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3), 0u);
+  EXPECT_EQ(status_.getCode(), -50150);
+}
+
+TEST_F(tImmediateTest, AnUnknownBufferKindOrAReadBeforeAttachIsRefused) {
+  u32 buffer[4] = {};
+  u32 bytes = 0;
+  immediate_.cancel(status_);
+  EXPECT_EQ(immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3), 0u);
+  EXPECT_EQ(status_.getCode(), -50004) << "no wait object yet";
+  tStatus2 attach;
+  immediate_.setBufferKind(4);
+  immediate_.attach(attach);
+  EXPECT_EQ(attach.getCode(), -50150);
+  EXPECT_FALSE(immediate_.hasWait());
+  EXPECT_EQ(immediate_.getState(), tBaseAIImmediateTransferPrimitive::kReserved);
+}
+
+TEST_F(tImmediateTest, AReadTakesTheSamplesOfItsEntriesFromTheFIFO) {
+  configureTiming(2, 0);
+  immediate_.disableReadOption1(status_);
+  attachCommitArm();
+  acquire(2, 2);
+  std::array<u32, 6> buffer{};
+  u32 bytes = 0;
+  EXPECT_EQ(immediate_.read(buffer.data(), 6, status_, bytes, 0xFFFFFFFF, 3), 6u);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(bytes, 4u) << "the last entry's bytes";
+  EXPECT_EQ(buffer, (std::array<u32, 6>{sample(0, 0), sample(1, 0), sample(2, 0), sample(0, 1), sample(1, 1),
+                                        sample(2, 1)}));
+  EXPECT_EQ(immediate_.scansRead(), 6u);
+}
+
+TEST_F(tImmediateTest, WithoutSamplesKindZeroGivesUpAndNoTimeOutFailsAtOnce) {
+  configureTiming(2, 0);
+  immediate_.disableReadOption1(status_);
+  attachCommitArm(tBaseAIImmediateTransferPrimitive::kKindNoWait);
+  u32 buffer[3] = {};
+  u32 bytes = 0;
+  EXPECT_EQ(immediate_.read(buffer, 3, status_, bytes, 0xFFFFFFFF, 3), 0u);
+  EXPECT_TRUE(status_.isSuccess());
+  EXPECT_EQ(immediate_.scansRead(), 0u) << "an entry not completed is no scan";
+  EXPECT_EQ(immediate_.read(buffer, 3, status_, bytes, 0, 3), 0u);
+  EXPECT_EQ(status_.getCode(), -200474);
+  EXPECT_FALSE(status_.getDescription() == nullptr) << "names the device";
+}
+
+TEST_F(tImmediateTest, APollingReadWaitsUntilTheSamplesComeOrTheDeadlinePasses) {
+  configureTiming(2, 0);
+  immediate_.disableReadOption1(status_);
+  attachCommitArm();
+  acquire(0, 0);
+  std::atomic<bool> done{false};
+  stepper_ = std::thread([&] {
+    while (!done.load()) {
+      board_.step(1);
+      std::this_thread::yield();
+    }
+  });
+  std::array<u32, 6> buffer{};
+  u32 bytes = 0;
+  EXPECT_EQ(immediate_.read(buffer.data(), 6, status_, bytes, 0xFFFFFFFF, 3), 6u);
+  EXPECT_EQ(buffer[5], sample(2, 1));
+  done = true;
+  stepper_.join();
+  // Nothing more comes: the deadline of 5 ms passes while the clock moves on.
+  stepper_ = std::thread([&] {
+    for (int i = 0; i < 100000 && !done.exchange(false); ++i) clock_.advanceNs(100'000);
+  });
+  write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kHaltBit);
+  board_.step(2);
+  while (fifo_.isEmpty(status_) == 0) immediate_.read(buffer.data(), 1, status_, bytes, 5, 3);
+  done = false;
+  EXPECT_EQ(immediate_.read(buffer.data(), 1, status_, bytes, 5, 3), 0u);
+  EXPECT_EQ(status_.getCode(), -200474);
+  done = true;
+}
+
+TEST_F(tImmediateTest, AnOverflowOrAConverterErrorFoundAfterAReadFailsIt) {
+  configureTiming(2, 0);
+  immediate_.disableReadOption1(status_);
+  attachCommitArm();
+  input_.setOverrun(true);
+  acquire(0, 6);
+  u32 buffer[3] = {};
+  u32 bytes = 0;
+  immediate_.read(buffer, 3, status_, bytes, 0xFFFFFFFF, 3);
+  EXPECT_EQ(status_.getCode(), -200010);
+  tStatus2 second;
+  input_.setOverrun(false);
+  write(tVirtualAnalogInput::kFIFOClear, 16, 1);
+  input_.injectADCError();
+  board_.step(1);
+  immediate_.read(buffer, 1, second, bytes, 0, 3);
+  EXPECT_EQ(second.getCode(), -200019);
+}
+
+TEST_F(tImmediateTest, LateReadsAfterTheWarmUpAreErrorsOrWarningsStoredBare) {
+  struct tCase {
+    u32 warningOnly;
+    i32 code;
+  };
+  for (const tCase c : {tCase{0, -209800}, tCase{1, 209800}}) {
+    configureTiming(2, 0);
+    immediate_.disableReadOption1(status_);
+    immediate_.enableReadOption2(status_);
+    immediate_.readParameterA = 1;
+    immediate_.readParameterB = c.warningOnly;
+    attachCommitArm();
+    acquire(0, 3);
+    u32 buffer[1] = {};
+    u32 bytes = 0;
+    immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3);
+    immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3);
+    EXPECT_TRUE(status_.isSuccess()) << "the first A + 1 reads are exempt";
+    immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3);
+    EXPECT_EQ(status_.getCode(), c.code);
+    EXPECT_EQ(status_.getFile(), nullptr) << "stored without a raise record";
+    status_.clear();
+    immediate_.disarm(status_);
+    immediate_.uncommit(status_);
+    immediate_.detach(status_);
+  }
+}
+
+TEST_F(tImmediateTest, ADrainKeepsTheNewestSamplesAndComparesSamplesWithTheFIFOSize) {
+  configureTiming(2, 0);
+  immediate_.disableReadOption1(status_);
+  immediate_.enableReadOption3(status_);
+  immediate_.enableReadOption2(status_);
+  immediate_.readParameterA = 0;
+  attachCommitArm();
+  acquire(0, 3);
+  u32 buffer[1] = {};
+  u32 bytes = 0;
+  // Nine samples of the 12 the FIFO holds: well within its size, though 36 bytes.
+  EXPECT_EQ(immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3), 1u);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode() << ": the first read is exempt";
+  EXPECT_EQ(buffer[0], sample(2, 2)) << "each pass reads into the same place";
+  EXPECT_EQ(bytes, 4u);
+  // A second, late drain of more than the FIFO holds.
+  fifoDescription_.size = 4;
+  nACQPM::tZarvoAIDeviceFIFOPrimitive small{&fifoDescription_, *resources_, status_};
+  tBaseAIImmediateTransferPrimitive drained{&bus_, &guid_, frontEnd_, adc_, timing_, small, &ai_, status_};
+  drained.disableReadOption1(status_);
+  drained.enableReadOption3(status_);
+  drained.enableReadOption2(status_);
+  drained.readParameterA = 0;
+  drained.attach(status_);
+  drained.arm(status_);
+  acquire(0, 2);
+  drained.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3);
+  board_.step(2);
+  drained.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3);
+  EXPECT_EQ(status_.getCode(), -200714);
+  tStatus2 down;
+  drained.detach(down);
+}
+
+TEST_F(tImmediateTest, ARetriggeredAcquisitionFinishesAfterItsScansAndThenRefusesReads) {
+  // Three scans counted, of which the threshold of 1 is not read.
+  configureTiming(3, 0, 2, 3);
+  immediate_.disableReadOption1(status_);
+  attachCommitArm(tBaseAIImmediateTransferPrimitive::kKindNoWait);
+  u32 buffer[6] = {};
+  u32 bytes = 0;
+  EXPECT_EQ(immediate_.read(buffer, 6, status_, bytes, 0xFFFFFFFF, 3), 0u);
+  EXPECT_EQ(immediate_.scansRead(), 0u);
+  acquire(0, 2);
+  EXPECT_EQ(immediate_.read(buffer, 6, status_, bytes, 0xFFFFFFFF, 3), 2u) << "finished after two";
+  EXPECT_TRUE(status_.isSuccess());
+  EXPECT_EQ(immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3), 0u);
+  EXPECT_EQ(status_.getCode(), -200278);
+  // Arming again starts afresh.
+  tStatus2 again;
+  immediate_.arm(again);
+  EXPECT_EQ(immediate_.read(buffer, 1, again, bytes, 0xFFFFFFFF, 3), 1u);
+  EXPECT_TRUE(again.isSuccess());
+}
+
+TEST_F(tImmediateTest, AnEventReadSleepsOnTheClientsEventUntilItIsSignalledOrCancelled) {
+  configureTiming(2, 0);
+  immediate_.disableReadOption1(status_);
+  immediate_.configuration = 0x5EED;
+  attachCommitArm(tBaseAIImmediateTransferPrimitive::kKindEvent);
+  u32 buffer[3] = {};
+  u32 bytes = 0;
+  EXPECT_EQ(immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3), 0u);
+  EXPECT_EQ(status_.getCode(), -50004) << "the client has not handed over its event";
+  status_.clear();
+  i32 code = 0;
+  const u64 handle = nKOSVA::syncCreateClientEvent(&code);
+  u64 request[2] = {0x5EED, handle};
+  u32 out[9] = {};
+  u32 written = 0;
+  ASSERT_TRUE(nKOSVA::sendSocketRequest(kSocketName, request, 16, out, 36, &written, 3, 0, &code));
+  EXPECT_EQ(code, 0);
+  // The client's signal ends the wait; the samples are then read as they come.
+  acquire(0, 0);
+  stepper_ = std::thread([&] {
+    nKOSVA::syncSetClientEvent(handle);
+    for (int i = 0; i < 3; ++i) board_.step(1);
+  });
+  EXPECT_EQ(immediate_.read(buffer, 3, status_, bytes, 0xFFFFFFFF, 3), 3u);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  stepper_.join();
+  // A cancel from another thread ends a wait for ever.
+  write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kHaltBit);
+  while (fifo_.isEmpty(status_) == 0) immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3);
+  stepper_ = std::thread([&] {
+    tStatus2 cancel;
+    immediate_.cancel(cancel);
+  });
+  EXPECT_EQ(immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3), 0u);
+  EXPECT_TRUE(status_.isSuccess());
+  stepper_.join();
+  immediate_.disarm(status_);
+  immediate_.uncommit(status_);
+  immediate_.detach(status_);
+  nKOSVA::syncDestroyClientEvent(handle);
+  EXPECT_EQ(nKOSVA::clientEventCount(), 0u);
+}
+
+TEST_F(tImmediateTest, TheClientAsksForThePlanAndTheSettingsWithTheTag) {
+  setChannels({0, 1, 2}, {});
+  configureTiming(2, 0);
+  immediate_.configuration = 0x5EED;
+  immediate_.readParameterA = 7;
+  attachCommitArm();
+  EXPECT_EQ(immediate_.isSocketRegistered(), 1u);
+  struct tCase {
+    u64 tag, argument;
+    u32 inputSize, outputSize, code;
+    i32 status;
+    u32 written;
+    std::vector<u32> words;
+  };
+  const tCase cases[] = {
+      {0x5EED, 0, 16, 36, 1, 0, 36, {3}},
+      {0x5EED, 3, 16, 44, 2, 0, 44, {1, 0, 7, 0, 0, 1, 0xFFFFFFFF, 4, 1, 1, 1}},
+      {0x5EED, 3, 16, 36, 2, -223749, 36, {}},
+      {0x5EED, 2, 16, 44, 2, -223749, 36, {}},
+      {0x5EEE, 0, 16, 36, 1, -223749, 0, {}},
+      {0x5EED, 0, 24, 36, 1, -223749, 0, {}},
+      {0x5EED, 0, 16, 36, 9, -223749, 36, {}},
+  };
+  for (const tCase& c : cases) {
+    u64 request[3] = {c.tag, c.argument, 0};
+    std::array<u32, 11> out{};
+    u32 written = 0;
+    i32 code = 0;
+    ASSERT_TRUE(nKOSVA::sendSocketRequest(kSocketName, request, c.inputSize, out.data(), c.outputSize,
+                                          &written, c.code, 0, &code));
+    EXPECT_EQ(code, c.status) << c.code;
+    EXPECT_EQ(written, c.written) << c.code;
+    for (std::size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(out[i], c.words[i]) << c.code << " word " << i;
+  }
+  immediate_.uncommit(status_);
+  EXPECT_EQ(immediate_.isSocketRegistered(), 0u);
+}
+
+TEST_F(tImmediateTest, StopAndTheDeferredDataNotificationReportDoneOnlyToAnAction) {
+  immediate_.stop(status_);
+  immediate_.handleDeferred(nullptr, status_);
+  EXPECT_TRUE(status_.isSuccess()) << "no action: nothing to report to";
+  tEvents events;
+  immediate_.setSoftwareAction(&events, status_);
+  immediate_.stop(status_);
+  immediate_.handleDeferred(nullptr, status_);
+  EXPECT_EQ(events.kinds, (std::vector<u32>{1, 1}));
+  immediate_.disableReadOption1(status_);
+  nACQRT100::tAITimingConfig record = timing_.record();
+  record.item4 = 1;
+  timing_.configure(record, status_);
+  immediate_.stop(status_);
+  immediate_.handleDeferred(nullptr, status_);
+  EXPECT_EQ(events.kinds, (std::vector<u32>{1, 1, 1})) << "a retrigger-stopped run ends by stop only";
+}
+
+}  // namespace
