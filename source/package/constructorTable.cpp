@@ -3,6 +3,7 @@
 // the last unload rebuilds all of it.
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
 #include "source/acqrn/ai/tAIImmediateTransferSettings.h"
+#include "source/acqrn/ai/tAIImmediateTransferSupervisor.h"
 #include "source/acqrn/ai/tAIInterruptTransferSettings.h"
 #include "source/acqrn/ai/tAIScanningFrontEndSettings.h"
 #include "source/acqrn/ai/tAISubsystemSettings.h"
@@ -70,8 +71,11 @@ namespace {
 using tRegisteredClasses = tClassList<tMutableNumberIdentifier, tPyrrinFirmwareUpdaterDriver, tDriver>;
 
 // The supervisors of analog input.
-using tAISupervisorClasses = tClassList<tBaseAI_ADCSupervisor, tBaseAIDeviceFIFOSupervisor,
-                                        tBaseAIScanningFrontEndSupervisor, tBaseAITimingControllerSupervisor>;
+using tAISupervisorClasses =
+    tClassList<tBaseAI_ADCSupervisor, tBaseAIDeviceFIFOSupervisor, tBaseAIScanningFrontEndSupervisor,
+               tBaseAITimingControllerSupervisor,
+               tBaseAIImmediateTransferSupervisor<nACQPM::tBaseAIImmediateTransferPrimitive>,
+               tAIImmediateTransferSupervisor>;
 
 // The settings classes and the module's identifiers.
 // clang-format off
