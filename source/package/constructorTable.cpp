@@ -14,6 +14,7 @@
 #include "source/acqrn/ai/tAnalogTriggerSettings.h"
 #include "source/acqrn/ai/tBaseAIDeviceFIFOSupervisor.h"
 #include "source/acqrn/ai/tBaseAIScanningFrontEndSupervisor.h"
+#include "source/acqrn/ai/tBaseAISubsystemSupervisor.h"
 #include "source/acqrn/ai/tBaseAITimingControllerSupervisor.h"
 #include "source/acqrn/ai/tBaseAI_ADCSupervisor.h"
 #include "source/acqrn/ao/tAOGroundRefSettings.h"
@@ -73,7 +74,7 @@ using tRegisteredClasses = tClassList<tMutableNumberIdentifier, tPyrrinFirmwareU
 // The supervisors of analog input.
 using tAISupervisorClasses =
     tClassList<tBaseAI_ADCSupervisor, tBaseAIDeviceFIFOSupervisor, tBaseAIScanningFrontEndSupervisor,
-               tBaseAITimingControllerSupervisor,
+               tBaseAISubsystemSupervisor, tBaseAITimingControllerSupervisor,
                tBaseAIImmediateTransferSupervisor<nACQPM::tBaseAIImmediateTransferPrimitive>,
                tAIImmediateTransferSupervisor>;
 
@@ -165,9 +166,8 @@ constexpr auto kConstructorTable =
     joinTables(std::array<tStaticFunction, 2>{&initializeLifetimeCounter, &initializeCounterDeviceCatalog},
                registrationsOf(tRegisteredClasses{}), registrationsOf(tAISupervisorClasses{}),
                registrationsOf(tSettingsClasses{}), registrationsOf(tGeneralClasses{}),
-               registrationsOf(tDigitizerClasses{}),
-               tCounterRuntimeClassNames::initializers(), tPrimitiveNames::initializers(),
-               topographiesOf(tTopographies{}));
+               registrationsOf(tDigitizerClasses{}), tCounterRuntimeClassNames::initializers(),
+               tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
 
 }  // namespace
 

@@ -15,29 +15,17 @@
 #include "source/acqrn/ai/tBaseAITimingControllerSupervisor.h"
 #include "source/acqrn/ai/tBaseAI_ADCSupervisor.h"
 #include "tests/acqpm/zarvoBoard.h"
+#include "tests/acqrn/registeredClasses.h"
 
 namespace {
 
 using namespace nACQRT100;
+using nACQTEST::tRegistered;
+using nACQTEST::written;
 using nERTRC100::tStatus2;
 using nRSLAY100::tResourcePool;
 using nRSLAY100::tTaskRunner;
 constexpr tTaskRunner::tControl kNone = tTaskRunner::tControl::kNone;
-
-template <class T>
-struct tRegistered {
-  const nOBMOD100::tClassImplementation implementation{T::className(), &T::newInstance, T::deleter(),
-                                                       T::classID()};
-};
-
-template <class Settings>
-std::vector<u8> written(const Settings& settings) {
-  nOBMOD100::tByteStreamWriter writer;
-  i32 code = 0;
-  writer.writeObject(&settings, code);
-  EXPECT_EQ(code, 0);
-  return {writer.getBytes().begin(), writer.getBytes().end()};
-}
 
 class AISupervisorsTest : public nACQTEST::tZarvoBoard {
  protected:

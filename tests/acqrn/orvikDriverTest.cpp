@@ -59,6 +59,15 @@ class OrvikDriverTest : public ::testing::Test {
   static void destroy(tDriver* driver) {
     if (driver != nullptr) nOBMOD100::deleteObject(driver);
   }
+  // The pool of pools keeps the room its table grew to: one populated driver lets it grow first.
+  void growThePoolOfPools() {
+    tDriver* driver = create();
+    tStatus2 status;
+    driver->attach(guid_, 5, status);
+    driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
+    destroy(driver);
+  }
   // A child device of the board's node, with its class and GUID.
   nBUSDV100::tDevice& addChild(u32 number, u32 classTag, u8 firstByte) {
     nBUSDV100::tDevice& child = tree_.addDevice(tree_.addNode(node_), number, nullptr);
@@ -86,6 +95,7 @@ class OrvikDriverTest : public ::testing::Test {
 };
 
 TEST_F(OrvikDriverTest, AttachesPopulatesAnswersAndGivesEverythingBack) {
+  growThePoolOfPools();
   const u64 blocks = nKOSVA::tAllocationControl::liveBlocks();
   tDriver* driver = create();
   ASSERT_NE(driver, nullptr);
@@ -168,6 +178,7 @@ TEST_F(OrvikDriverTest, AttachFailures) {
 }
 
 TEST_F(OrvikDriverTest, EveryFailedAllocationLeavesNothingBehind) {
+  growThePoolOfPools();
   for (u64 n = 1;; ++n) {
     const u64 blocks = nKOSVA::tAllocationControl::liveBlocks();
     tDriver* driver = create();

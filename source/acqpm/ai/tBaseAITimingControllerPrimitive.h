@@ -63,6 +63,8 @@ class tBaseAITimingControllerPrimitive
   u32 sampleClockKind() const { return sampleClockKind_; }
   u32 state() const { return state_.getState(); }
   u32 timingMode() const { return static_cast<u32>(record_.startMode); }
+  // Set by commit and by a stop after the end, cleared by arm: reprogram then does nothing.
+  u32 reprogramSuppressed() const { return suppressReprogram_; }
 
  protected:
   static constexpr u32 kStartPair = 0, kSampleClockPair = 1, kEndPair = 2;

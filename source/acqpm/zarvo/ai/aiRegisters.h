@@ -26,6 +26,8 @@ inline constexpr u32 kAcknowledgeBit11 = 0x800;
 inline constexpr tField kFIFODataCondition = tZarvoMap::field(tZarvoMap::reg(3), nACQRT100::bits(7, 6));
 inline constexpr tRegister kFIFOData = tZarvoMap::reg(74);
 inline constexpr tField kFIFOClear = tZarvoMap::field(tZarvoMap::reg(75), nACQRT100::bit(0));
+// The board's FIFO option, from its timing description.
+inline constexpr tField kFIFOOption = tZarvoMap::field(tZarvoMap::reg(116), nACQRT100::bit(0));
 
 // The DMA channel that serves analog input (a select code, 0 for none), and the status bit that the
 // transfers await at the end of an acquisition.

@@ -36,8 +36,8 @@ void writeDefault(tZarvo& map, tZarvoMap::tField field, u32 value, tStatus2& sta
 }  // namespace
 
 tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const u32*,
-                           const tDriverDeviceContext*, tStatus2& status)
-    : guid_(guid) {
+                           const tDriverDeviceContext* context, tStatus2& status)
+    : guid_(guid), context_(context) {
   if (status.isFatal()) return;
   nBUSDV100::iDeviceTree* tree = nBUSDV100::iDeviceTree::getDeviceTree();
   if (tree == nullptr) {
@@ -60,7 +60,11 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
   initializeBusDevice(status);
 }
 
-tOrvikDevice::~tOrvikDevice() { busResources_.reset(); }
+tOrvikDevice::~tOrvikDevice() {
+  ai_ = {};
+  aiSubsystem_.reset();
+  busResources_.reset();
+}
 
 void tOrvikDevice::initializeBusDevice(tStatus2& status) {
   busResources_ =
@@ -71,6 +75,7 @@ void tOrvikDevice::initializeBusDevice(tStatus2& status) {
     status.raise(kStatusUnsupported);
     return;
   }
+  createAnalogInput(status);
   tZarvo& map = *busResources_->map();
   map.set(nZarvo::kR38Bit11, 1, &status).set(nZarvo::kR38Bit12, 1, &status);
   map.flush(nZarvo::kR38, 0, &status);
@@ -79,6 +84,22 @@ void tOrvikDevice::initializeBusDevice(tStatus2& status) {
     return;
   }
   if (board_->cartridgeSlot != nullptr) status.raise(kStatusUnsupported);
+}
+
+void tOrvikDevice::createAnalogInput(tStatus2& status) {
+  if (status.isFatal() || board_->analogInput == nullptr) return;
+  aiSubsystem_ = nERTRC100::makeOwned<nACQPM::tZarvoAISubsystem>(status, board_->analogInput, *busResources_,
+                                                                 context_, status);
+  const nACQPM::tZarvoAISubsystem* set = aiSubsystem_.get();
+  if (set == nullptr) return;
+  ai_.adc = set->adc();
+  ai_.deviceFIFO = set->deviceFIFO();
+  ai_.dmaTransfer = set->dmaTransfer();
+  ai_.interruptTransfer = set->interruptTransfer();
+  ai_.scanningFrontEnd = set->scanningFrontEnd();
+  ai_.subsystem = aiSubsystem_.get();
+  ai_.timingController = set->timingController();
+  ai_.waitForNextSampleClock = set->waitForNextSampleClock();
 }
 
 void tOrvikDevice::writeRegisterDefaults(tStatus2& status) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/obmod/tGUID.h"
+#include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
 #include "source/acqrl/tZarvoBusResources.h"
 
@@ -33,7 +34,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   // outlive the object.
   tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const u32* requiredFirmwareVersion,
                const tDriverDeviceContext* context, tStatus2& status);
-  // Destroys what construction built, in reverse.
+  // Destroys what construction built, in reverse: the analog-input set before the bus resources.
   ~tOrvikDevice();
   tOrvikDevice(const tOrvikDevice&) = delete;
   tOrvikDevice& operator=(const tOrvikDevice&) = delete;
@@ -41,16 +42,20 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   const tOrvikBoardDescription* board() const { return board_; }
   nACQPM::tZarvoBusResources* busResources() const { return busResources_.get(); }
   const tOrvikAIPrimitives& aiPrimitives() const { return ai_; }
+  nACQPM::tZarvoAISubsystem* aiSubsystem() const { return aiSubsystem_.get(); }
   const nOBMOD100::tGUID& guid() const { return guid_; }
 
  private:
   void initializeBusDevice(tStatus2& status);
   void writeRegisterDefaults(tStatus2& status);
+  void createAnalogInput(tStatus2& status);
 
   std::unique_ptr<nACQPM::tZarvoBusResources> busResources_;
   const tOrvikBoardDescription* board_ = nullptr;
   nBUSDV100::tDevice* device_ = nullptr;
   nOBMOD100::tGUID guid_;
+  const tDriverDeviceContext* context_;
+  std::unique_ptr<nACQPM::tZarvoAISubsystem> aiSubsystem_;
   tOrvikAIPrimitives ai_;
 };
 

@@ -1,0 +1,253 @@
+// The analog-input subsystem of a PCI board on the virtual board: what its construction programs and
+// builds, the chain its life cycle drives in each transfer mode, and that a commit or an arm that
+// fails anywhere leaves no handler, thread or channel selection behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/kosva/memory.h"
+#include "platform/kosva/tClock.h"
+#include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
+#include "tests/acqpm/zarvoBoard.h"
+
+namespace {
+
+using nACQPM::tZarvoAISubsystem;
+using nACQSIM::tAccess;
+using nACQSIM::tSpaceId;
+using nACQTEST::w16;
+using nACQTEST::w8;
+using nERTRC100::tStatus2;
+
+constexpr u32 kInterrupt = 1, kDMA = 3, kNone = 0xFFFFFFFF;
+constexpr u32 kFIFOEmpty = 0x1000;
+
+// The coordinator's completion sink of the DMA transfer.
+class tSink final : public nDMACO100::iCompletionSink {
+ public:
+  void complete(const tStatus2& /*outcome*/, tStatus2& /*status*/) override {}
+  void setSampleSource(nDMACO100::iSampleSource* /*source*/, tStatus2& /*status*/) override {}
+  void setDataMovementObserver(nDMACO100::iCoordinatorDataMovementCompleteObserver* /*observer*/,
+                               tStatus2& /*status*/) override {}
+  void setPipe(nDMACO100::iTransferPipe* /*pipe*/, tStatus2& /*status*/) override {}
+  void setEndpointIndex(u32 /*index*/, tStatus2& /*status*/) override {}
+};
+
+bool containsRun(const std::vector<tAccess>& log, const std::vector<tAccess>& run) {
+  return std::search(log.begin(), log.end(), run.begin(), run.end()) != log.end();
+}
+
+class AISubsystemTest : public nACQTEST::tZarvoBoard {
+ protected:
+  AISubsystemTest() {
+    board_.setReadValue(tSpaceId::controller, 0x104, 16, kFIFOEmpty);
+    ai_.frontEnd = &frontEnd_;
+    ai_.timing = &timing_;
+    ai_.fifo = &fifo_;
+    ai_.transferGranule = 2;
+  }
+  tZarvoAISubsystem& build(tStatus2& status) {
+    subsystem_.emplace(&ai_, *resources_, nullptr, status);
+    return *subsystem_;
+  }
+  // A subsystem in `mode` whose transfers are ready to run: the DMA transfer linked to channel 4.
+  tZarvoAISubsystem& ready(u32 mode) {
+    tZarvoAISubsystem& subsystem = build(status_);
+    subsystem.configure(&mode, status_);
+    subsystem.dmaTransfer()->setChannel(4);
+    subsystem.dmaTransfer()->setCompletionSink(&sink_);
+    subsystem.interruptTransfer()->prepare(status_);
+    EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+    return subsystem;
+  }
+  // Nothing of an acquisition is left: no interrupt connected, no worker, every member idle.
+  void expectIdle(const tZarvoAISubsystem& subsystem, const char* where) {
+    EXPECT_EQ(bus_.interruptConnectionCount(), 0u) << where;
+    EXPECT_EQ(subsystem.adc()->isConnected(), 0u) << where;
+    EXPECT_EQ(subsystem.deviceFIFO()->isErrorConnected(), 0u) << where;
+    EXPECT_EQ(subsystem.deviceFIFO()->isDataConnected(), 0u) << where;
+    EXPECT_EQ(subsystem.deviceFIFO()->lifeCycle(), 1u) << where;
+    EXPECT_EQ(subsystem.timingController()->state(), 1u) << where;
+    EXPECT_EQ(subsystem.scanningFrontEnd()->state(), 1u) << where;
+    EXPECT_FALSE(subsystem.dmaTransfer()->worker().hasThread()) << where;
+    EXPECT_EQ(subsystem.interruptTransfer()->lifeCycle(), 2u) << where;
+    EXPECT_EQ(board_.written(tSpaceId::controller, 0x009, 8), 0u) << where;
+  }
+
+  nKOSVA::tManualClock clock_;
+  nKOSVA::tClockOverride override_{clock_};
+  nACQRT100::tAIFrontEndDescription frontEnd_{0, 16, 0, 0, nACQRT100::tFrontEndCaps::b, 0};
+  nACQRT100::tAITimingDescription timing_;
+  nACQRT100::tAIFIFODescription fifo_{4095, 2, 1024};
+  nACQRT100::tAIDescription ai_;
+  tSink sink_;
+  std::optional<tZarvoAISubsystem> subsystem_;
+};
+
+TEST_F(AISubsystemTest, ConstructionProgramsTheFIFOModeInsideTheBracketAndBuildsEveryMember) {
+  struct tCase {
+    u32 selector, flag, argument, option;
+    std::vector<tAccess> run;
+  };
+  const std::vector<tCase> cases = {
+      {0,
+       1,
+       1,
+       1,
+       {w16(0x190, 0x10), w16(0x190, 0x10), w16(0x178, 0x0102), w16(0x19A, 0x0400), w16(0x190, 0x100),
+        w16(0x190, 0x100), w8(0x0BC, 1)}},
+      {1,
+       0,
+       0,
+       0,
+       {w16(0x190, 0x10), w16(0x190, 0x10), w16(0x178, 0x0003), w16(0x190, 0x100), w16(0x190, 0x100)}},
+      // Selector 5 is mode 0; a flag of 2 and option bit 0 clear change nothing.
+      {5,
+       2,
+       2,
+       2,
+       {w16(0x190, 0x10), w16(0x190, 0x10), w16(0x178, 0x0200), w16(0x190, 0x100), w16(0x190, 0x100)}},
+  };
+  for (const tCase& c : cases) {
+    subsystem_.reset();
+    for (u32 i = 0; i < nACQRT100::tZarvoMap::kRegisterCount; ++i)
+      map().flush(nACQRT100::nZarvo::tRegister{i}, 1, &status_);
+    board_.clearLog();
+    ai_.fifoModeSelector = c.selector;
+    ai_.fifoFlag = c.flag;
+    timing_.fifoModeArgument = c.argument;
+    timing_.fifoOption = c.option;
+    tStatus2 status;
+    const tZarvoAISubsystem& subsystem = build(status);
+    ASSERT_TRUE(status.isSuccess()) << status.getCode();
+    EXPECT_TRUE(containsRun(log(), c.run)) << c.selector;
+    EXPECT_EQ(board_.written(tSpaceId::controller, 0x0BC, 8), c.option & 1) << c.selector;
+    EXPECT_TRUE(subsystem.isValid());
+    EXPECT_NE(subsystem.waitForNextSampleClock(), nullptr);
+    EXPECT_NE(subsystem.dmaTransfer(), nullptr);
+    EXPECT_EQ(subsystem.transferMode(), kNone);
+  }
+}
+
+TEST_F(AISubsystemTest, AnErrorAtEntryBuildsNothingAndTouchesNoRegister) {
+  tStatus2 status(-50352);
+  const tZarvoAISubsystem& subsystem = build(status);
+  EXPECT_EQ(status.getCode(), -50352);
+  EXPECT_TRUE(board_.accessLog().empty());
+  EXPECT_EQ(subsystem.adc(), nullptr);
+  EXPECT_EQ(subsystem.timingController(), nullptr);
+  EXPECT_EQ(subsystem.scanningFrontEnd(), nullptr);
+  EXPECT_EQ(subsystem.dmaTransfer(), nullptr);
+  EXPECT_FALSE(subsystem.isValid());
+  tStatus2 commit;
+  subsystem_->commit(commit);
+  EXPECT_EQ(commit.getCode(), -50004);
+}
+
+TEST_F(AISubsystemTest, TheChainRunsTheTransferOfTheModeAndGoesBackToIdle) {
+  // Arm clears the FIFO, arms the transfer (the DMA transfer selects channel 4 by code 3), enables the
+  // FIFO's error (bit 5) and, for the interrupt transfer, its data (bit 7) interrupt, and arms the
+  // timing engine last.
+  const std::vector<tAccess> engine = {w16(0x190, 0x10), w16(0x11A, 0), w16(0x190, 0x100),
+                                       w16(0x110, 0x1540)};
+  struct tCase {
+    u32 mode;
+    std::vector<tAccess> arm;
+  };
+  const std::vector<tCase> cases = {
+      {kDMA, {w16(0x1A6, 1), w8(0x009, 3), w16(0x192, 0x20)}},
+      {kInterrupt, {w16(0x1A6, 1), w16(0x192, 0x20), w16(0x192, 0xA0)}},
+      {kNone, {w16(0x1A6, 1)}},
+  };
+  for (tCase c : cases) {
+    c.arm.insert(c.arm.end(), engine.begin(), engine.end());
+    tZarvoAISubsystem& subsystem = ready(c.mode);
+    board_.clearLog();
+    subsystem.commit(status_);
+    ASSERT_TRUE(status_.isSuccess()) << c.mode << ": " << status_.getCode();
+    EXPECT_EQ(subsystem.timingController()->state(), 2u);
+    EXPECT_EQ(subsystem.deviceFIFO()->lifeCycle(), 2u);
+    EXPECT_EQ(subsystem.dmaTransfer()->worker().hasThread(), c.mode == kDMA) << c.mode;
+    EXPECT_EQ(subsystem.interruptTransfer()->lifeCycle(), c.mode == kInterrupt ? 4u : 2u) << c.mode;
+    // Only a transfer listens to the converter.
+    EXPECT_EQ(subsystem.adc()->isConnected(), c.mode == kNone ? 0u : 1u) << c.mode;
+
+    board_.clearLog();
+    subsystem.arm(status_);
+    ASSERT_TRUE(status_.isSuccess()) << c.mode << ": " << status_.getCode();
+    EXPECT_EQ(subsystem.timingController()->state(), 3u);
+    EXPECT_EQ(subsystem.deviceFIFO()->lifeCycle(), 3u);
+    EXPECT_EQ(subsystem.interruptTransfer()->lifeCycle(), c.mode == kInterrupt ? 5u : 2u) << c.mode;
+    EXPECT_EQ(log(), c.arm) << c.mode;
+
+    subsystem.stop(status_);
+    subsystem.disarm(status_);
+    EXPECT_EQ(subsystem.timingController()->state(), 2u);
+    subsystem.uncommit(status_);
+    EXPECT_TRUE(status_.isSuccess()) << c.mode << ": " << status_.getCode();
+    expectIdle(subsystem, "after uncommit");
+    subsystem_.reset();
+  }
+}
+
+TEST_F(AISubsystemTest, ATransferThatRefusesToArmLeavesTheRestCommittedAndUnarmed) {
+  for (const u32 mode : {kDMA, kInterrupt}) {
+    tZarvoAISubsystem& subsystem = ready(mode);
+    // An unlinked channel, and a FIFO step of nothing, are refused.
+    subsystem.dmaTransfer()->setChannel(16);
+    nACQPM::tAIDeviceFIFOConfig config;
+    config.words[2] = 0;
+    subsystem.deviceFIFO()->configure(config, status_);
+    subsystem.commit(status_);
+    ASSERT_TRUE(status_.isSuccess());
+    board_.clearLog();
+    subsystem.arm(status_);
+    EXPECT_EQ(status_.getCode(), -50005) << mode;
+    EXPECT_EQ(subsystem.timingController()->state(), 2u) << mode;
+    EXPECT_EQ(subsystem.deviceFIFO()->lifeCycle(), 2u) << mode;
+    EXPECT_FALSE(containsRun(log(), {w16(0x110, 0x1540)})) << mode << ": the engine is never armed";
+    EXPECT_EQ(board_.written(tSpaceId::controller, 0x009, 8), 0u);
+    status_.clear();
+    subsystem.uncommit(status_);
+    EXPECT_TRUE(status_.isSuccess());
+    expectIdle(subsystem, "after uncommit");
+    subsystem_.reset();
+  }
+}
+
+TEST_F(AISubsystemTest, EveryFailedAllocationInCommitOrArmLeavesNothingBehind) {
+  for (const u32 mode : {kDMA, kInterrupt}) {
+    tZarvoAISubsystem& subsystem = ready(mode);
+    for (u64 n = 1;; ++n) {
+      const u64 blocks = nKOSVA::tAllocationControl::liveBlocks();
+      nKOSVA::tAllocationControl::failNth(n);
+      tStatus2 status;
+      subsystem.commit(status);
+      const bool committed = status.isNotFatal();
+      subsystem.arm(status);
+      nKOSVA::tAllocationControl::reset();
+      if (status.isNotFatal()) {
+        subsystem.disarm(status);
+        subsystem.uncommit(status);
+        EXPECT_TRUE(status.isSuccess());
+        expectIdle(subsystem, "after a good run");
+        break;
+      }
+      EXPECT_EQ(status.getCode(), -50352) << mode << " " << n;
+      if (committed) {
+        // The arm undid itself: nothing armed, no channel selected.
+        EXPECT_EQ(subsystem.timingController()->state(), 2u) << mode << " " << n;
+        EXPECT_EQ(subsystem.deviceFIFO()->lifeCycle(), 2u) << mode << " " << n;
+        EXPECT_EQ(board_.written(tSpaceId::controller, 0x009, 8), 0u) << mode << " " << n;
+        tStatus2 uncommit;
+        subsystem.uncommit(uncommit);
+      }
+      expectIdle(subsystem, "after a failure");
+      EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), blocks) << mode << " " << n;
+    }
+    subsystem_.reset();
+  }
+}
+
+}  // namespace
