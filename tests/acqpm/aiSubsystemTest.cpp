@@ -20,7 +20,7 @@ using nACQTEST::w16;
 using nACQTEST::w8;
 using nERTRC100::tStatus2;
 
-constexpr u32 kInterrupt = 1, kDMA = 3, kNone = 0xFFFFFFFF;
+constexpr u32 kImmediate = 0, kInterrupt = 1, kDMA = 3, kNone = 0xFFFFFFFF;
 constexpr u32 kFIFOEmpty = 0x1000;
 
 // The coordinator's completion sink of the DMA transfer.
@@ -72,6 +72,7 @@ class AISubsystemTest : public nACQTEST::tZarvoBoard {
     EXPECT_EQ(subsystem.scanningFrontEnd()->state(), 1u) << where;
     EXPECT_FALSE(subsystem.dmaTransfer()->worker().hasThread()) << where;
     EXPECT_EQ(subsystem.interruptTransfer()->lifeCycle(), 2u) << where;
+    EXPECT_LE(subsystem.immediateTransfer()->getState(), 2u) << where;
     EXPECT_EQ(board_.written(tSpaceId::controller, 0x009, 8), 0u) << where;
   }
 
@@ -153,12 +154,14 @@ TEST_F(AISubsystemTest, TheChainRunsTheTransferOfTheModeAndGoesBackToIdle) {
                                        w16(0x110, 0x1540)};
   struct tCase {
     u32 mode;
+    u32 converterListened;
     std::vector<tAccess> arm;
   };
   const std::vector<tCase> cases = {
-      {kDMA, {w16(0x1A6, 1), w8(0x009, 3), w16(0x192, 0x20)}},
-      {kInterrupt, {w16(0x1A6, 1), w16(0x192, 0x20), w16(0x192, 0xA0)}},
-      {kNone, {w16(0x1A6, 1)}},
+      {kDMA, 1, {w16(0x1A6, 1), w8(0x009, 3), w16(0x192, 0x20)}},
+      {kInterrupt, 1, {w16(0x1A6, 1), w16(0x192, 0x20), w16(0x192, 0xA0)}},
+      {kImmediate, 0, {w16(0x1A6, 1)}},
+      {kNone, 0, {w16(0x1A6, 1)}},
   };
   for (tCase c : cases) {
     c.arm.insert(c.arm.end(), engine.begin(), engine.end());
@@ -170,8 +173,8 @@ TEST_F(AISubsystemTest, TheChainRunsTheTransferOfTheModeAndGoesBackToIdle) {
     EXPECT_EQ(subsystem.deviceFIFO()->lifeCycle(), 2u);
     EXPECT_EQ(subsystem.dmaTransfer()->worker().hasThread(), c.mode == kDMA) << c.mode;
     EXPECT_EQ(subsystem.interruptTransfer()->lifeCycle(), c.mode == kInterrupt ? 4u : 2u) << c.mode;
-    // Only a transfer listens to the converter.
-    EXPECT_EQ(subsystem.adc()->isConnected(), c.mode == kNone ? 0u : 1u) << c.mode;
+    EXPECT_EQ(subsystem.immediateTransfer()->getState(), c.mode == kImmediate ? 4u : 1u) << c.mode;
+    EXPECT_EQ(subsystem.adc()->isConnected(), c.converterListened) << c.mode;
 
     board_.clearLog();
     subsystem.arm(status_);
@@ -179,6 +182,7 @@ TEST_F(AISubsystemTest, TheChainRunsTheTransferOfTheModeAndGoesBackToIdle) {
     EXPECT_EQ(subsystem.timingController()->state(), 3u);
     EXPECT_EQ(subsystem.deviceFIFO()->lifeCycle(), 3u);
     EXPECT_EQ(subsystem.interruptTransfer()->lifeCycle(), c.mode == kInterrupt ? 5u : 2u) << c.mode;
+    EXPECT_EQ(subsystem.immediateTransfer()->getState(), c.mode == kImmediate ? 5u : 1u) << c.mode;
     EXPECT_EQ(log(), c.arm) << c.mode;
 
     subsystem.stop(status_);
@@ -217,7 +221,7 @@ TEST_F(AISubsystemTest, ATransferThatRefusesToArmLeavesTheRestCommittedAndUnarme
 }
 
 TEST_F(AISubsystemTest, EveryFailedAllocationInCommitOrArmLeavesNothingBehind) {
-  for (const u32 mode : {kDMA, kInterrupt}) {
+  for (const u32 mode : {kDMA, kInterrupt, kImmediate}) {
     tZarvoAISubsystem& subsystem = ready(mode);
     for (u64 n = 1;; ++n) {
       const u64 blocks = nKOSVA::tAllocationControl::liveBlocks();

@@ -65,6 +65,8 @@ tZarvoAISubsystem::tZarvoAISubsystem(const nACQRT100::tAIDescription* descriptor
   // The members below hold on to the ones above, which exist once the status is good.
   if (status.isFatal()) return;
   wait_ = makeOwned<tBaseAI_WFNSCPrimitive>(status, *timing_, *adc_);
+  immediate_ = makeOwned<tBaseAIImmediateTransferPrimitive>(status, map_->getBus(), deviceGUID_, *frontEnd_,
+                                                            *adc_, *timing_, *fifo_, descriptor_, status);
   if (status.isFatal()) return;
   interrupt_ = makeOwned<tAIInterruptTransferPrimitive>(status, map_, *timing_, *adc_, *fifo_, deviceGUID_,
                                                         granuleOf(context, *descriptor_), status);
@@ -75,6 +77,7 @@ tZarvoAISubsystem::tZarvoAISubsystem(const nACQRT100::tAIDescription* descriptor
 tZarvoAISubsystem::~tZarvoAISubsystem() {
   interrupt_.reset();
   dma_.reset();
+  immediate_.reset();
   fifo_.reset();
   wait_.reset();
   timing_.reset();
@@ -84,7 +87,7 @@ tZarvoAISubsystem::~tZarvoAISubsystem() {
 
 bool tZarvoAISubsystem::isValid() const {
   return helper_ != nullptr && frontEnd_ != nullptr && adc_ != nullptr && timing_ != nullptr &&
-         fifo_ != nullptr && interrupt_ != nullptr;
+         fifo_ != nullptr && immediate_ != nullptr && interrupt_ != nullptr;
 }
 
 void tZarvoAISubsystem::programFIFOMode(tStatus2& status) {
@@ -116,6 +119,7 @@ void tZarvoAISubsystem::withTransfer(bool required, tStatus2& status, Step&& ste
     case kDMA:
       return run(dma_.get());
     case kImmediate:
+      return run(immediate_.get());
     case kImmediateDMA:
       return run(static_cast<tAI_DMATransferPrimitive*>(nullptr));
     default:
@@ -201,6 +205,7 @@ void tZarvoAISubsystem::start(tStatus2& status) {
 void tZarvoAISubsystem::stop(tStatus2& status) {
   if (status.isFatal() || timing_ == nullptr) return;
   timing_->stop(status);
+  if (mode_ == kImmediate && immediate_ != nullptr) immediate_->stop(status);
 }
 
 void tZarvoAISubsystem::disarm(tStatus2& status) {

@@ -6,6 +6,7 @@
 // undoes exactly the steps that had succeeded, in reverse. Runs on the supervisor's thread only.
 #include <memory>
 
+#include "source/acqpm/ai/tBaseAIImmediateTransferPrimitive.h"
 #include "source/acqpm/ai/tBaseAISubsystemPrimitive.h"
 #include "source/acqpm/ai/tBaseAI_WFNSCPrimitive.h"
 #include "source/acqpm/zarvo/ai/tAIInterruptTransferPrimitive.h"
@@ -34,6 +35,7 @@ class tZarvoAISubsystem final : public nOBMOD100::tClassHead<tZarvoAISubsystem, 
   void commit(tStatus2& status) override;
   void arm(tStatus2& status) override;
   void start(tStatus2& status) override;
+  // Stops the timing controller and, in the immediate mode, the reads waiting for samples.
   void stop(tStatus2& status) override;
   // Stop at the first failing step; later primitives stay as they are.
   void disarm(tStatus2& status) override;
@@ -47,6 +49,7 @@ class tZarvoAISubsystem final : public nOBMOD100::tClassHead<tZarvoAISubsystem, 
   tZarvoAIDeviceFIFOPrimitive* deviceFIFO() const { return fifo_.get(); }
   tBaseAI_WFNSCPrimitive* waitForNextSampleClock() const { return wait_.get(); }
   tAIScanningFrontEndPrimitive* scanningFrontEnd() const { return frontEnd_.get(); }
+  tBaseAIImmediateTransferPrimitive* immediateTransfer() const { return immediate_.get(); }
   tAIInterruptTransferPrimitive* interruptTransfer() const { return interrupt_.get(); }
   tAI_DMATransferPrimitive* dmaTransfer() const { return dma_.get(); }
 
@@ -69,6 +72,7 @@ class tZarvoAISubsystem final : public nOBMOD100::tClassHead<tZarvoAISubsystem, 
   std::unique_ptr<tZarvoAIDeviceFIFOPrimitive> fifo_;
   std::unique_ptr<tBaseAI_WFNSCPrimitive> wait_;
   std::unique_ptr<tAIScanningFrontEndPrimitive> frontEnd_;
+  std::unique_ptr<tBaseAIImmediateTransferPrimitive> immediate_;
   std::unique_ptr<tAIInterruptTransferPrimitive> interrupt_;
   std::unique_ptr<tAI_DMATransferPrimitive> dma_;
   const nACQRT100::tAIDescription* descriptor_;
