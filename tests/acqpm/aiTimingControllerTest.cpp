@@ -3,6 +3,8 @@
 // that stop brings about.
 #include <gtest/gtest.h>
 
+#include "platform/kosva/memory.h"
+#include "platform/kosva/socketListener.h"
 #include "source/acqpm/zarvo/ai/tZarvoAITimingControllerPrimitive.h"
 #include "tests/acqpm/zarvoBoard.h"
 
@@ -127,4 +129,79 @@ TEST_F(tTimingTest, AnEarlyStopOfACountedAcquisitionWarnsAndEndsItForTheListener
   primitive_->uncommit(status);
   EXPECT_TRUE(status.isSuccess());
   EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+}
+
+TEST_F(tTimingTest, WhileCommittedWithATagTheSocketAnswersTheModeTheTriggerTypeAndThePreTriggerCount) {
+  board_.setProperty(nBUSDV100::kPropertyLocation, 0x1A);
+  board_.setProperty(nBUSDV100::kPropertyLocation + 2, 0xC);
+  const char* const name = "1a::0::c::tBaseAITimingControllerPrimitive::tLibSocketListener";
+  primitive_.emplace(&timingDescription_, &ai_, *resources_, status_);
+  tAITimingConfig record;
+  record.socketTag = 0x1122334455667788;
+  record.startMode = 3;
+  record.convertMode = 2;
+  record.preTriggerCount = 500;
+  primitive_->configure(record, status_);
+  const u32 sockets = nKOSVA::registeredSocketCount();
+  primitive_->commit(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(nKOSVA::registeredSocketCount(), sockets + 1);
+
+  struct tCase {
+    u64 tag;
+    u32 tagSize, outputSize, code;
+    u64 reserved;
+    i32 answer;
+    u32 written;  // the output size written; 0: none
+  };
+  const tCase cases[] = {
+      {0x1122334455667788, 8, 12, 1, 0, 0, 12},
+      {0x1122334455667788, 8, 12, 2, 0, -223749, 12},  // another request still writes the size
+      {0x1122334455667789, 8, 12, 1, 0, -223749, 12},
+      {0x1122334455667788, 4, 12, 1, 0, -223749, 0},
+      {0x1122334455667788, 8, 16, 1, 0, -223749, 0},
+      {0x1122334455667788, 8, 12, 1, 1, -223749, 0},
+  };
+  for (const tCase& c : cases) {
+    std::array<u32, 4> output{};
+    u32 written = 0;
+    i32 answer = 0;
+    EXPECT_TRUE(nKOSVA::sendSocketRequest(name, &c.tag, c.tagSize, output.data(), c.outputSize, &written,
+                                          c.code, c.reserved, &answer));
+    EXPECT_EQ(answer, c.answer) << c.code << " " << c.tagSize;
+    EXPECT_EQ(written, c.written) << c.code << " " << c.tagSize;
+    const std::array<u32, 4> values = c.answer == 0 ? std::array<u32, 4>{3, 2, 500, 0} : std::array<u32, 4>{};
+    EXPECT_EQ(output, values) << c.code << " " << c.tagSize;
+  }
+  // A warning the caller holds stays; an error makes the request do nothing.
+  std::array<u32, 3> output{};
+  u32 written = 0;
+  i32 warning = 50202;
+  nKOSVA::sendSocketRequest(name, &record.socketTag, 8, output.data(), 12, &written, 1, 0, &warning);
+  EXPECT_EQ(warning, 50202);
+  EXPECT_EQ(output[2], 500u);
+  i32 error = -1;
+  written = 0;
+  nKOSVA::sendSocketRequest(name, &record.socketTag, 8, output.data(), 12, &written, 1, 0, &error);
+  EXPECT_EQ(written, 0u);
+
+  primitive_->uncommit(status_);
+  EXPECT_EQ(nKOSVA::registeredSocketCount(), sockets);
+  i32 gone = 0;
+  EXPECT_FALSE(
+      nKOSVA::sendSocketRequest(name, &record.socketTag, 8, output.data(), 12, &written, 1, 0, &gone));
+  // The name's block refused: commit fails and undoes itself.
+  nKOSVA::tAllocationControl::failNth(1);
+  tStatus2 refused;
+  primitive_->commit(refused);
+  nKOSVA::tAllocationControl::reset();
+  EXPECT_EQ(refused.getCode(), -50352);
+  EXPECT_EQ(primitive_->isSocketRegistered(), 0u);
+  EXPECT_EQ(primitive_->state(), 1u);
+  // Without a tag commit registers nothing.
+  record.socketTag = 0;
+  primitive_->configure(record, status_);
+  primitive_->commit(status_);
+  EXPECT_EQ(primitive_->isSocketRegistered(), 0u);
+  primitive_->uncommit(status_);
 }

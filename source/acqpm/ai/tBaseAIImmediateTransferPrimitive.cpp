@@ -9,6 +9,7 @@
 #include "platform/ertrc/statusCodes.h"
 #include "platform/kosva/tThreadControllerFactory.h"
 #include "platform/stdsc/tDeviceGUIDStatusDescription.h"
+#include "source/acqpm/socketName.h"
 
 namespace nACQPM {
 
@@ -349,11 +350,7 @@ void tBaseAIImmediateTransferPrimitive::detach(tStatus2& status) {
 void tBaseAIImmediateTransferPrimitive::registerSocket(tStatus2& status) {
   if (status.isFatal() || configuration == 0 || cookie_ != 0) return;
   char name[96];
-  const u32 a = bus_ != nullptr ? bus_->getLocation(0) : 0;
-  const u32 b = bus_ != nullptr ? bus_->getLocation(1) : 0;
-  const u32 c = bus_ != nullptr ? bus_->getLocation(2) : 0;
-  std::snprintf(name, sizeof name, "%x::%x::%x::tBaseAIImmediateTransferPrimitive::tLibSocketListener", a, b,
-                c);
+  formatSocketName(bus_, "tBaseAIImmediateTransferPrimitive::tLibSocketListener", name, sizeof name);
   i32 code = 0;
   cookie_ = nKOSVA::registerSocketListener(this, name, &code);
   if (code < 0) status.raise(code);

@@ -1,5 +1,10 @@
 #include "source/acqpm/ai/tBaseAITimingControllerPrimitive.h"
 
+#include <cstring>
+
+#include "platform/kosva/memory.h"
+#include "source/acqpm/socketName.h"
+
 namespace nACQPM {
 
 namespace {
@@ -36,6 +41,7 @@ void tBaseAITimingControllerPrimitive::initialize(const nACQRT100::tAITimingDesc
 }
 
 tBaseAITimingControllerPrimitive::~tBaseAITimingControllerPrimitive() {
+  unregisterSocket();
   i32 code = 0;
   nKOSVA::syncClose(endPrimary_, &code);
   nKOSVA::syncClose(endDeferred_, &code);
@@ -199,6 +205,50 @@ u32 tBaseAITimingControllerPrimitive::tCountingListener::handleInterrupt(tPrimit
   }
   ++count_;
   return 0;
+}
+
+}  // namespace nACQPM
+
+namespace nACQPM {
+
+void tBaseAITimingControllerPrimitive::registerSocket(nBUSDV100::tBus* bus, tStatus2& status) {
+  if (status.isFatal() || record_.socketTag == 0 || socketCookie_ != 0) return;
+  i32 code = 0;
+  char* name = static_cast<char*>(nKOSVA::memNewUsingCRT(kSocketNameSize, 0, &code));
+  if (name == nullptr) {
+    status.raise(nERTRC100::kStatusAllocationFailed);
+    return;
+  }
+  formatSocketName(bus, "tBaseAITimingControllerPrimitive::tLibSocketListener", name, kSocketNameSize);
+  socketCookie_ = nKOSVA::registerSocketListener(this, name, &code);
+  nKOSVA::memDelete(name);
+  if (code < 0) status.raise(code);
+}
+
+void tBaseAITimingControllerPrimitive::unregisterSocket() {
+  nKOSVA::unregisterSocketListener(socketCookie_);
+  socketCookie_ = 0;
+}
+
+void tBaseAITimingControllerPrimitive::handleRequest(const void* input, u32 inputSize, void* output,
+                                                     u32 outputSize, u32* writtenSize, u32 requestCode,
+                                                     u64 reserved, i32* status) {
+  if (status == nullptr || *status < 0) return;
+  if (input == nullptr || inputSize != kRequestTagSize || output == nullptr ||
+      outputSize != kRequestOutputSize || writtenSize == nullptr || reserved != 0) {
+    *status = nERTRC100::kStatusMissingReference;
+    return;
+  }
+  *writtenSize = kRequestOutputSize;
+  u64 tag = 0;
+  std::memcpy(&tag, input, sizeof tag);
+  if (tag != record_.socketTag || requestCode != kRequestTimingValues) {
+    *status = nERTRC100::kStatusMissingReference;
+    return;
+  }
+  const std::array<u32, 3> values = {static_cast<u32>(record_.startMode),
+                                     static_cast<u32>(record_.convertMode), record_.preTriggerCount};
+  std::memcpy(output, values.data(), sizeof values);
 }
 
 }  // namespace nACQPM

@@ -2,9 +2,12 @@
 // The analog-input timing controller: it holds the timing record and the normalized trigger block,
 // and fans the timing events out to the primitives that subscribed: start trigger (list 0), sample
 // clock (list 1), end of acquisition (list 2), the transfer primitives' data events (list 3) and the
-// USB board's two extra events (list 4). The board's derivation programs the hardware.
+// USB board's two extra events (list 4). While committed with a socket tag it answers the timing mode,
+// the trigger type and the pre-trigger count to clients outside the module that know its socket's
+// name and the tag. The board's derivation programs the hardware.
 #include <array>
 
+#include "platform/kosva/socketListener.h"
 #include "platform/kosva/tSync.h"
 #include "platform/schda/iSchedulerActionSupervisor.h"
 #include "source/acqpm/ai/iAITimingControllerEvents.h"
@@ -21,9 +24,15 @@ class tBaseAITimingControllerPrimitive
     : public nOBMOD100::tClassHead<tBaseAITimingControllerPrimitive,
                                    "nACQPM::tBaseAITimingControllerPrimitive", tPrimitive>,
       public iAITimingControllerEvents,
-      protected iInterruptPairOwner {
+      protected iInterruptPairOwner,
+      private nKOSVA::iLibSocketListener,
+      private nKOSVA::iLibSocket {
  public:
   static constexpr u32 kNoStartTrigger = 0x7FFF0000;
+  // The socket's name is built in a block of this size at commit.
+  static constexpr u32 kSocketNameSize = 167;
+  static constexpr u32 kRequestTimingValues = 1;
+  static constexpr u32 kRequestTagSize = 8, kRequestOutputSize = 12;
 
   ~tBaseAITimingControllerPrimitive() override;
 
@@ -62,6 +71,7 @@ class tBaseAITimingControllerPrimitive
   const std::array<i32, 24>& block() const { return record_.block.words; }
   u32 sampleClockKind() const { return sampleClockKind_; }
   u32 state() const { return state_.getState(); }
+  u32 isSocketRegistered() const { return socketCookie_ != 0 ? 1 : 0; }
   u32 timingMode() const { return static_cast<u32>(record_.startMode); }
   // Set by commit and by a stop after the end, cleared by arm: reprogram then does nothing.
   u32 reprogramSuppressed() const { return suppressReprogram_; }
@@ -104,6 +114,10 @@ class tBaseAITimingControllerPrimitive
   // Lets the next end-of-acquisition passes through.
   void resetEndOfAcquisition();
   bool hasStartInterruptListener() const;
+  // At commit, when the record carries a socket tag and nothing is registered yet; its name starts
+  // with the bus's location values. -50352 when the name's block cannot be had.
+  void registerSocket(nBUSDV100::tBus* bus, tStatus2& status);
+  void unregisterSocket();
   // Mode 3 with trigger type 2 follows the end of acquisition for the data listeners too.
   bool endPairNeeded() const;
 
@@ -128,6 +142,17 @@ class tBaseAITimingControllerPrimitive
   tListenerList endListeners_;
   tListenerList dataListeners_;
   tListenerList usbListeners_;
+  u32 socketCookie_ = 0;
+
+ private:
+  nKOSVA::iLibSocket* getSocket() override { return this; }
+  void getOptions(u32* options) override {
+    if (options != nullptr) *options = 0;
+  }
+  // Takes the tag (8 bytes) and an output of 12 bytes; writes the output size, and for request 1 with
+  // the record's tag the three values. Anything else answers -223749; a warning stays.
+  void handleRequest(const void* input, u32 inputSize, void* output, u32 outputSize, u32* writtenSize,
+                     u32 requestCode, u64 reserved, i32* status) override;
 };
 
 }  // namespace nACQPM

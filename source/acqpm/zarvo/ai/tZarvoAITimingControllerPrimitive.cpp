@@ -162,6 +162,7 @@ void tZarvoAITimingControllerPrimitive::commit(tStatus2& status) {
   if (startListeners_.hasActive()) startPair_.connect(*dispatcher_, nSource::kA3, status);
   if (sampleClockListeners_.hasActive()) sampleClockPair_.connect(*dispatcher_, nSource::kA4, status);
   if (endPairNeeded()) endPair_.connect(*dispatcher_, nSource::kA0, status);
+  registerSocket(map_->getBus(), status);
   if (status.isNotFatal()) {
     suppressReprogram_ = 1;
     state_.setState2();
@@ -336,6 +337,7 @@ void tZarvoAITimingControllerPrimitive::uncommit(tStatus2& status) {
     for (tRegister r : {trigger, clock, sample, nReg::kThirdTriggerConfig}) map_->flush(r, 0, &status);
   });
   flushWrites(status);
+  unregisterSocket();
   state_.setState1();
 }
 
