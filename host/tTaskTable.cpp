@@ -182,12 +182,16 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   add(plan, "nACQRT100::tBaseAI_ADCSupervisor", adc, kADC, tControl::kNone, status);
   nACQRT100::tAIDeviceFIFOSettings fifo;
   name(fifo.identifier, device, "AIDeviceFIFO", status);
+  // The transfers read the FIFO a sample at a time: four bytes.
+  fifo.blockSize = sizeof(u32);
+
   add(plan, "nACQRT100::tBaseAIDeviceFIFOSupervisor", fifo, kFIFO, tControl::kNone, status);
   nACQRT100::tAIScanningFrontEndSettings frontEnd;
   name(frontEnd.identifier, device, "AIScanningFrontEnd", status);
   for (const u32 channel : options.channels) {
     nACQRT100::tAIChannelRecord record;
-    record.terminalCode = i32(channel);
+    // The input code names the channel; the terminal code 0 keeps the front end's configuration.
+    record.inputCode = i32(channel);
     if (!frontEnd.channelList.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
   }
   add(plan, "nACQRT100::tBaseAIScanningFrontEndSupervisor", frontEnd, kFrontEnd, tControl::kNone, status);

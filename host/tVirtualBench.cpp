@@ -1,6 +1,7 @@
 #include "host/tVirtualBench.h"
 
 #include <array>
+#include <chrono>
 
 #include "platform/kosva/moduleServices.h"
 #include "platform/obmod/tClass.h"
@@ -91,12 +92,54 @@ void tVirtualBench::stopDevice() {
   driver_ = nullptr;
 }
 
-// The board converts a scan a tick while it has room for it, so a clock that runs freely loses
-// nothing; it yields so that the interrupt and worker threads keep pace.
+namespace {
+
+// Ticks of the board's clock, taken with the interrupt lock held.
+class tTicks final : public nIRQSV100::iSynchronizedRoutine {
+ public:
+  tTicks(nACQSIM::tVirtualPciBoard& board, u32 count) : board_(board), count_(count) {}
+  void runSynchronized() override { board_.step(count_); }
+
+ private:
+  nACQSIM::tVirtualPciBoard& board_;
+  u32 count_;
+};
+
+}  // namespace
+
+// The board's clock keeps the pace of a sample clock, and like the board's FIFO it waits for the
+// consumer: it ticks only between the passes of the interrupt handlers, and while the board's
+// interrupt is raised it stands still for a while, so that a transfer that moves the FIFO by
+// interrupt keeps up however loaded the machine is, as it would beside a real sample clock. Time
+// spent waiting is not made up afterwards.
 void tVirtualBench::runClock() {
+  using tClock = std::chrono::steady_clock;
+  constexpr u64 kTicksPerSecond = 100000;
+  constexpr u64 kMaxTicksAtOnce = 64;
+  constexpr auto kPatience = std::chrono::milliseconds(5);
+  constexpr auto kPause = std::chrono::microseconds(20);
+  tClock::time_point last = tClock::now();
+  tClock::time_point waitingSince = last;
+  bool waiting = false;
   while (clockRunning_) {
-    board_.step(1);
-    std::this_thread::yield();
+    const tClock::time_point now = tClock::now();
+    if (board_.isInterruptRaised() && (!waiting || now - waitingSince < kPatience)) {
+      if (!waiting) waitingSince = now;
+      waiting = true;
+      last = now;
+      std::this_thread::sleep_for(kPause);
+      continue;
+    }
+    waiting = false;
+    const u64 due = u64(std::chrono::duration_cast<std::chrono::microseconds>(now - last).count()) *
+                    kTicksPerSecond / 1000000;
+    if (due == 0) {
+      std::this_thread::sleep_for(kPause);
+      continue;
+    }
+    tTicks ticks(board_, u32(std::min(due, kMaxTicksAtOnce)));
+    bus_.interruptLine().synchronize(ticks);
+    last = now;
   }
 }
 
