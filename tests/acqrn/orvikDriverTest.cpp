@@ -12,6 +12,7 @@
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "simulator/pci/tVirtualPciBoard.h"
+#include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/package/staticConstruction.h"
 
@@ -304,3 +305,44 @@ TEST_F(OrvikDriverTest, LeafPoolsCountTheirReservations) {
 }
 
 }  // namespace
+
+TEST_F(OrvikDriverTest, EachAnalogInputPoolHandsOutItsMemberOfTheSubsystem) {
+  tDriver* driver = create();
+  tStatus2 status;
+  driver->attach(guid_, 5, status);
+  driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  const nACQPM::tZarvoAISubsystem* subsystem = driver->getDevice()->aiSubsystem();
+  ASSERT_NE(subsystem, nullptr);
+  const nOBMOD100::tObject* const members[] = {
+      subsystem->adc(),
+      subsystem->deviceFIFO(),
+      subsystem->dmaTransfer(),
+      subsystem->immediateTransfer(),
+      subsystem->interruptTransfer(),
+      subsystem->scanningFrontEnd(),
+      subsystem,
+      subsystem->timingController(),
+      subsystem->waitForNextSampleClock(),
+  };
+  const char* const names[] = {"AI_ADC",
+                               "AIDeviceFIFO",
+                               "AI_DMATransfer",
+                               "AIImmediateTransfer",
+                               "AIInterruptTransfer",
+                               "AIScanningFrontEnd",
+                               "AISubsystem",
+                               "AITimingController",
+                               "AI_WFNSCPrimitive"};
+  nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    nRSLAY100::tGeneralIdentifier identifier(guid_, names[i], 0, status);
+    auto* leaf = nOBMOD100::cast<tCountedLeafPool<nOBMOD100::tObject>>(
+        pool->reserveResource(&identifier, nullptr, status));
+    ASSERT_NE(leaf, nullptr) << names[i];
+    EXPECT_EQ(leaf->getPrimitive(), members[i]) << names[i];
+    pool->releaseResource(&identifier, nullptr, status);
+  }
+  EXPECT_EQ(status.getCode(), 0);
+  destroy(driver);
+}
