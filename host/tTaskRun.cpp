@@ -88,16 +88,18 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
                        status) /
           u32(sizeof(u32));
   } else {
-    // Immediate reads have no end of their own: the run ends when the count asked for is in.
-    const u64 total = plan_.scans * plan_.samplesPerScan;
-    const u32 wanted = u32(std::min<u64>(samples.size(), total - samplesRead_));
+    // Immediate reads count scans and have no end of their own: the run ends when the scans asked
+    // for are in, and a read beyond them is refused.
+    const u32 width = std::max<u32>(plan_.samplesPerScan, 1);
+    const u64 left = (plan_.scans * width - samplesRead_) / width;
+    const u32 wanted = u32(std::min<u64>(samples.size() / width, left));
     if (wanted == 0) return 0;
     nSTRMA100::iInputStream* stream = inputStream(status);
     if (stream == nullptr) {
       if (status.isNotFatal()) status.raise(nERTRC100::kStatusMissingObject);
       return 0;
     }
-    got = stream->read(wanted, timeoutMs, samples.data(), nullptr, nullptr, status);
+    got = stream->read(wanted, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
   }
   samplesRead_ += got;
   return got;

@@ -69,6 +69,10 @@ constexpr std::array kTexts{
     tText{kStatusTooMuchData, "the transfer cannot keep up with the device FIFO"},
     tText{kStatusNoSampleClock, "no sample clock came within the time-out"},
     tText{kStatusSampleClockLate, "the sample clock had already come when the wait began"},
+    tText{kStatusAcquisitionFinished, "a read came after the acquisition had finished"},
+    tText{kStatusDrainExceededFIFO, "a read took more samples than the FIFO holds: the reader fell behind"},
+    tText{kStatusReadLate, "an immediate read found samples left in the FIFO: the reader is late"},
+    tText{kStatusStreamOperationUnsupported, "the stream does not offer that operation"},
     tText{kStatusEEPROMFieldSizeZero, "an EEPROM field has size zero"},
     tText{kStatusEEPROMFieldTypeInvalid, "an EEPROM field has an invalid type"},
     tText{kStatusEEPROMFieldSizeMismatch, "an EEPROM field's size does not match"},
@@ -82,6 +86,7 @@ constexpr std::array kTexts{
     tText{kWarningClockWentBack, "the timebase went back"},
     tText{kWarningStoppedEarly, "a counted acquisition stopped before it reached its count"},
     tText{kWarningSampleClockLate, "the sample clock was late"},
+    tText{kWarningReadLate, "an immediate read was late"},
 };
 
 }  // namespace
