@@ -15,7 +15,10 @@ inline constexpr i32 kStatusTimerRunning = -50006;
 // The same code answers a wait that may not sleep at the caller's level.
 inline constexpr i32 kStatusCannotSleepNow = kStatusTimerRunning;
 inline constexpr i32 kStatusNotReadable = -50009;
+// An EEPROM address beyond the part, on a read and on a write.
+inline constexpr i32 kStatusEEPROMReadRange = -50010;
 inline constexpr i32 kStatusNotWritable = -50012;
+inline constexpr i32 kStatusEEPROMWriteRange = -50013;
 inline constexpr i32 kStatusTimerNotRunning = -50104;
 // The same code answers a device that lacks a property asked of it.
 inline constexpr i32 kStatusPropertyMissing = kStatusTimerNotRunning;

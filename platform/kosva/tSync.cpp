@@ -12,7 +12,8 @@ constexpr i32 kStatusNoRoom = -50352;
 }  // namespace
 
 tSync::tSync(u32 kind)
-    : isLock_(kind != kSyncKindNotificationEvent && kind != kSyncKindSynchronizationEvent),
+    : kind_(kind),
+      isLock_(kind != kSyncKindNotificationEvent && kind != kSyncKindSynchronizationEvent),
       signalled_(isLock_) {}
 
 u32 tSync::wait(u32 timeoutMs, i32* status) {

@@ -31,6 +31,7 @@ class tSync : public tAllocated {
   tSync& operator=(const tSync&) = delete;
 
   bool isLock() const { return isLock_; }
+  u32 kind() const { return kind_; }
   // Lock: acquire it. Event: wait until it is set. Answers 1 when acquired or signalled; 0 with an
   // error status at entry, or on a time-out (-50550).
   u32 wait(u32 timeoutMs, i32* status);
@@ -42,6 +43,7 @@ class tSync : public tAllocated {
   void reset(i32* status);
 
  private:
+  u32 kind_;
   bool isLock_;
   bool signalled_;
   std::mutex lock_;

@@ -43,6 +43,9 @@ class tVector {
   bool reserve(std::size_t count) {
     return guard([&] { items_.reserve(count); });
   }
+  bool insert(std::size_t index, const T& value) {
+    return guard([&] { items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), value); });
+  }
   bool assign(std::span<const T> values) {
     return guard([&] { items_.assign(values.begin(), values.end()); });
   }

@@ -31,6 +31,8 @@ class iRuntimeFacade {
 class iControlParameterBlock : public nOBMOD100::iObjectReader, public nOBMOD100::iObjectWriter {
  public:
   virtual const u8* getData() const = 0;
+  // The same bytes, for an operation that fills an output block in place.
+  virtual u8* getWritableData() = 0;
   virtual u32 getSize() const = 0;
 };
 

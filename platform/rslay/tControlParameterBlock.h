@@ -19,6 +19,7 @@ class tControlParameterBlock final
 
   bool allocationFailed() const { return bytes_.allocationFailed(); }
   const u8* getData() const override { return bytes_.data(); }
+  u8* getWritableData() override { return bytes_.data(); }
   u32 getSize() const override { return static_cast<u32>(bytes_.size()); }
 
   nKOSVA::tVector<u8> readByteVector(i32& status) override { return reader_.readByteVector(status); }

@@ -288,6 +288,9 @@ inline constexpr tRegister kR9 = tZarvoMap::reg(9);
 inline constexpr tRegister kR14 = tZarvoMap::reg(14);
 inline constexpr tField kR14Bit6 = tZarvoMap::field(kR14, bit(6));
 inline constexpr tRegister kR16 = tZarvoMap::reg(16);
+// Analog trigger: mode code in bits 0-2, enable in bit 3, the extra enable of two modes in bit 5.
+inline constexpr tField kR16Bits0To2 = tZarvoMap::field(kR16, bits(2, 0));
+inline constexpr tField kR16Bit3 = tZarvoMap::field(kR16, bit(3));
 inline constexpr tField kR16Bit4 = tZarvoMap::field(kR16, bit(4));
 inline constexpr tField kR16Bit5 = tZarvoMap::field(kR16, bit(5));  // sent once: cleared after each write
 inline constexpr tField kR16Bit7 = tZarvoMap::field(kR16, bit(7));
@@ -325,6 +328,9 @@ inline constexpr std::array<tField, 16> kR50Bits = runsOf<16>(kR50, 1);  // bits
 inline constexpr tRegister kR58 = tZarvoMap::reg(58);
 inline constexpr tField kR58Bit0 = tZarvoMap::field(kR58, bit(0));
 inline constexpr tField kR58Bits6To10 = tZarvoMap::field(kR58, bits(10, 6));
+// The analog trigger's source selection.
+inline constexpr tRegister kR73 = tZarvoMap::reg(73);
+inline constexpr tField kR73Bits0To1 = tZarvoMap::field(kR73, bits(1, 0));
 inline constexpr tRegister kR67 = tZarvoMap::reg(67);
 inline constexpr tField kR67Whole = tZarvoMap::whole(kR67);
 inline constexpr std::array<tField, 32> kR67Bits = runsOf<32>(kR67, 1);
@@ -332,6 +338,8 @@ inline constexpr std::array<tField, 32> kR67Bits = runsOf<32>(kR67, 1);
 inline constexpr tRegister kR69 = tZarvoMap::reg(69);
 inline constexpr std::array<tField, 4> kR69Acknowledge = runsOf<4>(kR69, 1);
 inline constexpr tRegister kR79 = tZarvoMap::reg(79);
+// The EEPROM status: bit 0 while the part is busy with a write.
+inline constexpr tRegister kR82 = tZarvoMap::reg(82);
 inline constexpr tRegister kR94 = tZarvoMap::reg(94);
 inline constexpr std::array<tField, 16> kR94Pairs = runsOf<16>(kR94, 2);
 inline constexpr tRegister kR95 = tZarvoMap::reg(95);
@@ -346,6 +354,11 @@ consteval tField genericBit0(u32 index) {
   if (index < 165) throw "bit 0 is named on 165-172 only";
   return tZarvoMap::field(genericRegister(index), bit(0));
 }
+// The calibration PWM, and the analog trigger's two levels.
+inline constexpr tRegister kR157 = tZarvoMap::reg(157);
+inline constexpr tField kR157Whole = tZarvoMap::whole(kR157);
+inline constexpr tField kR158Whole = tZarvoMap::whole(genericRegister(158));
+inline constexpr tField kR159Whole = tZarvoMap::whole(genericRegister(159));
 }  // namespace nZarvo
 
 }  // namespace nACQRT100

@@ -17,6 +17,7 @@
 #include "source/acqrn/ai/tBaseAISubsystemSupervisor.h"
 #include "source/acqrn/ai/tBaseAITimingControllerSupervisor.h"
 #include "source/acqrn/ai/tBaseAI_ADCSupervisor.h"
+#include "source/acqrn/ai/tBaseAnalogTriggerSupervisor.h"
 #include "source/acqrn/ao/tAOGroundRefSettings.h"
 #include "source/acqrn/ao/tAOImmedTransferSettings.h"
 #include "source/acqrn/ao/tAOInterruptTransferSettings.h"
@@ -29,6 +30,7 @@
 #include "source/acqrn/ao/tOutputTimingControllerSettings.h"
 #include "source/acqrn/aoRefactor/tAORefactorDACSettings.h"
 #include "source/acqrn/cal/tCalPWMSettings.h"
+#include "source/acqrn/cal/tCalPWMSupervisor.h"
 #include "source/acqrn/cdio/tCDIImmediateTransferSettings.h"
 #include "source/acqrn/cdio/tCDIInterruptTransferSettings.h"
 #include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
@@ -38,6 +40,7 @@
 #include "source/acqrn/digitizer/tGroupedKSettings.h"
 #include "source/acqrn/digitizer/tOspKSettings.h"
 #include "source/acqrn/eeprom/tEEPROMSettings.h"
+#include "source/acqrn/eeprom/tEEPROMSupervisor.h"
 #include "source/acqrn/modrak/tModrakCartridgeSettings.h"
 #include "source/acqrn/modrak/tPrimDataIdentifier.h"
 #include "source/acqrn/saldor/tDMMSettings.h"
@@ -50,6 +53,7 @@
 #include "source/acqrn/tRemotingCalibrationManagerSettings.h"
 #include "source/acqrn/tVanticBatchSettings.h"
 #include "source/acqrn/teds/tTEDSSettings.h"
+#include "source/acqrn/teds/tTEDSSupervisor.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 #include "source/general/tCloneableExternalizableHashMap.h"
@@ -77,6 +81,11 @@ using tAISupervisorClasses =
                tBaseAISubsystemSupervisor, tBaseAITimingControllerSupervisor,
                tBaseAIImmediateTransferSupervisor<nACQPM::tBaseAIImmediateTransferPrimitive>,
                tAIImmediateTransferSupervisor>;
+
+// EEPROM access, the analog trigger, TEDS and the calibration PWM.
+using tCalibrationSupervisorClasses =
+    tClassList<tBaseEEPROMSupervisor, tEEPROMSupervisor, tBaseAnalogTriggerSupervisor, tTEDSSupervisor,
+               tCalPWMSupervisor>;
 
 // The settings classes and the module's identifiers.
 // clang-format off
@@ -165,9 +174,10 @@ using tTopographies = tClassList<>;
 constexpr auto kConstructorTable =
     joinTables(std::array<tStaticFunction, 2>{&initializeLifetimeCounter, &initializeCounterDeviceCatalog},
                registrationsOf(tRegisteredClasses{}), registrationsOf(tAISupervisorClasses{}),
-               registrationsOf(tSettingsClasses{}), registrationsOf(tGeneralClasses{}),
-               registrationsOf(tDigitizerClasses{}), tCounterRuntimeClassNames::initializers(),
-               tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
+               registrationsOf(tCalibrationSupervisorClasses{}), registrationsOf(tSettingsClasses{}),
+               registrationsOf(tGeneralClasses{}), registrationsOf(tDigitizerClasses{}),
+               tCounterRuntimeClassNames::initializers(), tPrimitiveNames::initializers(),
+               topographiesOf(tTopographies{}));
 
 }  // namespace
 

@@ -16,4 +16,25 @@ class tParameterBlockValidateHelper {
   static void mergeBlockStatus(const tStatus2& blockStatus, tStatus2& status);
 };
 
+// The typed items of one block, read or written in order, with the block's own code kept for
+// mergeBlockStatus.
+class tBlockItems {
+ public:
+  explicit tBlockItems(nRSLAY100::iControlParameterBlock& block) : block_(block) {}
+
+  u32 readU32() { return block_.readU32(code_); }
+  i32 readI32() { return block_.readI32(code_); }
+  i16 readI16() { return block_.readI16(code_); }
+  void writeU32(u32 value) { block_.writeU32(value, code_); }
+  void writeI32(i32 value) { block_.writeI32(value, code_); }
+  // Hands the block's code to `status` by the rule of mergeBlockStatus.
+  void merge(tStatus2& status) const {
+    tParameterBlockValidateHelper::mergeBlockStatus(tStatus2(code_), status);
+  }
+
+ private:
+  nRSLAY100::iControlParameterBlock& block_;
+  i32 code_ = 0;
+};
+
 }  // namespace nACQRT100

@@ -31,9 +31,14 @@ class OrvikDriverTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     nACQRT100::callStaticConstructors();
-    // The pool of pools lives from its first use on; it is no block a driver leaves behind.
+    // The pool of pools lives from its first use on, and keeps the room its entries took; neither is a
+    // block a driver leaves behind.
     tStatus2 status;
-    nRSLAY100::tResourcePool::instance(status);
+    nRSLAY100::tResourcePool& pool = *nRSLAY100::tResourcePool::instance(status);
+    nRSLAY100::tGeneralIdentifier identifier(tGUID{}, "warm-up", 0, status);
+    nRSLAY100::tPrimitiveLeafPool<nOBMOD100::tObject> warmUp(nullptr);
+    pool.addResource(&identifier, &warmUp, status);
+    pool.removeResource(&identifier, status, 1);
   }
   static void TearDownTestSuite() { nACQRT100::callStaticDestructors(); }
 

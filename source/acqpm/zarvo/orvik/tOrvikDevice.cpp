@@ -58,12 +58,30 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
     return;
   }
   initializeBusDevice(status);
+  if (status.isFatal()) return;
+  createAnalogTrigger(status);
+  nACQPM::tOrvikCalDeviceFunctions::createEEPROM(board_, busResources_->map(), busResources_->bus(),
+                                                 calibration_, context != nullptr ? context->simulated : 0,
+                                                 status);
 }
 
 tOrvikDevice::~tOrvikDevice() {
+  calibration_.calPWM.reset();
+  calibration_.facade.reset();
+  calibration_.contentMap.reset();
+  calibration_.device.reset();
+  analogTrigger_.reset();
   ai_ = {};
   aiSubsystem_.reset();
   busResources_.reset();
+}
+
+void tOrvikDevice::createAnalogTrigger(tStatus2& status) {
+  if (!board_->hasAnalogTrigger()) return;
+  tZarvo* map = busResources_->map();
+  analogTrigger_ = nERTRC100::makeOwned<nACQPM::tZarvoAnalogTriggerPrimitive>(
+      status, nACQPM::tZarvoLevelRegister(map, 1), nACQPM::tZarvoLevelRegister(map, 0),
+      board_->analogInput->analogTrigger->settlingTime, *busResources_, status);
 }
 
 void tOrvikDevice::initializeBusDevice(tStatus2& status) {

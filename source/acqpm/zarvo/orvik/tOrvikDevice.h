@@ -6,7 +6,9 @@
 
 #include "platform/obmod/tGUID.h"
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
+#include "source/acqpm/zarvo/ai/tZarvoAnalogTriggerPrimitive.h"
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
+#include "source/acqpm/zarvo/orvik/tOrvikCalDeviceFunctions.h"
 #include "source/acqrl/tZarvoBusResources.h"
 
 namespace nACQRT100 {
@@ -44,11 +46,16 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   const tOrvikAIPrimitives& aiPrimitives() const { return ai_; }
   nACQPM::tZarvoAISubsystem* aiSubsystem() const { return aiSubsystem_.get(); }
   const nOBMOD100::tGUID& guid() const { return guid_; }
+  // The EEPROM, its map, facade and the calibration PWM; empty on a board without calibration data.
+  const nACQPM::tOrvikCalibrationObjects& calibration() const { return calibration_; }
+  // Null on a board without an analog trigger.
+  nACQPM::tZarvoAnalogTriggerPrimitive* analogTrigger() const { return analogTrigger_.get(); }
 
  private:
   void initializeBusDevice(tStatus2& status);
   void writeRegisterDefaults(tStatus2& status);
   void createAnalogInput(tStatus2& status);
+  void createAnalogTrigger(tStatus2& status);
 
   std::unique_ptr<nACQPM::tZarvoBusResources> busResources_;
   const tOrvikBoardDescription* board_ = nullptr;
@@ -57,6 +64,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   const tDriverDeviceContext* context_;
   std::unique_ptr<nACQPM::tZarvoAISubsystem> aiSubsystem_;
   tOrvikAIPrimitives ai_;
+  nACQPM::tOrvikCalibrationObjects calibration_;
+  std::unique_ptr<nACQPM::tZarvoAnalogTriggerPrimitive> analogTrigger_;
 };
 
 }  // namespace nACQRT100

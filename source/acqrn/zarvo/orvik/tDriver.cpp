@@ -4,6 +4,8 @@
 #include "platform/ertrc/newObject.h"
 #include "platform/ertrc/statusCodes.h"
 #include "platform/rslay/tGeneralIdentifier.h"
+#include "source/acqpm/eeprom/tEEPROMPowerupPrimitives.h"
+#include "source/acqrn/eeprom/tEEPROMAccessReservationStrategy.h"
 
 namespace nACQRT100 {
 
@@ -193,10 +195,49 @@ void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::i
 
 void tDriver::addPool(const char* name, u32 number, nOBMOD100::tObject* held, tStatus2& status) {
   if (status.isFatal() || held == nullptr) return;
-  std::unique_ptr<nRSLAY100::iLeafResourcePool> pool(
-      nERTRC100::newObject<tCountedLeafPool<nOBMOD100::tObject>>(status, held, outstanding_));
-  if (pool == nullptr) return;
+  addPool(name, number,
+          nERTRC100::makeOwned<tCountedLeafPool<nOBMOD100::tObject>>(status, held, outstanding_), status);
+}
+
+void tDriver::addPool(const char* name, u32 number, std::unique_ptr<nRSLAY100::iLeafResourcePool> pool,
+                      tStatus2& status) {
+  if (pool == nullptr || status.isFatal()) return;
   if (!pools_.pushBack({name, number, std::move(pool)})) status.raise(kStatusAllocationFailed);
+}
+
+void tDriver::populatePowerup(tStatus2& status) {
+  const tDigitalDescription* digital = board_->digital;
+  if (status.isFatal() || digital == nullptr) return;
+  nACQPM::tEEPROM* facade = orvikDevice_->calibration().facade.get();
+  const u32 port0Lines = digital->ports[0].lineCount;
+  const u32 port1Lines = digital->ports[1].lineCount;
+  if (digital->powerUpKind == kPowerUpPorts) {
+    const u32 portCount = port0Lines == 2 && port1Lines == 8 ? 2 : 3;
+    auto* ports = nERTRC100::newObject<nACQPM::tEEPROMPortsPowerupPrimitive>(status, facade, portCount,
+                                                                             digital->port0Width);
+    powerup_.reset(ports);
+    if (ports == nullptr) return;
+    ports->ensureFixedPowerupBytes(status);
+    u32 count = 0;
+    ports->getPowerupStates(&count, status);
+  } else if (digital->powerUpKind == kPowerUpPacked || digital->powerUpKind == kPowerUpPacked3) {
+    const u32 packWidth = board_->firstGenerationUSB != nullptr ? 4 : 0;
+    powerup_ = nERTRC100::makeOwned<nACQPM::tEEPROMPackedPowerupPrimitive>(
+        status, facade, port1Lines, port0Lines, packWidth, digital->powerUpKind == kPowerUpPacked3);
+  } else {
+    return;
+  }
+  addPool(nSHDGR000::kProgPowerupPrimName, 0, powerup_.get(), status);
+}
+
+void tDriver::populateCalibration(tStatus2& status) {
+  if (status.isFatal() || board_->calibration == nullptr) return;
+  const nACQPM::tOrvikCalibrationObjects& calibration = orvikDevice_->calibration();
+  if (calibration.facade != nullptr) {
+    addPool("tEEPROM", 0,
+            nERTRC100::makeOwned<tEEPROMLeafPool>(status, calibration.facade.get(), outstanding_), status);
+  }
+  addPool("CalibrationPWM", 0, calibration.calPWM.get(), status);
 }
 
 void tDriver::populate(tStatus2& status) {
@@ -224,11 +265,20 @@ void tDriver::populate(tStatus2& status) {
       addPool(row.name, 0, primitives.*row.member, status);
     }
   }
+  if (orvikDevice_->analogTrigger() != nullptr) {
+    addPool(
+        "AnalogTrigger", 0,
+        nERTRC100::makeOwned<tExclusiveLeafPool<nOBMOD100::tObject>>(status, orvikDevice_->analogTrigger()),
+        status);
+  }
+  populatePowerup(status);
+  populateCalibration(status);
   if (status.isNotFatal()) populated_ = 1;
 }
 
 void tDriver::unpopulate() {
   while (!pools_.empty()) pools_.popBack();
+  powerup_.reset();
   dmaStrategy_.reset();
   orvikDevice_.reset();
   outstanding_.set(1);

@@ -12,6 +12,7 @@
 #include "platform/kosva/tVector.h"
 #include "platform/rslay/iDriver.h"
 #include "platform/rslay/tResourcePool.h"
+#include "platform/shdgr/iProgPowerupPrim.h"
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
 #include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
 #include "source/acqrn/tChildDeviceGUIDList.h"
@@ -77,6 +78,7 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   u32 getOutstandingCount() const { return outstanding_.get(); }
   const tOrvikBoardDescription* getBoard() const { return board_; }
   const tOrvikDevice* getDevice() const { return orvikDevice_.get(); }
+  nSHDGR000::iProgPowerupPrim* getPowerupPrimitive() const { return powerup_.get(); }
   bool isPopulated() const { return populated_ != 0; }
 
  private:
@@ -91,6 +93,10 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   nBUSDV100::tDeviceEventSubscription observerRegistration() const;
   void writeQuery(nRSLAY100::iControlParameterBlock* out, u32 value, tStatus2& status);
   void addPool(const char* name, u32 number, nOBMOD100::tObject* held, tStatus2& status);
+  void addPool(const char* name, u32 number, std::unique_ptr<nRSLAY100::iLeafResourcePool> pool,
+               tStatus2& status);
+  void populatePowerup(tStatus2& status);
+  void populateCalibration(tStatus2& status);
 
   nOBMOD100::tGUID guid_;
   u32 deviceNumber_ = 0xFFFFFFFF;
@@ -100,6 +106,7 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   const tOrvikBoardDescription* board_ = nullptr;
   std::unique_ptr<tChildDeviceGUIDList> childList_;
   std::unique_ptr<tOrvikDevice> orvikDevice_;
+  std::unique_ptr<nSHDGR000::iProgPowerupPrim> powerup_;
   u32 productId_ = 0;
   u32 busTag_ = kUnknownBusTag;
   nKOSVA::tVector<tRegisteredPool> pools_;

@@ -1,0 +1,34 @@
+#pragma once
+// The calibration objects of a PCI or PXI board of the second family: its EEPROM device, the content
+// map its calibration description names, the facade over both, and the calibration PWM.
+#include <memory>
+
+#include "source/acqpm/eeprom/tEEPROM.h"
+#include "source/acqpm/zarvo/eeprom/tZarvoEEPROM.h"
+#include "source/acqpm/zarvo/tZarvoCalPWMPrimitive.h"
+#include "source/records/tOrvikBoardDescription.h"
+
+namespace nACQPM {
+
+struct tOrvikCalibrationObjects {
+  std::unique_ptr<iEEPROMDevice> device;
+  std::unique_ptr<iEEPROMContentMap> contentMap;
+  std::unique_ptr<tEEPROM> facade;
+  std::unique_ptr<tZarvoCalPWMPrimitive> calPWM;
+};
+
+class tOrvikCalDeviceFunctions {
+ public:
+  // Content-map kinds of the calibration description.
+  static constexpr u32 kMultifunctionMap = 1;
+  static constexpr u32 kTenLineDigitalMap = 2;
+
+  // Nothing happens unless the status is good and the board has a calibration description. Builds the
+  // device (which reads the part; a simulated board's reads as zeros), the map (another kind: -50150,
+  // and nothing further is built), then the facade, initialized at once, and the calibration PWM.
+  static void createEEPROM(const nACQRT100::tOrvikBoardDescription* board, nACQRT100::tZarvo* map,
+                           nBUSDV100::tBus* bus, tOrvikCalibrationObjects& objects, u32 simulated,
+                           tStatus2& status);
+};
+
+}  // namespace nACQPM

@@ -1,0 +1,290 @@
+// The EEPROM, analog-trigger, calibration-PWM and TEDS supervisors, created by class name and driven
+// over what the driver object makes reservable on a virtual PCI board with its EEPROM.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/kosva/tClock.h"
+#include "platform/obmod/tClass.h"
+#include "platform/rslay/tControlParameterBlock.h"
+#include "platform/rslay/tGeneralIdentifier.h"
+#include "platform/rslay/tResourcePool.h"
+#include "simulator/pci/tVirtualEEPROM.h"
+#include "source/acqrn/ai/tBaseAnalogTriggerSupervisor.h"
+#include "source/acqrn/cal/tCalPWMSupervisor.h"
+#include "source/acqrn/eeprom/tEEPROMSupervisor.h"
+#include "source/acqrn/teds/tTEDSSupervisor.h"
+#include "source/acqrn/zarvo/orvik/tDriver.h"
+#include "source/package/staticConstruction.h"
+
+namespace {
+
+using nACQRT100::tDriver;
+using nACQSIM::tAccess;
+using nACQSIM::tDirection;
+using nACQSIM::tSpaceId;
+using nERTRC100::tStatus2;
+using nOBMOD100::tGUID;
+using nRSLAY100::tControlParameterBlock;
+
+constexpr u32 kPciProduct = 0x7A10;
+
+// A block to be read, of little-endian items.
+class tBlockBytes {
+ public:
+  tBlockBytes& u32s(std::initializer_list<u32> values) {
+    for (u32 value : values) put(value, 4);
+    return *this;
+  }
+  tBlockBytes& i16s(std::initializer_list<i16> values) {
+    for (i16 value : values) put(static_cast<u16>(value), 2);
+    return *this;
+  }
+  tBlockBytes& bytes(std::initializer_list<u8> values) {
+    bytes_.insert(bytes_.end(), values.begin(), values.end());
+    return *this;
+  }
+  tControlParameterBlock block() const { return tControlParameterBlock(std::span<const u8>(bytes_)); }
+
+ private:
+  void put(u32 value, u32 width) {
+    for (u32 i = 0; i < width; ++i) bytes_.push_back(static_cast<u8>(value >> (8 * i)));
+  }
+  std::vector<u8> bytes_;
+};
+
+class CalibrationSupervisorsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { nACQRT100::callStaticConstructors(); }
+  static void TearDownTestSuite() { nACQRT100::callStaticDestructors(); }
+
+  CalibrationSupervisorsTest() {
+    nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
+    nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
+    node.setNumericAttribute(2, kPciProduct);
+    tree_.addDevice(node, 5, &bus_);
+    part_.load(image_.bytes());
+    start();
+  }
+  ~CalibrationSupervisorsTest() override { stop(); }
+
+  void start() {
+    driver_ =
+        nOBMOD100::cast<tDriver>(nOBMOD100::tClass::forName("nACQRT100::tDriver", code_).newInstance(code_));
+    driver_->attach(guid_, 5, status_);
+    driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status_);
+    EXPECT_TRUE(status_.isSuccess());
+  }
+  void stop() {
+    if (driver_ != nullptr) nOBMOD100::deleteObject(driver_);
+    driver_ = nullptr;
+  }
+
+  template <class Supervisor, class Settings>
+  Supervisor* create(const char* className, const char* pool, Settings& settings) {
+    i32 code = 0;
+    nOBMOD100::tObject* object = nOBMOD100::tClass::forName(className, code).newInstance(code);
+    auto* supervisor = nOBMOD100::cast<Supervisor>(object);
+    settings.identifier = nRSLAY100::tGeneralIdentifier(guid_, pool, 0, status_);
+    supervisor->initialize(&settings, nullptr, status_);
+    return supervisor;
+  }
+  static void destroy(nOBMOD100::tObject* object) { nOBMOD100::deleteObject(object); }
+
+  std::vector<tAccess> controllerWrites() {
+    std::vector<tAccess> all = board_.accessLog();
+    std::erase_if(all, [](const tAccess& a) {
+      return a.direction != tDirection::write || (a.space != tSpaceId::controller && a.width != 0);
+    });
+    return all;
+  }
+
+  nKOSVA::tManualClock clock_;
+  nKOSVA::tClockOverride clockOverride_{clock_};
+  nACQSIM::tVirtualPciBoard board_;
+  nBUSDV100::tBus bus_{board_};
+  nBUSDV100::iDeviceTree tree_;
+  nBUSDV100::tDeviceTreeInstall install_{&tree_};
+  nACQSIM::tVirtualEEPROM part_{board_};
+  nACQSIM::tEEPROMImageBuilder image_{3, 0};
+  tGUID guid_{0x2599561A, 0xEF61, 0x44A2, {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2}};
+  i32 code_ = 0;
+  tStatus2 status_;
+  tDriver* driver_ = nullptr;
+};
+
+tBlockBytes coefficientHead(u32 count) {
+  // Analog-input coefficient 2 of mode 3, record 1; the range is not looked at in mode 3.
+  tBlockBytes head;
+  head.u32s({2, 1, 1}).u32s({0}).i16s({0, 1}).u32s({0}).i16s({0, 1}).u32s({3, count});
+  return head;
+}
+
+TEST_F(CalibrationSupervisorsTest, ACoefficientWrittenThroughTheSupervisorOutlivesARestart) {
+  nACQRT100::tEEPROMSettings settings;
+  auto* supervisor =
+      create<nACQRT100::tEEPROMSupervisor>("nACQRT100::tEEPROMSupervisor", "tEEPROM", settings);
+  supervisor->reserveResource(status_);
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_EQ(supervisor->getState(), 3u);
+
+  auto* second = create<nACQRT100::tEEPROMSupervisor>("nACQRT100::tEEPROMSupervisor", "tEEPROM", settings);
+  tStatus2 refused;
+  second->reserveResource(refused);
+  EXPECT_EQ(refused.getCode(), -50103);
+  EXPECT_EQ(second->getFacade(), nullptr);
+
+  supervisor->control(262, nullptr, nullptr, status_);
+  tControlParameterBlock write = coefficientHead(4).bytes({0x78, 0x56, 0x34, 0x12}).block();
+  supervisor->control(274, &write, nullptr, status_);
+  supervisor->control(269, nullptr, nullptr, status_);
+  supervisor->control(263, nullptr, nullptr, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  // Record 1 starts at 16 + 124 of the calibration section at 32; coefficient 2 of mode 3 at 34 + 9.
+  EXPECT_EQ(part_.byte(32 + 183), 0x12);
+  EXPECT_EQ(part_.byte(32 + 184), 0x34);
+  EXPECT_EQ(part_.byte(32 + 185), 0x56);
+  EXPECT_EQ(part_.byte(32 + 186), 0x78);
+
+  supervisor->releaseResource(status_);
+  EXPECT_EQ(supervisor->getState(), 2u);
+  second->reserveResource(status_);
+  ASSERT_TRUE(status_.isSuccess());
+  second->releaseResource(status_);
+  destroy(second);
+  destroy(supervisor);
+
+  stop();
+  part_.setBusyPolls(2);
+  start();
+  auto* reader = create<nACQRT100::tEEPROMSupervisor>("nACQRT100::tEEPROMSupervisor", "tEEPROM", settings);
+  reader->reserveResource(status_);
+  tControlParameterBlock read = coefficientHead(4).block();
+  tControlParameterBlock out(4);
+  reader->control(276, &read, &out, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  u32 value = 0;
+  std::memcpy(&value, out.getData(), 4);
+  EXPECT_EQ(value, 0x12345678u);
+  reader->releaseResource(status_);
+  destroy(reader);
+}
+
+TEST_F(CalibrationSupervisorsTest, EEPROMControlRefusesWhatDoesNotFit) {
+  nACQRT100::tEEPROMSettings settings;
+  auto* supervisor =
+      create<nACQRT100::tEEPROMSupervisor>("nACQRT100::tEEPROMSupervisor", "tEEPROM", settings);
+  tStatus2 unreserved;
+  supervisor->control(261, nullptr, nullptr, unreserved);
+  EXPECT_EQ(unreserved.getCode(), -50004);
+  supervisor->reserveResource(status_);
+  struct tCase {
+    u32 code;
+    tBlockBytes in;
+    u32 outSize;
+    bool hasOut;
+    i32 expected;
+  };
+  const tCase cases[] = {
+      {266, tBlockBytes().u32s({0, 0}), 0, true, 0},
+      {268, tBlockBytes().u32s({0, 4, 3}), 11, true, -50150},
+      {268, tBlockBytes().u32s({0, 4, 3}), 12, true, 0},
+      {273, coefficientHead(4).bytes({1, 2}), 0, false, -50150},
+      {273, tBlockBytes().u32s({2, 1, 1, 0, 0, 0}).bytes({1, 2, 3}), 0, false, -50150},
+      {275, coefficientHead(0), 0, true, -50005},
+      {264, tBlockBytes().u32s({0}), 0, false, -50150},
+      {267, tBlockBytes().u32s({1020, 8}), 8, true, -50010},
+      {265, tBlockBytes().u32s({0xFFFFFFFF, 2}).bytes({1, 2}), 0, false, -50013},
+      {284, tBlockBytes().u32s({14692, 3}), 3, true, -50005},
+      {266, tBlockBytes().u32s({0, 4}), 0, false, -50004},
+      {272, tBlockBytes(), 0, false, -50150},
+      {287, tBlockBytes(), 0, false, -50150},
+      {258, tBlockBytes().u32s({1}), 8, true, -50256},
+  };
+  for (const tCase& c : cases) {
+    tStatus2 status;
+    tControlParameterBlock in = c.in.block();
+    tControlParameterBlock out(c.outSize);
+    supervisor->control(c.code, &in, c.hasOut ? &out : nullptr, status);
+    EXPECT_EQ(status.getCode(), c.expected) << c.code;
+  }
+  tControlParameterBlock in = tBlockBytes().u32s({14693}).block();
+  tControlParameterBlock out(8);
+  supervisor->control(257, &in, &out, status_);
+  u32 answer[2] = {};
+  std::memcpy(answer, out.getData(), 8);
+  EXPECT_EQ(answer[0], image_.sectionSize());
+  EXPECT_EQ(answer[1], 32u);
+  tStatus2 scratch;
+  supervisor->releaseResource(scratch);
+  destroy(supervisor);
+}
+
+TEST_F(CalibrationSupervisorsTest, AnalogTriggerRegisterTrace) {
+  nACQRT100::tAnalogTriggerSettings settings;
+  settings.triggerParameter1 = 1;
+  settings.triggerParameter2 = 3;
+  settings.triggerParameter3 = 0x1234;
+  settings.triggerParameter4 = 0x0ABC;
+  auto* supervisor = create<nACQRT100::tBaseAnalogTriggerSupervisor>(
+      "nACQRT100::tBaseAnalogTriggerSupervisor", "AnalogTrigger", settings);
+  supervisor->reserveResource(status_);
+  ASSERT_TRUE(status_.isSuccess());
+  board_.clearLog();
+  supervisor->control(1, nullptr, nullptr, status_);
+  EXPECT_EQ(supervisor->getState(), 5u);
+  supervisor->control(4100, nullptr, nullptr, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  const tAccess flush{tSpaceId::chip, tDirection::write, 0, 0, 0};
+  auto w = [](u32 width, u32 offset, u32 value) {
+    return tAccess{tSpaceId::controller, tDirection::write, static_cast<u8>(width), offset, value};
+  };
+  EXPECT_EQ(controllerWrites(), (std::vector<tAccess>{w(8, 0x08C, 0x00), w(16, 0x17A, 0x0004), flush,
+                                                      w(16, 0x046, 0x1234), w(16, 0x044, 0x0ABC), flush,
+                                                      w(16, 0x17A, 0x000C), w(16, 0x17A, 0x002C), flush}));
+  tStatus2 refused;
+  supervisor->control(4101, nullptr, nullptr, refused);
+  EXPECT_EQ(refused.getCode(), -50256);
+  board_.clearLog();
+  supervisor->commitCancel(status_);
+  EXPECT_EQ(supervisor->getState(), 4u);
+  EXPECT_EQ(controllerWrites(), (std::vector<tAccess>{w(16, 0x17A, 0x0004), flush, w(8, 0x08C, 0x03),
+                                                      w(16, 0x046, 0), w(16, 0x044, 0), flush}));
+  supervisor->releaseResource(status_);
+  destroy(supervisor);
+}
+
+TEST_F(CalibrationSupervisorsTest, CalibrationPWMRegisterTrace) {
+  nACQRT100::tCalPWMSettings settings;
+  auto* supervisor =
+      create<nACQRT100::tCalPWMSupervisor>("nACQRT100::tCalPWMSupervisor", "CalibrationPWM", settings);
+  tControlParameterBlock early = tBlockBytes().u32s({7}).block();
+  tStatus2 unreserved;
+  supervisor->control(256, &early, nullptr, unreserved);
+  EXPECT_EQ(unreserved.getCode(), -50004);
+  nACQRT100::tCalPWMSettings other;
+  other.identifier = nRSLAY100::tGeneralIdentifier(guid_, "elsewhere", 0, status_);
+  supervisor->deploy(&other, status_);
+  supervisor->reserveResource(status_);
+  ASSERT_TRUE(status_.isSuccess());
+  board_.clearLog();
+  for (u32 value : {0x00C0FFEEu, 0x00C0FFEEu, 0x12u}) {
+    tControlParameterBlock in = tBlockBytes().u32s({value}).block();
+    supervisor->control(256, &in, nullptr, status_);
+  }
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_EQ(controllerWrites(),
+            (std::vector<tAccess>{{tSpaceId::controller, tDirection::write, 32, 0x040, 0x00C0FFEE},
+                                  {tSpaceId::controller, tDirection::write, 32, 0x040, 0x12}}));
+  tControlParameterBlock empty = tBlockBytes().block();
+  tStatus2 shortBlock;
+  supervisor->control(256, &empty, nullptr, shortBlock);
+  EXPECT_EQ(shortBlock.getCode(), -50150);
+  tStatus2 lifeCycle;
+  supervisor->control(1, nullptr, nullptr, lifeCycle);
+  EXPECT_EQ(lifeCycle.getCode(), -50256);
+  supervisor->releaseResource(status_);
+  destroy(supervisor);
+}
+
+}  // namespace
