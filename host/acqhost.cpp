@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/statusReport.h"
+#include "host/tCalibrationReport.h"
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
 #include "platform/kosva/moduleServices.h"
@@ -200,6 +201,28 @@ int runTask(const tRunArguments& arguments) {
   return 0;
 }
 
+// Prints the calibration data of the board's EEPROM, as the EEPROM supervisor reads them.
+int printCalibration(const std::string& boardName) {
+  const nACQHOST::tBoardKind* board = nACQHOST::findBoardKind(boardName);
+  if (board == nullptr) {
+    std::fprintf(stderr, "acqhost: no board '%s'; the boards are: %s\n", boardName.c_str(),
+                 boardNames().c_str());
+    return kFailed;
+  }
+  const nACQHOST::tLoadedModule module;
+  if (!module.isLoaded()) {
+    std::fprintf(stderr, "acqhost: the module did not load\n");
+    return kFailed;
+  }
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(*board, status);
+  if (status.isFatal()) return fail("starting the board", status);
+  const std::string report = nACQHOST::calibrationReport(bench, status);
+  std::fputs(report.c_str(), stdout);
+  if (status.isFatal()) return fail("reading the EEPROM", status);
+  return 0;
+}
+
 // Runs every task on every board that has it, in each of its transfers, and compares the samples with
 // what the virtual board produced.
 int checkAll() {
@@ -287,6 +310,9 @@ int run(int argc, char** argv) {
   CLI::App* boards = app.add_subcommand("boards", "list the virtual boards and the tasks each can run");
   CLI::App* check = app.add_subcommand("check", "run every task on every board that has it and compare");
   CLI::App* runCommand = app.add_subcommand("run", "run one task and print its data as CSV, a row a scan");
+  CLI::App* eeprom = app.add_subcommand("eeprom", "print the calibration data of a board's EEPROM");
+  std::string eepromBoard;
+  eeprom->add_option("board", eepromBoard, "the board: " + boardNames())->required();
   tRunArguments arguments;
   std::string channels = "0";
   runCommand->add_option("board", arguments.board, "the board: " + boardNames())->required();
@@ -301,6 +327,7 @@ int run(int argc, char** argv) {
   if (classes->parsed()) return printClasses();
   if (boards->parsed()) return printBoards();
   if (check->parsed()) return checkAll();
+  if (eeprom->parsed()) return printCalibration(eepromBoard);
   if (runCommand->parsed()) {
     try {
       arguments.channels = parseChannels(channels);

@@ -15,7 +15,7 @@ namespace {
 // The PCI board of the second family: the bus tag its slot reports, and its analog-input FIFO.
 constexpr std::array kBoardKinds{
     tBoardKind{"pci", "PCI board of the second family, 16 analog inputs", 0x7A10, fourCharTag("PCI "), 4095,
-               16},
+               16, 3},
 };
 
 // The bus-interface chip's identity word, which the module checks before it trusts the chip.
@@ -64,6 +64,8 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status)
   node.setTagAttribute(kBusTagAttribute, kind.busTag);
   tree_.addDevice(node, kDeviceNumber, &bus_);
   board_.setReadValue(nACQSIM::tSpaceId::chip, kChipAdjustment, 32, kChipAdjustmentValue);
+  eeprom_.load(
+      nACQSIM::tEEPROMImageBuilder(kind.calibrationRecords, 0).texts("S0042", "F0007", "CAL").bytes());
   clock_ = std::thread([this] { runClock(); });
   if (status.isFatal()) return;
 

@@ -17,6 +17,7 @@
 #include "platform/rslay/iDriver.h"
 #include "simulator/pci/tVirtualAnalogInput.h"
 #include "simulator/pci/tVirtualDmaEngine.h"
+#include "simulator/pci/tVirtualEEPROM.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 
 namespace nACQHOST {
@@ -27,10 +28,11 @@ using nERTRC100::tStatus2;
 struct tBoardKind {
   const char* name;  // as the command line names it
   const char* summary;
-  u32 productId;    // the node's attribute 2
-  u32 busTag;       // the node's attribute 9
-  u32 fifoSamples;  // the analog-input FIFO
-  u32 aiChannels;   // analog inputs 0 to aiChannels - 1
+  u32 productId;           // the node's attribute 2
+  u32 busTag;              // the node's attribute 9
+  u32 fifoSamples;         // the analog-input FIFO
+  u32 aiChannels;          // analog inputs 0 to aiChannels - 1
+  u32 calibrationRecords;  // analog-input records of each calibration section of its EEPROM
 };
 
 std::span<const tBoardKind> boardKinds();
@@ -65,6 +67,7 @@ class tVirtualBench {
   const nOBMOD100::tGUID& deviceGUID() const { return guid_; }
   nACQSIM::tVirtualPciBoard& board() { return board_; }
   nACQSIM::tVirtualAnalogInput& analogInput() { return analogInput_; }
+  nACQSIM::tVirtualEEPROM& eeprom() { return eeprom_; }
   // Whether the driver is attached and populated.
   bool isStarted() const { return driver_ != nullptr; }
   // The board's accesses since the last call, oldest first.
@@ -79,6 +82,7 @@ class tVirtualBench {
   nACQSIM::tVirtualPciBoard board_;
   nACQSIM::tVirtualDmaEngine dma_{board_};
   nACQSIM::tVirtualAnalogInput analogInput_;
+  nACQSIM::tVirtualEEPROM eeprom_{board_};
   nBUSDV100::tBus bus_{board_};
   nBUSDV100::iDeviceTree tree_;
   nBUSDV100::tDeviceTreeInstall install_{&tree_};

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # acqhost's command line: the board listing, and that a wrong board, task, transfer or channel list
-# names what is valid and fails.
+# names what is valid and fails; the calibration data of a board's EEPROM.
 set -u
 acqhost="$1"
 failures=0
@@ -26,4 +26,8 @@ expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, int
   run pci ai --transfer smoke
 expect 1 "^acqhost: --channels takes channel numbers separated by commas, not '0,x'$" run pci ai --channels 0,x
 expect 1 "^acqhost: board pci has no channel 16; its channels are 0 to 15$" run pci ai --channels 0,16
+expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom pci
+expect 0 '^section 14694: base 420, 388 bytes$' eeprom pci
+expect 0 '^text 14692: S0042$' eeprom pci
+expect 1 "^acqhost: no board 'pcx'; the boards are: pci$" eeprom pcx
 exit $((failures != 0))

@@ -1,0 +1,121 @@
+#include "host/tCalibrationReport.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/obmod/tByteStream.h"
+#include "platform/rslay/tControlParameterBlock.h"
+#include "platform/rslay/tTaskRunner.h"
+#include "source/acqrn/eeprom/tEEPROMSettings.h"
+
+namespace nACQHOST {
+
+namespace {
+
+using nRSLAY100::tControlParameterBlock;
+
+// The supervisor's codes this report uses.
+constexpr u32 kOpenForRead = 261, kClose = 263, kGetSection = 257;
+constexpr u32 kReadCoefficientCached = 276, kReadTextCached = 284;
+constexpr u32 kCalibrationSection = 14693, kFactorySection = 14694;
+constexpr u32 kTextFields[] = {14692, 14691, 14690};
+constexpr u32 kTextLength = 10;
+constexpr u32 kAnalogInput = 1, kModes = 4, kCoefficients = 5;
+
+class tBlock {
+ public:
+  tBlock& u32s(std::initializer_list<u32> values) {
+    for (u32 value : values)
+      for (u32 i = 0; i < 4; ++i) bytes_.push_back(static_cast<u8>(value >> (8 * i)));
+    return *this;
+  }
+  tBlock& i16s(std::initializer_list<i16> values) {
+    for (i16 value : values)
+      for (u32 i = 0; i < 2; ++i) bytes_.push_back(static_cast<u8>(static_cast<u16>(value) >> (8 * i)));
+    return *this;
+  }
+  tControlParameterBlock block() const { return tControlParameterBlock(std::span<const u8>(bytes_)); }
+
+ private:
+  std::vector<u8> bytes_;
+};
+
+std::string format(const char* pattern, u32 a, u32 b = 0, u32 c = 0, u32 d = 0) {
+  char line[128];
+  std::snprintf(line, sizeof line, pattern, a, b, c, d);
+  return line;
+}
+
+u32 word(const tControlParameterBlock& out, u32 at) {
+  u32 value = 0;
+  for (u32 i = 0; i < 4; ++i) value |= u32(out.getData()[at + i]) << (8 * i);
+  return value;
+}
+
+}  // namespace
+
+std::string calibrationReport(tVirtualBench& bench, tStatus2& status) {
+  nACQRT100::tEEPROMSettings settings;
+  settings.identifier = nRSLAY100::tGeneralIdentifier(bench.deviceGUID(), "tEEPROM", 0, status);
+  nOBMOD100::tByteStreamWriter writer;
+  i32 code = 0;
+  writer.writeObject(&settings, code);
+  if (code < 0) status.raise(code);
+  nRSLAY100::tTaskRunner runner(status);
+  const std::vector<u8> streamed(writer.getBytes().begin(), writer.getBytes().end());
+  runner.addSupervisor("nACQRT100::tEEPROMSupervisor", streamed, status,
+                       nRSLAY100::tTaskRunner::tControl::kNone);
+  runner.start(status);
+  nRSLAY100::iPrimitiveSupervisor* supervisor = runner.getMap().find(0);
+  std::string report;
+  if (status.isFatal() || supervisor == nullptr) return report;
+
+  supervisor->control(kOpenForRead, nullptr, nullptr, status);
+  for (const u32 section : {kCalibrationSection, kFactorySection}) {
+    tControlParameterBlock in = tBlock().u32s({section}).block();
+    tControlParameterBlock out(8);
+    supervisor->control(kGetSection, &in, &out, status);
+    report += format("section %u: base %u, %u bytes\n", section, word(out, 4), word(out, 0));
+  }
+  for (const u32 field : kTextFields) {
+    tControlParameterBlock in = tBlock().u32s({field, kTextLength}).block();
+    tControlParameterBlock out(kTextLength);
+    supervisor->control(kReadTextCached, &in, &out, status);
+    std::string text;
+    for (u32 i = 0; i < kTextLength; i += 2) {
+      const char16_t unit = static_cast<char16_t>(out.getData()[i] | out.getData()[i + 1] << 8);
+      if (unit == 0) break;
+      text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    report += format("text %u: ", field) + text + "\n";
+  }
+  const u32 records = bench.kind().calibrationRecords;
+  for (u32 record = 0; record < records && status.isNotFatal(); ++record) {
+    for (u32 mode = 1; mode <= kModes && status.isNotFatal(); ++mode) {
+      std::string line = format("ai record %u mode %u:", record, mode);
+      for (u32 coefficient = 1; coefficient <= kCoefficients; ++coefficient) {
+        const u32 size = coefficient == 5 ? 1 : 4;
+        tControlParameterBlock in = tBlock()
+                                        .u32s({coefficient, kAnalogInput, record, 0})
+                                        .i16s({0, 1})
+                                        .u32s({0})
+                                        .i16s({0, 1})
+                                        .u32s({mode, size})
+                                        .block();
+        tControlParameterBlock out(size);
+        supervisor->control(kReadCoefficientCached, &in, &out, status);
+        line += size == 1 ? format(" %02X", out.getData()[0]) : format(" %08X", word(out, 0));
+      }
+      report += line + "\n";
+    }
+  }
+  tStatus2 closing;
+  supervisor->control(kClose, nullptr, nullptr, closing);
+  status.merge(closing);
+  tStatus2 stopping;
+  runner.stop(stopping);
+  status.merge(stopping);
+  return report;
+}
+
+}  // namespace nACQHOST

@@ -1,0 +1,15 @@
+#pragma once
+// The calibration data of a board's EEPROM as the user-mode side reads them: through the EEPROM
+// supervisor, created by class name from its settings in the stream form, with the supervisor's
+// control codes: the two sections, the three text fields and every analog-input coefficient of the
+// calibration section.
+#include <string>
+
+#include "host/tVirtualBench.h"
+
+namespace nACQHOST {
+
+// The report, a line an item; the first error stays in `status`.
+std::string calibrationReport(tVirtualBench& bench, tStatus2& status);
+
+}  // namespace nACQHOST
