@@ -7,6 +7,7 @@
 #include "source/acqpm/eeprom/tEEPROM.h"
 #include "source/acqpm/eeprom/tEEPROMPowerupPrimitives.h"
 #include "source/acqpm/eeprom/tTarnexCalEEPROMContentMap.h"
+#include "source/acqpm/zarvo/orvik/tOrvikCalDeviceFunctions.h"
 #include "tests/acqpm/eepromBoard.h"
 
 namespace {
@@ -279,6 +280,31 @@ TEST_F(EEPROMFacadeTest, PackedPowerupStatesOnTheTenLineMap) {
   packed.setPowerupStates(nullptr, 0, status);
   EXPECT_TRUE(status.isSuccess());
   EXPECT_EQ(part_.takenCount(), taken);
+}
+
+TEST_F(EEPROMFacadeTest, TheCalibrationDescriptionChoosesTheMap) {
+  const struct {
+    u32 kind;
+    i32 code;
+  } cases[] = {{1, 0}, {2, 0}, {3, -50150}};
+  for (const auto& c : cases) {
+    const nACQRT100::tCalibrationDescription calibration{c.kind, 1024};
+    nACQRT100::tOrvikBoardDescription board = kBoard;
+    board.calibration = &calibration;
+    nACQPM::tOrvikCalibrationObjects objects;
+    tStatus2 status;
+    nACQPM::tOrvikCalDeviceFunctions::createEEPROM(&board, &map(), &bus_, objects, 0, status);
+    EXPECT_EQ(status.getCode(), c.code) << c.kind;
+    EXPECT_NE(objects.device, nullptr);
+    EXPECT_EQ(objects.facade != nullptr, c.code == 0);
+    EXPECT_EQ(objects.calPWM != nullptr, c.code == 0);
+    if (c.kind == 2) {
+      EXPECT_NE(dynamic_cast<nACQPM::tOrvik10DIOEEPROMContentMap*>(objects.contentMap.get()), nullptr);
+    }
+    if (c.code == 0) {
+      EXPECT_TRUE(objects.facade->isInitialized());
+    }
+  }
 }
 
 }  // namespace

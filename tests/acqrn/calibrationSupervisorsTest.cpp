@@ -220,6 +220,93 @@ TEST_F(CalibrationSupervisorsTest, EEPROMControlRefusesWhatDoesNotFit) {
   destroy(supervisor);
 }
 
+TEST_F(CalibrationSupervisorsTest, EEPROMSectionAndMapCodes) {
+  nACQRT100::tEEPROMSettings settings;
+  auto* supervisor =
+      create<nACQRT100::tEEPROMSupervisor>("nACQRT100::tEEPROMSupervisor", "tEEPROM", settings);
+  supervisor->reserveResource(status_);
+  tControlParameterBlock select = tBlockBytes().u32s({14694}).block();
+  supervisor->control(255, &select, nullptr, status_);
+  tControlParameterBlock current(4);
+  supervisor->control(256, nullptr, &current, status_);
+  EXPECT_EQ(current.getData()[0] | current.getData()[1] << 8, 14694);
+  tControlParameterBlock info(4);
+  info.getWritableData()[0] = 0xEE;
+  supervisor->control(259, nullptr, &info, status_);
+  EXPECT_EQ(info.getData()[0], 0);
+  tControlParameterBlock revision(4);
+  revision.getWritableData()[0] = 0xEE;
+  supervisor->control(286, nullptr, &revision, status_);
+  EXPECT_EQ(revision.getData()[0], 0);
+  supervisor->control(285, nullptr, nullptr, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  const struct {
+    u32 code;
+    i32 expected;
+  } modes[] = {{270, -50009}, {271, -50012}, {269, -50012}};
+  for (const auto& c : modes) {
+    tStatus2 status;
+    supervisor->control(c.code, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), c.expected) << c.code;
+  }
+  tControlParameterBlock count = tBlockBytes().u32s({4}).block();
+  tControlParameterBlock small(3);
+  tStatus2 tooSmall;
+  supervisor->control(260, &count, &small, tooSmall);
+  EXPECT_EQ(tooSmall.getCode(), -50150);
+  supervisor->control(1, nullptr, nullptr, status_);
+  EXPECT_EQ(supervisor->getState(), 5u);
+  supervisor->commitCancel(status_);
+  EXPECT_EQ(supervisor->getState(), 4u);
+  tStatus2 failed(-1);
+  supervisor->unlinkResource(failed);
+  EXPECT_EQ(supervisor->getState(), 3u);
+  supervisor->releaseResource(status_);
+  destroy(supervisor);
+}
+
+TEST_F(CalibrationSupervisorsTest, PopulationMendsADamagedFixedPowerupByteOnce) {
+  stop();
+  part_.load(image_.byteAt(907, 0x00).bytes());
+  start();
+  EXPECT_EQ(part_.byte(907), 0x24);
+  EXPECT_EQ(part_.takenCount(), 4u);
+  stop();
+  start();
+  EXPECT_EQ(part_.takenCount(), 4u);
+  nSHDGR000::iProgPowerupPrim* powerup = driver_->getPowerupPrimitive();
+  ASSERT_NE(powerup, nullptr);
+  const nSHDGR000::tPowerupEntry entries[] = {{1, 0xFFFF00FF, 0x00010203}, {1, 0x01, 0x01}};
+  powerup->setPowerupStates(entries, 2, status_);
+  stop();
+  start();
+  u32 count = 0;
+  const nSHDGR000::tPowerupEntry* back = driver_->getPowerupPrimitive()->getPowerupStates(&count, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  ASSERT_EQ(count, 3u);
+  EXPECT_EQ(back[0].mask, 0xFFFF00FFu);
+  EXPECT_EQ(back[0].value, 0x00010203u);
+  EXPECT_EQ(back[1].mask, 0x01u);
+}
+
+TEST_F(CalibrationSupervisorsTest, AReservationOfTheWrongKindIsGivenBack) {
+  nACQRT100::tAnalogTriggerSettings trigger;
+  auto* wrong = create<nACQRT100::tBaseAnalogTriggerSupervisor>("nACQRT100::tBaseAnalogTriggerSupervisor",
+                                                                "CalibrationPWM", trigger);
+  tStatus2 refused;
+  wrong->reserveResource(refused);
+  EXPECT_EQ(refused.getCode(), -89000);
+  EXPECT_EQ(wrong->getState(), 1u);
+  nACQRT100::tCalPWMSettings settings;
+  auto* right =
+      create<nACQRT100::tCalPWMSupervisor>("nACQRT100::tCalPWMSupervisor", "CalibrationPWM", settings);
+  right->reserveResource(status_);
+  EXPECT_TRUE(status_.isSuccess());
+  right->releaseResource(status_);
+  destroy(right);
+  destroy(wrong);
+}
+
 TEST_F(CalibrationSupervisorsTest, AnalogTriggerRegisterTrace) {
   nACQRT100::tAnalogTriggerSettings settings;
   settings.triggerParameter1 = 1;
@@ -230,7 +317,12 @@ TEST_F(CalibrationSupervisorsTest, AnalogTriggerRegisterTrace) {
       "nACQRT100::tBaseAnalogTriggerSupervisor", "AnalogTrigger", settings);
   supervisor->reserveResource(status_);
   ASSERT_TRUE(status_.isSuccess());
+  EXPECT_EQ(supervisor->getPrimitive()->getParameter(2), 0x1234u);
+  settings.triggerParameter6 = 66;
+  supervisor->deploy(&settings, status_);
+  EXPECT_EQ(supervisor->getPrimitive()->getParameter(5), 66u);
   board_.clearLog();
+  supervisor->commitCancel(status_);
   supervisor->control(1, nullptr, nullptr, status_);
   EXPECT_EQ(supervisor->getState(), 5u);
   supervisor->control(4100, nullptr, nullptr, status_);
