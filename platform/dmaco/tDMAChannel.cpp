@@ -1,19 +1,6 @@
 #include "platform/dmaco/tDMAChannel.h"
 
 namespace nDMACO100 {
-namespace {
-
-// Memory side and descriptor fetch: 4-byte width, bursts of 7; the device side reads the board's FIFO
-// port of the channel.
-constexpr u32 kWidthCode4 = 3;
-u32 memoryConfig() { return (kWidthCode4 << 8) | (1u << 10) | (7u << 21); }
-u32 deviceConfig(u32 channel) {
-  return (1u << 6) | (kWidthCode4 << 8) | (1u << 10) | ((4 + (channel & 3)) << 16) | (7u << 21);
-}
-u32 descriptorConfig() { return (3u << 8) | (1u << 10) | (7u << 21); }
-
-}  // namespace
-
 u32 tDMAChannel::read(u32 offset) { return bus_.read32(window_, offset, nBUSDV100::kAccessRead); }
 
 void tDMAChannel::write(u32 offset, u32 value) {
@@ -31,30 +18,31 @@ void tDMAChannel::configureRing(tStatus2& status) {
     status.raise(nERTRC100::kStatusMissingObject);
     return;
   }
-  write(kChannelMemoryConfig, memoryConfig());
+  write(kChannelMemoryConfig, kMemoryConfig);
   write(kChannelDeviceConfig, deviceConfig(number_));
   control_ = (control_ & ~((1u << 0) | (1u << 1) | (1u << 14))) | (1u << 2) | (1u << 3) | (1u << 15);
   writeControl(0);
-  write(kChannelDescriptorConfig, descriptorConfig());
+  write(kChannelDescriptorConfig, kDescriptorConfig);
   write(kChannelTransferCount, 0);
 }
 
 void tDMAChannel::buildRing(nKOSVA::tMemBlockReferenceBase& descriptors,
                             const nKOSVA::tMemBlockReferenceBase& data, u32 blockBytes, u32 count,
-                            tStatus2& status) {
+                            tStatus2& status, u32 offset) {
   if (status.isFatal()) return;
   if (blockBytes == 0 || count == 0) {
     status.raise(nERTRC100::kStatusValueOutOfRange);
     return;
   }
-  if (u64(blockBytes) * count > data.getSize() || u64(count) * kDescriptorBytes > descriptors.getSize()) {
+  if (u64(offset) + u64(blockBytes) * count > data.getSize() ||
+      u64(count) * kDescriptorBytes > descriptors.getSize()) {
     status.raise(nERTRC100::kStatusCountTooLarge);
     return;
   }
   auto* words = reinterpret_cast<u32*>(descriptors.getPointer());
   const u64 first = descriptors.getPhysicalAddress();
   for (u32 i = 0; i < count; ++i) {
-    const u64 block = data.getPhysicalAddress() + u64(i) * blockBytes;
+    const u64 block = data.getPhysicalAddress() + offset + u64(i) * blockBytes;
     const u64 next = first + u64((i + 1) % count) * kDescriptorBytes;
     if ((block + blockBytes - 1) > 0xFFFFFFFFULL || next > 0xFFFFFFFFULL)
       status.raise(nERTRC100::kStatusCountTooLarge);

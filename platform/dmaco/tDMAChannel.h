@@ -42,6 +42,21 @@ inline constexpr u32 kControlKeptBits = 0x3CF0FFFF;
 inline constexpr u32 kStatusBlockDone = 1u << 19;
 inline constexpr u32 kDescriptorBytes = 12;
 
+// The configuration registers of a ring: 4-byte width on the memory side, the descriptor fetch, and
+// the device side reading the board's FIFO port of the channel (0 to 7).
+inline constexpr u32 kWidthCode4 = 3;
+inline constexpr u32 kMemoryConfig = (kWidthCode4 << 8) | (1u << 10) | (7u << 21);
+inline constexpr u32 kDescriptorConfig = (3u << 8) | (1u << 10) | (7u << 21);
+constexpr u32 deviceConfig(u32 channel) {
+  return (1u << 6) | (kWidthCode4 << 8) | (1u << 10) | ((4 + (channel & 3)) << 16) | (7u << 21);
+}
+// The bits of each configuration register that a ring's values set or clear.
+inline constexpr u32 kMemoryConfigMask =
+    (7u << 16) | (3u << 8) | (1u << 6) | (3u << 11) | (1u << 10) | (1u << 13) | (7u << 21);
+inline constexpr u32 kDeviceConfigMask = kMemoryConfigMask;
+inline constexpr u32 kDescriptorConfigMask =
+    (1u << 16) | (3u << 8) | (1u << 6) | (1u << 11) | (1u << 10) | (7u << 21);
+
 class iDMAChannelProvider;
 
 class tDMAChannel : public nKOSVA::tAllocated {
@@ -60,11 +75,11 @@ class tDMAChannel : public nKOSVA::tAllocated {
   // transfer runs.
   void configureRing(tStatus2& status);
   // Builds `count` descriptors of `blockBytes` each in `descriptors`, over consecutive blocks of `data`
-  // from its start, the last pointing back at the first. -50175 for an address above 32 bits or a
+  // from `offset` on, the last pointing back at the first. -50175 for an address above 32 bits or a
   // block that does not fit, -50005 for a count or block size of 0.
   static void buildRing(nKOSVA::tMemBlockReferenceBase& descriptors,
                         const nKOSVA::tMemBlockReferenceBase& data, u32 blockBytes, u32 count,
-                        tStatus2& status);
+                        tStatus2& status, u32 offset = 0);
   // Runs the descriptors at `descriptorAddress`; with `interrupt` each block raises the interrupt.
   void start(u64 descriptorAddress, bool interrupt, tStatus2& status);
   // Stops and disables the channel's interrupt; harmless on a stopped channel.

@@ -129,6 +129,16 @@ bool syncSetClientEvent(u64 handle) {
   return false;
 }
 
+bool syncWaitClientEvent(u64 handle, u32 timeoutMs) {
+  tSync* event = syncOpenClientEvent(handle, nullptr);
+  if (event == nullptr) return false;
+  i32 code = 0;
+  const bool signalled = event->wait(timeoutMs, &code) == 1;
+  if (signalled) event->reset(nullptr);
+  syncCloseClientEvent(event);
+  return signalled;
+}
+
 tSync* syncOpenClientEvent(u64 handle, i32* status) {
   tClientEvents& table = clientEvents();
   std::lock_guard guard(table.lock);

@@ -61,8 +61,10 @@ void syncClose(tSync* sync, i32* status);
 // The client's side: a new event (kind 3) and its nonzero handle; 0 with -50352 when none is left.
 u64 syncCreateClientEvent(i32* status);
 void syncDestroyClientEvent(u64 handle);
-// The client's signal of its own event, or its wait; false for an unknown handle.
+// The client's signal of its own event, and its wait (true when signalled, and then reset); false for
+// an unknown handle.
 bool syncSetClientEvent(u64 handle);
+bool syncWaitClientEvent(u64 handle, u32 timeoutMs);
 // The module's side: the event of `handle`, or null with -50150 for a handle that names none. Closed
 // with syncCloseClientEvent, never with syncClose.
 tSync* syncOpenClientEvent(u64 handle, i32* status);

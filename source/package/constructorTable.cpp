@@ -2,6 +2,7 @@
 // topography lock of the module. Later entries are added here, and nowhere else: loading again after
 // the last unload rebuilds all of it.
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
+#include "source/acqrn/ai/tAIImmediateDMATransferSupervisor.h"
 #include "source/acqrn/ai/tAIImmediateTransferSettings.h"
 #include "source/acqrn/ai/tAIImmediateTransferSupervisor.h"
 #include "source/acqrn/ai/tAIInterruptTransferSettings.h"
@@ -80,7 +81,9 @@ using tAISupervisorClasses =
     tClassList<tBaseAI_ADCSupervisor, tBaseAIDeviceFIFOSupervisor, tBaseAIScanningFrontEndSupervisor,
                tBaseAISubsystemSupervisor, tBaseAITimingControllerSupervisor,
                tBaseAIImmediateTransferSupervisor<nACQPM::tBaseAIImmediateTransferPrimitive>,
-               tAIImmediateTransferSupervisor>;
+               tAIImmediateTransferSupervisor,
+               tBaseAIImmediateTransferSupervisor<nACQPM::tBaseAIImmediateDMATransferPrimitive>,
+               tAIImmediateDMATransferSupervisor>;
 
 // EEPROM access, the analog trigger, TEDS and the calibration PWM.
 using tCalibrationSupervisorClasses =

@@ -10,23 +10,14 @@
 
 #include "platform/busdv/tBus.h"
 #include "platform/kosva/socketListener.h"
-#include "platform/kosva/tClock.h"
-#include "simulator/pci/tVirtualAnalogInput.h"
 #include "source/acqpm/ai/tBaseAIImmediateTransferPrimitive.h"
-#include "source/acqpm/zarvo/ai/tAIScanningFrontEndPrimitive.h"
-#include "source/acqpm/zarvo/ai/tZarvoAIDeviceFIFOPrimitive.h"
-#include "source/acqpm/zarvo/ai/tZarvoAITimingControllerPrimitive.h"
-#include "source/acqpm/zarvo/ai/tZarvoAI_ADCPrimitive.h"
-#include "tests/acqpm/zarvoBoard.h"
+#include "tests/acqpm/aiInputBoard.h"
 
 using nACQPM::tBaseAIImmediateTransferPrimitive;
-using nACQSIM::tVirtualAnalogInput;
 using nERTRC100::tStatus2;
 
 namespace {
 
-constexpr u32 kKind = nACQSIM::tVirtualPciBoard::kControllerKind;
-constexpr u32 kIndex = nACQSIM::tVirtualPciBoard::kControllerIndex;
 constexpr const char* kSocketName = "1a::3::0::tBaseAIImmediateTransferPrimitive::tLibSocketListener";
 
 // The task's event stream: which events were written.
@@ -40,37 +31,20 @@ class tEvents final : public nRSLAY110::iSoftwareActionStreamWritable {
   std::vector<u32> kinds;
 };
 
-class tImmediateTest : public nACQTEST::tZarvoBoard {
+class tImmediateTest : public nACQTEST::tAIInputBoard {
  protected:
-  tImmediateTest() {
+  tImmediateTest() : tAIInputBoard(12, 0) {
     board_.setProperty(nBUSDV100::kPropertyLocation, 0x1A);
     board_.setProperty(nBUSDV100::kPropertyLocation + 1, 3);
-    setChannels({0, 1, 2}, {});
+    setChannels({0, 1, 2});
     configureTiming(1, 0);
     immediate_.acquire(status_);
   }
   ~tImmediateTest() override {
     if (stepper_.joinable()) stepper_.join();
   }
-
-  void setChannels(std::vector<i32> terminals, std::vector<u32> marks) {
-    nACQRT100::tAIChannelList list;
-    for (std::size_t i = 0; i < terminals.size(); ++i) {
-      nACQRT100::tAIChannelRecord record;
-      record.terminalCode = terminals[i];
-      record.flags = i < marks.size() ? marks[i] : 0;
-      list.channels.pushBack(record);
-    }
-    frontEnd_.setChannelList(list, status_);
-  }
   void configureTiming(i32 mode, i32 word7, i32 convertMode = 1, u32 scans = 0) {
-    nACQRT100::tAITimingConfig record;
-    record.startMode = mode;
-    record.convertMode = convertMode;
-    record.preTriggerCount = scans;
-    record.blockPresent = 1;
-    record.block.words[7] = word7;
-    timing_.configure(record, status_);
+    tAIInputBoard::configureTiming(mode, word7, 1, convertMode, scans);
   }
   void attachCommitArm(u32 kind = tBaseAIImmediateTransferPrimitive::kKindPolling) {
     immediate_.setBufferKind(kind);
@@ -79,37 +53,7 @@ class tImmediateTest : public nACQTEST::tZarvoBoard {
     immediate_.arm(status_);
     ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
   }
-  void write(u32 offset, u32 width, u32 value) { board_.write(kKind, kIndex, offset, width, value); }
-  // Channels 0, 1 and 2, a counted run of `scans` when nonzero, converted for `ticks` ticks.
-  void acquire(u32 scans, u32 ticks) {
-    write(tVirtualAnalogInput::kScanListClear, 16, 1);
-    for (const u32 channel : {0u, 1u, 2u}) write(tVirtualAnalogInput::kScanListEntry, 16, 0x4000 | channel);
-    write(tVirtualAnalogInput::kFIFOClear, 16, 1);
-    if (scans != 0) write(tVirtualAnalogInput::kScanCount, 32, scans - 1);
-    write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kArmBits);
-    write(tVirtualAnalogInput::kTimingStart, 16, 4);
-    board_.step(ticks);
-  }
-  static nACQRT100::tAIDescription describe(const nACQRT100::tAIFIFODescription* fifo) {
-    nACQRT100::tAIDescription ai;
-    ai.countingThreshold = 1;
-    ai.fifo = fifo;
-    return ai;
-  }
-  static u32 sample(u32 channel, u32 scan) { return tVirtualAnalogInput::sampleValue(channel, scan); }
 
-  nKOSVA::tManualClock clock_;
-  nKOSVA::tClockOverride override_{clock_};
-  nACQSIM::tVirtualDmaEngine dma_{board_};
-  tVirtualAnalogInput input_{board_, dma_, 12};
-  nACQRT100::tAIFIFODescription fifoDescription_{12, 4, 1};
-  nACQRT100::tAIDescription ai_ = describe(&fifoDescription_);
-  nACQRT100::tAITimingDescription timingDescription_;
-  nACQRT100::tAIFrontEndDescription frontEndDescription_{0, 16, 0, 0, nACQRT100::tFrontEndCaps::b, 0};
-  nACQPM::tZarvoAI_ADCPrimitive adc_{&ai_, *resources_, status_};
-  nACQPM::tZarvoAIDeviceFIFOPrimitive fifo_{&fifoDescription_, *resources_, status_};
-  nACQPM::tZarvoAITimingControllerPrimitive timing_{&timingDescription_, &ai_, *resources_, status_};
-  nACQPM::tAIScanningFrontEndPrimitive frontEnd_{&frontEndDescription_, *resources_, status_};
   tBaseAIImmediateTransferPrimitive immediate_{&bus_, &guid_, frontEnd_, adc_, timing_, fifo_, &ai_, status_};
   std::thread stepper_;
 };
@@ -175,7 +119,7 @@ TEST_F(tImmediateTest, AReadTakesTheSamplesOfItsEntriesFromTheFIFO) {
   configureTiming(2, 0);
   immediate_.disableReadOption1(status_);
   attachCommitArm();
-  acquire(2, 2);
+  runScans(2, 2);
   std::array<u32, 6> buffer{};
   u32 bytes = 0;
   EXPECT_EQ(immediate_.read(buffer.data(), 6, status_, bytes, 0xFFFFFFFF, 3), 6u);
@@ -204,7 +148,7 @@ TEST_F(tImmediateTest, APollingReadWaitsUntilTheSamplesComeOrTheDeadlinePasses) 
   configureTiming(2, 0);
   immediate_.disableReadOption1(status_);
   attachCommitArm();
-  acquire(0, 0);
+  runScans(0, 0);
   std::atomic<bool> done{false};
   stepper_ = std::thread([&] {
     while (!done.load()) {
@@ -222,7 +166,7 @@ TEST_F(tImmediateTest, APollingReadWaitsUntilTheSamplesComeOrTheDeadlinePasses) 
   stepper_ = std::thread([&] {
     for (int i = 0; i < 100000 && !done.exchange(false); ++i) clock_.advanceNs(100'000);
   });
-  write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kHaltBit);
+  halt();
   board_.step(2);
   while (fifo_.isEmpty(status_) == 0) immediate_.read(buffer.data(), 1, status_, bytes, 5, 3);
   done = false;
@@ -236,14 +180,14 @@ TEST_F(tImmediateTest, AnOverflowOrAConverterErrorFoundAfterAReadFailsIt) {
   immediate_.disableReadOption1(status_);
   attachCommitArm();
   input_.setOverrun(true);
-  acquire(0, 6);
+  runScans(0, 6);
   u32 buffer[3] = {};
   u32 bytes = 0;
   immediate_.read(buffer, 3, status_, bytes, 0xFFFFFFFF, 3);
   EXPECT_EQ(status_.getCode(), -200010);
   tStatus2 second;
   input_.setOverrun(false);
-  write(tVirtualAnalogInput::kFIFOClear, 16, 1);
+  write(tInput::kFIFOClear, 16, 1);
   input_.injectADCError();
   board_.step(1);
   immediate_.read(buffer, 1, second, bytes, 0, 3);
@@ -262,7 +206,7 @@ TEST_F(tImmediateTest, LateReadsAfterTheWarmUpAreErrorsOrWarningsStoredBare) {
     immediate_.readParameterA = 1;
     immediate_.readParameterB = c.warningOnly;
     attachCommitArm();
-    acquire(0, 3);
+    runScans(0, 3);
     u32 buffer[1] = {};
     u32 bytes = 0;
     immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3);
@@ -285,7 +229,7 @@ TEST_F(tImmediateTest, ADrainKeepsTheNewestSamplesAndComparesSamplesWithTheFIFOS
   immediate_.enableReadOption2(status_);
   immediate_.readParameterA = 0;
   attachCommitArm();
-  acquire(0, 3);
+  runScans(0, 3);
   u32 buffer[1] = {};
   u32 bytes = 0;
   // Nine samples of the 12 the FIFO holds: well within its size, though 36 bytes.
@@ -303,7 +247,7 @@ TEST_F(tImmediateTest, ADrainKeepsTheNewestSamplesAndComparesSamplesWithTheFIFOS
   drained.readParameterA = 0;
   drained.attach(status_);
   drained.arm(status_);
-  acquire(0, 2);
+  runScans(0, 2);
   drained.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3);
   board_.step(2);
   drained.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3);
@@ -321,7 +265,7 @@ TEST_F(tImmediateTest, ARetriggeredAcquisitionFinishesAfterItsScansAndThenRefuse
   u32 bytes = 0;
   EXPECT_EQ(immediate_.read(buffer, 6, status_, bytes, 0xFFFFFFFF, 3), 0u);
   EXPECT_EQ(immediate_.scansRead(), 0u);
-  acquire(0, 2);
+  runScans(0, 2);
   EXPECT_EQ(immediate_.read(buffer, 6, status_, bytes, 0xFFFFFFFF, 3), 2u) << "finished after two";
   EXPECT_TRUE(status_.isSuccess());
   EXPECT_EQ(immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3), 0u);
@@ -351,7 +295,7 @@ TEST_F(tImmediateTest, AnEventReadSleepsOnTheClientsEventUntilItIsSignalledOrCan
   ASSERT_TRUE(nKOSVA::sendSocketRequest(kSocketName, request, 16, out, 36, &written, 3, 0, &code));
   EXPECT_EQ(code, 0);
   // The client's signal ends the wait; the samples are then read as they come.
-  acquire(0, 0);
+  runScans(0, 0);
   stepper_ = std::thread([&] {
     nKOSVA::syncSetClientEvent(handle);
     for (int i = 0; i < 3; ++i) board_.step(1);
@@ -360,7 +304,7 @@ TEST_F(tImmediateTest, AnEventReadSleepsOnTheClientsEventUntilItIsSignalledOrCan
   EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
   stepper_.join();
   // A cancel from another thread ends a wait for ever.
-  write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kHaltBit);
+  halt();
   while (fifo_.isEmpty(status_) == 0) immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3);
   stepper_ = std::thread([&] {
     tStatus2 cancel;

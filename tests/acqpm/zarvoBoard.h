@@ -38,7 +38,11 @@ inline const tAccess kFlush{tSpaceId::chip, tDirection::write, 0, 0, 0};
 
 class tZarvoBoard : public ::testing::Test {
  protected:
-  tZarvoBoard() {
+  // With `dmaChannels`, the bus-interface chip has that many DMA channels, with their maps.
+  explicit tZarvoBoard(i32 dmaChannels = 0) {
+    busDescription_.busInterfaceDMA = dmaChannels != 0 ? 1 : 0;
+    busDescription_.dmaChannelCount = dmaChannels;
+    if (dmaChannels != 0) description_.bus = &busDescription_;
     nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
     nBUSDV100::tDeviceTreeNode& function = tree_.addNode(&root);
     device_ = &tree_.addDevice(function, 5, &bus_);
@@ -63,6 +67,7 @@ class tZarvoBoard : public ::testing::Test {
   nBUSDV100::tDeviceTreeInstall install_{&tree_};
   nBUSDV100::tDevice* device_ = nullptr;
   nOBMOD100::tGUID guid_{0x2599561A, 0xEF61, 0x44A2, {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2}};
+  nACQRT100::tBusDescription busDescription_;
   nACQRT100::tOrvikBoardDescription description_;
   nERTRC100::tStatus2 status_;
   std::optional<nACQPM::tZarvoBusResources> resources_;

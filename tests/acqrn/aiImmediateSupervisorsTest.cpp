@@ -7,22 +7,18 @@
 #include <array>
 #include <thread>
 
-#include "platform/kosva/tClock.h"
+#include "platform/dmaco/tKOSVADMAReservationStrategy.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
-#include "simulator/pci/tVirtualAnalogInput.h"
-#include "source/acqpm/zarvo/ai/tAIScanningFrontEndPrimitive.h"
-#include "source/acqpm/zarvo/ai/tZarvoAIDeviceFIFOPrimitive.h"
-#include "source/acqpm/zarvo/ai/tZarvoAITimingControllerPrimitive.h"
-#include "source/acqpm/zarvo/ai/tZarvoAI_ADCPrimitive.h"
+#include "source/acqpm/zarvo/ai/tZarvoAIImmediateDMATransferPrimitive.h"
+#include "source/acqrn/ai/tAIImmediateDMATransferSupervisor.h"
 #include "source/acqrn/ai/tAIImmediateTransferSupervisor.h"
-#include "tests/acqpm/zarvoBoard.h"
+#include "tests/acqpm/aiInputBoard.h"
 
 namespace {
 
 using namespace nACQRT100;
-using nACQSIM::tVirtualAnalogInput;
 using nERTRC100::tStatus2;
 using nRSLAY100::tResourcePool;
 using nRSLAY100::tTaskRunner;
@@ -58,24 +54,16 @@ class tRecord final : public nSTRMA100::iTimeRecord {
   std::vector<nSTRMA100::tTime128> increments;
 };
 
-class AIImmediateSupervisorsTest : public nACQTEST::tZarvoBoard {
+class AIImmediateSupervisorsTest : public nACQTEST::tAIInputBoard {
  protected:
-  AIImmediateSupervisorsTest() {
+  AIImmediateSupervisorsTest() : tAIInputBoard(64, 0) {
     settings_.identifier.setText("AIImmediateTransfer", status_);
     settings_.setRuntimePrimitiveID(4);
     settings_.readOption1 = 0;
     settings_.readTimeoutValue = 0;
     tResourcePool::instance(status_)->addResource(&settings_.identifier, &pool_, status_);
-    nACQRT100::tAIChannelList list;
-    for (i32 terminal : {0, 1, 2}) {
-      nACQRT100::tAIChannelRecord record;
-      record.terminalCode = terminal;
-      list.channels.pushBack(record);
-    }
-    frontEnd_.setChannelList(list, status_);
-    nACQRT100::tAITimingConfig record;
-    record.startMode = 2;
-    timing_.configure(record, status_);
+    setChannels({0, 1, 2});
+    configureTiming(2, 0);
     EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
   }
   ~AIImmediateSupervisorsTest() override {
@@ -97,15 +85,7 @@ class AIImmediateSupervisorsTest : public nACQTEST::tZarvoBoard {
     immediate_.attach(status_);
     immediate_.commit(status_);
     immediate_.arm(status_);
-    auto write = [&](u32 offset, u32 width, u32 value) {
-      board_.write(nACQSIM::tVirtualPciBoard::kControllerKind, nACQSIM::tVirtualPciBoard::kControllerIndex,
-                   offset, width, value);
-    };
-    write(tVirtualAnalogInput::kScanListClear, 16, 1);
-    for (const u32 channel : {0u, 1u, 2u}) write(tVirtualAnalogInput::kScanListEntry, 16, 0x4000 | channel);
-    write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kArmBits);
-    write(tVirtualAnalogInput::kTimingStart, 16, 4);
-    board_.step(ticks);
+    runScans(0, ticks);
   }
   void release() {
     tStatus2 down;
@@ -114,23 +94,7 @@ class AIImmediateSupervisorsTest : public nACQTEST::tZarvoBoard {
     immediate_.detach(down);
   }
 
-  nKOSVA::tManualClock clock_;
-  nKOSVA::tClockOverride override_{clock_};
   nOBMOD100::tClassRegistrations<tPollingSupervisor, tBarePolling, tAIImmediateTransferSettings> classes_;
-  nACQSIM::tVirtualDmaEngine dma_{board_};
-  tVirtualAnalogInput input_{board_, dma_, 64};
-  nACQRT100::tAIFIFODescription fifoDescription_{64, 4, 1};
-  nACQRT100::tAIDescription ai_ = [this] {
-    nACQRT100::tAIDescription ai;
-    ai.fifo = &fifoDescription_;
-    return ai;
-  }();
-  nACQRT100::tAITimingDescription timingDescription_;
-  nACQRT100::tAIFrontEndDescription frontEndDescription_{0, 16, 0, 0, nACQRT100::tFrontEndCaps::b, 0};
-  nACQPM::tZarvoAI_ADCPrimitive adc_{&ai_, *resources_, status_};
-  nACQPM::tZarvoAIDeviceFIFOPrimitive fifo_{&fifoDescription_, *resources_, status_};
-  nACQPM::tZarvoAITimingControllerPrimitive timing_{&timingDescription_, &ai_, *resources_, status_};
-  nACQPM::tAIScanningFrontEndPrimitive frontEnd_{&frontEndDescription_, *resources_, status_};
   nACQPM::tBaseAIImmediateTransferPrimitive immediate_{&bus_,   &guid_, frontEnd_, adc_,
                                                        timing_, fifo_,  &ai_,      status_};
   nKOSVA::tSyncAtomicU32 outstanding_;
@@ -203,7 +167,7 @@ TEST_F(AIImmediateSupervisorsTest, ReadsThroughTheStreamStampTheRecordAndAdvance
   // The first read after the arm takes the time: 2.5 s, as 64.64.
   EXPECT_EQ(stream->read(10, 0xFFFFFFFF, buffer.data(), nullptr, &record, status), 10u);
   ASSERT_TRUE(status.isSuccess()) << status.getCode();
-  EXPECT_EQ(buffer[4], tVirtualAnalogInput::sampleValue(1, 1));
+  EXPECT_EQ(buffer[4], sample(1, 1));
   EXPECT_EQ(immediate_.firstRead(), 0u);
   const nSTRMA100::tTime128 first{0x8000000000000000ULL, 2};
   EXPECT_EQ(record.stamps, std::vector<nSTRMA100::tTime128>{first});
@@ -307,6 +271,113 @@ TEST_F(AIImmediateSupervisorsTest, AnEmptyLeafOrAnotherKindOfPrimitiveIsRefused)
     pool.removeResource(&settings_.identifier, scratch, 1);
   }
   pool.addResource(&settings_.identifier, &pool_, status);
+}
+
+class AIImmediateDMASupervisorTest : public nACQTEST::tAIInputBoard {
+ protected:
+  AIImmediateDMASupervisorTest() : tAIInputBoard(12, 8) {
+    settings_.identifier.setText("AIImmediateDMATransfer", status_);
+    settings_.setRuntimePrimitiveID(5);
+    tResourcePool::instance(status_)->addResource(&settings_.identifier, &pool_, status_);
+    setChannels({0, 1, 2});
+    configureTiming(2, 31);
+    EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  }
+  ~AIImmediateDMASupervisorTest() override {
+    tStatus2 status;
+    tResourcePool& pool = *tResourcePool::instance(status);
+    pool.removeResource(&settings_.identifier, status, 1);
+    EXPECT_EQ(pool.getEntryCount(), 0u);
+  }
+  tAIImmediateDMATransferSupervisor& started(tTaskRunner& runner, tStatus2& status) {
+    runner.addSupervisor("nACQRT100::tAIImmediateDMATransferSupervisor", written(settings_), status, kNone);
+    runner.start(status);
+    return *nOBMOD100::cast<tAIImmediateDMATransferSupervisor>(
+        runner.getMap().find(settings_.getRuntimePrimitiveID()));
+  }
+
+  nOBMOD100::tClassRegistrations<tAIImmediateDMATransferSupervisor, tAIImmediateTransferSettings> classes_;
+  nDMACO100::tKOSVADMAReservationStrategy strategy_{5};
+  nACQPM::tZarvoAIImmediateDMATransferPrimitive transfer_{*resources_, &strategy_, frontEnd_, adc_,
+                                                          timing_,     fifo_,      status_};
+  nKOSVA::tSyncAtomicU32 outstanding_;
+  tCountedLeafPool<nOBMOD100::tObject> pool_{&transfer_, outstanding_};
+  tAIImmediateTransferSettings settings_;
+};
+
+TEST_F(AIImmediateDMASupervisorTest, TheSettingsBecomeTheHeadersOptionsAndTheChannelIsHeldWhileReserved) {
+  struct tCase {
+    u32 kind, event, other;
+  };
+  for (const tCase c : {tCase{1, 0, 0}, tCase{2, 1, 0}, tCase{3, 0, 1}}) {
+    settings_.readBufferKind = c.kind;
+    settings_.readOption2 = 0;
+    settings_.readOption3 = 1;
+    settings_.readParameterA = 5;
+    settings_.primitiveConfig = 0x42;
+    tStatus2 status;
+    tTaskRunner runner(status);
+    started(runner, status);
+    ASSERT_TRUE(status.isSuccess()) << status.getCode();
+    EXPECT_EQ(transfer_.bufferModeEvent, c.event) << c.kind;
+    EXPECT_EQ(transfer_.bufferModeOther, c.other) << c.kind;
+    EXPECT_EQ(transfer_.drain, 1u);
+    EXPECT_EQ(transfer_.lateCheck, 0u);
+    EXPECT_EQ(transfer_.readParameterA, 5u);
+    EXPECT_EQ(transfer_.configuration, 0x42u);
+    EXPECT_EQ(strategy_.reservedCount(), 1u);
+    EXPECT_EQ(transfer_.getState(), nACQPM::tBaseAIImmediateDMATransferPrimitive::kReserved);
+    runner.stop(status);
+    EXPECT_EQ(strategy_.reservedCount(), 0u);
+    EXPECT_EQ(transfer_.getState(), nACQPM::tBaseAIImmediateDMATransferPrimitive::kIdle);
+  }
+  settings_.readBufferKind = 4;
+  tStatus2 status;
+  tTaskRunner runner(status);
+  started(runner, status);
+  EXPECT_EQ(status.getCode(), -50150);
+  EXPECT_TRUE(std::string_view(status.getFile()).ends_with("tAIImmediateDMATransferSupervisor.cpp"));
+  EXPECT_EQ(strategy_.reservedCount(), 0u);
+  EXPECT_EQ(pool_.isReserved(), 0u);
+}
+
+TEST_F(AIImmediateDMASupervisorTest, AReadMovesNoSamplesAndACancelEndsTheTransferIntoTheTasksEvents) {
+  settings_.readOption1 = 1;
+  tStatus2 status;
+  tTaskRunner runner(status);
+  auto& supervisor = started(runner, status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  tRecord record;
+  std::array<u32, 3> buffer{7, 7, 7};
+  clock_.advanceNs(1'000'000'000);
+  EXPECT_EQ(supervisor.read(3, 0xFFFFFFFF, buffer.data(), nullptr, &record, status), 0u);
+  EXPECT_EQ(supervisor.read(3, 0xFFFFFFFF, buffer.data(), nullptr, nullptr, status), 0u);
+  EXPECT_TRUE(record.stamps.empty());
+  EXPECT_EQ(supervisor.timeStamp(), (nSTRMA100::tTime128{0, 1})) << "only the time is taken";
+  EXPECT_EQ(buffer[0], 7u);
+  // The subsystem commits and arms the primitive; a cancel then ends the transfer once.
+  transfer_.attach(status);
+  transfer_.commit(status);
+  transfer_.arm(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  tStatus2 cancelled;
+  cancelled.raise(-200474);
+  supervisor.requestCancel(cancelled);
+  EXPECT_EQ(transfer_.headerWord(0), 0u) << "a cancel with an error status does nothing";
+  tStatus2 cancel;
+  supervisor.requestCancel(cancel);
+  supervisor.requestCancel(cancel);
+  EXPECT_EQ(transfer_.headerWord(0), 1u);
+  EXPECT_EQ(transfer_.headerWord(1), 0u);
+  const nKOSVA::tVector<nRSLAY110::tRecordedAction> actions = runner.getEvents().getActions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].kind, nRSLAY110::kEventKindDone);
+  tStatus2 down;
+  transfer_.disarm(down);
+  transfer_.uncommit(down);
+  transfer_.detach(down);
+  runner.stop(down);
+  EXPECT_TRUE(down.isSuccess()) << down.getCode();
 }
 
 }  // namespace

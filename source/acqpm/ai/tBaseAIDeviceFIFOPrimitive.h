@@ -73,6 +73,9 @@ class tBaseAIDeviceFIFOPrimitive
   u32 lifeCycle() const { return lifeCycle_.get(); }
   u32 isErrorConnected() const { return errorPair_.isConnected(); }
   u32 isDataConnected() const { return dataPair_.isConnected(); }
+  // Set while an immediate DMA transfer takes the FIFO's samples, cleared when it lets go.
+  void setDMAClaim(u32 value) { words_[1] = value; }
+  u32 dmaClaim() const { return words_[1]; }
 
  protected:
   static constexpr u32 kErrorPair = 0, kDataPair = 1;

@@ -4,10 +4,7 @@ namespace nACQRT100 {
 
 void tAIImmediateTransferSupervisor::reservePrimitive(tStatus2& status) {
   if (status.isFatal()) return;
-  reserver_.setRuntimeFacade(getRuntimeFacade());
-  reserver_.setIdentifier(&getSettings().identifier);
-  reserver_.reserve(status);
-  primitive_ = reserver_.getPrimitive();
+  reserveWith(reserver_, status);
   if (status.isNotFatal() && primitive_ != nullptr) return;
   if (status.isNotFatal()) status.raise(nERTRC100::kStatusWrongClass);
   tStatus2 scratch;

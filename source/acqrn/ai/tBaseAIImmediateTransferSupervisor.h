@@ -6,6 +6,7 @@
 // subsystem supervisor drives the primitive, so every life-cycle code is refused here, after it has
 // reached the primitive.
 #include "platform/kosva/tSysInfo.h"
+#include "platform/kosva/tTimerTimebase.h"
 #include "platform/strma/iStreamPrimitiveSupervisor.h"
 #include "source/acqrn/ai/tAIImmediateTransferSettings.h"
 #include "source/toolbox/tDoneAndErrorEventRegistrarAndLinker.h"
@@ -59,7 +60,7 @@ class tBaseAIImmediateTransferSupervisor
 
  public:
   tBaseAIImmediateTransferSupervisor() {
-    this->setUp({}, &reservers_, &registrar_, tUndoScope::kPrimitiveCallOnly);
+    this->setUp({}, &reservers_, &registrar_, tUndoScope::kPrimitiveCallOnly, source_);
   }
 
   // The stream is the supervisor itself; null under an error.
@@ -91,7 +92,7 @@ class tBaseAIImmediateTransferSupervisor
   // Ends a read that waits, once the task has committed.
   void requestCancel(tStatus2& status) override {
     if (status.isFatal() || this->getState() < 40 || primitive_ == nullptr) return;
-    primitive_->cancel(status);
+    if constexpr (requires(P & p) { p.cancel(status); }) primitive_->cancel(status);
   }
 
   // `timeout` counts milliseconds. The first nonzero answer after an arm clears the primitive's
@@ -100,9 +101,7 @@ class tBaseAIImmediateTransferSupervisor
            tStatus2& status) override {
     if (status.isFatal()) return 0;
     const tAIImmediateTransferSettings& settings = this->getSettings();
-    if (timeRecord != nullptr && primitive_ != nullptr &&
-        (primitive_->firstRead() != 0 || settings.readOption1 != 0))
-      stamp_ = now();
+    if (timeRecord != nullptr && (isFirstRead() || settings.readOption1 != 0)) stamp_ = now();
     const u32 answer = readPrimitive(count, timeout, destination, status);
     if (timeRecord == nullptr) return answer;
     if (settings.readOption1 != 0) increment_ = {};
@@ -165,6 +164,28 @@ class tBaseAIImmediateTransferSupervisor
     } else {
       return 0;
     }
+  }
+
+  bool isFirstRead() const {
+    if constexpr (requires(P & p) { p.firstRead(); }) {
+      return primitive_ != nullptr && primitive_->firstRead() != 0;
+    } else {
+      return false;
+    }
+  }
+  // Reserves through the derived class's reserver with this task's facade and identifier; the
+  // primitive it holds then (null after a refusal) becomes the supervisor's.
+  template <class Reserver>
+  void reserveWith(Reserver& reserver, tStatus2& status) {
+    if (status.isFatal()) return;
+    reserver.setRuntimeFacade(this->getRuntimeFacade());
+    reserver.setIdentifier(&this->getSettings().identifier);
+    reserver.reserve(status);
+    primitive_ = reserver.getPrimitive();
+  }
+  // For a derived class that links more than the registrar.
+  void setLinker(iLinker* linker) {
+    this->setUp({}, &reservers_, linker, tUndoScope::kPrimitiveCallOnly, source_);
   }
 
   P* primitive_ = nullptr;

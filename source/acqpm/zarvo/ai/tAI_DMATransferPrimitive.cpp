@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "platform/ertrc/statusCodes.h"
-#include "source/acqpm/zarvo/ai/aiRegisters.h"
+#include "source/acqpm/zarvo/ai/aiDMASelect.h"
 
 namespace nACQPM {
 
@@ -46,15 +46,7 @@ void tAI_DMATransferPrimitive::detach(tStatus2& status) {
   worker_.destroyThread(status);
 }
 
-void tAI_DMATransferPrimitive::select(u32 code, tStatus2& status) {
-  if (status.isFatal()) return;
-  {
-    nACQRT100::nZarvo::tGroupLocks lock(*map_, {nReg::kAIDMASelectRegister}, &status);
-    map_->set(nReg::kAIDMASelect, code, &status);
-    map_->flush(nReg::kAIDMASelectRegister, 1, &status);
-  }
-  map_->getBus()->flushWrites(status);
-}
+void tAI_DMATransferPrimitive::select(u32 code, tStatus2& status) { writeAIDMASelect(*map_, code, status); }
 
 void tAI_DMATransferPrimitive::arm(tStatus2& status) {
   if (status.isFatal()) return;
