@@ -45,12 +45,16 @@ class tAction final : public nSCHDA100::iSchedulerAction {
     counts_.push_back(count);
   }
   void stop(tStatus2& /*status*/) override { ++stops; }
-  void start(tStatus2& /*status*/) override { ++starts; }
+  void start(tStatus2& status) override {
+    ++starts;
+    if (failStart != 0) status.raise(failStart);
+  }
   std::vector<u64> counts() {
     const std::scoped_lock guard(lock_);
     return counts_;
   }
   u32 starts = 0, stops = 0;
+  i32 failStart = 0;
 
  private:
   std::mutex lock_;
@@ -315,6 +319,26 @@ TEST_F(tImmediateDMATest, ACommitThatFailsLateLeavesNoHandlerAndNoRegistration) 
   first.uncommit(down);
   first.detach(down);
   first.release(down);
+}
+
+TEST_F(tImmediateDMATest, AFailedArmStopsTheChannelAndTheActionAndSelectsNoChannel) {
+  tAction action;
+  action.failStart = -50004;
+  transfer_.setSchedulerAction(&action);
+  transfer_.attach(status_);
+  transfer_.commit(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  tStatus2 failed;
+  transfer_.arm(failed);
+  EXPECT_EQ(failed.getCode(), -50004);
+  EXPECT_EQ(action.stops, 1u);
+  EXPECT_FALSE(dma_.isRunning(0));
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0x09, 8) & 0xF, 0u);
+  EXPECT_EQ(transfer_.getState(), tBaseAIImmediateDMATransferPrimitive::kCommitted);
+  tStatus2 down;
+  transfer_.uncommit(down);
+  EXPECT_FALSE(transfer_.isHandlerConnected());
+  transfer_.detach(down);
 }
 
 }  // namespace

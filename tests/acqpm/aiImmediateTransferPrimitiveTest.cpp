@@ -163,16 +163,18 @@ TEST_F(tImmediateTest, APollingReadWaitsUntilTheSamplesComeOrTheDeadlinePasses) 
   done = true;
   stepper_.join();
   // Nothing more comes: the deadline of 5 ms passes while the clock moves on.
-  stepper_ = std::thread([&] {
-    for (int i = 0; i < 100000 && !done.exchange(false); ++i) clock_.advanceNs(100'000);
-  });
   halt();
-  board_.step(2);
-  while (fifo_.isEmpty(status_) == 0) immediate_.read(buffer.data(), 1, status_, bytes, 5, 3);
-  done = false;
+  while (fifo_.isEmpty(status_) == 0) immediate_.read(buffer.data(), 1, status_, bytes, 0xFFFFFFFF, 3);
+  std::atomic<bool> stop{false};
+  stepper_ = std::thread([&] {
+    while (!stop.load()) {
+      clock_.advanceNs(100'000);
+      std::this_thread::yield();
+    }
+  });
   EXPECT_EQ(immediate_.read(buffer.data(), 1, status_, bytes, 5, 3), 0u);
   EXPECT_EQ(status_.getCode(), -200474);
-  done = true;
+  stop = true;
 }
 
 TEST_F(tImmediateTest, AnOverflowOrAConverterErrorFoundAfterAReadFailsIt) {

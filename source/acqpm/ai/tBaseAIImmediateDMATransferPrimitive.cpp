@@ -370,6 +370,7 @@ u32 tBaseAIImmediateDMATransferPrimitive::readAvailable(tStatus2& status) {
 
 void tBaseAIImmediateDMATransferPrimitive::waitForData(const tStatus2& final, tStatus2& status) {
   if (lock_ == nullptr) return;
+  // Held only through the steps below, none of which waits, so the acquire always ends.
   const nKOSVA::tSyncLockGuard guard(*lock_, nullptr);
   if (header_ == nullptr || headerWord(kState) != 0) return;
   readAvailable(status);
