@@ -77,12 +77,12 @@ bool tBaseAIImmediateDMATransferPrimitive::isValid() const {
 u32 tBaseAIImmediateDMATransferPrimitive::headerWord(u32 index) const {
   if (header_ == nullptr || index >= kHeaderWords) return 0;
   u32 value = 0;
-  std::memcpy(&value, header_ + 4 * index, 4);
+  std::memcpy(&value, header_ + std::size_t{4} * index, 4);
   return value;
 }
 
 void tBaseAIImmediateDMATransferPrimitive::setHeader(u32 index, u32 value) {
-  std::memcpy(header_ + 4 * index, &value, 4);
+  std::memcpy(header_ + std::size_t{4} * index, &value, 4);
 }
 
 u32 tBaseAIImmediateDMATransferPrimitive::handleInterrupt(tPrimitive* /*source*/, tStatus2& /*status*/) {
@@ -215,10 +215,17 @@ void tBaseAIImmediateDMATransferPrimitive::allocateShared(tStatus2& status) {
   if (status.isFatal()) return;
   header_ = data_.getPointer();
   std::memset(header_ + kHeaderBytes, kRingFill, u64(kSampleBytes) * s * blockCount_);
-  const u32 words[kHeaderWords] = {
-      1,           0, drain, bufferModeEvent, bufferModeOther, lateCheck, readParameterA, 0, readParameterB,
-      blockCount_, s};
-  for (u32 i = 0; i < kHeaderWords; ++i) setHeader(i, words[i]);
+  setHeader(kState, 1);
+  setHeader(kFinal, 0);
+  setHeader(kDrain, drain);
+  setHeader(kModeEvent, bufferModeEvent);
+  setHeader(kModeOther, bufferModeOther);
+  setHeader(kLate, lateCheck);
+  setHeader(kParameterA, readParameterA);
+  setHeader(kZero, 0);
+  setHeader(kParameterB, readParameterB);
+  setHeader(kBlocks, blockCount_);
+  setHeader(kSamples, s);
 }
 
 void tBaseAIImmediateDMATransferPrimitive::programChannel(tStatus2& status) {

@@ -584,7 +584,9 @@ void tBaseAIImmediateTransferPrimitive::handleRequest(const void* input, u32 inp
     return;
   }
   *writtenSize = kRequestOutputSize;
-  auto put = [&](u32 word, u32 value) { std::memcpy(static_cast<u8*>(output) + 4 * word, &value, 4); };
+  auto put = [&](u32 word, u32 value) {
+    std::memcpy(static_cast<u8*>(output) + std::size_t{4} * word, &value, 4);
+  };
   const u32 planSize = static_cast<u32>(plan_.size());
   tStatus2 local;
   switch (requestCode) {
