@@ -248,6 +248,13 @@ TEST_F(AIImmediateSupervisorsTest, TheBareTemplateHasNoPrimitiveToReserve) {
   EXPECT_EQ(status.getCode(), -50256);
   EXPECT_EQ(pool_.isReserved(), 0u);
   EXPECT_EQ(registered(runner), 0u) << "the events registered first are given back";
+  // Nothing held: a read has no primitive to read through.
+  auto* bare = nOBMOD100::cast<tBarePolling>(runner.getMap().find(settings_.getRuntimePrimitiveID()));
+  ASSERT_NE(bare, nullptr);
+  tStatus2 read;
+  std::array<u32, 1> buffer{};
+  EXPECT_EQ(bare->read(1, 0, buffer.data(), nullptr, nullptr, read), 0u);
+  EXPECT_EQ(read.getCode(), -50004);
 }
 
 TEST_F(AIImmediateSupervisorsTest, AnEmptyLeafOrAnotherKindOfPrimitiveIsRefused) {
