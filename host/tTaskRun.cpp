@@ -27,8 +27,15 @@ tTaskRun::~tTaskRun() {
   stop(scratch);
 }
 
+std::size_t tTaskRun::endReports() {
+  nSTRMA100::tStreamBuffer* buffer = plan_.source == tDataSource::streamBuffer ? streamBuffer() : nullptr;
+  const std::size_t finished = buffer != nullptr && buffer->isFinished() ? 1 : 0;
+  return finished + runner_->getEvents().getActions().size() - eventsBefore_;
+}
+
 void tTaskRun::start(tStatus2& status) {
   samplesRead_ = 0;
+  eventsBefore_ = runner_->getEvents().getActions().size();
   runner_->start(status);
 }
 
@@ -41,6 +48,7 @@ void tTaskRun::rearm(tStatus2& status) {
   control(nRSLAY100::kStop, true, status);
   control(nRSLAY100::kDisarm, true, status);
   samplesRead_ = 0;
+  eventsBefore_ = runner_->getEvents().getActions().size();
   control(nRSLAY100::kArm, false, status);
   control(nRSLAY100::kStart, false, status);
 }

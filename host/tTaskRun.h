@@ -45,8 +45,9 @@ class tTaskRun {
   // The class of the supervisor that could not be created, empty when all were.
   const std::string& failedClass() const { return failedClass_; }
   nRSLAY100::tTaskRunner& runner() { return *runner_; }
-  // The done and status events the task's supervisors reported since it was created.
-  std::size_t eventCount() const { return runner_->getEvents().getActions().size(); }
+  // The ends the task reported since it was started or armed: the end of its stream, and the done and
+  // status events of its event stream.
+  std::size_t endReports();
 
  private:
   // Sends `code` to every supervisor that takes the life-cycle codes, in order or in reverse; a
@@ -59,6 +60,7 @@ class tTaskRun {
   std::unique_ptr<nRSLAY100::tTaskRunner> runner_;
   std::string failedClass_;
   u64 samplesRead_ = 0;
+  std::size_t eventsBefore_ = 0;  // events of earlier runs
 };
 
 }  // namespace nACQHOST

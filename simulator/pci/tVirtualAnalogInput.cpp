@@ -35,20 +35,20 @@ void tVirtualAnalogInput::writeRegister(tSpaceId space, u32 offset, u32 width, u
     if (offset == kFIFOClear && width == 16 && (value & 1) != 0) fifo_.clear();
     if (offset == kScanListClear && width == 16 && (value & 1) != 0) scanList_.clear();
     if (offset == kScanListEntry && width == 16) scanList_.push_back(u16(value));
+    // The scan count is a load register: each arm counts from it again.
     if (offset == kScanCount && width == 32) {
       counted_ = true;
-      scansLeft_ = u64(value) + 1;
+      scanCount_ = u64(value) + 1;
+      scansLeft_ = scanCount_;
     }
     if (offset == kTimingCommand && width == 16) {
       if ((value & kArmBits) == kArmBits) {
         armed_ = true;
         scan_ = 0;
+        scansLeft_ = scanCount_;
       }
       if ((value & kOnDemandBit) != 0 && armed_) onDemand_ = true;
-      if ((value & kHaltBit) != 0) {
-        armed_ = running_ = onDemand_ = false;
-        counted_ = false;
-      }
+      if ((value & kHaltBit) != 0) armed_ = running_ = onDemand_ = false;
     }
     if (offset == kTimingStart && width == 16 && (value == 1 || value == 4) && armed_) running_ = true;
     if (offset == kDMASelect && width == 8) {
@@ -92,7 +92,7 @@ tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked() {
   ++scan_;
   onDemand_ = false;
   if (counted_ && --scansLeft_ == 0) {
-    running_ = armed_ = counted_ = false;
+    running_ = armed_ = false;
     ended_ = true;
   }
   return fits ? tScanOutcome::sampleClock : tScanOutcome::overflow;

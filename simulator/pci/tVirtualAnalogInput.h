@@ -6,10 +6,10 @@
 // Each tick of the board's clock converts one scan while the engine runs: one sample per scan-list
 // entry, whose value tells the channel and the scan apart (sampleValue). By default the clock waits
 // for the consumer: a scan that does not fit into the FIFO is not converted yet. In overrun mode it is
-// converted anyway, the FIFO overflows and its samples are lost. A counted acquisition ends after its
-// count of scans. Each scan raises the scan-start and sample-clock causes (status bits 5 and 4), the
-// end of a counted acquisition bit 6, an overflow bit 10 and an ADC error bit 11; data in the FIFO
-// raise bit 7.
+// converted anyway, the FIFO overflows and its samples are lost. Once a scan count is loaded, every
+// armed acquisition is counted and ends after that many scans. Each scan raises the scan-start and
+// sample-clock causes (status bits 5 and 4), the end of a counted acquisition bit 6, an overflow bit 10 and
+// an ADC error bit 11; data in the FIFO raise bit 7.
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -75,6 +75,7 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   bool onDemand_ = false;  // one scan asked for by the on-demand pulse
   bool counted_ = false;
   bool ended_ = false;  // a counted run ended since the last tick's report
+  u64 scanCount_ = 0;   // of a counted run, as last loaded
   u64 scansLeft_ = 0;
   u64 scan_ = 0;
   bool overrun_ = false;
