@@ -24,17 +24,30 @@ namespace {
 constexpr const char* kSocketName =
     "{2599561A-EF61-44A2-9E7C-82046945FCC2}::tBaseAIImmediateDMATransferPrimitive::tLibSocketListener";
 
+// Written from whichever thread ends the transfer.
 class tEvents final : public nRSLAY110::iSoftwareActionStreamWritable {
  public:
   void write(const nRSLAY110::iSoftwareAction& action, tStatus2& /*status*/) override {
-    kinds.push_back(action.getKind());
+    const std::scoped_lock guard(lock_);
+    kinds_.push_back(action.getKind());
     if (const auto* error = dynamic_cast<const nRSLAY110::tSoftwareActionForStatusEvent*>(&action))
-      codes.push_back(error->getReported().getCode());
+      codes_.push_back(error->getReported().getCode());
   }
   void registerEvent(u32 /*kind*/, tStatus2& /*status*/) override {}
   void unregisterEvent(u32 /*kind*/, tStatus2& /*status*/) override {}
-  std::vector<u32> kinds;
-  std::vector<i32> codes;
+  std::vector<u32> kinds() {
+    const std::scoped_lock guard(lock_);
+    return kinds_;
+  }
+  std::vector<i32> codes() {
+    const std::scoped_lock guard(lock_);
+    return codes_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<u32> kinds_;
+  std::vector<i32> codes_;
 };
 
 // Notified from the board's interrupt thread.
@@ -219,8 +232,8 @@ TEST_F(tImmediateDMATest, TheChannelFillsTheRingAndTheEndIsReportedOncePerArm) {
   transfer_.waitForData(success, end);
   EXPECT_EQ(transfer_.headerWord(0), 1u);
   EXPECT_EQ(static_cast<i32>(transfer_.headerWord(1)), -200010);
-  EXPECT_EQ(events.kinds, (std::vector<u32>{2, 1}));
-  EXPECT_EQ(events.codes, std::vector<i32>{-200010});
+  EXPECT_EQ(events.kinds(), (std::vector<u32>{2, 1}));
+  EXPECT_EQ(events.codes(), std::vector<i32>{-200010});
   transfer_.disarm(status_);
   EXPECT_EQ(board_.written(tSpaceId::controller, 0x09, 8) & 0xF, 0u) << "no channel selected";
   EXPECT_EQ(action.stops, 1u);
@@ -230,13 +243,13 @@ TEST_F(tImmediateDMATest, TheChannelFillsTheRingAndTheEndIsReportedOncePerArm) {
   transfer_.waitForData(success, end);
   EXPECT_EQ(transfer_.headerWord(0), 1u);
   EXPECT_EQ(transfer_.headerWord(1), 0u);
-  EXPECT_EQ(events.kinds, (std::vector<u32>{2, 1, 1}));
+  EXPECT_EQ(events.kinds(), (std::vector<u32>{2, 1, 1}));
   transfer_.disarm(status_);
   transfer_.uncommit(status_);
   EXPECT_FALSE(transfer_.isHandlerConnected());
   // Without a header the faces do nothing.
   transfer_.handleDeferred(nullptr, status_);
-  EXPECT_EQ(events.kinds.size(), 3u);
+  EXPECT_EQ(events.kinds().size(), 3u);
   transfer_.detach(status_);
   EXPECT_EQ(fifo_.dmaClaim(), 0u);
   EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
@@ -339,6 +352,42 @@ TEST_F(tImmediateDMATest, AFailedArmStopsTheChannelAndTheActionAndSelectsNoChann
   transfer_.uncommit(down);
   EXPECT_FALSE(transfer_.isHandlerConnected());
   transfer_.detach(down);
+}
+
+TEST_F(tImmediateDMATest, AConverterErrorOrAnOverflowOnTheBoardEndsTheTransferWithItsCode) {
+  struct tCase {
+    nACQSIM::tCause cause;
+    i32 code;
+  };
+  for (const tCase c : {tCase{nACQSIM::tCause::a11, -200019}, tCase{nACQSIM::tCause::a10, -200010}}) {
+    tEvents events;
+    transfer_.setSoftwareAction(&events, status_);
+    transfer_.attach(status_);
+    adc_.commit(status_);
+    fifo_.commit(status_);
+    adc_.arm(status_);
+    fifo_.arm(status_);
+    transfer_.commit(status_);
+    transfer_.arm(status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    board_.raiseCause(c.cause);
+    for (int i = 0; i < 10000 && events.kinds().size() < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    board_.clearCause(c.cause);
+    // Taking the transfer's lock once more waits until the end has written the header.
+    tStatus2 success;
+    transfer_.waitForData(success, status_);
+    EXPECT_EQ(static_cast<i32>(transfer_.headerWord(1)), c.code);
+    EXPECT_EQ(events.codes(), std::vector<i32>{c.code});
+    transfer_.disarm(status_);
+    fifo_.disarm(status_);
+    adc_.disarm(status_);
+    transfer_.uncommit(status_);
+    fifo_.uncommit(status_);
+    adc_.uncommit(status_);
+    transfer_.detach(status_);
+    EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  }
 }
 
 }  // namespace
