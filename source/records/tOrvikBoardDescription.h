@@ -45,7 +45,7 @@ using tTerminalList = const char* const*;
 
 struct tAnalogTriggerDescription {
   tTerminalList terminals = nullptr;  // "APFI0" (and "APFI1"); null: the firmware names them
-  u32 settlingTime = 0;               // ns after the trigger level changes
+  u32 settlingTime = 0;               // microseconds after the trigger is committed
   u32 deviceTriggerValue = 0;         // USB: the firmware's trigger kind
 };
 
