@@ -220,6 +220,20 @@ TEST_F(CalibrationSupervisorsTest, EEPROMControlRefusesWhatDoesNotFit) {
   destroy(supervisor);
 }
 
+TEST_F(CalibrationSupervisorsTest, TheSupervisorsAreRegisteredAndTheEEPROMBaseIsAbstract) {
+  for (const char* name : {"nACQRT100::tEEPROMSupervisor", "nACQRT100::tBaseAnalogTriggerSupervisor",
+                           "nACQRT100::tTEDSSupervisor", "nACQRT100::tCalPWMSupervisor"}) {
+    i32 code = 0;
+    nOBMOD100::tObject* object = nOBMOD100::tClass::forName(name, code).newInstance(code);
+    EXPECT_EQ(code, 0) << name;
+    EXPECT_NE(nOBMOD100::cast<nRSLAY100::iPrimitiveSupervisor>(object), nullptr) << name;
+    if (object != nullptr) destroy(object);
+  }
+  i32 code = 0;
+  EXPECT_EQ(nOBMOD100::tClass::forName("nACQRT100::tBaseEEPROMSupervisor", code).newInstance(code), nullptr);
+  EXPECT_EQ(code, -88306);
+}
+
 TEST_F(CalibrationSupervisorsTest, EEPROMSectionAndMapCodes) {
   nACQRT100::tEEPROMSettings settings;
   auto* supervisor =
