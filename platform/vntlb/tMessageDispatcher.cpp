@@ -4,6 +4,7 @@
 #include "platform/ertrc/newObject.h"
 #include "platform/kosva/tThreadControllerFactory.h"
 #include "platform/vntlb/iMessageDispatcher.h"
+#include "platform/vntlb/tCallAbort.h"
 #include "platform/vntlb/wireFormat.h"
 
 namespace nVNTLB100 {
@@ -53,6 +54,12 @@ class tMessageDispatcherCore : public iMessageDispatcher, public nKOSVA::tAlloca
       methods[i] = message.begin()[nWire::kRequestMethod];
     }
     tReplyObject& reply = *transfer.context_.reply_;
+    // A call aborted before it got here goes out no more: its id may already serve another call.
+    if (const i32 aborted = tCallAbort::current().code(); aborted != 0) {
+      reply.abort(aborted);
+      status.raise(aborted);
+      return;
+    }
     u8 sequence = 0;
     {
       std::lock_guard guard(lock_);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kosva/tClock.h"
+#include "platform/vntlb/tCallAbort.h"
 #include "platform/vntlb/wireFormat.h"
 
 namespace nVNTLB100 {
@@ -100,19 +101,28 @@ void tRequestMessage::retire() {
 
 void tReplyObject::wait(u32 timeoutMs, tStatus2& status) {
   if (status.isFatal()) return;
-  std::unique_lock guard(lock_);
-  if (timeoutMs == kWaitForever) {
-    changed_.wait(guard, [this] { return isDone(); });
-  } else {
-    nKOSVA::clock().waitFor(
-        changed_, guard, u64(timeoutMs) * 1000000,
-        [](const void* self) { return static_cast<const tReplyObject*>(self)->isDone(); }, this);
+  // An abort of the thread's call, before the wait or during it, ends the wait.
+  tCallAbort& caller = tCallAbort::current();
+  if (const i32 aborted = caller.beginWait(this); aborted != 0) {
+    status.raise(aborted);
+    return;
   }
-  if (failure_ != 0) {
-    status.raise(failure_);
-  } else if (arrived_ < expected_) {
-    status.raise(nERTRC100::kStatusTimeout);
+  {
+    std::unique_lock guard(lock_);
+    if (timeoutMs == kWaitForever) {
+      changed_.wait(guard, [this] { return isDone(); });
+    } else {
+      nKOSVA::clock().waitFor(
+          changed_, guard, u64(timeoutMs) * 1000000,
+          [](const void* self) { return static_cast<const tReplyObject*>(self)->isDone(); }, this);
+    }
+    if (failure_ != 0) {
+      status.raise(failure_);
+    } else if (arrived_ < expected_) {
+      status.raise(nERTRC100::kStatusTimeout);
+    }
   }
+  caller.endWait();
 }
 
 u32 tReplyObject::isOutstanding(tStatus2& status) {

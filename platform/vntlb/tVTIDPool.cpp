@@ -6,6 +6,7 @@
 
 #include "platform/ertrc/newObject.h"
 #include "platform/kosva/memory.h"
+#include "platform/vntlb/tCallAbort.h"
 
 namespace nVNTLB100 {
 
@@ -79,7 +80,7 @@ class tVTIDPool final : public iVTIDPool, public nKOSVA::tAllocated {
 };
 
 // lock_ guards every member but aborted_, which the pool's wait also reads. Lock order: the reserver's
-// lock, then the pool's.
+// lock, then the pool's or the holder's abort mark.
 class tVTIDReserver final : public iVTIDReserver, public nKOSVA::tAllocated {
  public:
   void attach(iVTIDPool* pool, tStatus2& status) override {
@@ -118,11 +119,14 @@ class tVTIDReserver final : public iVTIDReserver, public nKOSVA::tAllocated {
     }
     held_ = true;
     id_ = static_cast<u8>(id);
+    holder_ = &tCallAbort::current();
     return 1;
   }
 
   void release(tStatus2&) override {
     std::lock_guard guard(lock_);
+    if (holder_ != nullptr) holder_->clear(this);
+    holder_ = nullptr;
     giveBack();
   }
 
@@ -135,6 +139,9 @@ class tVTIDReserver final : public iVTIDReserver, public nKOSVA::tAllocated {
   void releaseAfterAbort(tStatus2&) override {
     std::lock_guard guard(lock_);
     aborted_ = true;
+    // The call may not have reached the dispatcher yet, so that the dispatcher's abort missed it; the
+    // holder's mark ends it wherever it is, until the holder releases.
+    if (holder_ != nullptr && pool_ != nullptr) holder_->mark(this, pool_->cancelCode());
     giveBack();
     if (pool_ != nullptr) pool_->wakeAll();
   }
@@ -165,6 +172,8 @@ class tVTIDReserver final : public iVTIDReserver, public nKOSVA::tAllocated {
   bool held_ = false;
   bool busy_ = false;
   u8 id_ = 0;
+  // The thread that holds the id, from reserve to its release.
+  tCallAbort* holder_ = nullptr;
   std::atomic<bool> aborted_{false};
 };
 

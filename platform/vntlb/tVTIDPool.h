@@ -32,7 +32,9 @@ class iVTIDReserver {
   virtual void release(tStatus2& status) = 0;
   virtual u32 isOutstanding(tStatus2& status) = 0;
   // Gives back the id of an aborted call, if the call has not given it back yet, and leaves the reserver
-  // aborted: its own release then has nothing to give. Ends a reserve that is waiting.
+  // aborted: its own release then has nothing to give. Ends a reserve that is waiting. The aborted call
+  // ends with the cancellation code also when it has not been sent yet: until the holder releases,
+  // nothing the holder's thread sends goes out and its waits end at once.
   virtual void releaseAfterAbort(tStatus2& status) = 0;
   virtual void resetAfterAbort(tStatus2& status) = 0;
   // The held id; 0 when none is held.

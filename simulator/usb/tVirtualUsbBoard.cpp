@@ -251,12 +251,13 @@ void tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
   tShape shape{tUsbAnswer::normal, 0, 0};
   {
     std::lock_guard guard(lock_);
-    log_.push_back(request);
     const u32 key = handlerKey(request.classKey, request.method);
     if (auto found = shapes_.find(key); found != shapes_.end() && !found->second.empty()) {
       shape = found->second.front();
       found->second.pop_front();
     }
+    // A late answer is logged when it is held, so that a test that sees the request can release it.
+    if (shape.answer != tUsbAnswer::late) log_.push_back(request);
     if (request.classKey == kEventSourceKey) {
       eventSource(request, reply);
     } else if (auto found = handlers_.find(key); found != handlers_.end()) {
@@ -288,6 +289,7 @@ void tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
   if (shape.answer == tUsbAnswer::never) return;
   if (shape.answer == tUsbAnswer::late) {
     std::lock_guard guard(lock_);
+    log_.push_back(request);
     held_.push_back(std::move(bytes));
     return;
   }
