@@ -77,8 +77,9 @@ tPyrrinEventDispatcher::tPyrrinEventDispatcher(nVNTLB100::iEventDispatcher* sour
   }
   const tEventObserverSpecification specification = summary();
   source_->addObserver(specification, status);
-  source_->armObserver(specification, status);
+  // Once the source holds the subscription it must be taken back, even when arming it fails.
   if (status.isNotFatal()) registered_ = 1;
+  source_->armObserver(specification, status);
 }
 
 tPyrrinEventDispatcher::~tPyrrinEventDispatcher() {
@@ -115,16 +116,29 @@ void tPyrrinEventDispatcher::addObserver(const tEventObserverSpecification& spec
   }
   const u64 key = specification.key();
   bool kept = false;
+  bool failed = false;
   {
     nKOSVA::tSyncLockGuard guard(*lock_, nullptr);
     if (find(key) == observers_.size()) kept = observers_.pushBack(tEntry{key, record});
+    // The table's flag stays set after a failed growth. An add that reports it must not leave its
+    // observer registered: the caller takes the observer for unregistered and never removes it.
+    failed = observers_.allocationFailed();
+    if (failed && kept) {
+      observers_.erase(observers_.size() - 1);
+      kept = false;
+    }
   }
   if (!kept) delete record;
-  if (observers_.allocationFailed()) status.raise(kStatusAllocationFailed);
+  if (failed) status.raise(kStatusAllocationFailed);
 }
 
-void tPyrrinEventDispatcher::removeObserver(const tEventObserverSpecification& specification, tStatus2&) {
-  if (lock_ == nullptr) return;
+void tPyrrinEventDispatcher::removeObserver(const tEventObserverSpecification& specification,
+                                            tStatus2& status) {
+  if (status.isFatal()) return;
+  if (lock_ == nullptr) {
+    status.raise(kStatusMissingObject);
+    return;
+  }
   tRecord* removed = nullptr;
   {
     nKOSVA::tSyncLockGuard guard(*lock_, nullptr);

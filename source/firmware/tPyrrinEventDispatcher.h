@@ -27,9 +27,10 @@ class tPyrrinEventDispatcher final
   tPyrrinEventDispatcher& operator=(const tPyrrinEventDispatcher&) = delete;
 
   // One observer per (class key, instance, event id): a second one under a key is dropped without
-  // error. -50352 without an observer or when the table cannot grow; -50004 without a lock.
+  // error. -50352 without an observer or once the table could not grow (the observer is then not
+  // registered); -50004 without a lock.
   void addObserver(const nVNTLB100::tEventObserverSpecification& specification, tStatus2& status) override;
-  // A key that is not registered is no error.
+  // A key that is not registered is no error; -50004 without a lock. Waits for a delivery in progress.
   void removeObserver(const nVNTLB100::tEventObserverSpecification& specification, tStatus2& status) override;
   void armObserver(const nVNTLB100::tEventObserverSpecification& specification, tStatus2& status) override;
   void disarmObserver(const nVNTLB100::tEventObserverSpecification& specification, tStatus2& status) override;

@@ -55,8 +55,9 @@ class tSource final : public nOBMOD100::tClassHead<tSource, "test::tSource", nVN
   void removeObserver(const tEventObserverSpecification& s, tStatus2&) override {
     calls.push_back({2, s.key()});
   }
-  void armObserver(const tEventObserverSpecification& s, tStatus2&) override {
+  void armObserver(const tEventObserverSpecification& s, tStatus2& status) override {
     calls.push_back({3, s.key()});
+    if (armFails) status.raise(-50150);
   }
   void disarmObserver(const tEventObserverSpecification& s, tStatus2&) override {
     calls.push_back({4, s.key()});
@@ -68,6 +69,7 @@ class tSource final : public nOBMOD100::tClassHead<tSource, "test::tSource", nVN
     calls.push_back({8, (u64(k) << 32) | (i << 16) | e});
   }
   std::vector<std::pair<int, u64>> calls;
+  bool armFails = false;
 };
 
 constexpr u64 kSummaryKey = 0x0306'0000'0001;
@@ -98,6 +100,37 @@ TEST(PyrrinEventDispatcherTest, SubscribesOnceAndUnsubscribesAtTheEnd) {
   tStatus2 status;
   tPyrrinEventDispatcher none(nullptr, status);
   EXPECT_EQ(status.getCode(), -50004);
+
+  // A subscription the source took is given back even when arming it failed.
+  tSource refusing;
+  refusing.armFails = true;
+  {
+    tStatus2 failed;
+    tPyrrinEventDispatcher dispatcher(&refusing, failed);
+    EXPECT_EQ(failed.getCode(), -50150);
+  }
+  EXPECT_EQ(refusing.calls,
+            (std::vector<std::pair<int, u64>>{{1, kSummaryKey}, {3, kSummaryKey}, {2, kSummaryKey}}));
+}
+
+TEST(PyrrinEventDispatcherTest, AnAddThatReportsAFailureRegistersNothing) {
+  tSource source;
+  tStatus2 status;
+  tPyrrinEventDispatcher dispatcher(&source, status);
+  tRecorder dma, timing;
+  // The record is the first allocation, the table's growth the second.
+  nKOSVA::tAllocationControl::failNth(2);
+  dispatcher.addObserver(tEventObserverSpecification(&dma, kEventKindDevice, 0x0315, 0, 1, status), status);
+  nKOSVA::tAllocationControl::reset();
+  EXPECT_EQ(status.getCode(), -50352);
+  // The table's failure stays recorded: a later add reports it too, and leaves nothing behind.
+  tStatus2 later;
+  dispatcher.addObserver(tEventObserverSpecification(&timing, kEventKindDevice, 0x0321, 0, 1, later), later);
+  EXPECT_EQ(later.getCode(), -50352);
+  tStatus2 delivering;
+  dispatcher.onEvent(0x0306, 0, 1, 0, summary(0x25), delivering);
+  EXPECT_TRUE(dma.taken().empty());
+  EXPECT_TRUE(timing.taken().empty());
 }
 
 TEST(PyrrinEventDispatcherTest, EachBitBecomesItsEventInTheTablesOrder) {
@@ -161,11 +194,17 @@ TEST(PyrrinEventDispatcherTest, ObserversAreArmedByTheirAnswerAndBySpecification
   dispatcher.disarmObserver(timing, status);
   dispatcher.onEvent(0x0306, 0, 1, 0, summary(1U << 5), status);
   EXPECT_EQ(first.taken().size(), 2U);
+  // A removal under an error does nothing.
+  dispatcher.armObserver(timing, status);
+  tStatus2 failed(-1);
+  dispatcher.removeObserver(timing, failed);
+  dispatcher.onEvent(0x0306, 0, 1, 0, summary(1U << 5), status);
+  EXPECT_EQ(first.taken().size(), 3U);
   dispatcher.removeObserver(timing, status);
   dispatcher.removeObserver(timing, status);
   dispatcher.armObserver(timing, status);
   dispatcher.onEvent(0x0306, 0, 1, 0, summary(1U << 5), status);
-  EXPECT_EQ(first.taken().size(), 2U);
+  EXPECT_EQ(first.taken().size(), 3U);
   EXPECT_EQ(status.getCode(), 0);
   dispatcher.addObserver(tEventObserverSpecification(nullptr, kEventKindDevice, 0x0321, 0, 1, status),
                          status);
