@@ -16,7 +16,8 @@ inline constexpr u16 kEventKindDevice = 4096;
 
 class iEventObserver : public nOBMOD100::tClassHead<iEventObserver, "nVNTLB100::iEventObserver"> {
  public:
-  // Answers non-zero to stay armed. Called with the dispatcher's observer lock held.
+  // Answers non-zero to stay armed; the answer is stored when the handler returns, so it holds over
+  // an arm or disarm the handler made of its own entry. Called with the dispatcher's observer lock held.
   virtual u32 onEvent(u16 classKey, u16 instance, u16 eventId, i32 eventStatus, std::span<const u8> payload,
                       tStatus2& status) = 0;
 };

@@ -39,9 +39,16 @@ void tVanticBatch::end(tStatus2& status) {
   const bool wasOpen = open_;
   open_ = false;
   if (!wasOpen && status.isNotFatal()) status.raise(kStatusInvalidRequest);
-  for (std::size_t first = 0; first < queued_.size(); first += tRequestTransfer::kMaxRequests) {
-    const std::size_t count = std::min<std::size_t>(tRequestTransfer::kMaxRequests, queued_.size() - first);
+  // One transfer goes to one device: a packer of another device than the one before starts a
+  // transfer of its own.
+  for (std::size_t first = 0; first < queued_.size();) {
+    std::size_t count = 1;
+    while (count < tRequestTransfer::kMaxRequests && first + count < queued_.size() &&
+           queued_[first + count]->dispatcher() == queued_[first]->dispatcher()) {
+      ++count;
+    }
     sendAll({queued_.data() + first, count}, status);
+    first += count;
   }
   for (tVanticPacker* packer : queued_) done(packer);
   queued_.clear();

@@ -45,8 +45,9 @@ class tVanticBatch : public nKOSVA::tAllocated {
   void begin(tStatus2& status);
   // Queues the packer while the batch is open, else sends it at once. The packer stays the caller's.
   void sendMessage(tVanticPacker* packer, tStatus2& status);
-  // Sends every queued packer, under one transaction id of the first packer's reserver, and hands
-  // each its reply; the batch is closed even when that fails.
+  // Sends the queued packers in order and hands each its reply; the batch is closed even when that
+  // fails. Packers go together in one transfer of up to 64 requests while they share a device, each
+  // transfer under one transaction id of its first packer's reserver.
   void end(tStatus2& status);
   bool isOpen() const { return open_; }
 

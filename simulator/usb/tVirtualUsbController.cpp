@@ -39,8 +39,13 @@ u32 tVirtualUsbController::control(u32 endpoint, const nBUSDV100::tUSBSetupPacke
   if (status.isFatal()) return 0;
   std::lock_guard guard(lock_);
   const bool in = (setup.requestType & kRequestTypeDeviceToHost) != 0;
-  const std::size_t length = std::min<std::size_t>(setup.length, data.size());
+  std::size_t length = std::min<std::size_t>(setup.length, data.size());
   std::vector<u8>* memory = memoryFor(setup.request);
+  if (const auto found = shortened_.find(setup.request);
+      in && memory != nullptr && found != shortened_.end()) {
+    length = std::min<std::size_t>(length, found->second);
+    shortened_.erase(found);
+  }
   if (in) {
     std::fill_n(data.begin(), length, u8{0});
     if (setup.request == kRequestVersion) {
@@ -119,6 +124,11 @@ void tVirtualUsbController::setString(u32 index, std::u16string_view text) {
 void tVirtualUsbController::corruptNextRead(u8 request, u16 address) {
   std::lock_guard guard(lock_);
   corrupt_[request].push_back(address);
+}
+
+void tVirtualUsbController::shortenNextRead(u8 request, u32 length) {
+  std::lock_guard guard(lock_);
+  shortened_[request] = length;
 }
 
 void tVirtualUsbController::answerRequest(u8 request, std::vector<u8> bytes) {

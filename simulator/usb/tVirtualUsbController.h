@@ -50,6 +50,9 @@ class tVirtualUsbController final : public nBUSDV100::iUSBDeviceHardware {
   void setVersion(u16 version) { version_ = version; }
   // The next read-back of the byte at `address` of a memory (0xA0, 0xA4 or 0xA5) comes with bit 0 flipped.
   void corruptNextRead(u8 request, u16 address);
+  // The next read of a memory (0xA0, 0xA4 or 0xA5) sends only its first `length` bytes; the rest of
+  // the host's buffer is left as it was.
+  void shortenNextRead(u8 request, u32 length);
   // Bytes a non-memory read request answers with; the rest of the data stage reads 0.
   void answerRequest(u8 request, std::vector<u8> bytes);
   // Takes every bulk transfer out (direction 1) in place of the log's copy.
@@ -76,6 +79,7 @@ class tVirtualUsbController final : public nBUSDV100::iUSBDeviceHardware {
   u16 version_ = 0;
   std::map<u8, std::vector<u8>> answers_;
   std::map<u8, std::vector<u16>> corrupt_;
+  std::map<u8, u32> shortened_;
   tBulkSink sink_;
   std::vector<tUsbControlTransfer> controlLog_;
   std::vector<tUsbBulkTransfer> bulkLog_;

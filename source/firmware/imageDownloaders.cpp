@@ -106,11 +106,16 @@ void tPyrrinBriscoDownloader::download(std::span<const u8> image, tStatus2& stat
   while (true) {
     pause(kCompletionInterval);
     u8 progress = 0;
-    if (status.isNotFatal()) programmer.callMethod09(progress, status);
-    if (status.getCode() == nORVFW::PyrrinBriscoProgrammer::kConfigurationComplete) {
-      done_ = 1;
-      status.clear();
-      break;
+    if (status.isNotFatal()) {
+      // The completion code is a warning of its own: merged into a status that already holds a
+      // warning it would not show, so it is read from the call's own status and then dropped.
+      tStatus2 polled;
+      programmer.callMethod09(progress, polled);
+      if (polled.getCode() == nORVFW::PyrrinBriscoProgrammer::kConfigurationComplete) {
+        done_ = 1;
+        break;
+      }
+      status.merge(polled);
     }
     if (expired(timer)) {
       raise(status, nERTRC100::kStatusTimeout, kBriscoFile);

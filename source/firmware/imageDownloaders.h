@@ -31,6 +31,8 @@ class tPyrrinBriscoDownloader {
   tPyrrinBriscoDownloader(u32 deviceId, iMessageDispatcher* dispatcher, tStatus2& status);
   // Waits for the programmer, streams the bitstream and waits for its completion. -50400 when the
   // two waits together take longer than 10000 ms; -50150 for a readiness answer it does not know.
+  // The programmer's completion code (the warning 255) is not left in the status; a warning that the
+  // status held before stays.
   void download(std::span<const u8> image, tStatus2& status);
   // 1 once the programmer reported completion.
   u32 isDone() const { return done_; }

@@ -44,6 +44,9 @@ void tPyrrinFirmwareUpdaterPrimitive::loadSection(nRSLAY100::iControlParameterBl
     std::copy_n(written.begin(), n, piece);
     data.control(kRequestTypeVendorOut, request, at, 0, n, status);
     if (status.isFatal()) break;
+    // The read-back lands in the buffer that held the piece: filled with the complement first, a byte
+    // the controller does not send back cannot pass for the byte written.
+    for (u32 i = 0; i < n; ++i) piece[i] = static_cast<u8>(~written[i]);
     data.control(kRequestTypeVendorIn, request, at, 0, n, status);
     if (status.isNotFatal() && !std::equal(written.begin(), written.begin() + n, piece))
       status.raise(kStatusInvalidRequest, kComponentModule, kFile);

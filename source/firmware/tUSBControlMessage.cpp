@@ -9,6 +9,7 @@ using nERTRC100::kComponentModule;
 namespace {
 constexpr const char* kControlFile = "tUSBControlMessage";
 constexpr const char* kSerialFile = "tUSBSerialNumberPublisher";
+constexpr const char* kStringFile = "tUSBStringDescriptorRetriever";
 
 // -1 for a byte that is no hexadecimal digit.
 int hexDigit(u8 c) {
@@ -48,7 +49,7 @@ tUSBStringDescriptorRetriever::tUSBStringDescriptorRetriever(nBUSDV100::tUSBDevi
                                                              tStatus2& status) {
   if (status.isFatal() || index == 0) return;
   if (device == nullptr) {
-    status.raise(nERTRC100::kStatusContextRemoving, kComponentModule, kSerialFile);
+    status.raise(nERTRC100::kStatusContextRemoving, kComponentModule, kStringFile);
     return;
   }
   nBUSDV100::tUSBDeviceDescriptorProxy descriptor;

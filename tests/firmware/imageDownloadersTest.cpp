@@ -109,6 +109,17 @@ TEST_F(ImageDownloadTest, BothWaitsShareOneBudgetOf10000Ms) {
   EXPECT_EQ(never.getCode(), -50400);
 }
 
+TEST_F(ImageDownloadTest, CompletionIsSeenUnderAWarningTheCallerAlreadyHeld) {
+  programmers_.setReadiness({0});
+  programmers_.setCompletion(1, true);
+  tStatus2 status(209802);
+  tPyrrinBriscoDownloader loader(tUsbDeviceTree::kDeviceId, usb_.dispatcher, status);
+  loader.download(image(10), status);
+  EXPECT_EQ(loader.isDone(), 1U);
+  EXPECT_EQ(status.getCode(), 209802);
+  EXPECT_EQ(programmers_.completionPolls(), 2U);
+}
+
 TEST_F(ImageDownloadTest, TheTimingImageFollowsItsLengthAndEndsWithTheEndRequest) {
   tStatus2 status;
   tPyrrinChronix3Downloader loader(tUsbDeviceTree::kDeviceId, usb_.dispatcher, status);

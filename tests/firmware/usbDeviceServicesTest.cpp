@@ -72,19 +72,27 @@ TEST(FirmwareUpdaterPrimitiveTest, TheCpuIsHeldInResetAroundTheLoad) {
   EXPECT_EQ(board.controller.cpuResetWrites(), (std::vector<u8>{1, 0, 1, 0}));
 }
 
-TEST(FirmwareUpdaterPrimitiveTest, AByteThatReadsBackWrongFailsAndLeavesTheCpuInReset) {
-  tUsbDeviceTree board;
-  tStatus2 status;
-  tPyrrinFirmwareUpdaterPrimitive primitive(tUsbDeviceTree::kDeviceId, status);
-  board.controller.corruptNextRead(0xA0, 600);
-  const std::vector<u8> image = pattern(1300);
-  nRSLAY100::tControlParameterBlock block(image);
-  primitive.loadSection(block, 1300, 0xA0, 0, true, status);
-  EXPECT_EQ(status.getCode(), -50150);
-  EXPECT_STREQ(status.getFile(), "tPyrrinFirmwareUpdaterPrimitive");
-  // The failed piece is the second; the third is never sent.
-  EXPECT_EQ(board.controller.controlLog().size(), 5U);
-  EXPECT_EQ(board.controller.cpuResetWrites(), (std::vector<u8>{1}));
+TEST(FirmwareUpdaterPrimitiveTest, AByteThatDoesNotReadBackFailsAndLeavesTheCpuInReset) {
+  // A flipped bit, and a read-back of the second piece that stops after 100 of its bytes.
+  for (const bool shortened : {false, true}) {
+    tUsbDeviceTree board;
+    tStatus2 status;
+    tPyrrinFirmwareUpdaterPrimitive primitive(tUsbDeviceTree::kDeviceId, status);
+    const std::vector<u8> image = pattern(1300);
+    nRSLAY100::tControlParameterBlock block(image);
+    primitive.loadSection(block, 512, 0xA0, 0, false, status);
+    if (shortened) {
+      board.controller.shortenNextRead(0xA0, 100);
+    } else {
+      board.controller.corruptNextRead(0xA0, 600);
+    }
+    primitive.loadSection(block, 788, 0xA0, 512, true, status);
+    EXPECT_EQ(status.getCode(), -50150);
+    EXPECT_STREQ(status.getFile(), "tPyrrinFirmwareUpdaterPrimitive");
+    // The failed piece is the second; the third is never sent.
+    EXPECT_EQ(board.controller.controlLog().size(), 5U);
+    EXPECT_EQ(board.controller.cpuResetWrites(), (std::vector<u8>{1}));
+  }
 }
 
 TEST(FirmwareUpdaterPrimitiveTest, TheVersionComesLowByteFirst) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -138,6 +139,48 @@ TEST(PacketLibrary, ABlockedCallIsAbortedFromAnotherThreadAndItsIdReturnsOnce) {
   EXPECT_EQ(callPlain(usb, reading, value), 0);
   EXPECT_EQ(value, 3);
   EXPECT_EQ(ids.available(), 1u);
+}
+
+TEST(PacketLibrary, AnAbortBeforeTheCallIsSentEndsItAndSparesTheNextCall) {
+  tUsbBoard usb(tVirtualUsbBoard::tKind::oneIdPolled);
+  answerWithCount(usb.board);
+  tIds ids{1};
+  iVTIDReserver* reading = ids.reserver();
+  iVTIDReserver* other = ids.reserver();
+  std::promise<void> reserved;
+  std::promise<void> aborted;
+  i32 abortedOutcome = 1;
+  i32 laterOutcome = 1;
+  u8 value = 0x55;
+  std::thread caller([&] {
+    {
+      tStatus2 status;
+      tAutoAbortableVTIDReserver guard(reading, status);
+      tStatus2 ignored;
+      tProbe probe(reading->id(ignored), 0, usb.dispatcher, status);
+      reserved.set_value();
+      aborted.get_future().wait();
+      probe.call<13>(status, in(), out(value));
+      abortedOutcome = status.getCode();
+    }
+    // Once the aborted id is given back, the thread's next call goes out as any other.
+    laterOutcome = callPlain(usb, other, value);
+  });
+  reserved.get_future().wait();
+  tStatus2 status;
+  tAutoVTIDAborter(usb.dispatcher, reading, status).abort();
+  EXPECT_EQ(ids.available(), 1u);
+  aborted.set_value();
+  caller.join();
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(abortedOutcome, -88710);
+  EXPECT_EQ(laterOutcome, 0);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(usb.board.calls().size(), 1u);
+  EXPECT_EQ(ids.available(), 1u);
+  // Another thread's call under the same id is not touched either.
+  EXPECT_EQ(callPlain(usb, other, value), 0);
+  EXPECT_EQ(value, 2);
 }
 
 TEST(PacketLibrary, AnAbortWithNothingOutstandingSendsNothing) {
@@ -412,6 +455,41 @@ TEST(PacketLibrary, ASimulatedDeviceRaisesEventsThroughItsSimulation) {
   EXPECT_EQ(missing.getCode(), -50004);
 }
 
+TEST(PacketLibrary, AHandlersAnswerDecidesItsArmingOverADisarmFromWithin) {
+  struct tSource final : iSimulatedEventSource {
+    void connect(iEventSink* to) override { sink = to; }
+    iEventSink* sink = nullptr;
+  } source;
+  struct tSelfDisarming final
+      : nOBMOD100::tClassHead<tSelfDisarming, "nTest::tSelfDisarming", iEventObserver> {
+    u32 onEvent(u16, u16, u16, i32, std::span<const u8>, tStatus2& status) override {
+      ++count;
+      events->disarmObserver(*specification, status);
+      return stay;
+    }
+    iEventDispatcher* events = nullptr;
+    const tEventObserverSpecification* specification = nullptr;
+    u32 stay = 0;
+    int count = 0;
+  };
+  for (const u32 stay : {0u, 1u}) {
+    tStatus2 status;
+    iEventDispatcher* events = tEventDispatcherFactory::createEventDispatcher(
+        nullptr, tEventDispatcherParameterSimulated{&source}, status);
+    tSelfDisarming observer;
+    const tEventObserverSpecification specification(&observer, kEventKindDevice, 0x0321, 0, 1, status);
+    observer.events = events;
+    observer.specification = &specification;
+    observer.stay = stay;
+    events->addObserver(specification, status);
+    source.sink->deliver(0x0321, 0, 1, 0, {});
+    source.sink->deliver(0x0321, 0, 1, 0, {});
+    EXPECT_EQ(observer.count, stay == 0 ? 1 : 2);
+    EXPECT_EQ(status.getCode(), 0);
+    tEventDispatcherFactory::destroyEventDispatcher(events, status);
+  }
+}
+
 TEST(PacketLibrary, RemovingAnObserverWaitsForItsDeliveryToEnd) {
   struct tSource final : iSimulatedEventSource {
     void connect(iEventSink* to) override { sink = to; }
@@ -543,6 +621,34 @@ TEST(PacketLibrary, ABatchSendsItsPackersTogetherAndMergesTheirReplies) {
   tStatus2 failed(-50005);
   tTwoWordPacker idle(usb.dispatcher, reserver, 0, 1, 2);
   EXPECT_EQ(idle.size(failed), 8u);
+}
+
+TEST(PacketLibrary, ABatchSendsEachPackerToItsOwnDevice) {
+  tUsbBoard one;
+  tUsbBoard two;
+  tIds idsOne{3};
+  tIds idsTwo{4};
+  iVTIDReserver* onOne = idsOne.reserver();
+  iVTIDReserver* onTwo = idsTwo.reserver();
+  tStatus2 status;
+  tAutoDeletingVanticBatch batch(status, 0);
+  batch.begin(status);
+  for (const u16 instance : {1, 2}) {
+    batch.sendMessage(new (std::nothrow) tTwoWordPacker(one.dispatcher, onOne, instance, 0, 0), status);
+  }
+  batch.sendMessage(new (std::nothrow) tTwoWordPacker(two.dispatcher, onTwo, 3, 0, 0), status);
+  batch.sendMessage(new (std::nothrow) tTwoWordPacker(one.dispatcher, onOne, 4, 0, 0), status);
+  batch.end(status);
+  EXPECT_EQ(status.getCode(), 0);
+  std::vector<std::pair<u8, u16>> first;
+  for (const auto& request : one.board.calls()) first.emplace_back(request.vtid, request.instance);
+  EXPECT_EQ(first, (std::vector<std::pair<u8, u16>>{{3, 1}, {3, 2}, {3, 4}}));
+  const auto second = two.board.calls();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].vtid, 4);
+  EXPECT_EQ(second[0].instance, 3);
+  EXPECT_EQ(idsOne.available(), 1u);
+  EXPECT_EQ(idsTwo.available(), 1u);
 }
 
 }  // namespace
