@@ -39,8 +39,8 @@ TEST_F(DigitizerMap, FieldsAreCheckedAndAnUnchangedFieldLeavesTheRegisterClean) 
   at(1).flush(&status, 0);
   at(1).setField(1, 2, &status);
   EXPECT_EQ(-50005, status.getCode());
-  EXPECT_EQ(0u, map.softcopy(map.reg(1)));
-  EXPECT_FALSE(map.isDirty(map.reg(1)));
+  EXPECT_EQ(0u, map.softcopy(tTovanDigitizerRegisterMap::reg(1)));
+  EXPECT_FALSE(map.isDirty(tTovanDigitizerRegisterMap::reg(1)));
   struct tRefused {
     u32 index, fieldId;
   };
@@ -79,7 +79,7 @@ TEST_F(DigitizerMap, SelfClearingBitsReachTheDeviceOnceAndLeaveTheSoftcopy) {
 TEST_F(DigitizerMap, TheTwoSidesOfOneWordAreTwoRegisters) {
   bus.reads[0x4C] = {0x3};
   EXPECT_EQ(1u, at(17).readField(1, &status));
-  EXPECT_EQ(3u, map.softcopy(map.reg(17)));
+  EXPECT_EQ(3u, map.softcopy(tTovanDigitizerRegisterMap::reg(17)));
   EXPECT_EQ(0u, at(16).readField(1, &status));
   bus.reads[0x60] = {0x1AB};
   EXPECT_EQ(0xABu, at(18).readField(1, &status));
@@ -106,8 +106,8 @@ TEST_F(DigitizerMap, AFailedWriteKeepsTheRegisterDirtyForTheNextFlush) {
   bus.failWrites = 1;
   at(10).flush(&status, 0);
   EXPECT_EQ(-50405, status.getCode());
-  EXPECT_TRUE(map.isDirty(map.reg(10)));
-  EXPECT_EQ(0u, map.softcopy(map.reg(10)));
+  EXPECT_TRUE(map.isDirty(tTovanDigitizerRegisterMap::reg(10)));
+  EXPECT_EQ(0u, map.softcopy(tTovanDigitizerRegisterMap::reg(10)));
   tStatus2 again;
   at(10).flush(&again, 0);
   EXPECT_EQ((tLog{w(0x34, 0)}), bus.log);
@@ -153,8 +153,8 @@ TEST(DaughtercardMap, FieldsLimitsAndTheTwoSidesOf10C) {
   bus.log.clear();
 
   map.getRegister(0)->setField(2, 65535, &status);
-  EXPECT_EQ(0xFFFF0000u, map.softcopy(map.reg(0)));
-  EXPECT_TRUE(map.isDirty(map.reg(0)));
+  EXPECT_EQ(0xFFFF0000u, map.softcopy(tHarloDaughtercardRegMap::reg(0)));
+  EXPECT_TRUE(map.isDirty(tHarloDaughtercardRegMap::reg(0)));
   map.getRegister(0)->setField(2, 65536, &status);
   EXPECT_EQ(-50005, status.getCode());
   tStatus2 id1;
@@ -163,7 +163,7 @@ TEST(DaughtercardMap, FieldsLimitsAndTheTwoSidesOf10C) {
 
   tStatus2 reading;
   map.getRegister(2)->setField(2, 1023, &reading);
-  EXPECT_EQ(0x7FE00000u, map.softcopy(map.reg(2)));
+  EXPECT_EQ(0x7FE00000u, map.softcopy(tHarloDaughtercardRegMap::reg(2)));
   map.getRegister(2)->setField(2, 1024, &reading);
   EXPECT_EQ(-50005, reading.getCode());
 
@@ -172,7 +172,7 @@ TEST(DaughtercardMap, FieldsLimitsAndTheTwoSidesOf10C) {
   EXPECT_EQ(0x7FE00000u, map.getRegister(2)->getField(0, &good));
   bus.reads[0x10C] = {0xA5A5A5A5};
   EXPECT_EQ(0x12Du, map.getRegister(2)->readField(2, &good));
-  EXPECT_EQ(0xA5A5A5A5u, map.softcopy(map.reg(2)));
+  EXPECT_EQ(0xA5A5A5A5u, map.softcopy(tHarloDaughtercardRegMap::reg(2)));
   map.getRegister(2)->flush(&good, 1);
   EXPECT_EQ(-50150, good.getCode());
   EXPECT_EQ((tLog{w(0x10C, 0x20000000), r(0x10C, 0xA5A5A5A5)}), bus.log);
