@@ -20,7 +20,7 @@ using nACQTEST::w16;
 using nACQTEST::w8;
 using nERTRC100::tStatus2;
 
-constexpr u32 kImmediate = 0, kInterrupt = 1, kDMA = 3, kNone = 0xFFFFFFFF;
+constexpr u32 kImmediate = 0, kInterrupt = 1, kImmediateDMA = 2, kDMA = 3, kNone = 0xFFFFFFFF;
 constexpr u32 kFIFOEmpty = 0x1000;
 
 // The coordinator's completion sink of the DMA transfer.
@@ -73,6 +73,8 @@ class AISubsystemTest : public nACQTEST::tZarvoBoard {
     EXPECT_FALSE(subsystem.dmaTransfer()->worker().hasThread()) << where;
     EXPECT_EQ(subsystem.interruptTransfer()->lifeCycle(), 2u) << where;
     EXPECT_LE(subsystem.immediateTransfer()->getState(), 2u) << where;
+    EXPECT_LE(subsystem.immediateDMATransfer()->getState(), 2u) << where;
+    EXPECT_EQ(subsystem.deviceFIFO()->dmaClaim(), 0u) << where;
     EXPECT_EQ(board_.written(tSpaceId::controller, 0x009, 8), 0u) << where;
   }
 
@@ -218,6 +220,15 @@ TEST_F(AISubsystemTest, ATransferThatRefusesToArmLeavesTheRestCommittedAndUnarme
     expectIdle(subsystem, "after uncommit");
     subsystem_.reset();
   }
+}
+
+TEST_F(AISubsystemTest, ATransferThatRefusesToCommitIsDetachedAndTheRestUncommitted) {
+  // An immediate DMA transfer that holds no channel refuses to commit, after everything else did.
+  tZarvoAISubsystem& subsystem = ready(kImmediateDMA);
+  subsystem.commit(status_);
+  EXPECT_EQ(status_.getCode(), -50150);
+  expectIdle(subsystem, "after the failed commit");
+  EXPECT_EQ(subsystem.immediateDMATransfer()->getState(), 2u) << "detached";
 }
 
 TEST_F(AISubsystemTest, EveryFailedAllocationInCommitOrArmLeavesNothingBehind) {

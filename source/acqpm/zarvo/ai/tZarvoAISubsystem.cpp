@@ -68,6 +68,9 @@ tZarvoAISubsystem::tZarvoAISubsystem(const nACQRT100::tAIDescription* descriptor
   immediate_ = makeOwned<tBaseAIImmediateTransferPrimitive>(status, map_->getBus(), deviceGUID_, *frontEnd_,
                                                             *adc_, *timing_, *fifo_, descriptor_, status);
   if (status.isFatal()) return;
+  // Its channel provider is found by the board's GUID when it is reserved.
+  immediateDMA_ = makeOwned<tZarvoAIImmediateDMATransferPrimitive>(status, resources, nullptr, *frontEnd_,
+                                                                   *adc_, *timing_, *fifo_, status);
   interrupt_ = makeOwned<tAIInterruptTransferPrimitive>(status, map_, *timing_, *adc_, *fifo_, deviceGUID_,
                                                         granuleOf(context, *descriptor_), status);
   if (status.isFatal()) return;
@@ -77,6 +80,7 @@ tZarvoAISubsystem::tZarvoAISubsystem(const nACQRT100::tAIDescription* descriptor
 tZarvoAISubsystem::~tZarvoAISubsystem() {
   interrupt_.reset();
   dma_.reset();
+  immediateDMA_.reset();
   immediate_.reset();
   fifo_.reset();
   wait_.reset();
@@ -121,7 +125,7 @@ void tZarvoAISubsystem::withTransfer(bool required, tStatus2& status, Step&& ste
     case kImmediate:
       return run(immediate_.get());
     case kImmediateDMA:
-      return run(static_cast<tAI_DMATransferPrimitive*>(nullptr));
+      return run(immediateDMA_.get());
     default:
       return;
   }
@@ -214,7 +218,8 @@ void tZarvoAISubsystem::disarm(tStatus2& status) {
   frontEnd_->disarm(status);
   adc_->disarm(status);
   fifo_->disarm(status);
-  disarmTransfer(status);
+  // The immediate DMA transfer is disarmed only while nothing failed before it.
+  if (mode_ != kImmediateDMA || status.isNotFatal()) disarmTransfer(status);
   timing_->hook(status);
 }
 
@@ -225,7 +230,7 @@ void tZarvoAISubsystem::uncommit(tStatus2& status) {
   adc_->uncommit(status);
   timing_->uncommit(status);
   frontEnd_->uncommit(status);
-  detachTransfer(status);
+  if (mode_ != kImmediateDMA || status.isNotFatal()) detachTransfer(status);
 }
 
 }  // namespace nACQPM

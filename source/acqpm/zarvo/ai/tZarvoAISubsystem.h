@@ -13,6 +13,7 @@
 #include "source/acqpm/zarvo/ai/tAIScanningFrontEndPrimitive.h"
 #include "source/acqpm/zarvo/ai/tAI_DMATransferPrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAIDeviceFIFOPrimitive.h"
+#include "source/acqpm/zarvo/ai/tZarvoAIImmediateDMATransferPrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAITimingControllerPrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAI_ADCPrimitive.h"
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
@@ -50,6 +51,7 @@ class tZarvoAISubsystem final : public nOBMOD100::tClassHead<tZarvoAISubsystem, 
   tBaseAI_WFNSCPrimitive* waitForNextSampleClock() const { return wait_.get(); }
   tAIScanningFrontEndPrimitive* scanningFrontEnd() const { return frontEnd_.get(); }
   tBaseAIImmediateTransferPrimitive* immediateTransfer() const { return immediate_.get(); }
+  tZarvoAIImmediateDMATransferPrimitive* immediateDMATransfer() const { return immediateDMA_.get(); }
   tAIInterruptTransferPrimitive* interruptTransfer() const { return interrupt_.get(); }
   tAI_DMATransferPrimitive* dmaTransfer() const { return dma_.get(); }
 
@@ -73,6 +75,7 @@ class tZarvoAISubsystem final : public nOBMOD100::tClassHead<tZarvoAISubsystem, 
   std::unique_ptr<tBaseAI_WFNSCPrimitive> wait_;
   std::unique_ptr<tAIScanningFrontEndPrimitive> frontEnd_;
   std::unique_ptr<tBaseAIImmediateTransferPrimitive> immediate_;
+  std::unique_ptr<tZarvoAIImmediateDMATransferPrimitive> immediateDMA_;
   std::unique_ptr<tAIInterruptTransferPrimitive> interrupt_;
   std::unique_ptr<tAI_DMATransferPrimitive> dma_;
   const nACQRT100::tAIDescription* descriptor_;

@@ -114,6 +114,7 @@ void tOrvikDevice::createAnalogInput(tStatus2& status) {
   ai_.deviceFIFO = set->deviceFIFO();
   ai_.dmaTransfer = set->dmaTransfer();
   ai_.immediateTransfer = set->immediateTransfer();
+  ai_.immediateDMATransfer = set->immediateDMATransfer();
   ai_.interruptTransfer = set->interruptTransfer();
   ai_.scanningFrontEnd = set->scanningFrontEnd();
   ai_.subsystem = aiSubsystem_.get();
