@@ -175,7 +175,11 @@ class tRegisterMap {
     return index < kRegisterCount ? fieldTable_[index] : nullptr;
   }
   tRegisterGroup* lockGroup(u32 number) {
-    return number >= 1 && number <= kGroupCount ? &groups_[number - 1] : nullptr;
+    if constexpr (kGroupCount == 0) {
+      return nullptr;
+    } else {
+      return number >= 1 && number <= kGroupCount ? &groups_[number - 1] : nullptr;
+    }
   }
 
   // flags[g] nonzero asks for group g (entry 0 belongs to no group). Groups are taken in ascending
