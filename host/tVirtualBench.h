@@ -70,6 +70,8 @@ class tVirtualBench {
   nACQSIM::tVirtualEEPROM& eeprom() { return eeprom_; }
   // Whether the driver is attached and populated.
   bool isStarted() const { return driver_ != nullptr; }
+  // Interrupt handlers connected to the board's line.
+  u32 interruptConnections() { return bus_.interruptConnectionCount(); }
   // The board's accesses since the last call, oldest first.
   std::vector<nACQSIM::tAccess> takeAccesses() { return board_.takeLog(); }
 

@@ -127,19 +127,18 @@ void tResourcePool::releaseResource(const iResourceIdentifier* identifier, iRunt
     status.raise(kStatusMissingObject);
     return;
   }
+  // A release allocates nothing, so that a task can always give back what it holds.
   std::scoped_lock guard(lock_);
-  nKOSVA::tVector<std::size_t> found;
-  if (!findMatches(identifier, found, status)) return;
-  if (found.empty()) {
-    status.raise(kStatusMissingObject);
-    return;
-  }
   const iResourceIdentifier* handed = handedIdentifier(identifier);
-  for (std::size_t index : found) {
+  bool found = false;
+  for (const tEntry& entry : entries_) {
+    if (!matches(*identifier, *entry.identifier)) continue;
+    found = true;
     tStatus2 scratch;
-    entries_[index].pool->releaseResource(handed, facade, scratch);
+    entry.pool->releaseResource(handed, facade, scratch);
     status.merge(scratch);
   }
+  if (!found) status.raise(kStatusMissingObject);
 }
 
 std::size_t tResourcePool::getEntryCount() {

@@ -146,8 +146,11 @@ TEST_F(tPoolFixture, ExclusivePoolGrantsOneOwnerAtATime) {
   EXPECT_EQ(pool().reserveResource(&name, nullptr, status), nullptr);
   EXPECT_EQ(status.getCode(), -50103);
 
+  // Giving back needs no memory.
   status.clear();
+  nKOSVA::tAllocationControl::failFrom(1);
   pool().releaseResource(&name, nullptr, status);
+  nKOSVA::tAllocationControl::reset();
   EXPECT_EQ(leaf.isReserved(), 0u);
   EXPECT_NE(pool().reserveResource(&name, nullptr, status), nullptr);
   pool().releaseResource(&name, nullptr, status);
