@@ -73,6 +73,8 @@ inline constexpr i32 kStatusADCError = -200019;
 inline constexpr i32 kStatusTooMuchData = -200322;
 // A wait for the next sample clock that saw none within its time-out.
 inline constexpr i32 kStatusNoSampleClock = -200474;
+// A wait for the next sample clock asked of a task that is not committed.
+inline constexpr i32 kStatusWaitNotCommitted = -200475;
 // The sample clock had already come when a wait for the next one began.
 inline constexpr i32 kStatusSampleClockLate = -209802;
 // A read after a retriggered acquisition had finished.

@@ -24,6 +24,10 @@ class iRuntimeFacade {
   virtual ~iRuntimeFacade() = default;
   // The task's object of that class (an event writable, a stream, ...), or null.
   virtual nOBMOD100::tObject* getObject(const nOBMOD100::tClass& type) = 0;
+  // Whether a wait for the next sample clock that a supervisor offers its caller is to run now;
+  // nonzero runs it, and endSampleClockWait follows. A task without such a policy lets every wait run.
+  virtual u32 beginSampleClockWait(tStatus2& status) { return status.isFatal() ? 0 : 1; }
+  virtual void endSampleClockWait(tStatus2& /*status*/) {}
 };
 
 // The block passed in and out of control: read through its reader face, written through its writer

@@ -14,10 +14,13 @@
 #include "source/acqrn/ai/tAI_WFNSCSettings.h"
 #include "source/acqrn/ai/tAnalogTriggerSettings.h"
 #include "source/acqrn/ai/tBaseAIDeviceFIFOSupervisor.h"
+#include "source/acqrn/ai/tBaseAIInterruptTransferSupervisor.h"
 #include "source/acqrn/ai/tBaseAIScanningFrontEndSupervisor.h"
 #include "source/acqrn/ai/tBaseAISubsystemSupervisor.h"
 #include "source/acqrn/ai/tBaseAITimingControllerSupervisor.h"
 #include "source/acqrn/ai/tBaseAI_ADCSupervisor.h"
+#include "source/acqrn/ai/tBaseAI_DMATransferSupervisor.h"
+#include "source/acqrn/ai/tBaseAI_WFNSCSupervisor.h"
 #include "source/acqrn/ai/tBaseAnalogTriggerSupervisor.h"
 #include "source/acqrn/ao/tAOGroundRefSettings.h"
 #include "source/acqrn/ao/tAOImmedTransferSettings.h"
@@ -83,7 +86,8 @@ using tAISupervisorClasses =
                tBaseAIImmediateTransferSupervisor<nACQPM::tBaseAIImmediateTransferPrimitive>,
                tAIImmediateTransferSupervisor,
                tBaseAIImmediateTransferSupervisor<nACQPM::tBaseAIImmediateDMATransferPrimitive>,
-               tAIImmediateDMATransferSupervisor>;
+               tAIImmediateDMATransferSupervisor, tBaseAI_DMATransferSupervisor,
+               tBaseAIInterruptTransferSupervisor, tBaseAI_WFNSCSupervisor>;
 
 // EEPROM access, the analog trigger, TEDS and the calibration PWM.
 using tCalibrationSupervisorClasses =

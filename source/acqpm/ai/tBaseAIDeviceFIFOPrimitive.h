@@ -69,6 +69,8 @@ class tBaseAIDeviceFIFOPrimitive
   u32 isDataAvailable(tStatus2& status) { return (this->*dataAvailable_)(status); }
   const tAIDeviceFIFOConfig& config() const { return config_; }
   u32 fifoSize() const { return fifoSize_; }
+  // The bytes readSamples stores per sample.
+  u32 sampleBytes() const { return descriptor_ != nullptr && descriptor_->sampleFormat == 4 ? 4 : 2; }
   u32 threshold() const { return threshold_; }
   u32 lifeCycle() const { return lifeCycle_.get(); }
   u32 isErrorConnected() const { return errorPair_.isConnected(); }

@@ -6,6 +6,7 @@
 // FIFO has drained, and reports the final status to the coordinator exactly once per arm.
 #include "platform/dmaco/iDMATransferCoordinatorSupervisor.h"
 #include "platform/obmod/tGUID.h"
+#include "platform/rslay/iSoftwareActionStreamWritable.h"
 #include "source/acqpm/ai/iAITimingControllerEvents.h"
 #include "source/acqpm/ai/tBaseAIDeviceFIFOPrimitive.h"
 #include "source/acqpm/ai/tBaseAI_ADCPrimitive.h"
@@ -39,6 +40,13 @@ class tBaseAI_DMATransferPrimitive
   // Set by the DMA linker at link time; null and kUnlinked again when it unlinks.
   void setCompletionSink(nDMACO100::iCompletionSink* sink) { sink_ = sink; }
   void setChannel(u32 channel) { channel_ = channel; }
+  // The task's event stream, set by the supervisor's event registrar while the resources are linked.
+  void setSoftwareAction(nRSLAY110::iSoftwareActionStreamWritable* action, tStatus2& status) {
+    if (status.isNotFatal()) softwareAction_ = action;
+  }
+  nRSLAY110::iSoftwareActionStreamWritable* softwareAction() const { return softwareAction_; }
+  // A cancel of the task: the worker stops waiting for the FIFO to drain and reports at once.
+  void requestCompletionStop(tStatus2& status) { worker_.requestStop(status); }
   u32 channel() const { return channel_; }
   u32 transferConfig() const { return transferConfig_; }
   u32 isReported() const { return report_.isReported(); }
@@ -66,6 +74,7 @@ class tBaseAI_DMATransferPrimitive
   tBaseAIDeviceFIFOPrimitive* fifo_ = nullptr;
   const nOBMOD100::tGUID* deviceGUID_ = nullptr;
   nDMACO100::iCompletionSink* sink_ = nullptr;
+  nRSLAY110::iSoftwareActionStreamWritable* softwareAction_ = nullptr;
   u32 transferConfig_ = 0;
   u32 channel_ = 0;
 

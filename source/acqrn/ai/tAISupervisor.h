@@ -20,11 +20,14 @@ class tAISupervisor : public tLifeCycleSupervisor<Settings, Primitive> {
 
  protected:
   // Called in the constructor of the supervisor built on it, whose file its refusals then name.
-  // `linker` (not owned, may be null) is usually the derived class's member.
-  void setUpAI(tControlFlags flags, iLinker* linker = nullptr,
+  // `linker` and `reserver` (not owned, may be null) are usually the derived class's members; a
+  // supervisor that reserves more than its primitive names a reserver that holds getReserver().
+  void setUpAI(tControlFlags flags, iLinker* linker = nullptr, iReserver* reserver = nullptr,
                tSourceLocation source = tSourceLocation::here()) {
-    this->setUp(flags, &reserver_, linker, tUndoScope::kPrimitiveCallOnly, source);
+    this->setUp(flags, reserver != nullptr ? reserver : &reserver_, linker, tUndoScope::kPrimitiveCallOnly,
+                source);
   }
+  iReserver& getReserver() { return reserver_; }
 
   Primitive* getControlledPrimitive() override { return reserver_.getPrimitive(); }
   void prepare(tStatus2& status) override {
