@@ -149,22 +149,22 @@ TEST_F(tImmediateTest, APollingReadWaitsUntilTheSamplesComeOrTheDeadlinePasses) 
   immediate_.disableReadOption1(status_);
   attachCommitArm();
   runScans(0, 0);
-  std::atomic<bool> done{false};
+  // Exactly the two scans the read waits for: more could overflow the FIFO of 12 before it is read.
   stepper_ = std::thread([&] {
-    while (!done.load()) {
-      board_.step(1);
+    for (int scan = 0; scan < 2; ++scan) {
       std::this_thread::yield();
+      board_.step(1);
     }
   });
   std::array<u32, 6> buffer{};
   u32 bytes = 0;
   EXPECT_EQ(immediate_.read(buffer.data(), 6, status_, bytes, 0xFFFFFFFF, 3), 6u);
   EXPECT_EQ(buffer[5], sample(2, 1));
-  done = true;
   stepper_.join();
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
   // Nothing more comes: the deadline of 5 ms passes while the clock moves on.
   halt();
-  while (fifo_.isEmpty(status_) == 0) immediate_.read(buffer.data(), 1, status_, bytes, 0xFFFFFFFF, 3);
+  EXPECT_NE(fifo_.isEmpty(status_), 0u);
   std::atomic<bool> stop{false};
   stepper_ = std::thread([&] {
     while (!stop.load()) {
