@@ -686,4 +686,49 @@ TEST_F(AITransferSupervisorsTest, APoolThatGrantsNothingFailsTheStepThatNeedsThe
   pool.addResource(&waitSettings_.identifier, &waitPool_, status);
 }
 
+// A task whose facade decides whether a wait for the next sample clock runs, and counts the waits
+// that ended.
+class tWaitPolicyFacade final : public nRSLAY100::iRuntimeFacade {
+ public:
+  nOBMOD100::tObject* getObject(const nOBMOD100::tClass& /*type*/) override { return nullptr; }
+  u32 beginSampleClockWait(tStatus2& /*status*/) override { return allow; }
+  void endSampleClockWait(tStatus2& /*status*/) override { ++ended; }
+  u32 allow = 0;
+  u32 ended = 0;
+};
+
+TEST_F(AITransferSupervisorsTest, TheWaitersWaitRunsOnlyWhenTheTasksFacadeLetsIt) {
+  tStatus2 status;
+  runner_.emplace(status);
+  runner_->addSupervisor("nACQRT100::tBaseAI_WFNSCSupervisor", written(waitSettings_, kTransfer), status,
+                         kNone);
+  auto& supervisor = find<tBaseAI_WFNSCSupervisor>(*runner_, kTransfer);
+  tWaitPolicyFacade facade;
+  supervisor.initialize(&waitSettings_, &facade, status);
+  supervisor.link(runner_->getMap(), status);
+  supervisor.reserveResource(status);
+  supervisor.linkResource(status);
+  supervisor.control(nRSLAY100::kCommit, nullptr, nullptr, status);
+  supervisor.control(nRSLAY100::kArm, nullptr, nullptr, status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  startAcquisition(1000000);
+  iSampleClockWaiter& waiter = supervisor;
+  waiter.waitForNextSampleClock(status);
+  EXPECT_EQ(wait_.waitCount(), 0u) << "not allowed: no wait";
+  EXPECT_EQ(facade.ended, 0u);
+  facade.allow = 1;
+  whileClocking(true, [&] { waiter.waitForNextSampleClock(status); });
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_EQ(wait_.waitCount(), 1u);
+  EXPECT_EQ(facade.ended, 1u);
+  tStatus2 down;
+  supervisor.commitCancel(down);
+  supervisor.unlinkResource(down);
+  supervisor.releaseResource(down);
+  supervisor.unlink(down);
+  EXPECT_TRUE(down.isSuccess()) << down.getCode();
+  EXPECT_EQ(wait_.lifeCycle(), nACQPM::tBaseAI_WFNSCPrimitive::kIdle);
+  EXPECT_EQ(outstanding_.get(), 0u);
+}
+
 }  // namespace
