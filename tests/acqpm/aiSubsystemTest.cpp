@@ -1,6 +1,7 @@
 // The analog-input subsystem of a PCI board on the virtual board: what its construction programs and
 // builds, the chain its life cycle drives in each transfer mode, and that a commit or an arm that
-// fails anywhere leaves no handler, thread or channel selection behind.
+// fails anywhere leaves no handler, thread or channel selection behind, and a read of the scans the
+// chain programmed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "platform/kosva/memory.h"
 #include "platform/kosva/tClock.h"
+#include "simulator/pci/tVirtualAnalogInput.h"
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
 #include "tests/acqpm/zarvoBoard.h"
 
@@ -263,6 +265,76 @@ TEST_F(AISubsystemTest, EveryFailedAllocationInCommitOrArmLeavesNothingBehind) {
     }
     subsystem_.reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The subsystem on a board whose analog input converts: what its chain programs is what makes scans.
+class AISubsystemAcquisitionTest : public nACQTEST::tZarvoBoard {
+ protected:
+  AISubsystemAcquisitionTest() {
+    ai_.frontEnd = &frontEnd_;
+    ai_.timing = &timing_;
+    ai_.fifo = &fifo_;
+    ai_.transferGranule = 2;
+    subsystem_.emplace(&ai_, *resources_, nullptr, status_);
+  }
+
+  nKOSVA::tManualClock clock_;
+  nKOSVA::tClockOverride override_{clock_};
+  nACQSIM::tVirtualDmaEngine dma_{board_};
+  nACQSIM::tVirtualAnalogInput input_{board_, dma_, 64};
+  nACQRT100::tAIFrontEndDescription frontEnd_{0, 16, 0, 0, nACQRT100::tFrontEndCaps::b, 0};
+  nACQRT100::tAITimingDescription timing_;
+  nACQRT100::tAIFIFODescription fifo_{64, 4, 1};
+  nACQRT100::tAIDescription ai_;
+  std::optional<tZarvoAISubsystem> subsystem_;
+};
+
+TEST_F(AISubsystemAcquisitionTest, TheImmediateModeReadsTheScansOfTheProgrammedChannelList) {
+  tZarvoAISubsystem& subsystem = *subsystem_;
+  const u32 mode = kImmediate;
+  subsystem.configure(&mode, status_);
+  nACQRT100::tAITimingConfig record;
+  record.startMode = 2;
+  record.blockPresent = 1;
+  record.block.words[7] = 0;
+  subsystem.timingController()->configure(record, status_);
+  nACQRT100::tAIChannelList list;
+  // A record names its channel by its input code.
+  for (const i32 channel : {2, 0, 5}) {
+    nACQRT100::tAIChannelRecord channelRecord;
+    channelRecord.inputCode = channel;
+    list.channels.pushBack(channelRecord);
+  }
+  subsystem.scanningFrontEnd()->setChannelList(list, status_);
+  nACQPM::tBaseAIImmediateTransferPrimitive& immediate = *subsystem.immediateTransfer();
+  immediate.disableReadOption1(status_);
+  subsystem.commit(status_);
+  subsystem.arm(status_);
+  subsystem.start(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  std::vector<u32> channels;
+  for (const u16 word : input_.scanList()) channels.push_back(word & 0x3F);
+  EXPECT_EQ(channels, (std::vector<u32>{2, 0, 5}));
+  EXPECT_TRUE(input_.isRunning());
+  board_.step(2);
+  std::array<u32, 6> samples{};
+  u32 bytes = 0;
+  EXPECT_EQ(immediate.read(samples.data(), 6, status_, bytes, 0xFFFFFFFF, 3), 6u);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  using nACQSIM::tVirtualAnalogInput;
+  EXPECT_EQ(samples, (std::array<u32, 6>{
+                         tVirtualAnalogInput::sampleValue(2, 0), tVirtualAnalogInput::sampleValue(0, 0),
+                         tVirtualAnalogInput::sampleValue(5, 0), tVirtualAnalogInput::sampleValue(2, 1),
+                         tVirtualAnalogInput::sampleValue(0, 1), tVirtualAnalogInput::sampleValue(5, 1)}));
+  subsystem.stop(status_);
+  subsystem.disarm(status_);
+  EXPECT_FALSE(input_.isArmed());
+  subsystem.uncommit(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
 }
 
 }  // namespace
