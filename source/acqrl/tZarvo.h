@@ -316,7 +316,10 @@ inline constexpr tField kR38Bit6 = tZarvoMap::field(kR38, bit(6));
 inline constexpr tField kR38Bit10 = tZarvoMap::field(kR38, bit(10));
 inline constexpr tField kR38Bit11 = tZarvoMap::field(kR38, bit(11));
 inline constexpr tField kR38Bit12 = tZarvoMap::field(kR38, bit(12));
-inline constexpr tField kR38Bit15 = tZarvoMap::field(kR38, bit(15));
+inline constexpr tField kR38Bit15 = tZarvoMap::field(kR38, bit(15));  // frequency output enable
+// Frequency output: divisor code and option bit.
+inline constexpr tField kR38FreqOutDivisor = tZarvoMap::field(kR38, bits(3, 0));
+inline constexpr tField kR38FreqOutOption = tZarvoMap::field(kR38, bit(14));
 inline constexpr tRegister kR44 = tZarvoMap::reg(44);
 inline constexpr tField kR44Whole = tZarvoMap::whole(kR44);
 inline constexpr std::array<tField, 16> kR44Bits = runsOf<16>(kR44, 1);

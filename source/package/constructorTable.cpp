@@ -60,6 +60,7 @@
 #include "source/acqrn/teds/tTEDSSupervisor.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
+#include "source/acqrn/zarvo/tZarvoFREQOUTSupervisor.h"
 #include "source/general/tCloneableExternalizableHashMap.h"
 #include "source/general/tCloneableExternalizableVector.h"
 #include "source/general/tEEPROMMap.h"
@@ -93,6 +94,9 @@ using tAISupervisorClasses =
 using tCalibrationSupervisorClasses =
     tClassList<tBaseEEPROMSupervisor, tEEPROMSupervisor, tBaseAnalogTriggerSupervisor, tTEDSSupervisor,
                tCalPWMSupervisor>;
+
+// Digital I/O, change detection, line filters and the frequency output.
+using tDigitalSupervisorClasses = tClassList<tZarvoFREQOUTSupervisor>;
 
 // The settings classes and the module's identifiers.
 // clang-format off
@@ -181,10 +185,10 @@ using tTopographies = tClassList<>;
 constexpr auto kConstructorTable =
     joinTables(std::array<tStaticFunction, 2>{&initializeLifetimeCounter, &initializeCounterDeviceCatalog},
                registrationsOf(tRegisteredClasses{}), registrationsOf(tAISupervisorClasses{}),
-               registrationsOf(tCalibrationSupervisorClasses{}), registrationsOf(tSettingsClasses{}),
-               registrationsOf(tGeneralClasses{}), registrationsOf(tDigitizerClasses{}),
-               tCounterRuntimeClassNames::initializers(), tPrimitiveNames::initializers(),
-               topographiesOf(tTopographies{}));
+               registrationsOf(tCalibrationSupervisorClasses{}), registrationsOf(tDigitalSupervisorClasses{}),
+               registrationsOf(tSettingsClasses{}), registrationsOf(tGeneralClasses{}),
+               registrationsOf(tDigitizerClasses{}), tCounterRuntimeClassNames::initializers(),
+               tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
 
 }  // namespace
 

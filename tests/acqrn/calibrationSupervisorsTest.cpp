@@ -14,20 +14,16 @@
 #include "source/acqrn/cal/tCalPWMSupervisor.h"
 #include "source/acqrn/eeprom/tEEPROMSupervisor.h"
 #include "source/acqrn/teds/tTEDSSupervisor.h"
-#include "source/acqrn/zarvo/orvik/tDriver.h"
-#include "source/package/staticConstruction.h"
+#include "tests/acqrn/populatedPciBoard.h"
 
 namespace {
 
-using nACQRT100::tDriver;
 using nACQSIM::tAccess;
 using nACQSIM::tDirection;
 using nACQSIM::tSpaceId;
 using nERTRC100::tStatus2;
 using nOBMOD100::tGUID;
 using nRSLAY100::tControlParameterBlock;
-
-constexpr u32 kPciProduct = 0x7A10;
 
 // A block to be read, of little-endian items.
 class tBlockBytes {
@@ -53,31 +49,11 @@ class tBlockBytes {
   std::vector<u8> bytes_;
 };
 
-class CalibrationSupervisorsTest : public ::testing::Test {
+class CalibrationSupervisorsTest : public tPopulatedPciBoardTest {
  protected:
-  static void SetUpTestSuite() { nACQRT100::callStaticConstructors(); }
-  static void TearDownTestSuite() { nACQRT100::callStaticDestructors(); }
-
   CalibrationSupervisorsTest() {
-    nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
-    nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
-    node.setNumericAttribute(2, kPciProduct);
-    tree_.addDevice(node, 5, &bus_);
     part_.load(image_.bytes());
     start();
-  }
-  ~CalibrationSupervisorsTest() override { stop(); }
-
-  void start() {
-    driver_ =
-        nOBMOD100::cast<tDriver>(nOBMOD100::tClass::forName("nACQRT100::tDriver", code_).newInstance(code_));
-    driver_->attach(guid_, 5, status_);
-    driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status_);
-    EXPECT_TRUE(status_.isSuccess());
-  }
-  void stop() {
-    if (driver_ != nullptr) nOBMOD100::deleteObject(driver_);
-    driver_ = nullptr;
   }
 
   template <class Supervisor, class Settings>
@@ -99,18 +75,8 @@ class CalibrationSupervisorsTest : public ::testing::Test {
     return all;
   }
 
-  nKOSVA::tManualClock clock_;
-  nKOSVA::tClockOverride clockOverride_{clock_};
-  nACQSIM::tVirtualPciBoard board_;
-  nBUSDV100::tBus bus_{board_};
-  nBUSDV100::iDeviceTree tree_;
-  nBUSDV100::tDeviceTreeInstall install_{&tree_};
   nACQSIM::tVirtualEEPROM part_{board_};
   nACQSIM::tEEPROMImageBuilder image_{3, 0};
-  tGUID guid_{0x2599561A, 0xEF61, 0x44A2, {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2}};
-  i32 code_ = 0;
-  tStatus2 status_;
-  tDriver* driver_ = nullptr;
 };
 
 tBlockBytes coefficientHead(u32 count) {

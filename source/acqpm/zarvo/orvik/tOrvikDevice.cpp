@@ -60,12 +60,16 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
   initializeBusDevice(status);
   if (status.isFatal()) return;
   createAnalogTrigger(status);
+  syncContext_.busType = static_cast<u32>(board_->bus->kind);
+  freqOut_ =
+      nERTRC100::makeOwned<nACQPM::tZarvoFreqOutPrimitive>(status, &syncContext_, busResources_->map());
   nACQPM::tOrvikCalDeviceFunctions::createEEPROM(board_, busResources_->map(), busResources_->bus(),
                                                  calibration_, context != nullptr ? context->simulated : 0,
                                                  status);
 }
 
 tOrvikDevice::~tOrvikDevice() {
+  freqOut_.reset();
   calibration_.calPWM.reset();
   calibration_.facade.reset();
   calibration_.contentMap.reset();

@@ -9,6 +9,7 @@
 #include "source/acqpm/zarvo/ai/tZarvoAnalogTriggerPrimitive.h"
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
 #include "source/acqpm/zarvo/orvik/tOrvikCalDeviceFunctions.h"
+#include "source/acqpm/zarvo/tZarvoFreqOutPrimitive.h"
 #include "source/acqrl/tZarvoBusResources.h"
 
 namespace nACQRT100 {
@@ -50,6 +51,9 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   const nACQPM::tOrvikCalibrationObjects& calibration() const { return calibration_; }
   // Null on a board without an analog trigger.
   nACQPM::tZarvoAnalogTriggerPrimitive* analogTrigger() const { return analogTrigger_.get(); }
+  nACQPM::tZarvoFreqOutPrimitive* freqOut() const { return freqOut_.get(); }
+  // The factory of sync objects that the board's primitives share.
+  const nACQPM::tDeviceSyncContext& syncContext() const { return syncContext_; }
 
  private:
   void initializeBusDevice(tStatus2& status);
@@ -66,6 +70,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   tOrvikAIPrimitives ai_;
   nACQPM::tOrvikCalibrationObjects calibration_;
   std::unique_ptr<nACQPM::tZarvoAnalogTriggerPrimitive> analogTrigger_;
+  nACQPM::tDeviceSyncContext syncContext_;
+  std::unique_ptr<nACQPM::tZarvoFreqOutPrimitive> freqOut_;
 };
 
 }  // namespace nACQRT100

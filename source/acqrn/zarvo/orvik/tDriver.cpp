@@ -23,6 +23,9 @@ using nRSLAY100::tGUIDIdentifier;
 
 namespace {
 
+// Every register-level board offers its frequency output under this name.
+constexpr const char* kFreqOutPoolName = "FREQ OUT";
+
 // The analog-input members that population makes reservable, in the order they are added. A row whose
 // transfer flag is set needs that transfer on the board.
 struct tAIPoolRow {
@@ -271,6 +274,7 @@ void tDriver::populate(tStatus2& status) {
         nERTRC100::makeOwned<tExclusiveLeafPool<nOBMOD100::tObject>>(status, orvikDevice_->analogTrigger()),
         status);
   }
+  addPool(kFreqOutPoolName, 0, orvikDevice_->freqOut(), status);
   populatePowerup(status);
   populateCalibration(status);
   if (status.isNotFatal()) populated_ = 1;
