@@ -1,0 +1,100 @@
+#pragma once
+// What every primitive of a USB board shares: the device's dispatchers and transaction-id pool, one
+// call frame per firmware call (reserve an id, build the firmware object, call, release), and the
+// scoped registration of its event observers.
+#include <array>
+
+#include "platform/vntlb/iEventDispatcher.h"
+#include "platform/vntlb/tAutoVTIDReserver.h"
+#include "source/acqpm/tPrimitive.h"
+
+namespace nACQPM {
+
+// What the device object hands each USB primitive it makes. `initializesBoard` is the device's flag
+// word: 0 when the board is not initialized from here, and a primitive then sends no start-up request.
+struct tVanticPrimitiveContext {
+  nVNTLB100::iMessageDispatcher* dispatcher = nullptr;
+  nVNTLB100::iVTIDPool* pool = nullptr;
+  nVNTLB100::iEventDispatcher* events = nullptr;
+  u32 initializesBoard = 1;
+};
+
+// Owns the primitive's transaction-id reserver, attached to the device's pool. A reserver that could
+// not be made leaves the frame without one, and every call through it then fails with -50004.
+class tVanticCallFrame {
+ public:
+  tVanticCallFrame(nVNTLB100::iMessageDispatcher* dispatcher, nVNTLB100::iVTIDPool* pool, tStatus2& status);
+  ~tVanticCallFrame();
+  tVanticCallFrame(const tVanticCallFrame&) = delete;
+  tVanticCallFrame& operator=(const tVanticCallFrame&) = delete;
+
+  // Calls `method(object, status)` on the firmware object `Class` of instance `instance`, under an id
+  // held for this call only. Nothing is sent under an error, when no id was reserved or without a
+  // dispatcher (-50004 with the class's file); the release's error is merged after the call's.
+  template <class Class, class Method>
+  void call(tStatus2& status, Method method, u16 instance = 0) {
+    if (status.isFatal()) return;
+    nVNTLB100::tAutoVTIDReserver vtid(reserver_, status);
+    if (vtid.reserved() == 0) return;
+    Class object(reserver_->id(status), instance, dispatcher_, status);
+    if (status.isNotFatal()) method(object, status);
+  }
+
+  nVNTLB100::iVTIDReserver* reserver() const { return reserver_; }
+  nVNTLB100::iMessageDispatcher* dispatcher() const { return dispatcher_; }
+
+ private:
+  nVNTLB100::iMessageDispatcher* dispatcher_;
+  nVNTLB100::iVTIDReserver* reserver_ = nullptr;
+};
+
+// Up to kCapacity observer registrations with the device's event dispatcher. Each add that the
+// dispatcher accepted is tracked, and removeAll (also at destruction) takes back exactly those, so
+// the dispatcher never keeps an observer that is gone.
+template <u32 kCapacity>
+class tVanticEventRegistration {
+ public:
+  explicit tVanticEventRegistration(nVNTLB100::iEventDispatcher* events) : events_(events) {}
+  ~tVanticEventRegistration() { removeAll(); }
+  tVanticEventRegistration(const tVanticEventRegistration&) = delete;
+  tVanticEventRegistration& operator=(const tVanticEventRegistration&) = delete;
+
+  // Registers `observer` for (kind 4096, classKey, instance 0, eventId). -50004 without an event
+  // dispatcher, -50150 when kCapacity registrations are held.
+  void add(nVNTLB100::iEventObserver* observer, u16 classKey, u16 eventId, tStatus2& status) {
+    if (status.isFatal()) return;
+    if (events_ == nullptr) {
+      status.raise(nERTRC100::kStatusMissingObject);
+      return;
+    }
+    if (count_ == kCapacity) {
+      status.raise(nERTRC100::kStatusInvalidRequest);
+      return;
+    }
+    nVNTLB100::tEventObserverSpecification specification;
+    specification.setObserver(observer);
+    specification.setKind(nVNTLB100::kEventKindDevice);
+    specification.setClassKey(classKey);
+    specification.setInstance(0);
+    specification.setEventId(eventId);
+    events_->addObserver(specification, status);
+    if (status.isNotFatal()) specifications_[count_++] = specification;
+  }
+
+  void removeAll() {
+    while (count_ > 0) {
+      tStatus2 scratch;
+      events_->removeObserver(specifications_[--count_], scratch);
+    }
+  }
+
+  u32 registered() const { return count_ != 0 ? 1 : 0; }
+  u32 count() const { return count_; }
+
+ private:
+  nVNTLB100::iEventDispatcher* events_;
+  std::array<nVNTLB100::tEventObserverSpecification, kCapacity> specifications_{};
+  u32 count_ = 0;
+};
+
+}  // namespace nACQPM

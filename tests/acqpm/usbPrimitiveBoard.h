@@ -1,0 +1,49 @@
+#pragma once
+// A virtual USB board with its message dispatcher, a transaction-id pool of ids 1 to 6 and the
+// context a USB primitive is made with.
+#include <string>
+
+#include "platform/vntlb/tVTIDPool.h"
+#include "source/acqpm/zarvo/vantic/tVanticPrimitiveFrame.h"
+#include "tests/firmware/usbBoardFixture.h"
+
+namespace nTest {
+
+inline constexpr i32 kPoolCancelled = -224608;
+
+class tUsbPrimitiveBoard : public tUsbBoard {
+ public:
+  tUsbPrimitiveBoard() {
+    tStatus2 status;
+    pool = nVNTLB100::tVTIDPoolFactory::create(status);
+    const u8 ids[] = {1, 2, 3, 4, 5, 6};
+    pool->initialize(ids, kPoolCancelled, status);
+    EXPECT_EQ(status.getCode(), 0);
+    context.dispatcher = dispatcher;
+    context.pool = pool;
+  }
+  ~tUsbPrimitiveBoard() { nVNTLB100::tVTIDPoolFactory::destroy(pool); }
+  tUsbPrimitiveBoard(const tUsbPrimitiveBoard&) = delete;
+  tUsbPrimitiveBoard& operator=(const tUsbPrimitiveBoard&) = delete;
+
+  // The methods of the logged requests to `classKey`, in order.
+  std::string methods(u16 classKey) {
+    std::string out;
+    for (const nSim::tUsbRequest& request : board.calls()) {
+      if (request.classKey != classKey) continue;
+      if (!out.empty()) out += ' ';
+      out += std::to_string(request.method);
+    }
+    return out;
+  }
+
+  u32 freeIds() {
+    tStatus2 status;
+    return pool->available(status);
+  }
+
+  nVNTLB100::iVTIDPool* pool = nullptr;
+  nACQPM::tVanticPrimitiveContext context;
+};
+
+}  // namespace nTest
