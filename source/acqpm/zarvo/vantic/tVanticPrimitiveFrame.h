@@ -19,6 +19,13 @@ struct tVanticPrimitiveContext {
   u32 initializesBoard = 1;
 };
 
+// -50256 for an operation the USB primitive `source` does not offer, unless the status holds an
+// error; accepts a null status.
+inline void refuseOnUSB(const char* source, tStatus2* status) {
+  if (status != nullptr && status->isNotFatal())
+    status->raise(nERTRC100::kStatusUnsupported, nERTRC100::kComponentModule, source, 0);
+}
+
 // Owns the primitive's transaction-id reserver, attached to the device's pool. A reserver that could
 // not be made leaves the frame without one, and every call through it then fails with -50004.
 class tVanticCallFrame {

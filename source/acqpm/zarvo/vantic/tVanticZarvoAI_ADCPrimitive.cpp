@@ -8,11 +8,7 @@ namespace {
 
 using nORVFW::tAI_ADC;
 
-void refuseHere(tStatus2& status) {
-  if (status.isNotFatal())
-    status.raise(nERTRC100::kStatusUnsupported, nERTRC100::kComponentModule, "tVanticZarvoAI_ADCPrimitive",
-                 0);
-}
+void refuseHere(tStatus2* status) { refuseOnUSB("tVanticZarvoAI_ADCPrimitive", status); }
 
 }  // namespace
 
@@ -47,23 +43,19 @@ void tVanticZarvoAI_ADCPrimitive::uncommit(tStatus2& status) {
 }
 
 u32 tVanticZarvoAI_ADCPrimitive::readStatusBit11(tStatus2& status) {
+  refuseHere(&status);
+  return 0;
+}
+
+void tVanticZarvoAI_ADCPrimitive::acknowledgeStatusBit11(tStatus2* status) { refuseHere(status); }
+
+u32 tVanticZarvoAI_ADCPrimitive::isStatusBit5Set(tStatus2* status) {
   refuseHere(status);
   return 0;
 }
 
-void tVanticZarvoAI_ADCPrimitive::acknowledgeStatusBit11(tStatus2* status) {
-  if (status != nullptr) refuseHere(*status);
-}
+void tVanticZarvoAI_ADCPrimitive::enableInterrupt(tStatus2& status) { refuseHere(&status); }
 
-u32 tVanticZarvoAI_ADCPrimitive::isStatusBit5Set(tStatus2* status) {
-  if (status != nullptr) refuseHere(*status);
-  return 0;
-}
-
-void tVanticZarvoAI_ADCPrimitive::enableInterrupt(tStatus2& status) { refuseHere(status); }
-
-void tVanticZarvoAI_ADCPrimitive::disableInterrupt(tStatus2* status) {
-  if (status != nullptr) refuseHere(*status);
-}
+void tVanticZarvoAI_ADCPrimitive::disableInterrupt(tStatus2* status) { refuseHere(status); }
 
 }  // namespace nACQPM
