@@ -1,0 +1,54 @@
+#include "simulator/pci/tVirtualDigitalLines.h"
+
+namespace nACQSIM {
+
+namespace {
+constexpr u32 kPFILines = 0xFFFF;
+}
+
+tVirtualDigitalLines::tVirtualDigitalLines(tVirtualPciBoard& board) { board.addModel(*this); }
+
+void tVirtualDigitalLines::drivePort0(u32 value) {
+  std::lock_guard guard(lock_);
+  port0_.driven = value;
+}
+
+void tVirtualDigitalLines::drivePFI(u32 value) {
+  std::lock_guard guard(lock_);
+  pfi_.driven = value & kPFILines;
+}
+
+u32 tVirtualDigitalLines::port0Levels() {
+  std::lock_guard guard(lock_);
+  return port0_.levels();
+}
+
+u32 tVirtualDigitalLines::pfiLevels() {
+  std::lock_guard guard(lock_);
+  return pfi_.levels() & kPFILines;
+}
+
+bool tVirtualDigitalLines::readRegister(tSpaceId space, u32 offset, u32 width, u32& value) {
+  if (space != tSpaceId::controller) return false;
+  std::lock_guard guard(lock_);
+  if (offset == kPort0Data && width == 32) {
+    value = port0_.levels();
+    return true;
+  }
+  if (offset == kPFIState && width == 16) {
+    value = pfi_.levels() & kPFILines;
+    return true;
+  }
+  return false;
+}
+
+void tVirtualDigitalLines::writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) {
+  if (space != tSpaceId::controller) return;
+  std::lock_guard guard(lock_);
+  if (width == 32 && offset == kPort0Data) port0_.output = value;
+  if (width == 32 && offset == kPort0Direction) port0_.direction = value;
+  if (width == 16 && offset == kPFIOutput) pfi_.output = value;
+  if (width == 16 && offset == kPFIDirection) pfi_.direction = value;
+}
+
+}  // namespace nACQSIM
