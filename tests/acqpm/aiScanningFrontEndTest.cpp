@@ -110,6 +110,25 @@ TEST_F(tFrontEndTest, AScanListWritesOneWordPerChannelInOrderThenStrobes) {
   EXPECT_EQ(status_.getCode(), -50256);
 }
 
+TEST_F(tFrontEndTest, CodesNoRuleSetsCarryOverWithinAListAndStartAtZeroForEach) {
+  // The second record sets no configuration code: it keeps the first record's 2.
+  tAIScanningFrontEndPrimitive& fe =
+      frontEnd(tFrontEndCaps::b, {channel(264, 2, millivolts(10000)), channel(5, 3, millivolts(10000))});
+  fe.commit(status_);
+  fe.uncommit(status_);
+  // A list whose first record sets no configuration code, and whose second sets no channel code.
+  nACQRT100::tAIChannelList next;
+  next.channels.pushBack(channel(5, 3, millivolts(10000)));
+  next.channels.pushBack(channel(300, 257, millivolts(10000)));
+  fe.setChannelList(next, status_);
+  fe.commit(status_);
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_EQ(logWithFlushes(),
+            (std::vector<tAccess>{kListClear, w16(0x5E, 0x0282), kFlush, w16(0x5E, 0x0283), kFlush,
+                                  kConfigStrobe, kFlush, kFlush, kListClear, w16(0x5E, 0x0203), kFlush,
+                                  w16(0x5E, 0x0203), kFlush, kConfigStrobe, kFlush}));
+}
+
 TEST_F(tFrontEndTest, SingleChannelModesProgramTheSingleConfigurationRegister) {
   struct tCase {
     tFrontEndCaps caps;
