@@ -2,9 +2,9 @@
 
 namespace nACQPM {
 
-tVanticCallFrame::tVanticCallFrame(nVNTLB100::iMessageDispatcher* dispatcher, nVNTLB100::iVTIDPool* pool,
-                                   tStatus2& status)
-    : dispatcher_(dispatcher) {
+void tVanticCallFrame::open(nVNTLB100::iMessageDispatcher* dispatcher, nVNTLB100::iVTIDPool* pool,
+                            tStatus2& status) {
+  dispatcher_ = dispatcher;
   if (status.isFatal()) return;
   reserver_ = nVNTLB100::tVTIDReserverFactory::create(status);
   if (reserver_ != nullptr && status.isNotFatal()) reserver_->attach(pool, status);

@@ -30,8 +30,14 @@ inline void refuseOnUSB(const char* source, tStatus2* status) {
 // not be made leaves the frame without one, and every call through it then fails with -50004.
 class tVanticCallFrame {
  public:
-  tVanticCallFrame(nVNTLB100::iMessageDispatcher* dispatcher, nVNTLB100::iVTIDPool* pool, tStatus2& status);
+  tVanticCallFrame(nVNTLB100::iMessageDispatcher* dispatcher, nVNTLB100::iVTIDPool* pool, tStatus2& status) {
+    open(dispatcher, pool, status);
+  }
+  // For a class head's default-built member: open follows. Without it, every call fails with -50004.
+  tVanticCallFrame() = default;
   ~tVanticCallFrame();
+  // Makes the reserver and attaches it to `pool`; nothing under an error. Called once.
+  void open(nVNTLB100::iMessageDispatcher* dispatcher, nVNTLB100::iVTIDPool* pool, tStatus2& status);
   tVanticCallFrame(const tVanticCallFrame&) = delete;
   tVanticCallFrame& operator=(const tVanticCallFrame&) = delete;
 
@@ -51,7 +57,7 @@ class tVanticCallFrame {
   nVNTLB100::iMessageDispatcher* dispatcher() const { return dispatcher_; }
 
  private:
-  nVNTLB100::iMessageDispatcher* dispatcher_;
+  nVNTLB100::iMessageDispatcher* dispatcher_ = nullptr;
   nVNTLB100::iVTIDReserver* reserver_ = nullptr;
 };
 
