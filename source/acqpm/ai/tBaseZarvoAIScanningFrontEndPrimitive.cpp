@@ -133,6 +133,13 @@ void tBaseZarvoAIScanningFrontEndPrimitive::programChannelList(tStatus2& status,
   if (status.isNotFatal()) restartTimer(status);
 }
 
+void tBaseZarvoAIScanningFrontEndPrimitive::waitOutSettling(tStatus2& status) {
+  if (status.isFatal() || !timer_.isRunning()) return;
+  i32 code = 0;
+  timer_.sleepUntilExpired(&code);
+  raiseCode(code, status);
+}
+
 void tBaseZarvoAIScanningFrontEndPrimitive::restartTimer(tStatus2& status) {
   if (status.isFatal()) return;
   timer_.reset();

@@ -41,6 +41,8 @@ class tBaseZarvoAIScanningFrontEndPrimitive
                                 u16& channelCode) const;
   // Clears the settling timer and starts it over the list's settling time.
   void restartTimer(tStatus2& status);
+  // Sleeps until a running settling timer has expired; what arm does before the list is used.
+  void waitOutSettling(tStatus2& status);
   const nACQRT100::tDeadlineTimer& settlingTimer() const { return timer_; }
   u32 generation() const { return generation_; }
 

@@ -59,12 +59,7 @@ void tAIScanningFrontEndPrimitive::refreshChannelList(tStatus2& status, u32 supp
   if (suppress == 0) programChannelList(status, 0);
 }
 
-void tAIScanningFrontEndPrimitive::arm(tStatus2& status) {
-  if (status.isFatal() || !timer_.isRunning()) return;
-  i32 code = 0;
-  timer_.sleepUntilExpired(&code);
-  if (code < 0) status.raise(code);
-}
+void tAIScanningFrontEndPrimitive::arm(tStatus2& status) { waitOutSettling(status); }
 
 void tAIScanningFrontEndPrimitive::uncommit(tStatus2& status) {
   if (status.isFatal()) return;

@@ -57,12 +57,7 @@ void tVanticZarvoAIScanningFrontEndPrimitive::refreshChannelList(tStatus2& statu
   if (status.isNotFatal() && suppress == 0) programChannelList(status, 0);
 }
 
-void tVanticZarvoAIScanningFrontEndPrimitive::arm(tStatus2& status) {
-  if (status.isFatal() || !timer_.isRunning()) return;
-  i32 code = 0;
-  timer_.sleepUntilExpired(&code);
-  if (code < 0) status.raise(code);
-}
+void tVanticZarvoAIScanningFrontEndPrimitive::arm(tStatus2& status) { waitOutSettling(status); }
 
 void tVanticZarvoAIScanningFrontEndPrimitive::uncommit(tStatus2& status) {
   if (status.isNotFatal()) state_.setState1();
