@@ -322,6 +322,35 @@ TEST_F(tImmediateTest, AnEventReadSleepsOnTheClientsEventUntilItIsSignalledOrCan
   EXPECT_EQ(nKOSVA::clientEventCount(), 0u);
 }
 
+TEST_F(tImmediateTest, AClientsEventRequestLeavesTheWaitOfAPollingReadInPlace) {
+  configureTiming(2, 0);
+  immediate_.disableReadOption1(status_);
+  immediate_.configuration = 0x5EED;
+  attachCommitArm();
+  board_.clearLog();
+  // The read polls the empty FIFO for ever, on its own thread, until it is cancelled.
+  std::atomic<u32> completed{99};
+  tStatus2 readStatus;
+  stepper_ = std::thread([&] {
+    u32 buffer[3] = {};
+    u32 bytes = 0;
+    completed = immediate_.read(buffer, 1, readStatus, bytes, 0xFFFFFFFF, 3);
+  });
+  while (board_.accessLog(nACQSIM::tSpaceId::controller).empty()) std::this_thread::yield();
+  for (int i = 0; i < 20; ++i) {
+    u64 request[2] = {0x5EED, 0};
+    u32 out[9] = {};
+    u32 written = 0;
+    i32 code = 0;
+    ASSERT_TRUE(nKOSVA::sendSocketRequest(kSocketName, request, 16, out, 36, &written, 3, 0, &code));
+    EXPECT_EQ(code, 0);
+  }
+  immediate_.cancel(status_);
+  stepper_.join();
+  EXPECT_EQ(completed, 0u);
+  EXPECT_TRUE(readStatus.isSuccess()) << readStatus.getCode();
+}
+
 TEST_F(tImmediateTest, TheClientAsksForThePlanAndTheSettingsWithTheTag) {
   setChannels({0, 1, 2}, {});
   configureTiming(2, 0);

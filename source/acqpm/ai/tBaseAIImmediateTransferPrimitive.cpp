@@ -614,7 +614,9 @@ void tBaseAIImmediateTransferPrimitive::handleRequest(const void* input, u32 inp
     case kRequestEvent:
       if (bufferKind_ == kKindEvent && wait_ != nullptr) {
         static_cast<tSampleClockWait*>(wait_)->openClientEvent(request.argument, local);
-      } else {
+      } else if (wait_ == nullptr) {
+        // A wait object of the other kinds holds nothing a new one would change, and a read on the
+        // caller's thread may be using it: it stays.
         makeWait(request.argument, local);
       }
       if (local.isFatal()) code = local.getCode();
