@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/kosva/memory.h"
@@ -281,6 +284,29 @@ class AISubsystemAcquisitionTest : public nACQTEST::tZarvoBoard {
     ai_.transferGranule = 2;
     subsystem_.emplace(&ai_, *resources_, nullptr, status_);
   }
+  // The transfer mode, the timing record, and channels 2, 0 and 5, each record naming its channel by
+  // its input code.
+  tZarvoAISubsystem& configured(u32 mode, const nACQRT100::tAITimingConfig& record) {
+    subsystem_->configure(&mode, status_);
+    subsystem_->timingController()->configure(record, status_);
+    nACQRT100::tAIChannelList list;
+    for (const i32 channel : {2, 0, 5}) {
+      nACQRT100::tAIChannelRecord channelRecord;
+      channelRecord.inputCode = channel;
+      list.channels.pushBack(channelRecord);
+    }
+    subsystem_->scanningFrontEnd()->setChannelList(list, status_);
+    return *subsystem_;
+  }
+  // The samples of the first two scans of those channels.
+  static std::vector<u32> twoScans() {
+    std::vector<u32> samples;
+    for (const u32 scan : {0u, 1u}) {
+      for (const u32 channel : {2u, 0u, 5u})
+        samples.push_back(nACQSIM::tVirtualAnalogInput::sampleValue(channel, scan));
+    }
+    return samples;
+  }
 
   nKOSVA::tManualClock clock_;
   nKOSVA::tClockOverride override_{clock_};
@@ -294,22 +320,11 @@ class AISubsystemAcquisitionTest : public nACQTEST::tZarvoBoard {
 };
 
 TEST_F(AISubsystemAcquisitionTest, TheImmediateModeReadsTheScansOfTheProgrammedChannelList) {
-  tZarvoAISubsystem& subsystem = *subsystem_;
-  const u32 mode = kImmediate;
-  subsystem.configure(&mode, status_);
   nACQRT100::tAITimingConfig record;
   record.startMode = 2;
   record.blockPresent = 1;
   record.block.words[7] = 0;
-  subsystem.timingController()->configure(record, status_);
-  nACQRT100::tAIChannelList list;
-  // A record names its channel by its input code.
-  for (const i32 channel : {2, 0, 5}) {
-    nACQRT100::tAIChannelRecord channelRecord;
-    channelRecord.inputCode = channel;
-    list.channels.pushBack(channelRecord);
-  }
-  subsystem.scanningFrontEnd()->setChannelList(list, status_);
+  tZarvoAISubsystem& subsystem = configured(kImmediate, record);
   nACQPM::tBaseAIImmediateTransferPrimitive& immediate = *subsystem.immediateTransfer();
   immediate.disableReadOption1(status_);
   subsystem.commit(status_);
@@ -321,20 +336,80 @@ TEST_F(AISubsystemAcquisitionTest, TheImmediateModeReadsTheScansOfTheProgrammedC
   EXPECT_EQ(channels, (std::vector<u32>{2, 0, 5}));
   EXPECT_TRUE(input_.isRunning());
   board_.step(2);
-  std::array<u32, 6> samples{};
+  std::vector<u32> samples(6);
   u32 bytes = 0;
   EXPECT_EQ(immediate.read(samples.data(), 6, status_, bytes, 0xFFFFFFFF, 3), 6u);
   EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
-  using nACQSIM::tVirtualAnalogInput;
-  EXPECT_EQ(samples, (std::array<u32, 6>{
-                         tVirtualAnalogInput::sampleValue(2, 0), tVirtualAnalogInput::sampleValue(0, 0),
-                         tVirtualAnalogInput::sampleValue(5, 0), tVirtualAnalogInput::sampleValue(2, 1),
-                         tVirtualAnalogInput::sampleValue(0, 1), tVirtualAnalogInput::sampleValue(5, 1)}));
+  EXPECT_EQ(samples, twoScans());
   subsystem.stop(status_);
   subsystem.disarm(status_);
   EXPECT_FALSE(input_.isArmed());
   subsystem.uncommit(status_);
   EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+}
+
+}  // namespace
+
+namespace {
+
+// The stream writer of the interrupt transfer: takes what it is asked for from the FIFO.
+class tFIFOWriter final : public nACQPM::iSampleSourceWriter {
+ public:
+  explicit tFIFOWriter(nACQPM::tBaseAIDeviceFIFOPrimitive& fifo) : fifo_(fifo) {}
+  u32 writeFromSource(u32 count, tStatus2& status) override {
+    std::array<u32, 64> buffer{};
+    const u32 taken = fifo_.readSamples(buffer.data(), std::min<u32>(count, 64), status);
+    const std::scoped_lock guard(lock_);
+    samples_.insert(samples_.end(), buffer.begin(), buffer.begin() + taken);
+    return taken;
+  }
+  void complete(const tStatus2& outcome, tStatus2& /*status*/) override {
+    const std::scoped_lock guard(lock_);
+    outcomes_.push_back(outcome.getCode());
+  }
+  std::vector<u32> samples() {
+    const std::scoped_lock guard(lock_);
+    return samples_;
+  }
+  std::vector<i32> outcomes() {
+    const std::scoped_lock guard(lock_);
+    return outcomes_;
+  }
+
+ private:
+  nACQPM::tBaseAIDeviceFIFOPrimitive& fifo_;
+  std::mutex lock_;
+  std::vector<u32> samples_;
+  std::vector<i32> outcomes_;
+};
+
+TEST_F(AISubsystemAcquisitionTest, TheInterruptModeMovesACountedRunAndReportsItsEndOnce) {
+  nACQRT100::tAITimingConfig record;
+  record.startMode = 3;
+  record.convertMode = 2;
+  record.preTriggerCount = 2;
+  tZarvoAISubsystem& subsystem = configured(kInterrupt, record);
+  tFIFOWriter writer(*subsystem.deviceFIFO());
+  subsystem.interruptTransfer()->setWriter(&writer);
+  subsystem.interruptTransfer()->prepare(status_);
+  // The controller has settled by the end of the acquisition.
+  board_.setReadValue(tSpaceId::controller, 0x136, 16, 0x8000);
+  subsystem.commit(status_);
+  subsystem.arm(status_);
+  subsystem.start(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  board_.step(3);
+  for (int i = 0; i < 10000 && writer.outcomes().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(writer.outcomes(), std::vector<i32>{0});
+  EXPECT_EQ(writer.samples(), twoScans());
+  subsystem.stop(status_);
+  subsystem.disarm(status_);
+  subsystem.uncommit(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(writer.outcomes(), std::vector<i32>{0});
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+  subsystem.interruptTransfer()->cleanup(status_);
 }
 
 }  // namespace
