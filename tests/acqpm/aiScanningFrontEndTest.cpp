@@ -2,6 +2,8 @@
 // and the single-channel modes as literal traces, the range select, and the edits of one channel.
 #include <gtest/gtest.h>
 
+#include "platform/kosva/memory.h"
+
 #include "source/acqpm/zarvo/ai/tAIScanningFrontEndPrimitive.h"
 #include "tests/acqpm/zarvoBoard.h"
 
@@ -236,4 +238,22 @@ TEST_F(tFrontEndTest, ChannelEditsCheckTheirIndex) {
   EXPECT_EQ(fe.channelList().channels[0].terminalCode, 264);
   fe.setChannelRange(1, millivolts(5000), status_);
   EXPECT_EQ(status_.getCode(), -50150);
+}
+
+// The held list's failure is reported once more by the next list, which replaces it whole.
+TEST_F(tFrontEndTest, AListWhoseCopyWasRefusedGivesWayToTheNextList) {
+  tAIScanningFrontEndPrimitive& fe = frontEnd(tFrontEndCaps::b, {});
+  nACQRT100::tAIChannelList list;
+  list.channels.pushBack(channel(257, 0, millivolts(10000)));
+  nKOSVA::tAllocationControl::failNth(1);
+  fe.setChannelList(list, status_);
+  nKOSVA::tAllocationControl::reset();
+  EXPECT_EQ(status_.getCode(), -50352);
+  status_.clear();
+  fe.setChannelList(list, status_);
+  EXPECT_EQ(status_.getCode(), -50352);
+  status_.clear();
+  fe.commit(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(fe.channelList().channels.size(), 1u);
 }

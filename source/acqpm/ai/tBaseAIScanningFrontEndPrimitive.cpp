@@ -23,7 +23,9 @@ void tBaseAIScanningFrontEndPrimitive::setChannelList(const nACQRT100::tAIChanne
   if (status.isFatal()) return;
   if (listFailed() || block.channels.allocationFailed()) status.raise(nERTRC100::kStatusAllocationFailed);
   if (!(block.channels == block_.channels)) listChanged_ = 1;
-  if (&block != &block_) block_ = block;
+  // A new list replaces the held one whole, with the failure of an earlier copy, so that a copy
+  // refused once does not refuse every later list.
+  if (&block != &block_) block_ = nACQRT100::tAIChannelList(block);
   if (listFailed() && status.isNotFatal()) status.raise(nERTRC100::kStatusAllocationFailed);
   state_.setState1();
 }
