@@ -1,0 +1,209 @@
+// The analog-input task end to end, as acqhost runs it: its supervisors created by name from their
+// settings streams, over the primitives the driver put in the pool of the virtual PCI board, the data
+// read as the user-mode side reads them and compared with what the board converted.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "host/tTaskRun.h"
+#include "host/tVirtualBench.h"
+#include "platform/kosva/memory.h"
+#include "platform/kosva/tThreadControllerFactory.h"
+#include "platform/rslay/tGeneralIdentifier.h"
+#include "platform/rslay/tResourcePool.h"
+
+namespace {
+
+using nACQHOST::tTaskOptions;
+using nACQHOST::tTaskRun;
+using nACQHOST::tTransfer;
+using nACQHOST::tVirtualBench;
+using nACQSIM::tSpaceId;
+using nERTRC100::tStatus2;
+
+constexpr u32 kChannels = 3;
+constexpr u32 kDMASelect = 0x009;
+
+// What a run read, checked against the board as it read.
+struct tReading {
+  u64 scans = 0;
+  u64 wrong = 0;        // samples that are not what the board converted for their place
+  u64 lastScan = 0;     // the board's number of the last scan read
+  bool ordered = true;  // each row one scan of the channel list, the scans in the board's order
+  i32 outcome = 0;
+};
+
+class AITask : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { module_ = std::make_unique<nACQHOST::tLoadedModule>(); }
+  static void TearDownTestSuite() { module_.reset(); }
+
+  AITask() : task_(*nACQHOST::findTask("ai")), bench_(*nACQHOST::findBoardKind("pci"), benchStatus_) {}
+  void SetUp() override {
+    ASSERT_TRUE(module_->isLoaded());
+    ASSERT_EQ(benchStatus_.getCode(), 0);
+  }
+  void TearDown() override { nKOSVA::tAllocationControl::reset(); }
+
+  static tTaskOptions options(tTransfer transfer, u32 scans) {
+    tTaskOptions options;
+    options.samples = scans;
+    options.channels = {0, 1, 2};
+    options.transfer = transfer;
+    return options;
+  }
+  // Reads the run to its end; `onScans` sees the count of scans read so far after each piece.
+  template <class OnScans>
+  tReading readAll(tTaskRun& run, const tTaskOptions& options, OnScans onScans) {
+    tReading reading;
+    tStatus2 status;
+    u64 scan = 0;
+    bool first = true;
+    reading.scans = run.readAll(
+        [&](std::span<const u32> samples) {
+          for (std::size_t i = 0; i < samples.size(); ++i) {
+            const u64 at = scan + i / kChannels;
+            if (samples[i] != task_.expected(options, at, u32(i % kChannels))) ++reading.wrong;
+          }
+          // The board's own numbering: channel in the top byte, scan below.
+          for (std::size_t row = 0; row < samples.size() / kChannels; ++row) {
+            const u32 number = samples[row * kChannels] & 0xFFFFFF;
+            for (u32 c = 0; c < kChannels; ++c) {
+              const u32 sample = samples[row * kChannels + c];
+              if (sample >> 24 != options.channels[c] || (sample & 0xFFFFFF) != number)
+                reading.ordered = false;
+            }
+            if (!first && number <= reading.lastScan) reading.ordered = false;
+            reading.lastScan = number;
+            first = false;
+          }
+          scan += samples.size() / kChannels;
+          bench_.takeAccesses();
+          onScans(scan);
+        },
+        never_, status);
+    reading.outcome = status.getCode();
+    return reading;
+  }
+  tReading readAll(tTaskRun& run, const tTaskOptions& options) {
+    return readAll(run, options, [](u64) {});
+  }
+  // Whether every primitive the task reserves can be reserved again, as another task would.
+  bool poolIsFree() {
+    tStatus2 status;
+    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+    for (const char* name : {"AI_ADC", "AIDeviceFIFO", "AIScanningFrontEnd", "AITimingController",
+                             "AISubsystem", "AI_DMATransfer"}) {
+      const nRSLAY100::tGeneralIdentifier identifier(bench_.deviceGUID(), name, 0, status);
+      if (pool->reserveResource(&identifier, nullptr, status) == nullptr || status.isFatal()) return false;
+      pool->releaseResource(&identifier, nullptr, status);
+    }
+    return status.isSuccess();
+  }
+
+  static std::unique_ptr<nACQHOST::tLoadedModule> module_;
+  const nACQHOST::tTaskDescription& task_;
+  tStatus2 benchStatus_;
+  tVirtualBench bench_;
+  const std::atomic<bool> never_{false};
+};
+
+std::unique_ptr<nACQHOST::tLoadedModule> AITask::module_;
+
+TEST_F(AITask, EveryTransferGivesTheBoardsDataWithOneEndReportAgainWhenArmedAgainAndFreesThePool) {
+  for (const tTransfer transfer : {tTransfer::dma}) {
+    SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
+    const tTaskOptions run100k = options(transfer, 100000);
+    tStatus2 status;
+    {
+      tTaskRun run(task_, run100k, bench_, status);
+      run.start(status);
+      ASSERT_EQ(status.getCode(), 0);
+      const tReading first = readAll(run, run100k);
+      EXPECT_EQ(first.outcome, 0);
+      EXPECT_EQ(first.scans, 100000u);
+      EXPECT_EQ(first.wrong, 0u);
+      EXPECT_EQ(run.endReports(), 1u);
+
+      run.rearm(status);
+      ASSERT_EQ(status.getCode(), 0);
+      const tReading again = readAll(run, run100k);
+      EXPECT_EQ(again.outcome, 0);
+      EXPECT_EQ(again.scans, 100000u);
+      EXPECT_EQ(again.wrong, 0u) << "the board starts its scans afresh";
+      EXPECT_EQ(run.endReports(), 1u);
+      run.stop(status);
+      EXPECT_EQ(status.getCode(), 0);
+    }
+    EXPECT_TRUE(poolIsFree());
+  }
+}
+
+TEST_F(AITask, AnOverflowInMidRunEndsItWithTheErrorOnceAndTheNextRunIsWhole) {
+  const tTaskOptions run = options(tTransfer::dma, 20000);
+  tStatus2 status;
+  tTaskRun task(task_, run, bench_, status);
+  task.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  bool injected = false;
+  const tReading lossy = readAll(task, run, [&](u64 scans) {
+    if (scans < 5000 || std::exchange(injected, true)) return;
+    bench_.analogInput().injectOverflow();
+  });
+  EXPECT_TRUE(injected);
+  EXPECT_EQ(lossy.outcome, -200010);
+  EXPECT_LT(lossy.scans, 20000u);
+  EXPECT_TRUE(lossy.ordered) << "whole scans of the channel list, in the board's order";
+  EXPECT_EQ(task.endReports(), 1u);
+
+  // Stopping a counted run before its count warns.
+  task.rearm(status);
+  ASSERT_TRUE(status.isNotFatal()) << status.getCode();
+  const tReading whole = readAll(task, run);
+  EXPECT_EQ(whole.outcome, 0);
+  EXPECT_EQ(whole.scans, 20000u);
+  EXPECT_EQ(whole.wrong, 0u);
+  EXPECT_EQ(task.endReports(), 1u);
+}
+
+// Every allocation that starting the task makes, commit and arm among them, is refused in turn: the
+// task does not start, and nothing it set up stays behind: no interrupt handler, no worker thread,
+// no DMA channel selected for analog input, no reservation.
+TEST_F(AITask, AFailureAtEachStepOfStartingLeavesNoHandlerThreadOrDMASelectionBehind) {
+  const tTaskOptions run = options(tTransfer::dma, 100);
+  const u32 handlers = bench_.interruptConnections();
+  const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
+  for (u64 n = 1;; ++n) {
+    tStatus2 status;
+    tTaskRun task(task_, run, bench_, status);
+    ASSERT_EQ(status.getCode(), 0);
+    nKOSVA::tAllocationControl::failNth(n);
+    task.start(status);
+    nKOSVA::tAllocationControl::reset();
+    if (status.isNotFatal()) {
+      EXPECT_EQ(readAll(task, run).scans, 100u) << "after " << n - 1 << " refusals";
+      break;
+    }
+    ASSERT_EQ(status.getCode(), -50352) << n;
+    EXPECT_EQ(bench_.interruptConnections(), handlers) << n;
+    EXPECT_EQ(nKOSVA::tThreadControllerFactory::liveCount(), threads) << n;
+    EXPECT_EQ(bench_.board().written(tSpaceId::controller, kDMASelect, 8), 0u) << n;
+    ASSERT_TRUE(poolIsFree()) << n;
+  }
+}
+
+TEST_F(AITask, MovingTheSamplesAllocatesNothing) {
+  const tTaskOptions run = options(tTransfer::dma, 20000);
+  tStatus2 status;
+  tTaskRun task(task_, run, bench_, status);
+  task.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  const u64 before = nKOSVA::tAllocationControl::attempts();
+  const tReading reading = readAll(task, run);
+  EXPECT_EQ(nKOSVA::tAllocationControl::attempts(), before);
+  EXPECT_EQ(reading.scans, 20000u);
+  EXPECT_EQ(reading.outcome, 0);
+}
+
+}  // namespace
