@@ -117,6 +117,8 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
                       const std::atomic<bool>& cancel, tStatus2& status) {
   constexpr u32 kChunk = 4096;
   constexpr u32 kWaitMs = 100;
+  constexpr u32 kStallMs = 10000;
+  u32 waited = 0;
   const u32 width = std::max<u32>(plan_.samplesPerScan, 1);
   std::vector<u32> samples(kChunk - kChunk % width + width);
   std::size_t held = 0;  // samples of an incomplete scan at the front of `samples`
@@ -128,7 +130,12 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
     }
     tStatus2 wait;
     const u32 got = read(std::span(samples).subspan(held), kWaitMs, wait);
-    if (wait.getCode() == nERTRC100::kStatusTimeout) continue;
+    if (wait.getCode() == nERTRC100::kStatusTimeout) {
+      // A run that neither moves nor ends gives up, rather than hang its reader.
+      if ((waited += kWaitMs) >= kStallMs) status.raise(nERTRC100::kStatusTimeout);
+      continue;
+    }
+    waited = 0;
     status.merge(wait);
     held += got;
     const std::size_t whole = held - held % width;
