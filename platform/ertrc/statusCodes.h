@@ -96,6 +96,28 @@ inline constexpr i32 kStatusEEPROMFieldNotFound = -228934;
 inline constexpr i32 kStatusEEPROMFieldExists = -228935;
 // A packet request that does not fit its buffer, or a reply that ends before its values.
 inline constexpr i32 kStatusMalformedPacket = -228700;
+// The USB digitizer.
+inline constexpr i32 kStatusParameterBlockTooSmall = -223400;
+// A fetch or completion block smaller than its record.
+inline constexpr i32 kStatusFetchBlockTooSmall = -223403;
+// A bad EEPROM cache address, count or buffer, or no memory for the cache.
+inline constexpr i32 kStatusEEPROMCacheArgument = -223405;
+// Too few group records to commit, or a primitive that makes no data fetcher.
+inline constexpr i32 kStatusDigitizerSetupRefused = -223408;
+inline constexpr i32 kStatusDigitizerWrongState = -223409;
+inline constexpr i32 kStatusDigitizerNotOpen = -223420;
+inline constexpr i32 kStatusDigitizerUnknownCode = -223421;
+// An EEPROM block read back after a write that differs from what was written.
+inline constexpr i32 kStatusEEPROMVerifyMismatch = -233405;
+inline constexpr i32 kStatusEEPROMBufferMissing = -229009;
+inline constexpr i32 kStatusEEPROMRangeExceeded = -229016;
+inline constexpr i32 kStatusDigitizerCodeUnsupported = -200452;
+inline constexpr i32 kStatusDigitizerError = -213404;
+inline constexpr i32 kStatusFetchPositionOutOfRange = -200277;
+inline constexpr i32 kStatusFetchTimeout = -200284;
+inline constexpr i32 kStatusDigitizerNotReady = -200386;
+// A fetch that ended because a cancel was asked for.
+inline constexpr i32 kStatusFetchCancelled = kStatusReservationCancelled;
 
 // A timebase that went back: the running time since the start counts 0.
 inline constexpr i32 kWarningClockWentBack = 50202;

@@ -29,7 +29,8 @@ i32 tUSBRegisterFile::answer(u8 method, std::span<const u8> arguments, std::vect
     if (content.size() != kAddressWidth) return nERTRC100::kStatusInvalidRequest;
     const u32 address = littleEndian(content);
     const auto found = registers_.find(address);
-    const u32 value = found == registers_.end() ? 0 : found->second;
+    u32 value = found == registers_.end() ? 0 : found->second;
+    if (readSide_) value = readSide_(address, value).value_or(value);
     log_.push_back({false, address, value});
     replyValues = {0x00, 0x06};
     for (u32 i = 0; i < kDataWidth; ++i) replyValues.push_back(static_cast<u8>(value >> (8 * i)));
@@ -44,6 +45,7 @@ i32 tUSBRegisterFile::answer(u8 method, std::span<const u8> arguments, std::vect
     const u32 value = littleEndian(content.subspan(at + kAddressWidth, kDataWidth));
     registers_[address] = value;
     log_.push_back({true, address, value});
+    if (onWrite_) onWrite_(address, value);
   }
   return nERTRC100::kStatusSuccess;
 }
@@ -81,6 +83,16 @@ void tUSBRegisterFile::failWriteRequest(u32 ordinal, i32 code) {
   std::scoped_lock guard(lock_);
   writesUntilFailure_ = ordinal;
   failureCode_ = code;
+}
+
+void tUSBRegisterFile::setReadSide(std::function<std::optional<u32>(u32, u32)> readSide) {
+  std::scoped_lock guard(lock_);
+  readSide_ = std::move(readSide);
+}
+
+void tUSBRegisterFile::setWriteObserver(std::function<void(u32, u32)> onWrite) {
+  std::scoped_lock guard(lock_);
+  onWrite_ = std::move(onWrite);
 }
 
 }  // namespace nSim

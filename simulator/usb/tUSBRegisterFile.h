@@ -3,8 +3,10 @@
 // 16-bit register addresses and 32-bit registers, every value least significant byte first. Method 0
 // reads one register, method 1 takes a run of write records. It decodes its requests itself, so that a
 // wrong width or order in the module shows as a wrong register rather than cancelling out.
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,6 +47,12 @@ class tUSBRegisterFile {
   // Answers the `ordinal`-th write request from now (0 the next) with `code`, applying none of it.
   void failWriteRequest(u32 ordinal, i32 code);
 
+  // A board whose registers do more than hold a value: `readSide` may answer a read in place of the
+  // value last written, and `onWrite` hears each write after it is stored. Both are called under the
+  // file's lock and must not call back into it.
+  void setReadSide(std::function<std::optional<u32>(u32 address, u32 written)> readSide);
+  void setWriteObserver(std::function<void(u32 address, u32 value)> onWrite);
+
  private:
   static bool arrayOf(std::span<const u8> arguments, std::span<const u8>& content);
   static u32 littleEndian(std::span<const u8> bytes);
@@ -55,6 +63,8 @@ class tUSBRegisterFile {
   std::vector<u32> writeSizes_;
   u32 writesUntilFailure_ = 0;
   i32 failureCode_ = 0;
+  std::function<std::optional<u32>(u32, u32)> readSide_;
+  std::function<void(u32, u32)> onWrite_;
 };
 
 }  // namespace nSim

@@ -93,6 +93,7 @@ void tKitbayUSBBus::initialize(tUSBRegAccess* access, tUSBBusCompletion* complet
 }
 
 u32 tKitbayUSBBus::read32(u32 address, tStatus2& status) {
+  std::scoped_lock guard(lock_);
   if (status.isFatal()) return 0;
   if (!queue_.empty()) {
     status.raise(nERTRC100::kStatusWritesQueued);
@@ -116,6 +117,7 @@ u32 tKitbayUSBBus::read32(u32 address, tStatus2& status) {
 }
 
 void tKitbayUSBBus::flushWrites(tStatus2& status) {
+  std::scoped_lock guard(lock_);
   if (status.isFatal()) return;
   if (simulated_ != 0) {
     if (simulation_ != nullptr) simulation_->flushWrites(status);
@@ -138,6 +140,7 @@ void tKitbayUSBBus::flushWrites(tStatus2& status) {
 
 // The record grows the queue in one step, so a refused allocation never leaves half a record queued.
 void tKitbayUSBBus::write32(u32 address, u32 value, tStatus2& status) {
+  std::scoped_lock guard(lock_);
   if (status.isFatal()) return;
   const std::size_t at = queue_.size();
   if (!queue_.resize(at + addressWidth_ + dataWidth_)) {

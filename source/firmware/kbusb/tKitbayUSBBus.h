@@ -2,8 +2,11 @@
 // The register bus of the lab station's USB digitizer and its daughter card. Register writes are queued
 // as little-endian records and sent in chunks; a read goes out alone, and never while writes are still
 // queued, so that the device sees accesses in the order the register maps made them. On a simulated
-// device the register maps reach the simulation object instead, and a flush goes there too.
+// device the register maps reach the simulation object instead, and a flush goes there too. Clients on
+// several threads share a bus (the digitizer's primitive, its sensor, the routable): each access and
+// each flush runs whole under the bus's lock.
 #include <memory>
+#include <mutex>
 
 #include "platform/busdv/tDeviceTree.h"
 #include "platform/kosva/tVector.h"
@@ -81,6 +84,8 @@ class tKitbayUSBBus final : public nACQRT100::iDigitizerBus {
   nBUSDV100::iRegisterSimulation* simulation_ = nullptr;
   nBUSDV100::tDeviceTreeNode* node_ = nullptr;
   u32 chunkLimit_ = kChunkLimit;
+  // Guards the queue and the request sequence; flushes run inside writes, so it may be held again.
+  std::recursive_mutex lock_;
   nKOSVA::tVector<u8> queue_;
 };
 
