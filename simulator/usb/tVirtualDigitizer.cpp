@@ -58,6 +58,10 @@ void tVirtualDigitizer::corruptNextWrite() {
   std::scoped_lock guard(lock_);
   corrupt_ = true;
 }
+void tVirtualDigitizer::shortenNextRead(u32 fewer) {
+  std::scoped_lock guard(lock_);
+  shorten_ = fewer;
+}
 void tVirtualDigitizer::overstateNextReply(u32 extra) {
   std::scoped_lock guard(lock_);
   overstate_ = extra;
@@ -138,7 +142,8 @@ void tVirtualDigitizer::serveEEPROM(const tUsbRequest& request, tUsbReply& reply
       reply.status = nERTRC100::kStatusInvalidRequest;
       return;
     }
-    reply.byteArray(std::span<const u8>(bytes).subspan(address, count));
+    const u32 given = count - std::min(count, std::exchange(shorten_, 0));
+    reply.byteArray(std::span<const u8>(bytes).subspan(address, given));
     return;
   }
   const u32 length = bigEndian16(arguments, 2);

@@ -23,7 +23,7 @@ class tVirtualDigitizer {
   static constexpr u16 kEEPROMKey = 0x0A10;
   static constexpr u16 kDataFetchKey = 0x0B03;
   static constexpr u8 kDataFetchMethod = 8;
-  static constexpr u32 kFirstRegionSize = 768;
+  static constexpr u32 kFirstRegionSize = 8192;
   static constexpr u32 kSecondRegionSize = 4096;
 
   explicit tVirtualDigitizer(tVirtualUsbBoard& board);
@@ -45,6 +45,8 @@ class tVirtualDigitizer {
   std::vector<u8>& region(u32 which) { return which == 0 ? first_ : second_; }
   // The next EEPROM write stores its last byte inverted, as a failing cell would.
   void corruptNextWrite();
+  // The next EEPROM read answers `fewer` bytes less than it was asked for, in a well-formed reply.
+  void shortenNextRead(u32 fewer);
   // The next data reply says it holds this many samples more than it carries.
   void overstateNextReply(u32 extra);
   // Runs on every state poll, outside the digitizer's lock: a test moves its clock here.
@@ -75,6 +77,7 @@ class tVirtualDigitizer {
   std::vector<u8> first_ = std::vector<u8>(kFirstRegionSize, 0xFF);
   std::vector<u8> second_ = std::vector<u8>(kSecondRegionSize, 0xFF);
   bool corrupt_ = false;
+  u32 shorten_ = 0;
   u32 overstate_ = 0;
   std::function<void()> poll_;
   u32 statePolls_ = 0;

@@ -1,6 +1,7 @@
 // The constructor table: the lifetime counter first, then every registration, name constant and
 // topography lock of the module. Later entries are added here, and nowhere else: loading again after
 // the last unload rebuilds all of it.
+#include "source/acqpm/digitizer/tUSBTemperatureSensor.h"
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
 #include "source/acqrn/ai/tAIImmediateDMATransferSupervisor.h"
 #include "source/acqrn/ai/tAIImmediateTransferSettings.h"
@@ -42,6 +43,7 @@
 #include "source/acqrn/cdio/tChangeDetectionSettings.h"
 #include "source/acqrn/digitizer/tCounterKSettings.h"
 #include "source/acqrn/digitizer/tGroupedKSettings.h"
+#include "source/acqrn/digitizer/tHarloMacroSupervisor.h"
 #include "source/acqrn/digitizer/tOspKSettings.h"
 #include "source/acqrn/eeprom/tEEPROMSettings.h"
 #include "source/acqrn/eeprom/tEEPROMSupervisor.h"
@@ -49,6 +51,7 @@
 #include "source/acqrn/modrak/tPrimDataIdentifier.h"
 #include "source/acqrn/saldor/tDMMSettings.h"
 #include "source/acqrn/saldor/tFGenSettings.h"
+#include "source/acqrn/saldor/tSaldor2DrennicMacroSupervisor.h"
 #include "source/acqrn/saldor/tVPSSettings.h"
 #include "source/acqrn/saldor/tVPSTransferSettings.h"
 #include "source/acqrn/tEmptySettings.h"
@@ -154,7 +157,8 @@ using tSettingsClasses = tClassList<
 
 // The USB digitizer.
 using tDigitizerClasses = tClassList<nDGZRT4ACQRT100::tGroupedKSettings, nDGZRT4ACQRT100::tCounterKSettings,
-                                     nDGZRT4ACQRT100::tOspKSettings>;
+                                     nDGZRT4ACQRT100::tOspKSettings, nDGZRT4ACQRT100::tHarloMacroSupervisor,
+                                     tSaldor2DrennicMacroSupervisor, nDGZRT4ACQRT100::tUSBTemperatureSensor>;
 
 // The general-primitive library.
 // clang-format off

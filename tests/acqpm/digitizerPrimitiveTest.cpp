@@ -1,0 +1,221 @@
+// The digitizer's macro primitive and EEPROM cache on the virtual digitizer.
+#include <gtest/gtest.h>
+
+#include "platform/rslay/tControlParameterBlock.h"
+#include "tests/acqpm/digitizerBench.h"
+
+namespace {
+
+using namespace nDGZRT4ACQRT100;
+using nERTRC100::tStatus2;
+using tWrites = std::vector<std::pair<u32, u32>>;
+using tCalls = std::vector<std::pair<u8, std::vector<u8>>>;
+using tBytes = std::vector<u8>;
+constexpr u16 kEEPROM = 0x0A10;
+
+class DigitizerPrimitive : public ::testing::Test, public nTest::tDigitizerBench {
+ protected:
+  void open() {
+    primitive.open(status);
+    ASSERT_EQ(0, status.getCode());
+    usb.board.clearLog();
+  }
+  static tBytes ramp(u32 count, u8 first) {
+    tBytes bytes(count);
+    for (u32 i = 0; i < count; ++i) bytes[i] = static_cast<u8>(first + i);
+    return bytes;
+  }
+};
+
+TEST_F(DigitizerPrimitive, OpenPutsBothChannelsAtTheirDefaults) {
+  primitive.open(status);
+  EXPECT_EQ(0, status.getCode());
+  EXPECT_EQ(1u, primitive.isOpen());
+  EXPECT_EQ((tWrites{{0x104, 0x08000000},
+                     {0x20, 0x02011A01},
+                     {0x48, 0x000F0004},
+                     {0x48, 0x000F0400},
+                     {0x108, 0x08000000},
+                     {0x24, 0x02011A01},
+                     {0x48, 0x000F0008},
+                     {0x48, 0x000F0800}}),
+            registerWrites());
+  EXPECT_EQ(2u, primitive.sleepingTimers().used());
+}
+
+TEST_F(DigitizerPrimitive, NothingRunsBeforeOpen) {
+  u8 byte = 0;
+  using tStep = std::function<void(tStatus2&)>;
+  for (const tStep& step : {tStep([&](tStatus2& s) { primitive.start(s); }),
+                            tStep([&](tStatus2& s) { primitive.pulseRoutingLine(2, s); }),
+                            tStep([&](tStatus2& s) { primitive.accessEEPROM(false, 0, 1, &byte, 0, s); }),
+                            tStep([&](tStatus2& s) { primitive.accessRegister(false, 0, 4, s); }),
+                            tStep([&](tStatus2& s) { primitive.clearRunFlags(s); })}) {
+    tStatus2 each;
+    step(each);
+    EXPECT_EQ(-223420, each.getCode());
+  }
+  tHarloMacroPrimitive plain(map, daughtercard, ids.reserver, usb.dispatcher);
+  plain.createFetcher(status);
+  EXPECT_EQ(-223408, status.getCode());
+  EXPECT_TRUE(usb.board.calls().empty());
+}
+
+TEST_F(DigitizerPrimitive, EEPROMChunksRegionsAndRange) {
+  open();
+  digitizer.region(0) = tBytes(8192, 0);
+  for (u32 i = 0; i < 100; ++i) digitizer.region(0)[i] = static_cast<u8>(i);
+  tBytes read(100);
+  primitive.accessEEPROM(false, 0, 100, read.data(), 0, status);
+  EXPECT_EQ(ramp(100, 0), read);
+  EXPECT_EQ((tCalls{{2, {0, 0, 0, 40}}, {2, {0, 40, 0, 40}}, {2, {0, 80, 0, 20}}}), callsOf(kEEPROM));
+
+  usb.board.clearLog();
+  u8 one = 7;
+  primitive.accessEEPROM(true, 8192, 1, &one, 1, status);
+  primitive.accessEEPROM(true, 8191, 1, &one, 0, status);
+  EXPECT_EQ((tCalls{{1, {0, 0, 0, 3, 7}}, {3, {0x1F, 0xFF, 0, 3, 7}}}), callsOf(kEEPROM));
+  EXPECT_EQ(7u, digitizer.region(1)[0]);
+  EXPECT_EQ(0, status.getCode());
+
+  tBytes big(2);
+  primitive.accessEEPROM(false, 8192 + 0xFFFF, 2, big.data(), 0, status);
+  EXPECT_EQ(-229016, status.getCode());
+  tStatus2 block;
+  const tBytes full(68, 1);
+  primitive.writeEEPROMBlock(700, 68, full.data(), block);
+  EXPECT_EQ(0, block.getCode());
+  primitive.writeEEPROMBlock(700, 69, full.data(), block);
+  EXPECT_EQ(-229016, block.getCode());
+  tStatus2 noBuffer;
+  primitive.readEEPROMBlock(0, 4, nullptr, noBuffer);
+  EXPECT_EQ(-229009, noBuffer.getCode());
+}
+
+TEST_F(DigitizerPrimitive, AShortReadReplyIsRefused) {
+  open();
+  tBytes read(10, 0xAA);
+  digitizer.shortenNextRead(1);
+  primitive.accessEEPROM(false, 0, 10, read.data(), 0, status);
+  EXPECT_EQ(-50150, status.getCode());
+}
+
+TEST_F(DigitizerPrimitive, TheCacheLoadsOnceWritesThroughAndVerifies) {
+  open();
+  digitizer.region(0) = tBytes(8192, 0x11);
+  tBytes read(4);
+  primitive.accessEEPROM(false, 10, 4, read.data(), 1, status);
+  EXPECT_EQ(tBytes(4, 0x11), read);
+  EXPECT_EQ(20u, callsOf(kEEPROM).size());
+  primitive.accessEEPROM(false, 700, 68, tBytes(68).data(), 1, status);
+  EXPECT_EQ(20u, callsOf(kEEPROM).size());
+  tBytes past(100);
+  primitive.accessEEPROM(false, 700, 100, past.data(), 1, status);
+  EXPECT_EQ(-223405, status.getCode());
+
+  tStatus2 written;
+  usb.board.clearLog();
+  const tBytes data = ramp(4, 0x40);
+  primitive.accessEEPROM(true, 20, 4, const_cast<u8*>(data.data()), 1, written);
+  EXPECT_EQ(0, written.getCode());
+  EXPECT_EQ((tCalls{{3, {0, 20, 0, 6, 0x40, 0x41, 0x42, 0x43}}, {2, {0, 20, 0, 4}}}), callsOf(kEEPROM));
+  primitive.accessEEPROM(false, 20, 4, read.data(), 1, written);
+  EXPECT_EQ(data, read);
+  EXPECT_EQ(2u, callsOf(kEEPROM).size());
+
+  digitizer.corruptNextWrite();
+  primitive.accessEEPROM(true, 20, 4, const_cast<u8*>(data.data()), 1, written);
+  EXPECT_EQ(-233405, written.getCode());
+  EXPECT_EQ(0u, primitive.eepromCache()->isLoaded());
+  tStatus2 reload;
+  primitive.accessEEPROM(false, 20, 4, read.data(), 1, reload);
+  EXPECT_EQ((tBytes{0x40, 0x41, 0x42, 0xBC}), read);
+}
+
+// A direct write below the second region leaves no stale copy in the cache.
+TEST_F(DigitizerPrimitive, ADirectWriteMakesTheCacheLoadAgain) {
+  open();
+  tBytes read(2);
+  primitive.accessEEPROM(false, 0, 2, read.data(), 1, status);
+  tBytes data{5, 6};
+  primitive.accessEEPROM(true, 0, 2, data.data(), 0, status);
+  primitive.accessEEPROM(false, 0, 2, read.data(), 1, status);
+  EXPECT_EQ(data, read);
+  EXPECT_EQ(0, status.getCode());
+}
+
+TEST_F(DigitizerPrimitive, TheDriversEEPROMRequestsCheckTheirBlocks) {
+  open();
+  const tBytes request{0x20, 0, 0, 0, 3, 0, 0, 0, 9, 8, 7};
+  nRSLAY100::tControlParameterBlock write(request);
+  primitive.writeEEPROM(&write, status);
+  EXPECT_EQ(0, status.getCode());
+  EXPECT_EQ((tBytes{9, 8, 7}), tBytes(digitizer.region(0).begin() + 32, digitizer.region(0).begin() + 35));
+
+  const tBytes where{0x20, 0, 0, 0, 3, 0, 0, 0};
+  nRSLAY100::tControlParameterBlock readRequest(where);
+  nRSLAY100::tControlParameterBlock answer(3);
+  primitive.readEEPROM(&readRequest, &answer, status);
+  EXPECT_EQ(0, status.getCode());
+  EXPECT_EQ((tBytes{9, 8, 7}), tBytes(answer.getData(), answer.getData() + 3));
+
+  usb.board.clearLog();
+  const tBytes shortRequest{0x20, 0, 0, 0, 4, 0, 0, 0, 1, 2};
+  nRSLAY100::tControlParameterBlock shortWrite(shortRequest);
+  tStatus2 refused;
+  primitive.writeEEPROM(&shortWrite, refused);
+  EXPECT_EQ(-50150, refused.getCode());
+  nRSLAY100::tControlParameterBlock truncated(tBytes{0x20, 0, 0});
+  tStatus2 noCount;
+  primitive.writeEEPROM(&truncated, noCount);
+  EXPECT_EQ(-50150, noCount.getCode());
+  tStatus2 missing;
+  primitive.writeEEPROM(nullptr, missing);
+  EXPECT_EQ(-50004, missing.getCode());
+  const tBytes huge{0, 0, 0, 0, 0, 0, 0, 0x40};
+  nRSLAY100::tControlParameterBlock hugeRead(huge);
+  nRSLAY100::tControlParameterBlock small(4);
+  tStatus2 oversized;
+  primitive.readEEPROM(&hugeRead, &small, oversized);
+  EXPECT_EQ(-229016, oversized.getCode());
+  EXPECT_TRUE(usb.board.calls().empty());
+}
+
+TEST_F(DigitizerPrimitive, StartSetsTheRunBitAndAStopWhileBusyRecordsAnEarlyStop) {
+  open();
+  digitizer.registers().log();
+  primitive.start(status);
+  EXPECT_EQ(1u, primitive.acquisitionState().running.load());
+  EXPECT_EQ((std::pair<u32, u32>{0x04, 1}), registerWrites().back());
+  primitive.stop(status);
+  EXPECT_EQ(0, status.getCode());
+  EXPECT_EQ((std::pair<u32, u32>{0x04, 0}), registerWrites().back());
+  EXPECT_EQ(1u, primitive.acquisitionState().stoppedEarly.load());
+  EXPECT_EQ(1u, primitive.acquisitionState().running.load());
+  primitive.clearRunFlags(status);
+  EXPECT_EQ(0u, primitive.acquisitionState().running.load());
+  EXPECT_EQ(0u, primitive.acquisitionState().stoppedEarly.load());
+  usb.board.clearLog();
+  primitive.stop(status);
+  EXPECT_TRUE(usb.board.calls().empty());
+}
+
+TEST_F(DigitizerPrimitive, RegistersAreReachedByBusAddress) {
+  open();
+  primitive.accessRegister(true, 0xCAFE, 0x60, status);
+  EXPECT_EQ(0xCAFEu, digitizer.registers().get(0x60));
+  digitizer.registers().set(0x84, 0x12345678);
+  EXPECT_EQ(0x12345678u, primitive.accessRegister(false, 0, 0x84, status));
+  EXPECT_EQ(0, status.getCode());
+}
+
+TEST_F(DigitizerPrimitive, APulseAfterWhichTheDigitizerReportsAnErrorFails) {
+  open();
+  primitive.pulseRoutingLine(2, status);
+  EXPECT_EQ(0, status.getCode());
+  digitizer.setErrorFlag(1);
+  primitive.pulseRoutingLine(3, status);
+  EXPECT_EQ(-213404, status.getCode());
+}
+
+}  // namespace
