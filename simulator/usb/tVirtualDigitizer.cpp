@@ -54,6 +54,10 @@ void tVirtualDigitizer::setTemperatureCode(u32 code) {
   std::scoped_lock guard(lock_);
   temperature_ = code & 0x3FF;
 }
+void tVirtualDigitizer::discardRecord() {
+  std::scoped_lock guard(lock_);
+  acquired_ = false;
+}
 void tVirtualDigitizer::corruptNextWrite() {
   std::scoped_lock guard(lock_);
   corrupt_ = true;

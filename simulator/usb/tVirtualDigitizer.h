@@ -43,6 +43,8 @@ class tVirtualDigitizer {
   void setTemperatureCode(u32 code);
   // The bytes of a region (0: first, 1: second), to preset or inspect.
   std::vector<u8>& region(u32 which) { return which == 0 ? first_ : second_; }
+  // The record is lost: data requests answer no samples until the next acquisition.
+  void discardRecord();
   // The next EEPROM write stores its last byte inverted, as a failing cell would.
   void corruptNextWrite();
   // The next EEPROM read answers `fewer` bytes less than it was asked for, in a well-formed reply.

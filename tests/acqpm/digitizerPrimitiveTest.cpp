@@ -1,8 +1,12 @@
 // The digitizer's macro primitive and EEPROM cache on the virtual digitizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/rslay/tControlParameterBlock.h"
+#include "source/acqpm/digitizer/tUSBTemperatureSensor.h"
 #include "tests/acqpm/digitizerBench.h"
+#include "tests/acqrl/recordingDigitizerBus.h"
 
 namespace {
 
@@ -216,6 +220,106 @@ TEST_F(DigitizerPrimitive, APulseAfterWhichTheDigitizerReportsAnErrorFails) {
   digitizer.setErrorFlag(1);
   primitive.pulseRoutingLine(3, status);
   EXPECT_EQ(-213404, status.getCode());
+}
+
+}  // namespace
+
+namespace {
+
+using nDGZRT4ACQRT100::tUSBProbeComp;
+using nDGZRT4ACQRT100::tUSBTemperatureSensor;
+
+TEST_F(DigitizerPrimitive, TheTemperatureIsReadWithTheSensorBitClear) {
+  tUSBTemperatureSensor sensor(daughtercard);
+  digitizer.setTemperatureCode(0x155);
+  u32 value = 0;
+  EXPECT_EQ(1u, sensor.read(1, 0, &value, nullptr, nullptr, status));
+  EXPECT_EQ(0x155u, value);
+  EXPECT_EQ((tWrites{{0x10C, 0}, {0x10C, 0x20000000}}), registerWrites());
+  u32 untouched = 7;
+  EXPECT_EQ(0u, sensor.read(0, 0, &untouched, nullptr, nullptr, status));
+  EXPECT_EQ(7u, untouched);
+  EXPECT_EQ(0, status.getCode());
+
+  nTest::tRecordingDigitizerBus recording;
+  recording.reads[0x10C] = {0xFFFFFFFF};
+  nACQRT100::tHarloDaughtercardRegMap card(recording, status);
+  EXPECT_EQ(1023u, tUSBTemperatureSensor(card).readTemperature(status));
+
+  i32 code = 0;
+  nOBMOD100::tObject* made = tUSBTemperatureSensor::newInstance(code);
+  tStatus2 noMap;
+  EXPECT_EQ(0u, nOBMOD100::cast<tUSBTemperatureSensor>(made)->readTemperature(noMap));
+  EXPECT_EQ(-50004, noMap.getCode());
+  nOBMOD100::deleteInstance(made, code);
+}
+
+TEST_F(DigitizerPrimitive, TheProbeCompensationKeepsItsSettingsOnly) {
+  tUSBProbeComp probe;
+  tStatus2 noMap;
+  probe.attach(nullptr, noMap);
+  EXPECT_EQ(-223400, noMap.getCode());
+  probe.attach(&map, status);
+  nACQRT100::tCounterConfig settings;
+  settings.fieldB.putU32(0, 7);
+  probe.configure(settings, status);
+  probe.flush(status);
+  EXPECT_EQ(settings, probe.settings());
+  EXPECT_EQ(0, status.getCode());
+  EXPECT_TRUE(usb.board.calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// An EEPROM device that counts what its cache asks of it.
+class tCountingEEPROM final : public nDGZRT4ACQRT100::iHarloEEPROMDevice {
+ public:
+  u32 readEEPROMValue(u32, tStatus2&, u32) override { return 0; }
+  void readEEPROMBlock(u32 address, u32 count, u8* buffer, tStatus2& status) override {
+    if (status.isFatal()) return;
+    reads.emplace_back(address, count);
+    std::copy_n(bytes.begin() + address, count, buffer);
+  }
+  void writeEEPROMValue(u32, u32, tStatus2&, u32) override {}
+  void writeEEPROMBlock(u32 address, u32 count, const u8* data, tStatus2& status) override {
+    if (status.isFatal()) return;
+    std::copy_n(data, count, bytes.begin() + address);
+  }
+  void prepareWrite(tStatus2&) override {}
+  void finishWrite(tStatus2&) override {}
+
+  std::vector<u8> bytes = std::vector<u8>(768, 0x5A);
+  std::vector<std::pair<u32, u32>> reads;
+};
+
+TEST(EEPROMCache, RefusedRangesLoadNothingAndOneLoadServesEveryRead) {
+  tCountingEEPROM device;
+  nDGZRT4ACQRT100::tCacheEeprom cache(1, 768, device);
+  u8 buffer[100] = {};
+  struct tRange {
+    u32 address, count;
+  };
+  for (const tRange& refused : {tRange{0, 0}, tRange{768, 1}, tRange{700, 100}}) {
+    tStatus2 each;
+    cache.readEEPROMBlock(refused.address, refused.count, buffer, each);
+    EXPECT_EQ(-223405, each.getCode());
+  }
+  tStatus2 noBuffer;
+  cache.readEEPROMBlock(0, 1, nullptr, noBuffer);
+  EXPECT_EQ(-223405, noBuffer.getCode());
+  EXPECT_TRUE(device.reads.empty());
+
+  tStatus2 status;
+  cache.readEEPROMBlock(700, 68, buffer, status);
+  cache.readEEPROMBlock(0, 4, buffer, status);
+  EXPECT_EQ(0, status.getCode());
+  EXPECT_EQ((std::vector<std::pair<u32, u32>>{{0, 768}}), device.reads);
+  EXPECT_EQ(0u, cache.readEEPROMValue(0, status, 4));
+  cache.invalidate();
+  cache.readEEPROMBlock(0, 4, buffer, status);
+  EXPECT_EQ(2u, device.reads.size());
 }
 
 }  // namespace
