@@ -9,6 +9,7 @@
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
+#include "source/acqpm/digitizer/tUSBTemperatureSensor.h"
 #include "source/acqrn/saldor/tSaldor2DrennicMacroSupervisor.h"
 #include "source/package/staticConstruction.h"
 #include "tests/acqpm/digitizerBench.h"
@@ -381,6 +382,33 @@ TEST_F(OscilloscopeTask, RepliesThatCannotBePlacedAreRefused) {
   scope.control(261, &forever, &out, empty);
   EXPECT_EQ(-50150, empty.getCode());
   EXPECT_EQ(2u, digitizer.dataRequests());
+  runner.stop(status);
+}
+
+// The fetch and the temperature sensor share the register bus and the transaction ids.
+TEST_F(OscilloscopeTask, AFetchAndTheSensorShareTheBusAndTheIds) {
+  nRSLAY100::tTaskRunner runner(status);
+  nRSLAY100::iPrimitiveSupervisor& scope = startTask(runner);
+  commitAndStart(scope);
+  tUSBTemperatureSensor sensor(daughtercard);
+  digitizer.setTemperatureCode(0x2A);
+  tStatus2 reading;
+  std::thread reader([&] {
+    for (u32 i = 0; i < 20; ++i) EXPECT_EQ(0x2Au, sensor.readTemperature(reading));
+  });
+  tControlParameterBlock forever(fetchBlock(kForever));
+  for (u32 i = 0; i < 5; ++i) {
+    primitive.fetcher()->invalidateCache();
+    tControlParameterBlock out(std::size_t{156});
+    scope.control(261, &forever, &out, status);
+    EXPECT_EQ(32u, wordAt(out, 152));
+  }
+  reader.join();
+  EXPECT_EQ(0, reading.getCode());
+  EXPECT_EQ(0, status.getCode());
+  tStatus2 unsupported;
+  primitive.fetcher()->rejectUnsupported(unsupported);
+  EXPECT_EQ(-50150, unsupported.getCode());
   runner.stop(status);
 }
 

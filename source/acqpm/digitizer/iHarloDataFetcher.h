@@ -37,6 +37,10 @@ class iHarloDataFetcher {
   virtual void clearCancelFlag() = 0;
   // The acquisition's progress into the record.
   virtual void updateStatus(tHarloAcquisitionRecord& record, tStatus2& status) = 0;
+  // Any operation a fetcher does not offer: -50150.
+  virtual void rejectUnsupported(tStatus2& status) {
+    if (status.isNotFatal()) status.raise(nERTRC100::kStatusInvalidRequest);
+  }
 };
 
 }  // namespace nDGZRT4ACQRT100
