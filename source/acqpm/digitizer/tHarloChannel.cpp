@@ -87,7 +87,7 @@ void tHarloChannel::setRelayCode(u32 relay, u32 code, tStatus2& status) {
   if (status.isFatal() || relay >= kRelayCount || relayCodes_[relay] == code) return;
   setRelayEnable(relay, 1, status);
   map_->set(tTovanDigitizerRegisterMap::kRelayCode, code, &status);
-  map_->flush(map_->reg(kChannelRelays), 0, &status);
+  map_->flush(tTovanDigitizerRegisterMap::reg(kChannelRelays), 0, &status);
   if (status.isFatal()) return;
   relayCodes_[relay] = code;
   setRelayEnable(relay, 0, status);
@@ -144,7 +144,7 @@ void tHarloClockDivider::configure(const tDigitizerConfig& settings, tStatus2& s
   if (status.isFatal()) return;
   if (map_ == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
   map_->set(tTovanDigitizerRegisterMap::kDividerMinusOne, (settings.clockDivider() - 1) & 0xFFFF, &status);
-  map_->flush(map_->reg(nACQRT100::kSampleClockDivider), 0, &status);
+  map_->flush(tTovanDigitizerRegisterMap::reg(nACQRT100::kSampleClockDivider), 0, &status);
 }
 
 }  // namespace nDGZRT4ACQRT100

@@ -34,7 +34,7 @@ u32 tUSBTemperatureSensor::readTemperature(tStatus2& status) {
   map_->setAndFlush(tHarloDaughtercardRegMap::kSensorEnable, 0, 0, &status);
   // The card converts while the sensor bit is clear.
   nKOSVA::tTimerTimeWasterSleep::instance().waste(1);
-  const u32 reading = map_->refresh(map_->reg(nACQRT100::kTemperatureRead), &status);
+  const u32 reading = map_->refresh(tHarloDaughtercardRegMap::reg(nACQRT100::kTemperatureRead), &status);
   map_->setAndFlush(tHarloDaughtercardRegMap::kSensorEnable, 1, 0, &status);
   return (reading >> 21) & 0x3FF;
 }

@@ -39,6 +39,8 @@ class tTemperatureSensor
     source_ = source;
     sourceTag_ = tag;
   }
+  void* source() const { return source_; }
+  u32 sourceTag() const { return sourceTag_; }
   virtual u32 readTemperature(tStatus2& status) = 0;
 
  private:

@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 
-#include "platform/rslay/tResourcePool.h"
 
 namespace nDGZRT4ACQRT100 {
 
@@ -75,7 +74,6 @@ void tHarloMacroSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* sett
     if (lock_ == nullptr) return status.raise(code < 0 ? code : nERTRC100::kStatusAllocationFailed);
   }
   runtimeFacade_ = runtimeFacade;
-  resourcePool_ = nRSLAY100::tResourcePool::instance(status);
   reserver_.setRuntimeFacade(runtimeFacade);
   deploy(settings, status);
   cancelRequested_ = 0;

@@ -119,7 +119,6 @@ class tHarloMacroSupervisor
   u64 dataBlockUserAddress_ = 0;
   iHarloDataFetcher* fetcher_ = nullptr;
   nRSLAY100::iRuntimeFacade* runtimeFacade_ = nullptr;
-  nRSLAY100::tResourcePool* resourcePool_ = nullptr;
   tGroupedKSettings* settings_ = nullptr;  // owned
   // Set by requestCancel from any thread, read by a fetch that waits.
   std::atomic<u32> cancelRequested_{0};

@@ -2,7 +2,6 @@
 
 namespace nACQRT100 {
 
-using nDGZRT4ACQRT100::tHarloMacroSupervisor;
 using nRSLAY110::kEventKindDone;
 using nRSLAY110::kEventKindError;
 
