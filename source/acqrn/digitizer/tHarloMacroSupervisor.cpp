@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 
-
 namespace nDGZRT4ACQRT100 {
 
 namespace {
