@@ -59,8 +59,11 @@ inline constexpr i32 kStatusWrongClass = -89000;
 inline constexpr i32 kStatusActionNotDone = -224606;
 inline constexpr i32 kStatusDeviceOffline = -200324;
 inline constexpr i32 kStatusDeviceNotSupported = -223747;  // a product no table lists
-inline constexpr i32 kStatusResourceReserved = -200022;    // a singular resource is reserved already
-inline constexpr i32 kStatusStreamBufferFull = -200222;    // a stream buffer took fewer samples than given
+// The board's serial link engine is in the wrong state for the request (disabled for a transfer,
+// enabled for software timing).
+inline constexpr i32 kStatusLinkEngineState = -223748;
+inline constexpr i32 kStatusResourceReserved = -200022;  // a singular resource is reserved already
+inline constexpr i32 kStatusStreamBufferFull = -200222;  // a stream buffer took fewer samples than given
 // Something a request must carry is absent: a channel's range, a capability table, a header.
 inline constexpr i32 kStatusMissingReference = -223749;
 // A single-channel mode of the front end with more than one channel in its list.

@@ -4,7 +4,10 @@ namespace nACQSIM {
 
 namespace {
 constexpr u32 kPFILines = 0xFFFF;
-}
+constexpr u32 kEngineEnabled = 0x80;
+constexpr u32 kTransferStart = 0x40;
+constexpr u32 kLinkPath1 = 0x04;
+}  // namespace
 
 tVirtualDigitalLines::tVirtualDigitalLines(tVirtualPciBoard& board) { board.addModel(*this); }
 
@@ -28,6 +31,11 @@ u32 tVirtualDigitalLines::pfiLevels() {
   return pfi_.levels() & kPFILines;
 }
 
+u32 tVirtualDigitalLines::linkTransfers() {
+  std::lock_guard guard(lock_);
+  return transfers_;
+}
+
 bool tVirtualDigitalLines::readRegister(tSpaceId space, u32 offset, u32 width, u32& value) {
   if (space != tSpaceId::controller) return false;
   std::lock_guard guard(lock_);
@@ -37,6 +45,17 @@ bool tVirtualDigitalLines::readRegister(tSpaceId space, u32 offset, u32 width, u
   }
   if (offset == kPFIState && width == 16) {
     value = pfi_.levels() & kPFILines;
+    return true;
+  }
+  // The link's registers answer only while the link is in use; otherwise they are the board's.
+  if ((linkControl_ & (kEngineEnabled | kLinkPath1)) == 0 || width != 8) return false;
+  if (offset == kLinkDataIn) {
+    value = linkIn_;
+    return true;
+  }
+  if (offset == kEngineStatus) {
+    value = busyPolls_ > 0 ? 1 : 0;
+    if (busyPolls_ > 0) --busyPolls_;
     return true;
   }
   return false;
@@ -49,6 +68,15 @@ void tVirtualDigitalLines::writeRegister(tSpaceId space, u32 offset, u32 width, 
   if (width == 32 && offset == kPort0Direction) port0_.direction = value;
   if (width == 16 && offset == kPFIOutput) pfi_.output = value;
   if (width == 16 && offset == kPFIDirection) pfi_.direction = value;
+  if (width == 8 && offset == kLinkDataOut) linkOut_ = value;
+  if (width == 8 && offset == kLinkControl) {
+    linkControl_ = value;
+    if ((value & (kEngineEnabled | kTransferStart)) == (kEngineEnabled | kTransferStart)) {
+      linkIn_ = ~linkOut_ & 0xFF;
+      busyPolls_ = 1;
+      ++transfers_;
+    }
+  }
 }
 
 }  // namespace nACQSIM

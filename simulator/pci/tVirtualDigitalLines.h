@@ -1,7 +1,8 @@
 #pragma once
 // The static digital lines of a virtual PCI board: port 0 (32 lines) and the 16 PFI lines. A line
 // set as an output drives its output value and reads it back; an input reads what the test drives
-// onto it (0 until driven).
+// onto it (0 until driven). The serial link to an attached chassis answers each byte with its
+// complement; a transfer stays busy for one status poll.
 #include <mutex>
 
 #include "simulator/pci/tVirtualPciBoard.h"
@@ -15,6 +16,11 @@ class tVirtualDigitalLines final : public iRegisterModel {
   static constexpr u32 kPFIState = 0x1DC;
   static constexpr u32 kPFIOutput = 0x1DE;
   static constexpr u32 kPFIDirection = 0x172;
+  static constexpr u32 kLinkControl = 0x013;
+  static constexpr u32 kLinkDataOut = 0x011;
+  static constexpr u32 kLinkDataIn = 0x009;
+  static constexpr u32 kEngineStatus = 0x007;
+  static constexpr u32 kLinkRouting = 0x21C;
 
   // Joins the board as a register model.
   explicit tVirtualDigitalLines(tVirtualPciBoard& board);
@@ -25,6 +31,8 @@ class tVirtualDigitalLines final : public iRegisterModel {
   // The levels on the lines: outputs drive, inputs show what is driven.
   u32 port0Levels();
   u32 pfiLevels();
+  // Bytes the chassis received over the link.
+  u32 linkTransfers();
 
   bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
@@ -41,6 +49,11 @@ class tVirtualDigitalLines final : public iRegisterModel {
   std::mutex lock_;  // guards both ports; the board calls with its own lock held
   tPort port0_;
   tPort pfi_;
+  u32 linkControl_ = 0;
+  u32 linkOut_ = 0;
+  u32 linkIn_ = 0xFF;
+  u32 busyPolls_ = 0;
+  u32 transfers_ = 0;
 };
 
 }  // namespace nACQSIM
