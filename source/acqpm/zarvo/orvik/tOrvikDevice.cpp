@@ -63,12 +63,16 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
   syncContext_.busType = static_cast<u32>(board_->bus->kind);
   freqOut_ =
       nERTRC100::makeOwned<nACQPM::tZarvoFreqOutPrimitive>(status, &syncContext_, busResources_->map());
+  if (board_->digital != nullptr)
+    dio_ =
+        nERTRC100::makeOwned<nACQPM::tDIOSubsystem>(status, busResources_->map(), *board_->digital, status);
   nACQPM::tOrvikCalDeviceFunctions::createEEPROM(board_, busResources_->map(), busResources_->bus(),
                                                  calibration_, context != nullptr ? context->simulated : 0,
                                                  status);
 }
 
 tOrvikDevice::~tOrvikDevice() {
+  dio_.reset();
   freqOut_.reset();
   calibration_.calPWM.reset();
   calibration_.facade.reset();

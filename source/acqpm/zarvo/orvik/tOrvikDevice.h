@@ -9,6 +9,7 @@
 #include "source/acqpm/zarvo/ai/tZarvoAnalogTriggerPrimitive.h"
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
 #include "source/acqpm/zarvo/orvik/tOrvikCalDeviceFunctions.h"
+#include "source/acqpm/zarvo/tDIOSubsystem.h"
 #include "source/acqpm/zarvo/tZarvoFreqOutPrimitive.h"
 #include "source/acqrl/tZarvoBusResources.h"
 
@@ -52,6 +53,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   // Null on a board without an analog trigger.
   nACQPM::tZarvoAnalogTriggerPrimitive* analogTrigger() const { return analogTrigger_.get(); }
   nACQPM::tZarvoFreqOutPrimitive* freqOut() const { return freqOut_.get(); }
+  // Null on a board without static digital lines.
+  nACQPM::tDIOSubsystem* digitalSubsystem() const { return dio_.get(); }
   // The factory of sync objects that the board's primitives share.
   const nACQPM::tDeviceSyncContext& syncContext() const { return syncContext_; }
 
@@ -72,6 +75,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   std::unique_ptr<nACQPM::tZarvoAnalogTriggerPrimitive> analogTrigger_;
   nACQPM::tDeviceSyncContext syncContext_;
   std::unique_ptr<nACQPM::tZarvoFreqOutPrimitive> freqOut_;
+  std::unique_ptr<nACQPM::tDIOSubsystem> dio_;
 };
 
 }  // namespace nACQRT100

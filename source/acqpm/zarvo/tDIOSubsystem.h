@@ -1,0 +1,44 @@
+#pragma once
+// Builds and owns the static digital primitives of a PCI or PXI board of the second family: the two
+// ports and, on a board with hardware-timed digital I/O, the chassis link's serial engine, software
+// timing, routing and comm lines. A board whose ports have 6 and 4 lines has no port 0: it gets the
+// input-only and output-only PFI ports, and a routing primitive without a port.
+#include <memory>
+
+#include "source/acqpm/zarvo/tZarvoDigitalPortPrimitives.h"
+#include "source/acqpm/zarvo/tZarvoPlovexPrimitives.h"
+#include "source/records/tOrvikBoardDescription.h"
+
+namespace nACQPM {
+
+class tDIOSubsystem final : public nKOSVA::tAllocated {
+ public:
+  // A failure of a primitive's construction stays in the status and skips what follows; what was
+  // built is released by the destructor.
+  tDIOSubsystem(nACQRT100::tZarvo* map, const nACQRT100::tDigitalDescription& digital, tStatus2& status);
+  // Releases in this order: software timing, the serial engine, the comm lines, the routing, the
+  // ports from the last to the first.
+  ~tDIOSubsystem();
+  tDIOSubsystem(const tDIOSubsystem&) = delete;
+  tDIOSubsystem& operator=(const tDIOSubsystem&) = delete;
+
+  // A primitive these boards do not have: -50256 and null.
+  nOBMOD100::tObject* getOptionalPrimitive(tStatus2& status);
+  nDIGPM100::iImmedDigPrim* getPortPrimitive(u32 index) const {
+    return index < 2 ? ports_[index].get() : nullptr;
+  }
+  // Null on a board without hardware-timed digital I/O.
+  tZarvoPlovexCommLinesPrimitive* getTimingEngine() const { return timingEngine_.get(); }
+  tZarvoCommRoutingPrimitive* getCommRouting() const { return commRouting_.get(); }
+  tZarvoSWTimingControllerPrimitive* getSWTimingController() const { return swTiming_.get(); }
+  tZarvoHWTimingControllerPrimitive* getHWTimingController() const { return hwTiming_.get(); }
+
+ private:
+  std::unique_ptr<nDIGPM100::iImmedDigPrim> ports_[2];
+  std::unique_ptr<tZarvoHWTimingControllerPrimitive> hwTiming_;
+  std::unique_ptr<tZarvoSWTimingControllerPrimitive> swTiming_;
+  std::unique_ptr<tZarvoCommRoutingPrimitive> commRouting_;
+  std::unique_ptr<tZarvoPlovexCommLinesPrimitive> timingEngine_;
+};
+
+}  // namespace nACQPM

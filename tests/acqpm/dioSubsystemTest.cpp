@@ -1,0 +1,68 @@
+// The static digital primitives that the digital subsystem builds for each kind of board.
+#include <gtest/gtest.h>
+
+#include "simulator/pci/tVirtualDigitalLines.h"
+#include "source/acqpm/zarvo/tDIOSubsystem.h"
+#include "tests/acqpm/zarvoBoard.h"
+
+namespace {
+
+using namespace nACQTEST;
+using nERTRC100::tStatus2;
+
+class DIOSubsystemTest : public tZarvoBoard {
+ protected:
+  nACQSIM::tVirtualDigitalLines lines_{board_};
+};
+
+TEST_F(DIOSubsystemTest, AHardwareTimedBoardGetsTheLinkOverPort0) {
+  nACQRT100::tDigitalDescription digital;
+  digital.ports = {{{0, 32}, {1, 16}}};
+  digital.hardwareTimed = 1;
+  nACQPM::tDIOSubsystem dio(&map(), digital, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_NE(nOBMOD100::cast<nACQPM::tZarvoDigitalPort0Primitive>(dio.getPortPrimitive(0)), nullptr);
+  EXPECT_NE(nOBMOD100::cast<nACQPM::tZarvoPFIDigitalPortPrimitive>(dio.getPortPrimitive(1)), nullptr);
+  ASSERT_NE(dio.getHWTimingController(), nullptr);
+  ASSERT_NE(dio.getSWTimingController(), nullptr);
+  ASSERT_NE(dio.getTimingEngine(), nullptr);
+  ASSERT_NE(dio.getCommRouting(), nullptr);
+
+  // The routing drives the link lines through port 0.
+  struct tAll final : nDIGRN100::iDigitalLineReserver {
+    void reserve(u32, tStatus2&) override {}
+    void release(u32, tStatus2&) override {}
+  } reserver;
+  dio.getCommRouting()->setLineReserver(&reserver, status_);
+  dio.getCommRouting()->setPFIReserver(&reserver, status_);
+  dio.getCommRouting()->route(1, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  dio.getPortPrimitive(0)->write(0x7, 0x5, status_);
+  EXPECT_EQ(lines_.port0Levels() & 0x17, 0x5u);
+  dio.getCommRouting()->unrouteAll(status_);
+  EXPECT_EQ(dio.getCommRouting()->reservedLines(), 0u);
+
+  tStatus2 optional;
+  EXPECT_EQ(dio.getOptionalPrimitive(optional), nullptr);
+  EXPECT_EQ(optional.getCode(), -50256);
+}
+
+TEST_F(DIOSubsystemTest, ABoardWithSixAndFourLinesHasNoPort0) {
+  nACQRT100::tDigitalDescription digital;
+  digital.ports = {{{0, 6}, {1, 4}}};
+  nACQPM::tDIOSubsystem dio(&map(), digital, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_NE(nOBMOD100::cast<nACQPM::tZarvoPFIInputLinesPrimitive>(dio.getPortPrimitive(0)), nullptr);
+  EXPECT_NE(nOBMOD100::cast<nACQPM::tZarvoPFIOutputLinesPrimitive>(dio.getPortPrimitive(1)), nullptr);
+  EXPECT_EQ(dio.getHWTimingController(), nullptr);
+  EXPECT_EQ(dio.getSWTimingController(), nullptr);
+  EXPECT_EQ(dio.getTimingEngine(), nullptr);
+  EXPECT_EQ(dio.getCommRouting(), nullptr);
+
+  tStatus2 failed;
+  failed.raise(-50352);
+  nACQPM::tDIOSubsystem none(&map(), digital, failed);
+  EXPECT_EQ(none.getPortPrimitive(0), nullptr);
+}
+
+}  // namespace
