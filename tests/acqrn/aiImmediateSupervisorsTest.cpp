@@ -11,6 +11,7 @@
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
+#include "platform/schda/tSchedulerActionSupervisor.h"
 #include "source/acqpm/zarvo/ai/tZarvoAIImmediateDMATransferPrimitive.h"
 #include "source/acqrn/ai/tAIImmediateDMATransferSupervisor.h"
 #include "source/acqrn/ai/tAIImmediateTransferSupervisor.h"
@@ -385,6 +386,33 @@ TEST_F(AIImmediateDMASupervisorTest, AReadMovesNoSamplesAndACancelEndsTheTransfe
   transfer_.detach(down);
   runner.stop(down);
   EXPECT_TRUE(down.isSuccess()) << down.getCode();
+}
+
+TEST_F(AIImmediateDMASupervisorTest,
+       TheSchedulerActionOfTheTaskReachesThePrimitiveWhileItsResourcesAreLinked) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  nSCHDA100::tSchedulerActionSettings actionSettings;
+  actionSettings.setRuntimePrimitiveID(9);
+  runner.addSupervisor("nSCHDA100::tSchedulerActionSupervisor", written(actionSettings), status, kNone);
+  settings_.schedulerActionSupervisorKey = 9;
+  started(runner, status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  auto* scheduler = nOBMOD100::cast<nSCHDA100::tSchedulerActionSupervisor>(runner.getMap().find(9));
+  ASSERT_NE(scheduler, nullptr);
+  EXPECT_NE(transfer_.getSchedulerAction(), nullptr);
+  EXPECT_EQ(transfer_.getSchedulerAction(), scheduler->getAction());
+  runner.stop(status);
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_EQ(transfer_.getSchedulerAction(), nullptr);
+
+  // A key that names no scheduler-action supervisor fails the task at link.
+  settings_.schedulerActionSupervisorKey = 8;
+  tStatus2 wrong;
+  tTaskRunner other(wrong);
+  started(other, wrong);
+  EXPECT_EQ(wrong.getCode(), -89000);
+  EXPECT_EQ(strategy_.reservedCount(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
+#include "platform/schda/tSchedulerActionSupervisor.h"
 #include "source/acqpm/zarvo/ai/tAIScanningFrontEndPrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAIDeviceFIFOPrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAITimingControllerPrimitive.h"
@@ -15,6 +16,7 @@
 #include "source/acqrn/ai/tBaseAITimingControllerSupervisor.h"
 #include "source/acqrn/ai/tBaseAI_ADCSupervisor.h"
 #include "tests/acqpm/zarvoBoard.h"
+#include "tests/acqrn/refusingPool.h"
 #include "tests/acqrn/registeredClasses.h"
 
 namespace {
@@ -300,6 +302,46 @@ TEST_F(AISupervisorsTest, TheTimingControllerIsConfiguredWheneverItIsHeldAndLink
       other, "nACQRT100::tBaseAITimingControllerSupervisor", timingSettings_, wrong);
   EXPECT_EQ(wrong.getCode(), -89000);
   EXPECT_EQ(misnamed.getState(), 10);
+}
+
+TEST_F(AISupervisorsTest, TheSchedulerActionReachesTheHeldTimingControllerWhileItsResourcesAreLinked) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  nSCHDA100::tSchedulerActionSettings actionSettings;
+  actionSettings.setRuntimePrimitiveID(9);
+  runner.addSupervisor("nSCHDA100::tSchedulerActionSupervisor", written(actionSettings), status);
+  auto* scheduler = nOBMOD100::cast<nSCHDA100::tSchedulerActionSupervisor>(runner.getMap().find(9));
+  ASSERT_NE(scheduler, nullptr);
+  scheduler->initialize(&actionSettings, &runner.getFacade(), status);
+  timingSettings_.schedulerActionSupervisorKey = 9;
+  auto& supervisor = reserved<tBaseAITimingControllerSupervisor>(
+      runner, "nACQRT100::tBaseAITimingControllerSupervisor", timingSettings_, status);
+  EXPECT_EQ(timing_.getSchedulerAction(), nullptr);
+  supervisor.linkResource(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_EQ(timing_.getSchedulerAction(), scheduler->getAction());
+  EXPECT_NE(timing_.getSchedulerAction(), nullptr);
+  supervisor.unlinkResource(status);
+  EXPECT_EQ(timing_.getSchedulerAction(), nullptr);
+  supervisor.releaseResource(status);
+  supervisor.unlink(status);
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+
+  // Linked to the scheduler but holding nothing: the step that hands over the action fails.
+  tTaskRunner empty(status);
+  empty.addSupervisor("nSCHDA100::tSchedulerActionSupervisor", written(actionSettings), status);
+  tStatus2 refused;
+  tResourcePool& pool = *tResourcePool::instance(refused);
+  pool.removeResource(&timingSettings_.identifier, refused, 1);
+  nACQTEST::tRefusingPool nothing;
+  pool.addResource(&timingSettings_.identifier, &nothing, refused);
+  auto& bare = reserved<tBaseAITimingControllerSupervisor>(
+      empty, "nACQRT100::tBaseAITimingControllerSupervisor", timingSettings_, refused);
+  bare.linkResource(refused);
+  EXPECT_EQ(refused.getCode(), -50004);
+  EXPECT_EQ(bare.getState(), 30);
+  pool.removeResource(&timingSettings_.identifier, status, 1);
+  pool.addResource(&timingSettings_.identifier, &timingPool_, status);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "source/acqrn/ai/tBaseAI_WFNSCSupervisor.h"
 #include "tests/acqpm/fakeTimingEvents.h"
 #include "tests/acqpm/zarvoBoard.h"
+#include "tests/acqrn/refusingPool.h"
 
 namespace {
 
@@ -68,24 +69,6 @@ std::vector<u32> expectedSamples(u32 scans) {
       samples.push_back(tVirtualAnalogInput::sampleValue(channel, scan));
   return samples;
 }
-
-// A pool that grants nothing, without an error, as a framework's pool may.
-class tRefusingPool final
-    : public nOBMOD100::tClassHead<tRefusingPool, "tRefusingPool", nRSLAY100::tLeafResourcePool> {
- public:
-  u32 isReserved() const override { return 0; }
-  nRSLAY100::iReservationStrategy& getStrategy() override { return strategy_; }
-
- private:
-  class tRefuse final : public nRSLAY100::iReservationStrategy {
-   public:
-    u32 reserve(const nRSLAY100::iResourceIdentifier* /*identifier*/, tStatus2& /*status*/) override {
-      return 0;
-    }
-    void release(const nRSLAY100::iResourceIdentifier* /*identifier*/, tStatus2& /*status*/) override {}
-  };
-  tRefuse strategy_;
-};
 
 class AITransferSupervisorsTest : public nACQTEST::tZarvoBoard {
  protected:
@@ -656,7 +639,7 @@ TEST_F(AITransferSupervisorsTest, AWaitNeedsACommittedTaskAndItsTimeOutBlock) {
 TEST_F(AITransferSupervisorsTest, APoolThatGrantsNothingFailsTheStepThatNeedsThePrimitive) {
   tStatus2 status;
   tResourcePool& pool = *tResourcePool::instance(status);
-  tRefusingPool refusing;
+  nACQTEST::tRefusingPool refusing;
   for (nRSLAY100::tGeneralIdentifier* identifier :
        {&dmaSettings_.identifier, &interruptSettings_.identifier, &waitSettings_.identifier}) {
     pool.removeResource(identifier, status, 1);

@@ -91,6 +91,7 @@ class tBaseAIImmediateDMATransferPrimitive
 
   void setSoftwareAction(nRSLAY110::iSoftwareActionStreamWritable* action, tStatus2& status);
   void setSchedulerAction(nSCHDA100::iSchedulerAction* action) { schedulerAction_ = action; }
+  nSCHDA100::iSchedulerAction* getSchedulerAction() const { return schedulerAction_; }
 
   // Written by the supervisor.
   u64 configuration = 0;

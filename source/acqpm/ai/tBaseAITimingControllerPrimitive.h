@@ -66,6 +66,7 @@ class tBaseAITimingControllerPrimitive
 
   // Set and cleared by the supervisor's linker; null when none.
   void setSchedulerAction(nSCHDA100::iSchedulerAction* action) { schedulerAction_ = action; }
+  nSCHDA100::iSchedulerAction* getSchedulerAction() const { return schedulerAction_; }
 
   const nACQRT100::tAITimingConfig& record() const { return record_; }
   const std::array<i32, 24>& block() const { return record_.block.words; }
