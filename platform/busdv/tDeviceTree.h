@@ -170,6 +170,11 @@ class iDeviceTree {
   void subscribe(std::span<const tDeviceEventSubscription> subscriptions, nERTRC100::tStatus2& status);
   // Removes one registration equal to `subscription`; once it returns, its observer is not called.
   void unsubscribe(const tDeviceEventSubscription& subscription);
+  // The registrations held now.
+  std::size_t subscriptionCount() {
+    std::lock_guard guard(events_);
+    return subscriptions_.size();
+  }
 
   // The platform's events: every observer whose query selects the device's class.
   void startDevice(tDevice& device, nERTRC100::tStatus2& status);

@@ -275,8 +275,20 @@ TEST_F(OrvikDriverTest, AUSBBoardAnswersThePowerQuestionOnce) {
   driver->attach(guid_, 5, status);
   ASSERT_EQ(status.getCode(), 0);
   EXPECT_EQ(tree_.confirmPowerSuspend(*device_), 1u);
+  // The child list's four and the driver's one.
+  EXPECT_EQ(tree_.subscriptionCount(), 5u);
   destroy(driver);
+  EXPECT_EQ(tree_.subscriptionCount(), 0u);
   EXPECT_EQ(tree_.confirmPowerSuspend(*device_), 1u);
+
+  // A later attach that finds no device leaves the registration as it was, and destruction removes it.
+  driver = create();
+  tStatus2 missing;
+  driver->attach(guid_, 5, missing);
+  driver->attach(guid_, 77, missing);
+  EXPECT_EQ(missing.getCode(), -50300);
+  destroy(driver);
+  EXPECT_EQ(tree_.subscriptionCount(), 0u);
 }
 
 struct tHeld : nOBMOD100::tClassHead<tHeld, "test::tHeld"> {};

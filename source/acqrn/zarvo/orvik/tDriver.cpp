@@ -103,24 +103,20 @@ void tDriver::attach(const nOBMOD100::tGUID& device, u32 deviceNumber, tStatus2&
   createMessageDispatcher(status);
 }
 
-nBUSDV100::tDeviceEventSubscription tDriver::observerRegistration() const {
-  const u32 node = platformDevice_ != nullptr ? platformDevice_->node().number() : nBUSDV100::kNoDeviceQuery;
-  return {nBUSDV100::kDeviceEventConfirmPowerSuspend, 1, 0, node,
-          static_cast<nBUSDV100::iDeviceObserver*>(const_cast<tDriver*>(this))};
-}
-
 void tDriver::registerObserver(tStatus2& status) {
   nBUSDV100::iDeviceTree* tree = nBUSDV100::iDeviceTree::getDeviceTree();
   if (tree == nullptr || status.isFatal()) return;
-  const nBUSDV100::tDeviceEventSubscription registration = observerRegistration();
-  tree->subscribe({&registration, 1}, status);
+  observerRegistration_.target =
+      platformDevice_ != nullptr ? platformDevice_->node().number() : nBUSDV100::kNoDeviceQuery;
+  observerRegistration_.observer = static_cast<nBUSDV100::iDeviceObserver*>(this);
+  tree->subscribe({&observerRegistration_, 1}, status);
   observerRegistered_ = status.isNotFatal();
 }
 
 void tDriver::unregisterObserver() {
   nBUSDV100::iDeviceTree* tree = nBUSDV100::iDeviceTree::getDeviceTree();
   if (!observerRegistered_ || tree == nullptr) return;
-  tree->unsubscribe(observerRegistration());
+  tree->unsubscribe(observerRegistration_);
   observerRegistered_ = false;
 }
 

@@ -90,7 +90,6 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
 
   void registerObserver(tStatus2& status);
   void unregisterObserver();
-  nBUSDV100::tDeviceEventSubscription observerRegistration() const;
   void writeQuery(nRSLAY100::iControlParameterBlock* out, u32 value, tStatus2& status);
   void addPool(const char* name, u32 number, nOBMOD100::tObject* held, tStatus2& status);
   void addPool(const char* name, u32 number, std::unique_ptr<nRSLAY100::iLeafResourcePool> pool,
@@ -101,6 +100,10 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   nOBMOD100::tGUID guid_;
   u32 deviceNumber_ = 0xFFFFFFFF;
   nBUSDV100::tDevice* platformDevice_ = nullptr;
+  // As handed to the device tree, so that unregistering names the same record even when a later
+  // attach found no device.
+  nBUSDV100::tDeviceEventSubscription observerRegistration_{nBUSDV100::kDeviceEventConfirmPowerSuspend, 1, 0,
+                                                            nBUSDV100::kNoDeviceQuery, nullptr};
   bool observerRegistered_ = false;
   nKOSVA::tSyncAtomicU32 outstanding_{0};
   const tOrvikBoardDescription* board_ = nullptr;
