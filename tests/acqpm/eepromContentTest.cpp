@@ -48,6 +48,8 @@ TEST(EEPROMContentMapTest, LocatesCoefficientsScalarsTextsAndEntries) {
       {2, 1, 1, nullptr, 3, 1183, 4, 0},
       {4, 1, 0, &halfVolt, 0, 1120, 4, 0},
       {5, 1, 0, nullptr, 1, 1016, 1, 0},
+      // The record is not checked against the three records of the board.
+      {1, 1, 5, nullptr, 1, 1649, 4, 0},
       {3, 2, 1, &tenVolts, 0, 1000 + 16 + 372 + 49 + 17, 4, 0},
       {1, 2, 0, nullptr, 1, 1000 + 16 + 372 + 13, 4, 0},
       {1, 1, 0, &halfVolt, 0, 0, 0, -50003},

@@ -10,13 +10,24 @@ namespace {
 using namespace nACQTEST;
 using nERTRC100::tStatus2;
 
-class EEPROMDeviceTest : public tEEPROMBoard {};
+class EEPROMDeviceTest : public tEEPROMBoard {
+ protected:
+  EEPROMDeviceTest() {
+    board_.setReadValue(tSpaceId::chip, 192, 32, 0x11);
+    board_.setReadValue(tSpaceId::chip, 196, 32, 0x22);
+    board_.setReadValue(tSpaceId::chip, 244, 32, 0x33);
+    board_.setReadValue(tSpaceId::chip, 788, 32, 0x100);
+  }
+
+  // The chip's restore and set-up with the values above.
+  static std::vector<tAccess> restoreThenSetUp() {
+    return {chipWrite(196, 0x22),  chipWrite(192, 0x11), chipWrite(244, 0x33), kFlush,
+            chipRead(192, 0x11),   chipWrite(192, 0),    chipRead(196, 0x22),  chipRead(788, 0x100),
+            chipWrite(196, 0x18A), chipRead(244, 0x33),  chipWrite(244, 0),    kFlush};
+  }
+};
 
 TEST_F(EEPROMDeviceTest, ConstructionReadsThePartBetweenSetUpAndRestore) {
-  board_.setReadValue(tSpaceId::chip, 192, 32, 0x11);
-  board_.setReadValue(tSpaceId::chip, 196, 32, 0x22);
-  board_.setReadValue(tSpaceId::chip, 244, 32, 0x33);
-  board_.setReadValue(tSpaceId::chip, 788, 32, 0x100);
   board_.clearLog();
   nACQPM::tZarvoEEPROM device(&map(), &bus_, 0, status_);
   ASSERT_TRUE(status_.isSuccess());
@@ -56,6 +67,31 @@ TEST_F(EEPROMDeviceTest, DeviceWritesGoMostSignificantFirstAndSkipWhatThePartHol
   device->close(status_);
   EXPECT_TRUE(status_.isSuccess());
   EXPECT_EQ(part_.refusedCount(), 0u);
+}
+
+TEST_F(EEPROMDeviceTest, AByteGoesToThePartBetweenTheWriteEnableAndItsCompletionPoll) {
+  auto device = makeDevice();
+  device->openForWrite(status_);
+  const u8 value = 0x5A;
+  device->writeDevice(10, 1, &value, status_, 0);
+  ASSERT_TRUE(status_.isSuccess());
+  std::vector<tAccess> expected{eepromWrite(16, 130, 0x0006),
+                                chipRead(192, 0x11),
+                                chipWrite(192, 0),
+                                chipRead(196, 0x22),
+                                chipRead(788, 0x100),
+                                chipWrite(196, 0x18A),
+                                chipRead(244, 0x33),
+                                chipWrite(244, 0),
+                                kFlush,
+                                configWrite(15),
+                                eepromWrite(8, 1034, 0x5A)};
+  const std::vector<tAccess> wait = restoreThenSetUp();
+  expected.insert(expected.end(), wait.begin(), wait.begin() + 4);
+  expected.insert(expected.end(), {r16(0x84, 1), r16(0x84, 0)});
+  expected.insert(expected.end(), wait.begin() + 4, wait.end());
+  EXPECT_EQ(board_.accessLog(), expected);
+  EXPECT_EQ(part_.byte(10), 0x5A);
 }
 
 TEST_F(EEPROMDeviceTest, CachedWritesWaitForTheCommitAndADeviceReadDropsThem) {
@@ -199,7 +235,13 @@ TEST_F(EEPROMDeviceTest, ASimulatedPartIsNeverTouched) {
   const u8 value = 9;
   device->writeDevice(3, 1, &value, status_, 0);
   device->writeCached(4, 1, &value, status_, 0);
+  // The commit sends no byte but restores and sets up the chip as after one.
+  const std::size_t beforeCommit = board_.accessLog().size();
   device->commitPending(status_);
+  const std::vector<tAccess> log = board_.accessLog();
+  EXPECT_EQ(std::vector<tAccess>(log.begin() + static_cast<std::ptrdiff_t>(beforeCommit), log.end()),
+            restoreThenSetUp());
+  EXPECT_FALSE(device->isPending(4));
   device->close(status_);
   EXPECT_TRUE(status_.isSuccess());
   for (const tAccess& a : board_.accessLog()) {

@@ -152,11 +152,10 @@ void tZarvoEEPROM::commitPending(tStatus2& status) {
   if (mode_ != kOpenForWrite) return status.raise(kStatusNotWritable);
   while (!pending_.empty() && status.isNotFatal()) {
     const u32 address = pending_[0];
-    if (!isSimulated()) {
-      bus_->write8(eepromSpace_, kWindowBase + address, image_[address], kAccessWrite);
-      waitForWriteCompletion(status);
-      if (status.isFatal()) break;
-    }
+    // A simulated part takes no byte, but the chip goes through the restore and set-up of a write.
+    if (!isSimulated()) bus_->write8(eepromSpace_, kWindowBase + address, image_[address], kAccessWrite);
+    waitForWriteCompletion(status);
+    if (status.isFatal()) break;
     removePending(address);
   }
 }

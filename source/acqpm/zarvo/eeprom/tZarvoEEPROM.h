@@ -51,7 +51,8 @@ class tZarvoEEPROM final : public tBaseZarvoEEPROM {
   void chipSetUp(bool save, tStatus2& status);
   void chipRestore(tStatus2& status);
   void writeConfiguration(u32 value, tStatus2& status);
-  // Restores the chip, polls the part until it has taken the byte, and sets the chip up again.
+  // Restores the chip, polls the part until it has taken the byte (a simulated part is not polled),
+  // and sets the chip up again.
   void waitForWriteCompletion(tStatus2& status);
   void writeByte(u32 address, u8 value, tStatus2& status);
   u8 readByte(u32 address, tStatus2& status);
