@@ -61,6 +61,7 @@ void tDMAChannel::start(u64 descriptorAddress, bool interrupt, tStatus2& status)
   }
   write(kChannelDescriptorAddress, u32(descriptorAddress));
   if (interrupt) writeControl(kControlEnableInterrupt);
+  firstTransferSignalled_.store(false);
   write(kChannelOperation, kOperationStart);
   running_.store(true);
 }
@@ -75,7 +76,28 @@ void tDMAChannel::stop(tStatus2& status) {
 
 bool tDMAChannel::isBlockDone() { return (read(kChannelStatus) & kStatusBlockDone) != 0; }
 
-void tDMAChannel::acknowledgeBlock() { write(kChannelOperation, kOperationAcknowledge); }
+void tDMAChannel::acknowledgeBlock() {
+  write(kChannelOperation, kOperationAcknowledge);
+  iDMACompletionTarget* target = firstTransferTarget_.load();
+  if (target != nullptr && !firstTransferSignalled_.exchange(true)) target->signalFirstTransfer();
+}
+
+void tDMAChannel::registerCompletion(const tDMACompletionRecord& record, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (record.kind != kCompletionFirstTransfer || record.target == nullptr) {
+    status.raise(nERTRC100::kStatusValueOutOfRange);
+    return;
+  }
+  iDMACompletionTarget* expected = nullptr;
+  if (!firstTransferTarget_.compare_exchange_strong(expected, record.target))
+    status.raise(nERTRC100::kStatusAlreadyReserved);
+}
+
+void tDMAChannel::unregisterCompletion(const tDMACompletionRecord& record, tStatus2& status) {
+  if (status.isFatal()) return;
+  iDMACompletionTarget* expected = record.target;
+  firstTransferTarget_.compare_exchange_strong(expected, nullptr);
+}
 
 u32 tDMAChannel::getTransferCount() {
   write(kChannelOperation, kOperationLatch);

@@ -59,6 +59,23 @@ inline constexpr u32 kDescriptorConfigMask =
 
 class iDMAChannelProvider;
 
+// Told by its channel when the first block after a start has been transferred.
+class iDMACompletionTarget {
+ public:
+  virtual void signalFirstTransfer() = 0;
+
+ protected:
+  ~iDMACompletionTarget() = default;
+};
+
+// What a transfer primitive registers with its channel; kind 4 names a first-transfer target.
+struct tDMACompletionRecord {
+  u32 kind = 0;
+  iDMACompletionTarget* target = nullptr;
+  bool operator==(const tDMACompletionRecord&) const = default;
+};
+inline constexpr u32 kCompletionFirstTransfer = 4;
+
 class tDMAChannel : public nKOSVA::tAllocated {
  public:
   tDMAChannel(iDMAChannelProvider& provider, nBUSDV100::tBus& bus, u32 number, u32 window)
@@ -91,6 +108,11 @@ class tDMAChannel : public nKOSVA::tAllocated {
   // The bytes copied since configureRing.
   u32 getTransferCount();
 
+  // One record at a time: -50103 while another is registered, -50005 for a kind other than 4.
+  // Unregistering a record that is not the registered one changes nothing. Configuration path only.
+  void registerCompletion(const tDMACompletionRecord& record, tStatus2& status);
+  void unregisterCompletion(const tDMACompletionRecord& record, tStatus2& status);
+
  private:
   void writeControl(u32 bits);
 
@@ -100,6 +122,8 @@ class tDMAChannel : public nKOSVA::tAllocated {
   u32 window_;
   u32 control_ = 0;  // softcopy of the control register; changed on the configuration path only
   std::atomic<bool> running_{false};
+  std::atomic<iDMACompletionTarget*> firstTransferTarget_{nullptr};
+  std::atomic<bool> firstTransferSignalled_{false};
 };
 
 // Code of a channel's interrupt: answers 0 when the interrupt is not its channel's, else nonzero.

@@ -88,6 +88,28 @@ inline constexpr i32 kStatusDrainExceededFIFO = -200714;
 inline constexpr i32 kStatusReadLate = -209800;
 // A stream operation that the supervisor's stream does not offer.
 inline constexpr i32 kStatusStreamOperationUnsupported = -200455;
+// A DAC's reference names its own channel or a source that does not exist.
+inline constexpr i32 kStatusDACReferenceInvalid = -200153;
+// A DAC's offset source is missing, or one that the channel cannot take.
+inline constexpr i32 kStatusDACOffsetMissing = -200269;
+inline constexpr i32 kStatusDACOffsetInvalid = -200268;
+// An offset selection that names nothing: the plain failure code.
+inline constexpr i32 kStatusPlainFailure = -1;
+// The output FIFO ran empty during a generation.
+inline constexpr i32 kStatusOutputFIFOEmpty = -200016;
+// The output hardware reported an update it could not serve.
+inline constexpr i32 kStatusOutputUpdateError = -200018;
+// The data source ended before the generation's count, at the start or while refilling.
+inline constexpr i32 kStatusOutputSourceShortAtStart = -200166;
+inline constexpr i32 kStatusOutputSourceStarved = -200290;
+// A software write the output FIFO cannot take now.
+inline constexpr i32 kStatusOutputWriteRefused = -200795;
+// A new update interval while the hardware has not yet taken the previous one.
+inline constexpr i32 kStatusIntervalSwitchPending = -201261;
+// A wait for the next sample clock ended by a cancel.
+inline constexpr i32 kStatusWaitCancelled = -224608;
+// A stream operation the output stream does not offer.
+inline constexpr i32 kStatusStreamOperationRefused = -200454;
 inline constexpr i32 kStatusEEPROMFieldSizeZero = -228910;
 inline constexpr i32 kStatusEEPROMFieldTypeInvalid = -228914;
 inline constexpr i32 kStatusEEPROMFieldSizeMismatch = -228915;
@@ -126,6 +148,8 @@ inline constexpr i32 kStatusFetchCancelled = kStatusReservationCancelled;
 inline constexpr i32 kWarningClockWentBack = 50202;
 // A counted acquisition stopped before it reached its count.
 inline constexpr i32 kWarningStoppedEarly = 200010;
+// A software update written while an update interrupt was still pending.
+inline constexpr i32 kWarningUpdatePending = 209801;
 // A late sample clock, where the task takes lateness as a warning.
 inline constexpr i32 kWarningSampleClockLate = 209802;
 // A late immediate read, where the task takes lateness as a warning.

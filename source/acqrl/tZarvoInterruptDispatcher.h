@@ -138,6 +138,8 @@ class tZarvoInterruptDispatcher : public nKOSVA::tAllocated {
 
   bool isConnected();
   bool isPending(u32 source) const { return source < kSourceCount && pending_[source] != 0; }
+  // Whether the source is enabled; to be asked at interrupt level or with the interrupt lock held.
+  bool isEnabled(u32 source) const { return source < kSourceCount && enabled_[source]; }
 
  private:
   class tPrimary final : public nIRQSV100::iInterruptHandler {
