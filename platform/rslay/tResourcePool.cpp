@@ -87,6 +87,9 @@ void tResourcePool::removeResource(const iResourceIdentifier* identifier, tStatu
     entries_.erase(i);
     nOBMOD100::deleteObject(entry.identifier);
   }
+  // The pool of pools lives as long as the process: once empty it keeps no storage of the devices
+  // that were in it.
+  if (entries_.empty()) entries_ = {};
 }
 
 iResourcePool* tResourcePool::reserveResource(const iResourceIdentifier* identifier, iRuntimeFacade* facade,

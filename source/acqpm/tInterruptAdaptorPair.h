@@ -73,6 +73,18 @@ class tInterruptAdaptorPair {
   u32 connected_ = 0;
 };
 
+// Disconnects every connected pair from its source, pair k from sources[k]; each outcome is merged
+// into `status`, so that one failure does not keep the others connected.
+template <std::size_t N>
+void disconnectAll(tInterruptAdaptorPair (&pairs)[N], const u32 (&sources)[N],
+                   tZarvoInterruptDispatcher& dispatcher, tStatus2& status) {
+  for (std::size_t k = 0; k < N; ++k) {
+    tStatus2 scratch;
+    pairs[k].disconnect(dispatcher, sources[k], scratch);
+    status.merge(scratch);
+  }
+}
+
 // Runs `call(status*)` with the board's interrupt lock held; an absent status runs it without one.
 template <class F>
 void underInterruptLock(tZarvoInterruptDispatcher& dispatcher, tStatus2* status, F&& call) {

@@ -31,6 +31,11 @@
 #include "source/acqrn/ao/tAO_DACSettings.h"
 #include "source/acqrn/ao/tAO_DACTransferSettings.h"
 #include "source/acqrn/ao/tAO_FIFOSettings.h"
+#include "source/acqrn/ao/tBaseAOGroundRefSupervisor.h"
+#include "source/acqrn/ao/tBaseAOTimingControllerSupervisor.h"
+#include "source/acqrn/ao/tBaseAO_DACSupervisor.h"
+#include "source/acqrn/ao/tBaseAO_DACTransferSupervisor.h"
+#include "source/acqrn/ao/tBaseAO_FIFOSupervisor.h"
 #include "source/acqrn/ao/tOutputDMATransferSettings.h"
 #include "source/acqrn/ao/tOutputTimingControllerSettings.h"
 #include "source/acqrn/aoRefactor/tAORefactorDACSettings.h"
@@ -100,6 +105,11 @@ using tCalibrationSupervisorClasses =
 
 // Digital I/O, change detection, line filters and the frequency output.
 using tDigitalSupervisorClasses = tClassList<tZarvoFREQOUTSupervisor>;
+
+// The supervisors of analog output on the register-level boards.
+using tAOSupervisorClasses =
+    tClassList<tBaseAO_DACSupervisor, tBaseAO_DACTransferSupervisor, tBaseAO_FIFOSupervisor,
+               tBaseAOGroundRefSupervisor, tBaseAOTimingControllerSupervisor>;
 
 // The settings classes and the module's identifiers.
 // clang-format off
@@ -190,9 +200,10 @@ constexpr auto kConstructorTable =
     joinTables(std::array<tStaticFunction, 2>{&initializeLifetimeCounter, &initializeCounterDeviceCatalog},
                registrationsOf(tRegisteredClasses{}), registrationsOf(tAISupervisorClasses{}),
                registrationsOf(tCalibrationSupervisorClasses{}), registrationsOf(tDigitalSupervisorClasses{}),
-               registrationsOf(tSettingsClasses{}), registrationsOf(tGeneralClasses{}),
-               registrationsOf(tDigitizerClasses{}), tCounterRuntimeClassNames::initializers(),
-               tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
+               registrationsOf(tAOSupervisorClasses{}), registrationsOf(tSettingsClasses{}),
+               registrationsOf(tGeneralClasses{}), registrationsOf(tDigitizerClasses{}),
+               tCounterRuntimeClassNames::initializers(), tPrimitiveNames::initializers(),
+               topographiesOf(tTopographies{}));
 
 }  // namespace
 

@@ -56,8 +56,9 @@ constexpr const char* kAOTerminals4[] = {"ao0", "ao1", "ao2", "ao3", nullptr};
 constexpr const char* kAOTerminals2[] = {"APFI0", "APFI1", nullptr};
 constexpr tAOTimingOptions kAOTiming{1, 0, 1, 0, 0};
 constexpr std::array<u32, 4> kUSBOutputTiming{1000, 100, 10, 1};
-constexpr tAOFIFODescription kAOFIFO8191{0, 8191, 4096, 4};
-constexpr tAOFIFODescription kAOFIFO2047{0, 2047, 1024, 2};
+// The refill never cuts its chunk to what is left of a generation, so the chunk is one sample.
+constexpr tAOFIFODescription kAOFIFO8191{0, 8191, 1, 4};
+constexpr tAOFIFODescription kAOFIFO2047{0, 2047, 1, 2};
 constexpr tAOFIFODescription kNoAOFIFO{0, 0, 0, 2};
 
 constexpr tAODescription kAO4{2, 4, kAOTerminals4, 1, 0, 1, 1, 0, &kAOTiming, nullptr, 0, &kAOFIFO8191};

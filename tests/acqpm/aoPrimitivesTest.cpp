@@ -435,3 +435,4 @@ TEST_F(tAOTest, ASubsystemBuildsTheDACsItsBoardHas) {
   EXPECT_EQ(status.getCode(), -50150);
   EXPECT_EQ(none.fifo(), nullptr);
 }
+

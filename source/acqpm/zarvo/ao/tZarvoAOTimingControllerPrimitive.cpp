@@ -49,7 +49,7 @@ tZarvoAOTimingControllerPrimitive::~tZarvoAOTimingControllerPrimitive() {
       if (dispatcher_->isEnabled(source)) disableSource(source, nullptr);
     }
   });
-  disconnectPairs(scratch);
+  disconnectAll(pairs_, kPairSources, *dispatcher_, scratch);
 }
 
 void tZarvoAOTimingControllerPrimitive::flushWrites(tStatus2* status) {
@@ -120,14 +120,6 @@ void tZarvoAOTimingControllerPrimitive::commit(tStatus2& status) {
   undoOnError(status, [&](tStatus2& scratch) { uncommit(scratch); });
 }
 
-void tZarvoAOTimingControllerPrimitive::disconnectPairs(tStatus2& status) {
-  for (u32 pair = 0; pair < kPairCount; ++pair) {
-    tStatus2 scratch;
-    pairs_[pair].disconnect(*dispatcher_, kPairSources[pair], scratch);
-    status.merge(scratch);
-  }
-}
-
 void tZarvoAOTimingControllerPrimitive::uncommit(tStatus2& status) {
   if (status.isFatal() || state_.isState1() != 0) return;
   if (state_.isState3() != 0 || state_.isState4() != 0) {
@@ -135,7 +127,7 @@ void tZarvoAOTimingControllerPrimitive::uncommit(tStatus2& status) {
     disarm(scratch);
     status.merge(scratch);
   }
-  disconnectPairs(status);
+  disconnectAll(pairs_, kPairSources, *dispatcher_, status);
   {
     tGroupLocks locks(*map_, {nReg::kTimebase, nReg::kMode}, &status);
     map_->strobe(nReg::kSequence, nReg::kSequenceOpen, &status);

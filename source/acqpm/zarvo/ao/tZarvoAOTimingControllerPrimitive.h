@@ -55,7 +55,6 @@ class tZarvoAOTimingControllerPrimitive final
   void flushWrites(tStatus2* status);
   // Latches a counter, reads it and releases the latch, with the counters' lock held by the caller.
   u32 latchAndRead(nACQRT100::nZarvo::tField latch, nACQRT100::nZarvo::tRegister counter, tStatus2& status);
-  void disconnectPairs(tStatus2& status);
   void disableSource(u32 source, tStatus2* status);
 
   nACQRT100::tZarvo* map_;

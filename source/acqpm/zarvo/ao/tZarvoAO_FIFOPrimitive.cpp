@@ -53,7 +53,7 @@ tZarvoAO_FIFOPrimitive::tZarvoAO_FIFOPrimitive(const nACQRT100::tAODescription* 
 tZarvoAO_FIFOPrimitive::~tZarvoAO_FIFOPrimitive() {
   tStatus2 scratch;
   disableSources(nullptr);
-  disconnectPairs(scratch);
+  disconnectAll(pairs_, kPairSources, *dispatcher_, scratch);
   nKOSVA::syncClose(registerLock_, nullptr);
 }
 
@@ -143,14 +143,6 @@ void tZarvoAO_FIFOPrimitive::commit(tStatus2& status) {
   undoOnError(status, [&](tStatus2& scratch) { uncommit(scratch); });
 }
 
-void tZarvoAO_FIFOPrimitive::disconnectPairs(tStatus2& status) {
-  for (u32 pair = 0; pair < kPairCount; ++pair) {
-    tStatus2 scratch;
-    pairs_[pair].disconnect(*dispatcher_, kPairSources[pair], scratch);
-    status.merge(scratch);
-  }
-}
-
 void tZarvoAO_FIFOPrimitive::uncommit(tStatus2& status) {
   if (status.isFatal() || state_.isState1() != 0) return;
   if (state_.isState3() != 0 || state_.isState4() != 0) {
@@ -158,7 +150,7 @@ void tZarvoAO_FIFOPrimitive::uncommit(tStatus2& status) {
     disarm(scratch);
     status.merge(scratch);
   }
-  disconnectPairs(status);
+  disconnectAll(pairs_, kPairSources, *dispatcher_, status);
   if (dataSourceKind == kSourceDMA) {
     tStatus2 scratch;
     {

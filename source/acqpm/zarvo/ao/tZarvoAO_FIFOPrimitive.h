@@ -58,7 +58,6 @@ class tZarvoAO_FIFOPrimitive final
   // Puts `code` into the final status unless it holds an error already.
   void fail(i32 code);
   void disableSources(tStatus2* status);
-  void disconnectPairs(tStatus2& status);
   void flushWrites(tStatus2* status);
   // The write of software-updated output, and whether a software write may go into the FIFO.
   void writeUpdated(const i16* data, u32 count, tStatus2& status);

@@ -23,6 +23,9 @@ constexpr tZarvoMap::tField kChannelBankRegister = wholeRegister(168);
 constexpr tZarvoMap::tField kDACRegisters[] = {wholeRegister(169), wholeRegister(170), wholeRegister(171),
                                                wholeRegister(172)};
 constexpr u32 kChannelBankThreshold = 64;
+// The analog-output timing controller's context flag: clear, so that its supervisor registers the
+// task's done and error events itself.
+constexpr u32 kAOEventsByTask = 0;
 
 bool isRegisterLevel(tBusKind kind) {
   return kind == tBusKind::pci || kind == tBusKind::pxi || kind == tBusKind::pcie || kind == tBusKind::pxie;
@@ -72,6 +75,7 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
 }
 
 tOrvikDevice::~tOrvikDevice() {
+  ao_.reset();
   dio_.reset();
   freqOut_.reset();
   calibration_.calPWM.reset();
@@ -109,7 +113,11 @@ void tOrvikDevice::initializeBusDevice(tStatus2& status) {
     status.raise(kStatusUnsupported);
     return;
   }
-  if (board_->cartridgeSlot != nullptr) status.raise(kStatusUnsupported);
+  if (board_->cartridgeSlot != nullptr) return status.raise(kStatusUnsupported);
+  if (board_->analogOutput != nullptr) {
+    ao_ = nERTRC100::makeOwned<nACQPM::tZarvoAOSubsystem>(status, board_->analogOutput, *busResources_,
+                                                          nullptr, kAOEventsByTask, status);
+  }
 }
 
 void tOrvikDevice::createAnalogInput(tStatus2& status) {

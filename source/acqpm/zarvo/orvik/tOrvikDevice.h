@@ -7,6 +7,7 @@
 #include "platform/obmod/tGUID.h"
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/ai/tZarvoAnalogTriggerPrimitive.h"
+#include "source/acqpm/zarvo/ao/tZarvoAOSubsystem.h"
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
 #include "source/acqpm/zarvo/orvik/tOrvikCalDeviceFunctions.h"
 #include "source/acqpm/zarvo/tDIOSubsystem.h"
@@ -47,6 +48,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tZarvoBusResources* busResources() const { return busResources_.get(); }
   const tOrvikAIPrimitives& aiPrimitives() const { return ai_; }
   nACQPM::tZarvoAISubsystem* aiSubsystem() const { return aiSubsystem_.get(); }
+  // Null on a board without analog output.
+  nACQPM::tZarvoAOSubsystem* aoSubsystem() const { return ao_.get(); }
   const nOBMOD100::tGUID& guid() const { return guid_; }
   // The EEPROM, its map, facade and the calibration PWM; empty on a board without calibration data.
   const nACQPM::tOrvikCalibrationObjects& calibration() const { return calibration_; }
@@ -76,6 +79,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tDeviceSyncContext syncContext_;
   std::unique_ptr<nACQPM::tZarvoFreqOutPrimitive> freqOut_;
   std::unique_ptr<nACQPM::tDIOSubsystem> dio_;
+  std::unique_ptr<nACQPM::tZarvoAOSubsystem> ao_;
 };
 
 }  // namespace nACQRT100

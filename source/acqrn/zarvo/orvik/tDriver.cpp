@@ -273,6 +273,14 @@ void tDriver::populate(tStatus2& status) {
   addPool(kFreqOutPoolName, 0, orvikDevice_->freqOut(), status);
   populatePowerup(status);
   populateCalibration(status);
+  // One pool per output channel's DAC, numbered by channel, and one each for the others.
+  if (const nACQPM::tZarvoAOSubsystem* ao = orvikDevice_->aoSubsystem()) {
+    for (u32 channel = 0; channel < ao->dacCount(); ++channel)
+      addPool("AO_DAC", channel, ao->dac(channel), status);
+    addPool("AO_FIFO", 0, ao->fifo(), status);
+    addPool("AOGroundRef", 0, ao->groundRef(), status);
+    addPool("AOTiming", 0, ao->timing(), status);
+  }
   if (status.isNotFatal()) populated_ = 1;
 }
 

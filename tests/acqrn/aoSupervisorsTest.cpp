@@ -1,0 +1,386 @@
+// The analog-output supervisors of the PCI boards, created by name from settings in their stream form
+// and driven by the task runner over the primitives of a virtual board's analog-output subsystem.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/obmod/tByteStream.h"
+#include "platform/rslay/tControlParameterBlock.h"
+#include "platform/rslay/tResourcePool.h"
+#include "platform/rslay/tTaskRunner.h"
+#include "source/acqpm/zarvo/ao/tZarvoAOSubsystem.h"
+#include "source/acqrn/ao/tBaseAOGroundRefSupervisor.h"
+#include "source/acqrn/ao/tBaseAOTimingControllerSupervisor.h"
+#include "source/acqrn/ao/tBaseAO_DACSupervisor.h"
+#include "source/acqrn/ao/tBaseAO_DACTransferSupervisor.h"
+#include "source/acqrn/ao/tBaseAO_FIFOSupervisor.h"
+#include "tests/acqpm/zarvoBoard.h"
+
+namespace {
+
+using namespace nACQRT100;
+using nACQSIM::tSpaceId;
+using nERTRC100::tStatus2;
+using nRSLAY100::tControlParameterBlock;
+using nRSLAY100::tResourcePool;
+using nRSLAY100::tTaskRunner;
+
+template <class T>
+struct tRegistered {
+  const nOBMOD100::tClassImplementation implementation{T::className(), &T::newInstance, T::deleter(),
+                                                       T::classID()};
+};
+
+template <class Settings>
+std::vector<u8> written(const Settings& settings) {
+  nOBMOD100::tByteStreamWriter writer;
+  i32 code = 0;
+  writer.writeObject(&settings, code);
+  EXPECT_EQ(code, 0);
+  return {writer.getBytes().begin(), writer.getBytes().end()};
+}
+
+u32 readU32(tControlParameterBlock& block) {
+  const tControlParameterBlock copy(std::span<const u8>(block.getData(), block.getSize()));
+  i32 code = 0;
+  return const_cast<tControlParameterBlock&>(copy).readU32(code);
+}
+
+class AOSupervisorsTest : public nACQTEST::tZarvoBoard {
+ protected:
+  AOSupervisorsTest() {
+    fifoDescription_ = {0, 8, 1, 4};
+    ao_.channelCount = 2;
+    ao_.fifo = &fifoDescription_;
+    ao_.timing = &options_;
+    subsystem_.emplace(&ao_, *resources_, nullptr, 0, status_);
+    EXPECT_TRUE(status_.isSuccess());
+    dacPools_[0].emplace(subsystem_->dac(0), outstanding_);
+    dacPools_[1].emplace(subsystem_->dac(1), outstanding_);
+    fifoPool_.emplace(subsystem_->fifo(), outstanding_);
+    groundPool_.emplace(subsystem_->groundRef(), outstanding_);
+    timingPool_.emplace(subsystem_->timing(), outstanding_);
+    add("AO_DAC", 0, &*dacPools_[0]);
+    add("AO_DAC", 1, &*dacPools_[1]);
+    add("AO_FIFO", 0, &*fifoPool_);
+    add("AOGroundRef", 0, &*groundPool_);
+    add("AOTiming", 0, &*timingPool_);
+    add("Empty", 0, &emptyPool_);
+    board_.clearLog();
+  }
+  ~AOSupervisorsTest() override {
+    tStatus2 status;
+    tResourcePool& pool = *tResourcePool::instance(status);
+    for (auto& identifier : identifiers_) pool.removeResource(&identifier, status, 1);
+    EXPECT_EQ(pool.getEntryCount(), 0u);
+  }
+  void add(const char* name, u32 number, nRSLAY100::iLeafResourcePool* leaf) {
+    nRSLAY100::tGeneralIdentifier& identifier = identifiers_.emplace_back();
+    identifier.setText(name, status_);
+    identifier.setNumber(number);
+    tResourcePool::instance(status_)->addResource(&identifier, leaf, status_);
+  }
+  static void name(nRSLAY100::tGeneralIdentifier& identifier, const char* text, u32 number = 0) {
+    tStatus2 status;
+    identifier.setText(text, status);
+    identifier.setNumber(number);
+  }
+  bool anyReserved() {
+    return dacPools_[0]->isReserved() != 0 || dacPools_[1]->isReserved() != 0 ||
+           fifoPool_->isReserved() != 0 || groundPool_->isReserved() != 0 || timingPool_->isReserved() != 0 ||
+           emptyPool_.isReserved() != 0;
+  }
+
+  tRegistered<tBaseAO_DACSupervisor> dacClass_;
+  tRegistered<tBaseAO_DACTransferSupervisor> transferClass_;
+  tRegistered<tBaseAO_FIFOSupervisor> fifoClass_;
+  tRegistered<tBaseAOGroundRefSupervisor> groundClass_;
+  tRegistered<tBaseAOTimingControllerSupervisor> timingClass_;
+  tRegistered<tAO_DACSettings> dacSettingsClass_;
+  tRegistered<tAO_DACTransferSettings> transferSettingsClass_;
+  tRegistered<tAO_FIFOSettings> fifoSettingsClass_;
+  tRegistered<tAOGroundRefSettings> groundSettingsClass_;
+  tRegistered<tAOTimingControllerSettings> timingSettingsClass_;
+  tAOFIFODescription fifoDescription_;
+  tAOTimingOptions options_{};
+  tAODescription ao_;
+  std::optional<nACQPM::tZarvoAOSubsystem> subsystem_;
+  nKOSVA::tSyncAtomicU32 outstanding_;
+  std::optional<tCountedLeafPool<nOBMOD100::tObject>> dacPools_[2];
+  std::optional<tCountedLeafPool<nOBMOD100::tObject>> fifoPool_, groundPool_, timingPool_;
+  tCountedLeafPool<nOBMOD100::tObject> emptyPool_{nullptr, outstanding_};
+  std::deque<nRSLAY100::tGeneralIdentifier> identifiers_;
+};
+
+}  // namespace
+
+TEST_F(AOSupervisorsTest, DACSupervisorsCommitTheirChannelsAndAScanReachesThemInOrderWithAStrobe) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAO_DACSettings dac[2];
+  for (u32 c = 0; c < 2; ++c) {
+    name(dac[c].identifier, "AO_DAC", c);
+    dac[c].config.outputMode = 1;
+    dac[c].setRuntimePrimitiveID(c);
+    runner.addSupervisor("nACQRT100::tBaseAO_DACSupervisor", written(dac[c]), status);
+  }
+  tAOTimingControllerSettings timing;
+  name(timing.identifier, "AOTiming");
+  timing.setRuntimePrimitiveID(2);
+  runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(timing), status,
+                       tTaskRunner::tControl::kNone);
+  tAO_DACTransferSettings transfer;
+  transfer.dacSupervisorKeys.pushBack(1);
+  transfer.dacSupervisorKeys.pushBack(0);
+  transfer.strobeAfterEachScan = 1;
+  transfer.timingControllerKey = 2;
+  transfer.softwareActionsEnabled = 1;
+  transfer.setRuntimePrimitiveID(3);
+  runner.addSupervisor("nACQRT100::tBaseAO_DACTransferSupervisor", written(transfer), status);
+  runner.start(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_EQ(subsystem_->dac(0)->getState(), 2u);
+  EXPECT_EQ(subsystem_->dac(1)->getState(), 2u);
+  auto* writer = nOBMOD100::cast<tBaseAO_DACTransferSupervisor>(runner.getMap().find(3));
+  ASSERT_NE(writer, nullptr);
+  board_.clearLog();
+  const i16 scans[] = {10, 20, 11, 21};
+  EXPECT_EQ(writer->getOutputStream(status)->write(2, 0, scans, nullptr, status), 2u);
+  EXPECT_TRUE(status.isSuccess());
+  // Key order is channel order: channel 1 first. Each scan ends with the software update strobe.
+  using nACQTEST::w16;
+  using nACQTEST::w32;
+  std::vector<nACQSIM::tAccess> expected{w32(0xC4, 10), w32(0xC0, 20), w16(0x112, 1),
+                                         w32(0xC4, 11), w32(0xC0, 21), w16(0x112, 1)};
+  EXPECT_EQ(log(), expected);
+  const u16 mask[] = {0, 1};
+  EXPECT_EQ(writer->write(2, 0, scans, mask, status), 1u) << "half the calls of two scans";
+  EXPECT_EQ(writer->getState(), 5u);
+  EXPECT_EQ(writer->rejectUnsupported(status), 0u);
+  EXPECT_EQ(status.getCode(), -200454);
+  tStatus2 refused;
+  nOBMOD100::cast<tBaseAO_DACSupervisor>(runner.getMap().find(0))
+      ->control(nRSLAY100::kArm, nullptr, nullptr, refused);
+  EXPECT_EQ(refused.getCode(), -50256);
+  // More keys deployed after link do not widen the scan past the linked channels.
+  tAO_DACTransferSettings wider = transfer;
+  wider.dacSupervisorKeys.pushBack(0);
+  tStatus2 deployed;
+  writer->deploy(&wider, deployed);
+  board_.clearLog();
+  EXPECT_EQ(writer->write(1, 0, scans, nullptr, deployed), 1u);
+  EXPECT_EQ(log().size(), 3u);
+  tStatus2 down;
+  runner.stop(down);
+  EXPECT_TRUE(down.isSuccess()) << down.getCode();
+  EXPECT_EQ(subsystem_->dac(0)->getState(), 1u);
+  EXPECT_FALSE(anyReserved());
+  // Stop wrote one done event.
+  EXPECT_EQ(runner.getEvents().getActions().size(), 1u);
+}
+
+TEST_F(AOSupervisorsTest, ADACSupervisorOverAnEmptyLeafRefusesWritesAndStillGivesTheLeafBack) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAO_DACSettings settings;
+  name(settings.identifier, "Empty");
+  runner.addSupervisor("nACQRT100::tBaseAO_DACSupervisor", written(settings), status);
+  auto* dac = nOBMOD100::cast<tBaseAO_DACSupervisor>(runner.getMap().find(0));
+  dac->initialize(&settings, &runner.getFacade(), status);
+  dac->link(runner.getMap(), status);
+  dac->reserveResource(status);
+  ASSERT_TRUE(status.isSuccess());
+  EXPECT_EQ(emptyPool_.isReserved(), 1u);
+  const i16 code = 1;
+  EXPECT_EQ(dac->write(1, 0, &code, nullptr, status), 0u);
+  EXPECT_EQ(status.getCode(), -50004);
+  tStatus2 down;
+  dac->releaseResource(down);
+  EXPECT_TRUE(down.isSuccess());
+  EXPECT_EQ(emptyPool_.isReserved(), 0u);
+  EXPECT_EQ(dac->getState(), 2u);
+}
+
+TEST_F(AOSupervisorsTest, HostileFIFOSettingsGiveAStatusAndLeaveNothingReserved) {
+  struct tCase {
+    const char* pool;
+    u32 channels;
+    u32 channel;
+    i32 code;
+  };
+  const tCase cases[] = {{"AO_FIFO", 5, 0, -50005}, {"AO_FIFO", 2, 16, -50005}, {"AO_DAC", 1, 0, -89000}};
+  for (const tCase& c : cases) {
+    tStatus2 status;
+    tTaskRunner runner(status);
+    tAO_FIFOSettings settings;
+    name(settings.identifier, c.pool);
+    settings.dataSourceKind = 2;
+    for (u32 i = 0; i < c.channels; ++i) settings.channels.pushBack(i == 1 ? c.channel : i);
+    runner.addSupervisor("nACQRT100::tBaseAO_FIFOSupervisor", written(settings), status);
+    runner.start(status);
+    EXPECT_EQ(status.getCode(), c.code) << c.pool << " " << c.channels;
+    EXPECT_FALSE(anyReserved());
+  }
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAOTimingControllerSettings foreign;
+  name(foreign.identifier, "AO_FIFO");
+  runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(foreign), status);
+  runner.start(status);
+  EXPECT_EQ(status.getCode(), -89000);
+  EXPECT_FALSE(anyReserved());
+}
+
+TEST_F(AOSupervisorsTest, TheFIFOSupervisorWritesScansAnswersQueriesAndCancelsARunningFIFO) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAO_FIFOSettings settings;
+  name(settings.identifier, "AO_FIFO");
+  settings.dataSourceKind = 2;
+  settings.channels.pushBack(1);
+  settings.channels.pushBack(0);
+  runner.addSupervisor("nACQRT100::tBaseAO_FIFOSupervisor", written(settings), status);
+  runner.start(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  auto* fifo = nOBMOD100::cast<tBaseAO_FIFOSupervisor>(runner.getMap().find(0));
+  EXPECT_EQ(fifo->getState(), 7u);
+  EXPECT_EQ(subsystem_->fifo()->getState(), 4u);
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0xC2, 8), 1u);
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0xC6, 8), 0u);
+  board_.setReadValue(tSpaceId::controller, 0x106, 16, 0x1000);
+  board_.clearLog();
+  const i16 scan[] = {5, 6};
+  EXPECT_EQ(fifo->write(1, 0, scan, nullptr, status), 1u);
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0xA4, 32), 6u);
+  tControlParameterBlock out(4);
+  fifo->control(tBaseAO_FIFOSupervisor::kIsEmpty, nullptr, &out, status);
+  EXPECT_EQ(readU32(out), 1u);
+  tStatus2 missing;
+  fifo->control(tBaseAO_FIFOSupervisor::kIsArmed, nullptr, nullptr, missing);
+  EXPECT_EQ(missing.getCode(), -50004);
+  tControlParameterBlock tooSmall(2);
+  tStatus2 small;
+  fifo->control(tBaseAO_FIFOSupervisor::kIsFull, nullptr, &tooSmall, small);
+  EXPECT_EQ(small.getCode(), -50150);
+  fifo->commitCancel(status);
+  EXPECT_TRUE(status.isSuccess());
+  EXPECT_EQ(fifo->getState(), 4u);
+  EXPECT_EQ(subsystem_->fifo()->getState(), 1u);
+  tStatus2 down;
+  runner.stop(down);
+  EXPECT_FALSE(anyReserved());
+}
+
+TEST_F(AOSupervisorsTest, TheGroundReferenceIsEngagedAndQueriedThroughBlocks) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAOGroundRefSettings settings;
+  name(settings.identifier, "AOGroundRef");
+  runner.addSupervisor("nACQRT100::tBaseAOGroundRefSupervisor", written(settings), status);
+  runner.start(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  auto* ground = nOBMOD100::cast<tBaseAOGroundRefSupervisor>(runner.getMap().find(0));
+  EXPECT_EQ(ground->getState(), 5u);
+  ground->control(tBaseAOGroundRefSupervisor::kEngage, nullptr, nullptr, status);
+  tControlParameterBlock engaged(4);
+  ground->control(tBaseAOGroundRefSupervisor::kQuery, nullptr, &engaged, status);
+  EXPECT_EQ(readU32(engaged), 1u);
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0xA3, 8), 1u);
+  tStatus2 down;
+  runner.stop(down);
+  // Releasing does not disengage.
+  EXPECT_EQ(subsystem_->groundRef()->isEngaged(), 1u);
+  EXPECT_FALSE(anyReserved());
+  tAOGroundRefSettings ignored = settings;
+  ignored.groundRefIgnored = 1;
+  ground->initialize(&ignored, &runner.getFacade(), status);
+  ground->control(tBaseAOGroundRefSupervisor::kDisengage, nullptr, nullptr, status);
+  EXPECT_EQ(subsystem_->groundRef()->isEngaged(), 1u);
+  tControlParameterBlock none(4);
+  ground->control(tBaseAOGroundRefSupervisor::kQuery, nullptr, &none, status);
+  EXPECT_EQ(status.getCode(), -50256);
+  EXPECT_EQ(readU32(none), 0u);
+}
+
+TEST_F(AOSupervisorsTest, TheTimingSupervisorStartsWithoutArmAndABlockedWaitIsCancelledFromAnotherThread) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAOTimingControllerSettings settings;
+  name(settings.identifier, "AOTiming");
+  settings.timingWords[10] = 2;  // repeating, with the event wait
+  settings.timingWords[22] = 1;  // cancel takes effect
+  settings.timingWords[25] = 0;
+  runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(settings), status,
+                       tTaskRunner::tControl::kNone);
+  runner.start(status);
+  auto* timing = nOBMOD100::cast<tBaseAOTimingControllerSupervisor>(runner.getMap().find(0));
+  ASSERT_TRUE(status.isSuccess());
+  // Not committed: code 2 only starts.
+  timing->control(nRSLAY100::kStart, nullptr, nullptr, status);
+  EXPECT_EQ(timing->getState(), 6u);
+  EXPECT_EQ(subsystem_->timing()->getState(), 4u);
+  timing->control(nRSLAY100::kStop, nullptr, nullptr, status);
+  EXPECT_EQ(timing->getState(), 5u);
+  EXPECT_EQ(subsystem_->timing()->getState(), 2u);
+  timing->control(nRSLAY100::kCommit, nullptr, nullptr, status);
+  timing->control(nRSLAY100::kStart, nullptr, nullptr, status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  tControlParameterBlock running(4);
+  timing->control(tBaseAOTimingControllerSupervisor::kIsRunning, nullptr, &running, status);
+  EXPECT_EQ(readU32(running), 1u);
+  std::thread waiter([&] {
+    tStatus2 wait;
+    timing->waitForNextSampleClock(wait);
+    EXPECT_EQ(wait.getCode(), -224608);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  timing->requestCancel(status);
+  waiter.join();
+  timing->commitCancel(status);
+  EXPECT_EQ(timing->getState(), 4u);
+  EXPECT_EQ(subsystem_->timing()->getState(), 1u);
+  tStatus2 down;
+  runner.stop(down);
+  EXPECT_TRUE(down.isSuccess()) << down.getCode();
+  EXPECT_FALSE(anyReserved());
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+  // The task runs again.
+  runner.start(status);
+  EXPECT_TRUE(status.isSuccess());
+  runner.stop(down);
+  EXPECT_FALSE(anyReserved());
+}
+
+TEST_F(AOSupervisorsTest, BypassedTimingCodesAnswerFromTheSupervisorState) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAOTimingControllerSettings settings;
+  name(settings.identifier, "AOTiming");
+  settings.timingWords[27] = 1;
+  runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(settings), status,
+                       tTaskRunner::tControl::kNone);
+  runner.start(status);
+  auto* timing = nOBMOD100::cast<tBaseAOTimingControllerSupervisor>(runner.getMap().find(0));
+  for (const u32 code : {263u, 264u, 265u}) {
+    tControlParameterBlock before(4);
+    timing->control(code, nullptr, &before, status);
+    EXPECT_EQ(readU32(before), 0u) << code;
+  }
+  timing->control(nRSLAY100::kCommit, nullptr, nullptr, status);
+  for (const u32 code : {263u, 264u, 265u}) {
+    tControlParameterBlock after(4);
+    timing->control(code, nullptr, &after, status);
+    EXPECT_EQ(readU32(after), 1u) << code;
+  }
+  tControlParameterBlock total(12);
+  timing->control(tBaseAOTimingControllerSupervisor::kReadTotalUpdates, nullptr, &total, status);
+  EXPECT_TRUE(status.isSuccess());
+  tStatus2 refused;
+  timing->control(nRSLAY100::kArm, nullptr, nullptr, refused);
+  EXPECT_EQ(refused.getCode(), -50256);
+  tStatus2 down;
+  timing->control(nRSLAY100::kUncommit, nullptr, nullptr, down);
+  runner.stop(down);
+  EXPECT_FALSE(anyReserved());
+}
