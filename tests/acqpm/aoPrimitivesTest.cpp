@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/kosva/tClock.h"
+#include "platform/rslay/tSoftwareActionStream.h"
+#include "simulator/pci/tVirtualAnalogOutput.h"
 #include "source/acqpm/zarvo/ao/tZarvoAOSubsystem.h"
 #include "tests/acqpm/zarvoBoard.h"
 
@@ -436,3 +438,94 @@ TEST_F(tAOTest, ASubsystemBuildsTheDACsItsBoardHas) {
   EXPECT_EQ(none.fifo(), nullptr);
 }
 
+namespace {
+
+// A finite generation by interrupt on the virtual board's analog output: the FIFO in channel order
+// {1, 0}, refilled from a ramp source, clocked by the timing controller for `updates` scans.
+struct tGeneration {
+  tGeneration(tAOTest& test, nACQRT100::tAODescription& ao, const nACQPM::tZarvoBusResources& resources,
+              nACQSIM::tVirtualPciBoard& board, u32 available, u32 updates)
+      : output(board, 8),
+        fifo(&ao, resources, nullptr, status),
+        timing(&ao, resources, 0, &fifo, nullptr, status),
+        source(fifo, available),
+        done(&events) {
+    (void)test;
+    events.registerEvent(nRSLAY110::kEventKindDone, status);
+    fifo.setTimingPartner(&timing);
+    timing.setDoneNotifier(&done);
+    fifo.sampleSource = &source;
+    fifo.channelCount = 2;
+    fifo.getChannelOrder()[0] = 1;
+    fifo.getChannelOrder()[1] = 0;
+    fifo.transferCondition = 1;
+    fifo.sampleCount = 2 * updates;
+    timing.parameters.firstBufferUpdates = updates;
+    timing.parameters.bufferUpdates = updates;
+    timing.parameters.bufferCount = 1;
+  }
+  // Runs the generation to its end, clocking the board meanwhile.
+  void run(nACQSIM::tVirtualPciBoard& board) {
+    fifo.commit(status);
+    timing.commit(status);
+    fifo.arm(status);
+    timing.arm(status);
+    fifo.start(status);
+    timing.start(status);
+    ASSERT_TRUE(status.isSuccess()) << status.getCode();
+    // Ends with the last update, or with an error that disarms both.
+    for (int i = 0; i < 2000000 && source.reports.load() == 0; ++i) {
+      board.step(1);
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(source.reports.load(), 1u);
+    for (int i = 0; i < 10000 && timing.getState() != 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  tStatus2 status;
+  nACQSIM::tVirtualAnalogOutput output;
+  tZarvoAO_FIFOPrimitive fifo;
+  tZarvoAOTimingControllerPrimitive timing;
+  tRampSource source;
+  nRSLAY110::tSoftwareActionStream events;
+  nACQRT100::tDoneObserver done;
+};
+
+}  // namespace
+
+TEST_F(tAOTest, AFiniteWaveformReachesTheOutputsInChannelOrderByInterrupt) {
+  tGeneration generation(*this, ao_, *resources_, board_, 100, 50);
+  generation.run(board_);
+  EXPECT_EQ(generation.output.updates(), 50u);
+  EXPECT_EQ(generation.timing.isFinished(), 1u);
+  std::vector<i32> first, second;
+  for (i32 k = 0; k < 50; ++k) {
+    first.push_back(2 * k);
+    second.push_back(2 * k + 1);
+  }
+  EXPECT_EQ(generation.output.outputs(1), first);
+  EXPECT_EQ(generation.output.outputs(0), second);
+  EXPECT_EQ(generation.source.reports.load(), 1u);
+  EXPECT_EQ(generation.source.finalCode.load(), 0);
+  EXPECT_EQ(generation.events.getActions().size(), 1u) << "one done report";
+  tStatus2 status;
+  EXPECT_EQ(generation.timing.readTotalUpdates(status, 0), 50u);
+  EXPECT_EQ(generation.fifo.getState(), 2u);
+  EXPECT_EQ(generation.timing.getState(), 2u);
+  generation.fifo.uncommit(status);
+  generation.timing.uncommit(status);
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+}
+
+TEST_F(tAOTest, AStarvedSourceEndsTheGenerationWithItsOwnCode) {
+  tGeneration generation(*this, ao_, *resources_, board_, 60, 50);
+  generation.output.setPatience(1000);
+  generation.run(board_);
+  EXPECT_EQ(generation.source.reports.load(), 1u);
+  EXPECT_EQ(generation.source.finalCode.load(), -200290);
+  EXPECT_EQ(generation.output.updates(), 30u);
+  tStatus2 status;
+  generation.fifo.uncommit(status);
+  generation.timing.uncommit(status);
+}

@@ -1,0 +1,157 @@
+#include "simulator/pci/tVirtualAnalogOutput.h"
+
+#include <utility>
+
+namespace nACQSIM {
+
+namespace {
+constexpr u32 kNotScanned = 15;
+constexpr u32 kUpdateBit = 1u << 0, kLoadBit = 1u << 7, kHaltBit = 1u << 13, kStartBit = 1u << 0;
+}  // namespace
+
+tVirtualAnalogOutput::tVirtualAnalogOutput(tVirtualPciBoard& board, u32 capacity) : capacity_(capacity) {
+  positions_.fill(kNotScanned);
+  board.addModel(*this);
+  board.addFunction(*this);
+}
+
+std::vector<i32> tVirtualAnalogOutput::outputs(u32 dac) {
+  std::lock_guard guard(lock_);
+  return dac < kDACs ? outputs_[dac] : std::vector<i32>{};
+}
+
+u64 tVirtualAnalogOutput::updates() {
+  std::lock_guard guard(lock_);
+  return updates_;
+}
+
+bool tVirtualAnalogOutput::isRunning() {
+  std::lock_guard guard(lock_);
+  return running_;
+}
+
+bool tVirtualAnalogOutput::isGroundEngaged() {
+  std::lock_guard guard(lock_);
+  return ground_;
+}
+
+u32 tVirtualAnalogOutput::fifoCount() {
+  std::lock_guard guard(lock_);
+  return u32(fifo_.size());
+}
+
+void tVirtualAnalogOutput::setPatience(u64 ticks) {
+  std::lock_guard guard(lock_);
+  patience_ = ticks;
+}
+
+bool tVirtualAnalogOutput::readRegister(tSpaceId, u32, u32, u32&) { return false; }
+
+void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) {
+  if (space != tSpaceId::controller) return;
+  std::lock_guard guard(lock_);
+  if (width == 32 && offset >= kFirstDACValue && offset < kFirstDACValue + 4 * kDACs &&
+      (offset - kFirstDACValue) % 4 == 0) {
+    outputs_[(offset - kFirstDACValue) / 4].push_back(i32(value));
+  }
+  if (width == 8 && offset >= kFirstPosition && offset < kFirstPosition + 4 * 16 &&
+      (offset - kFirstPosition) % 4 == 0) {
+    positions_[(offset - kFirstPosition) / 4] = value & 0xF;
+  }
+  if (width == 32 && offset == kFIFOData && fifo_.size() < capacity_) fifo_.push_back(i32(value));
+  if (width == 16 && offset == kFIFOReset && (value & 1) != 0) fifo_.clear();
+  if (width == 16 && offset == kHold) held_ = (value & (1u << 12)) != 0;
+  if (width == 16 && offset == kMode) repeating_ = (value & (1u << 1)) != 0;
+  if (width == 8 && offset == kGroundReference) ground_ = (value & 1) != 0;
+  if (width == 16 && offset == kEnablesB) enablesB_ = value;
+  if (width == 16 && offset == kGroupEnables) groupEnables_ = value;
+  if (width == 32 && offset == kUpdateCountLoad) {
+    loadedUpdates_ = value + 1;
+    laterUpdates_ = value + 1;
+  }
+  if (width == 32 && offset == kBufferCountLoad) buffers_ = value + 1;
+  if (width == 16 && offset == kCommand) {
+    if ((value & kLoadBit) != 0) firstUpdates_ = loadedUpdates_;
+    if ((value & kUpdateBit) != 0) softwareUpdate_ = true;
+    if ((value & kHaltBit) != 0) running_ = false;
+  }
+  if (width == 16 && offset == kCommand2 && (value & kStartBit) != 0) {
+    running_ = true;
+    waited_ = 0;
+    updatesLeft_ = u64(firstUpdates_) + u64(buffers_ - 1) * laterUpdates_;
+  }
+}
+
+u32 tVirtualAnalogOutput::flagsLocked() const {
+  u32 flags = fifo_.empty() ? kEmptyBit : 0;
+  if (fifo_.size() * 2 >= capacity_) flags |= kHalfFullBit;
+  if (fifo_.size() >= capacity_) flags |= kFullBit;
+  return flags;
+}
+
+u32 tVirtualAnalogOutput::statusBits(tSpaceId space, u32 offset, u32 width) {
+  if (space != tSpaceId::controller || offset != kStatus || width != 16) return 0;
+  std::lock_guard guard(lock_);
+  u32 bits = flagsLocked();
+  if (requestsLocked()) bits |= kDataRequestBit | (requestEnabledLocked() ? kSummaryBit : 0);
+  return bits;
+}
+
+bool tVirtualAnalogOutput::isRaised() {
+  std::lock_guard guard(lock_);
+  return requestsLocked() && requestEnabledLocked();
+}
+
+std::vector<u32> tVirtualAnalogOutput::scanOrderLocked() const {
+  std::vector<u32> order;
+  for (u32 place = 0; place < kNotScanned; ++place) {
+    for (u32 channel = 0; channel < positions_.size(); ++channel) {
+      if (positions_[channel] == place) order.push_back(channel);
+    }
+  }
+  return order;
+}
+
+tVirtualAnalogOutput::tUpdate tVirtualAnalogOutput::updateLocked() {
+  const std::vector<u32> order = scanOrderLocked();
+  if (order.empty()) return tUpdate::none;
+  if (fifo_.size() < order.size()) return ++waited_ > patience_ ? tUpdate::empty : tUpdate::waiting;
+  waited_ = 0;
+  for (const u32 channel : order) {
+    if (channel < kDACs) outputs_[channel].push_back(fifo_.front());
+    fifo_.pop_front();
+  }
+  ++updates_;
+  updated_ = true;
+  return tUpdate::done;
+}
+
+void tVirtualAnalogOutput::advance(tVirtualPciBoard& board, u64) {
+  bool end = false, empty = false, update = false;
+  {
+    std::lock_guard guard(lock_);
+    if (softwareUpdate_) {
+      softwareUpdate_ = false;
+      updateLocked();
+    }
+    if (running_ && !held_) {
+      const tUpdate outcome = updateLocked();
+      if (outcome == tUpdate::done && !repeating_ && updatesLeft_ != 0 && --updatesLeft_ == 0) {
+        running_ = false;
+        end = true;
+      }
+      if (outcome == tUpdate::empty) {
+        running_ = false;
+        empty = true;
+      }
+    }
+    update = std::exchange(updated_, false);
+  }
+  if (update) board.raiseCause(tCause::b5);
+  if (end) board.raiseCause(tCause::b7);
+  if (empty) board.raiseCause(tCause::b9);
+  // The FIFO drained: the data request may stand now.
+  board.levelChanged();
+}
+
+}  // namespace nACQSIM

@@ -1,0 +1,95 @@
+#pragma once
+// The analog output of the virtual board: four DACs, whose every value is recorded as it reaches the
+// output, the PWM pairs of the boards without DACs, the ground-reference switch, the output FIFO with
+// its flags, and the update clock that moves one scan a tick from the FIFO to the DACs, in the order
+// the channel position registers give.
+//
+// The clock runs once started (command 2, bit 0) and halts on command bit 13. A finite generation ends
+// after the updates its counters were loaded with (status bit 7); a software update (command bit 0)
+// takes one scan at any time. By default the clock waits for the producer: a scan that is not in the
+// FIFO yet is not updated until it is, up to the patience; with the patience spent, the update finds
+// the FIFO empty and reports the error (status bit 9). Status bit 1 asks for data while the FIFO is
+// less than half full, at once as samples come and go; bit 5 shows each update.
+#include <array>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "simulator/pci/tVirtualPciBoard.h"
+
+namespace nACQSIM {
+
+class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction {
+ public:
+  static constexpr u32 kDACs = 4;
+  static constexpr u32 kStatus = 0x106;           // 16-bit read: FIFO flags
+  static constexpr u32 kFIFOData = 0xA4;          // 32-bit write: one sample
+  static constexpr u32 kFIFOReset = 0x1A8;        // 16-bit write: bit 0 empties the FIFO
+  static constexpr u32 kFirstDACValue = 0xC0;     // 32-bit write at 0xC0 + 4c
+  static constexpr u32 kFirstPosition = 0xC2;     // 8-bit write at 0xC2 + 4j: place of channel j
+  static constexpr u32 kCommand = 0x112;          // 16-bit write: bit 0 update, bit 7 load, bit 13 halt
+  static constexpr u32 kCommand2 = 0x10A;         // 16-bit write: bit 0 start
+  static constexpr u32 kUpdateCountLoad = 0x160;  // 32-bit write: updates of a buffer, less one
+  static constexpr u32 kBufferCountLoad = 0x158;  // 32-bit write: buffers, less one
+  static constexpr u32 kMode = 0x14C;             // 16-bit write: bit 1 repeats the generation
+  static constexpr u32 kHold = 0x184;             // 16-bit write: bit 12 holds the clock
+  static constexpr u32 kGroundReference = 0x0A3;  // 8-bit write: bit 0
+  static constexpr u32 kEnablesB = 0x196, kGroupEnables = 0x176;
+  static constexpr u32 kDataRequestBit = 1u << 1, kSummaryBit = 1u << 15;
+  static constexpr u32 kEmptyBit = 1u << 12, kHalfFullBit = 1u << 13, kFullBit = 1u << 14;
+  static constexpr u64 kDefaultPatience = 1000000;
+
+  // Joins the board as a register model and a function of its clock; `capacity` samples of FIFO.
+  tVirtualAnalogOutput(tVirtualPciBoard& board, u32 capacity);
+
+  // Every value each DAC was given, in order, sign-extended codes as written.
+  std::vector<i32> outputs(u32 dac);
+  u64 updates();
+  bool isRunning();
+  bool isGroundEngaged();
+  u32 fifoCount();
+  // Ticks an update waits for its scan; 0 reports an empty FIFO at once.
+  void setPatience(u64 ticks);
+
+  bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
+  void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
+  // The data request, while enabled (status B enables, bit 8, and the group gate).
+  bool isRaised() override;
+  u32 statusBits(tSpaceId space, u32 offset, u32 width) override;
+  void advance(tVirtualPciBoard& board, u64 tick) override;
+
+ private:
+  enum class tUpdate : u8 { none, done, waiting, empty };
+  // Called with lock_ held.
+  tUpdate updateLocked();
+  std::vector<u32> scanOrderLocked() const;
+  u32 flagsLocked() const;
+  bool requestsLocked() const { return fifo_.size() * 2 < capacity_; }
+  bool requestEnabledLocked() const { return (enablesB_ & 0x100) != 0 && (groupEnables_ & 0x8000) != 0; }
+
+  const u32 capacity_;
+  std::mutex lock_;  // guards everything below
+  std::array<std::vector<i32>, kDACs> outputs_;
+  std::array<u32, 16> positions_{};
+  std::deque<i32> fifo_;
+  bool running_ = false;
+  bool held_ = false;
+  bool softwareUpdate_ = false;
+  bool repeating_ = false;
+  bool ground_ = false;
+  u32 loadedUpdates_ = 0;  // the update count register as last written
+  u32 firstUpdates_ = 0;   // latched by the load strobe
+  u32 laterUpdates_ = 0;
+  u32 buffers_ = 1;
+  u64 updatesLeft_ = 0;
+  u64 updates_ = 0;
+  u64 waited_ = 0;
+  u64 patience_ = kDefaultPatience;
+  bool ended_ = false;    // the generation ended since the last tick's report
+  bool emptied_ = false;  // an update found the FIFO empty
+  bool updated_ = false;  // an update since the last tick
+  u32 enablesB_ = 0;
+  u32 groupEnables_ = 0;
+};
+
+}  // namespace nACQSIM
