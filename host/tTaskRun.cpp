@@ -4,6 +4,7 @@
 #include "platform/rslay/supervisorCodes.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/strma/tInputBufferSupervisor.h"
+#include "platform/strma/tOutputBufferSupervisor.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,7 +13,7 @@ namespace nACQHOST {
 
 tTaskRun::tTaskRun(const tTaskDescription& task, const tTaskOptions& options, tVirtualBench& bench,
                    tStatus2& status)
-    : runner_(std::make_unique<nRSLAY100::tTaskRunner>(status)) {
+    : bench_(bench), runner_(std::make_unique<nRSLAY100::tTaskRunner>(status)) {
   task.plan(options, bench.kind(), bench.deviceGUID(), plan_, status);
   for (const tSupervisorSpec& each : plan_.supervisors) {
     if (status.isFatal()) return;
@@ -36,6 +37,9 @@ std::size_t tTaskRun::endReports() {
 void tTaskRun::start(tStatus2& status) {
   samplesRead_ = 0;
   eventsBefore_ = runner_->getEvents().getActions().size();
+  outputsBefore_.clear();
+  for (const u32 output : plan_.outputs)
+    outputsBefore_.push_back(bench_.analogOutput().outputs(output).size());
   runner_->start(status);
 }
 
@@ -113,8 +117,68 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
   return got;
 }
 
+u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& sink,
+                        const std::atomic<bool>& cancel, tStatus2& status) {
+  constexpr u32 kScansAtOnce = 256;
+  constexpr u32 kWaitMs = 100;
+  if (status.isFatal()) return 0;
+  if (!runner_->isRunning()) {
+    status.raise(nERTRC100::kStatusInvalidRequest);
+    return 0;
+  }
+  nRSLAY100::iPrimitiveSupervisor* source = runner_->getMap().find(plan_.sourceKey);
+  const u32 width = plan_.samplesPerScan;
+  if (plan_.source == tDataSource::onDemandOutput) {
+    auto* supervisor = nOBMOD100::cast<nSTRMA100::iOutputStreamPrimitiveSupervisor>(source);
+    nSTRMA100::iOutputStream* stream = supervisor != nullptr ? supervisor->getOutputStream(status) : nullptr;
+    if (stream == nullptr) {
+      if (status.isNotFatal()) status.raise(nERTRC100::kStatusMissingObject);
+      return 0;
+    }
+    for (u64 scan = 0; scan < plan_.scans && status.isNotFatal(); scan += kScansAtOnce) {
+      if (cancel) {
+        status.raise(nERTRC100::kStatusRequestCancelled);
+        break;
+      }
+      const u32 scans = u32(std::min<u64>(kScansAtOnce, plan_.scans - scan));
+      stream->write(scans, 0, plan_.waveform.data() + scan * width, nullptr, status);
+    }
+  } else {
+    auto* buffer = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(source);
+    if (buffer == nullptr) {
+      status.raise(nERTRC100::kStatusMissingObject);
+      return 0;
+    }
+    tStatus2 outcome;
+    while (!buffer->waitFinished(kWaitMs, outcome)) {
+      if (cancel) {
+        status.raise(nERTRC100::kStatusRequestCancelled);
+        return 0;
+      }
+    }
+    status.merge(outcome);
+  }
+  // The outputs, a scan after the other, as far as every one of them went.
+  std::vector<std::vector<i32>> seen;
+  std::size_t scans = plan_.scans;
+  for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
+    std::vector<i32> values = bench_.analogOutput().outputs(plan_.outputs[i]);
+    values.erase(values.begin(), values.begin() + std::ptrdiff_t(std::min(outputsBefore_[i], values.size())));
+    scans = std::min(scans, values.size());
+    seen.push_back(std::move(values));
+  }
+  std::vector<u32> samples;
+  for (std::size_t scan = 0; scan < scans; ++scan) {
+    for (const std::vector<i32>& values : seen) samples.push_back(u32(values[scan]));
+  }
+  if (!samples.empty()) sink(samples);
+  return scans;
+}
+
 u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sink,
                       const std::atomic<bool>& cancel, tStatus2& status) {
+  if (plan_.source == tDataSource::onDemandOutput || plan_.source == tDataSource::bufferedOutput)
+    return runOutput(sink, cancel, status);
   constexpr u32 kChunk = 4096;
   constexpr u32 kWaitMs = 100;
   constexpr u32 kStallMs = 10000;

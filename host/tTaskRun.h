@@ -56,8 +56,14 @@ class tTaskRun {
   void control(u32 code, bool reverse, tStatus2& status);
   nSTRMA100::tStreamBuffer* streamBuffer();
   nSTRMA100::iInputStream* inputStream(tStatus2& status);
+  // Output tasks: puts the waveform out, waits for the end, and hands `sink` what the outputs saw.
+  u64 runOutput(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
+                tStatus2& status);
 
   tTaskPlan plan_;
+  tVirtualBench& bench_;
+  // What each output of the plan had seen when the run started.
+  std::vector<std::size_t> outputsBefore_;
   std::unique_ptr<nRSLAY100::tTaskRunner> runner_;
   std::string failedClass_;
   u64 samplesRead_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/ertrc/statusCodes.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/strma/tInputBufferSupervisor.h"
+#include "platform/strma/tOutputBufferSupervisor.h"
 #include "simulator/pci/tVirtualAnalogInput.h"
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
 #include "source/acqrn/ai/tAIImmediateTransferSettings.h"
@@ -16,6 +17,10 @@
 #include "source/acqrn/ai/tAITimingControllerSettings.h"
 #include "source/acqrn/ai/tAI_ADCSettings.h"
 #include "source/acqrn/ai/tAI_DMATransferSettings.h"
+#include "source/acqrn/ao/tAOTimingControllerSettings.h"
+#include "source/acqrn/ao/tAO_DACSettings.h"
+#include "source/acqrn/ao/tAO_DACTransferSettings.h"
+#include "source/acqrn/ao/tAO_FIFOSettings.h"
 
 namespace nACQHOST {
 
@@ -45,10 +50,10 @@ void add(tTaskPlan& plan, const char* className, Settings& settings, u32 key, tC
 
 // Names a resource of the device, as the driver registers it.
 void name(nRSLAY100::tGeneralIdentifier& identifier, const nOBMOD100::tGUID& device, const char* text,
-          tStatus2& status) {
+          tStatus2& status, u32 number = 0) {
   identifier.setGUID(device);
   identifier.setText(text, status);
-  identifier.setNumber(0);
+  identifier.setNumber(number);
 }
 
 // Analog input: a counted acquisition of the channel list.
@@ -227,9 +232,119 @@ tTaskOptions checkOptions(tTransfer transfer) {
 
 }  // namespace nAI
 
+// Analog output: a finite waveform on the channel list, written on demand or by interrupt from the FIFO.
+namespace nAO {
+
+enum tKey : u32 {
+  kBuffer = 0,
+  kFIFO = 1,
+  kTiming = 2,
+  kFirstDAC = 10,
+  kTransfer = 30,
+};
+constexpr i32 kStreamSource = 1;
+constexpr u32 kUpdateInterval = 100;  // timebase ticks
+
+constexpr std::array kTransfers{tTransfer::immediate, tTransfer::interrupt};
+constexpr std::array<const char*, 1> kBoards{"pci"};
+
+// The code of entry `entry` in scan `scan`: the entry in the top bits, the scan below, never negative.
+i16 code(u64 scan, u32 entry) { return i16((entry << 12) | u32(scan & 0xFFF)); }
+
+void planOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+                  tStatus2& status) {
+  nACQRT100::tAO_DACTransferSettings transfer;
+  for (u32 i = 0; i < options.channels.size(); ++i) {
+    nACQRT100::tAO_DACSettings dac;
+    name(dac.identifier, device, "AO_DAC", status, options.channels[i]);
+    dac.config.outputMode = 1;
+    add(plan, "nACQRT100::tBaseAO_DACSupervisor", dac, kFirstDAC + i, tControl::kLifeCycle, status);
+    if (!transfer.dacSupervisorKeys.pushBack(kFirstDAC + i)) status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+  add(plan, "nACQRT100::tBaseAO_DACTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
+  plan.source = tDataSource::onDemandOutput;
+  plan.sourceKey = kTransfer;
+}
+
+void planInterrupt(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+                   tStatus2& status) {
+  nSTRMA100::tOutputBufferSettings buffer;
+  if (!buffer.data.resize(plan.waveform.size() * sizeof(i16)))
+    status.raise(nERTRC100::kStatusAllocationFailed);
+  for (std::size_t i = 0; i < plan.waveform.size() && status.isNotFatal(); ++i) {
+    const u16 value = u16(plan.waveform[i]);
+    buffer.data[2 * i] = u8(value & 0xFF);
+    buffer.data[2 * i + 1] = u8(value >> 8);
+  }
+  add(plan, "nSTRMA100::tOutputBufferSupervisor", buffer, kBuffer, tControl::kLifeCycle, status);
+  nACQRT100::tAO_FIFOSettings fifo;
+  name(fifo.identifier, device, "AO_FIFO", status);
+  fifo.dataSourceKind = kStreamSource;
+  fifo.sourceKey = kBuffer;
+  fifo.transferCondition = 1;
+  fifo.sampleCount = plan.waveform.size();
+  for (const u32 channel : options.channels) {
+    if (!fifo.channels.pushBack(channel)) status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+  add(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  // A finite generation of one buffer of the scans asked for, started by software.
+  nACQRT100::tAOTimingControllerSettings timing;
+  name(timing.identifier, device, "AOTiming", status);
+  timing.timingWords[5] = kUpdateInterval;
+  timing.timingWords[7] = options.samples;
+  timing.timingWords[8] = options.samples;
+  timing.timingWords[9] = 1;
+  add(plan, "nACQRT100::tBaseAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle, status);
+  plan.source = tDataSource::bufferedOutput;
+  plan.sourceKey = kBuffer;
+}
+
+void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+          tTaskPlan& plan, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (options.samples == 0 || options.channels.empty() || options.channels.size() > board.aoChannels) {
+    status.raise(kStatusValueOutOfRange);
+    return;
+  }
+  for (const u32 channel : options.channels) {
+    if (channel >= board.aoChannels) {
+      status.raise(kStatusValueOutOfRange);
+      return;
+    }
+    plan.columns.push_back("ao" + std::to_string(channel));
+  }
+  plan.outputs = options.channels;
+  plan.samplesPerScan = u32(options.channels.size());
+  plan.scans = options.samples;
+  for (u64 scan = 0; scan < options.samples; ++scan) {
+    for (u32 entry = 0; entry < options.channels.size(); ++entry) plan.waveform.push_back(code(scan, entry));
+  }
+  if (options.transfer == tTransfer::interrupt) {
+    planInterrupt(options, device, plan, status);
+  } else if (options.transfer == tTransfer::immediate) {
+    planOnDemand(options, device, plan, status);
+  } else {
+    status.raise(kStatusValueOutOfRange);
+  }
+}
+
+u32 expected(const tTaskOptions&, u64 scan, u32 entry) { return u32(i32(code(scan, entry))); }
+
+tTaskOptions checkOptions(tTransfer transfer) {
+  tTaskOptions options;
+  options.samples = 500;
+  options.channels = {2, 0, 1};
+  options.transfer = transfer;
+  return options;
+}
+
+}  // namespace nAO
+
 constexpr std::array kTasks{
     tTaskDescription{"ai", "analog input: a counted acquisition of the channel list", nAI::kTransfers,
                      nAI::kBoards, &nAI::plan, &nAI::expected, &nAI::checkOptions},
+    tTaskDescription{"ao", "analog output: a finite waveform on the channel list, as the outputs saw it",
+                     nAO::kTransfers, nAO::kBoards, &nAO::plan, &nAO::expected, &nAO::checkOptions},
 };
 
 }  // namespace

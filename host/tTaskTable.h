@@ -37,6 +37,10 @@ struct tSupervisorSpec {
 enum class tDataSource : u8 {
   streamBuffer,  // an input buffer supervisor's stream
   inputStream,   // a supervisor that is an input stream itself
+  // Output: what the board's outputs saw. The host writes the waveform through the output stream of
+  // the source supervisor, or the output buffer supervisor of the source key holds it.
+  onDemandOutput,
+  bufferedOutput,
 };
 
 // A task made ready for one run: its supervisors in the order the runner takes them.
@@ -47,6 +51,8 @@ struct tTaskPlan {
   u32 samplesPerScan = 0;
   u64 scans = 0;
   std::vector<std::string> columns;  // the CSV header, a name a sample of the scan
+  std::vector<u32> outputs;          // output tasks: the board's outputs, in column order
+  std::vector<i16> waveform;         // on-demand output: the codes, a scan after the other
 };
 
 struct tTaskDescription {

@@ -14,8 +14,8 @@ namespace {
 
 // The PCI board of the second family: the bus tag its slot reports, and its analog-input FIFO.
 constexpr std::array kBoardKinds{
-    tBoardKind{"pci", "PCI board of the second family, 16 analog inputs", 0x7A10, fourCharTag("PCI "), 4095,
-               16, 3},
+    tBoardKind{"pci", "PCI board of the second family, 16 analog inputs, 4 analog outputs", 0x7A10,
+               fourCharTag("PCI "), 4095, 16, 3, 8191, 4},
 };
 
 // The bus-interface chip's identity word, which the module checks before it trusts the chip.
@@ -54,7 +54,10 @@ tLoadedModule::~tLoadedModule() {
 }
 
 tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status)
-    : kind_(kind), guid_(kDeviceGUID), analogInput_(board_, dma_, kind.fifoSamples) {
+    : kind_(kind),
+      guid_(kDeviceGUID),
+      analogInput_(board_, dma_, kind.fifoSamples),
+      analogOutput_(board_, kind.aoFIFOSamples) {
   nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
   nBUSDV100::tDeviceTreeNode& slot = tree_.addNode(&root);
   slot.setTagAttribute(kBusClassAttribute, fourCharTag(" pci"));

@@ -16,6 +16,7 @@
 #include "platform/obmod/tGUID.h"
 #include "platform/rslay/iDriver.h"
 #include "simulator/pci/tVirtualAnalogInput.h"
+#include "simulator/pci/tVirtualAnalogOutput.h"
 #include "simulator/pci/tVirtualDmaEngine.h"
 #include "simulator/pci/tVirtualEEPROM.h"
 #include "simulator/pci/tVirtualPciBoard.h"
@@ -33,6 +34,8 @@ struct tBoardKind {
   u32 fifoSamples;         // the analog-input FIFO
   u32 aiChannels;          // analog inputs 0 to aiChannels - 1
   u32 calibrationRecords;  // analog-input records of each calibration section of its EEPROM
+  u32 aoFIFOSamples;       // the analog-output FIFO
+  u32 aoChannels;          // analog outputs 0 to aoChannels - 1
 };
 
 std::span<const tBoardKind> boardKinds();
@@ -68,6 +71,7 @@ class tVirtualBench {
   nACQSIM::tVirtualPciBoard& board() { return board_; }
   nACQSIM::tVirtualAnalogInput& analogInput() { return analogInput_; }
   nACQSIM::tVirtualEEPROM& eeprom() { return eeprom_; }
+  nACQSIM::tVirtualAnalogOutput& analogOutput() { return analogOutput_; }
   // Whether the driver is attached and populated.
   bool isStarted() const { return driver_ != nullptr; }
   // Interrupt handlers connected to the board's line.
@@ -85,6 +89,7 @@ class tVirtualBench {
   nACQSIM::tVirtualDmaEngine dma_{board_};
   nACQSIM::tVirtualAnalogInput analogInput_;
   nACQSIM::tVirtualEEPROM eeprom_{board_};
+  nACQSIM::tVirtualAnalogOutput analogOutput_;
   nBUSDV100::tBus bus_{board_};
   nBUSDV100::iDeviceTree tree_;
   nBUSDV100::tDeviceTreeInstall install_{&tree_};

@@ -19,9 +19,9 @@ expect() {
   fi
 }
 
-expect 0 '^pci +PCI board .*; tasks: ai$' boards
+expect 0 '^pci +PCI board .*; tasks: ai, ao$' boards
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci$" run pcx ai
-expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai$" run pci dance
+expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao$" run pci dance
 expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
   run pci ai --transfer smoke
 expect 1 "^acqhost: --channels takes channel numbers separated by commas, not '0,x'$" run pci ai --channels 0,x
@@ -30,4 +30,9 @@ expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom p
 expect 0 '^section 14694: base 420, 388 bytes$' eeprom pci
 expect 0 '^text 14692: S0042$' eeprom pci
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci$" eeprom pcx
+# What the outputs saw: a code a channel and scan, written on demand or refilled by interrupt.
+expect 0 '^ao1,ao3$' run pci ao --transfer immediate --samples 3 --channels 1,3
+expect 0 '^2,4098$' run pci ao --transfer immediate --samples 3 --channels 1,3
+expect 0 '^2,4098$' run pci ao --transfer interrupt --samples 3 --channels 1,3
+expect 1 "^acqhost: task ao has no transfer 'dma'; its transfers are: immediate, interrupt$" run pci ao
 exit $((failures != 0))
