@@ -8,6 +8,8 @@
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
+#include "platform/strma/tOutputBufferSupervisor.h"
+#include "simulator/pci/tVirtualAnalogOutput.h"
 #include "source/acqpm/zarvo/ao/tZarvoAOSubsystem.h"
 #include "source/acqrn/ao/tBaseAOGroundRefSupervisor.h"
 #include "source/acqrn/ao/tBaseAOTimingControllerSupervisor.h"
@@ -383,4 +385,64 @@ TEST_F(AOSupervisorsTest, BypassedTimingCodesAnswerFromTheSupervisorState) {
   timing->control(nRSLAY100::kUncommit, nullptr, nullptr, down);
   runner.stop(down);
   EXPECT_FALSE(anyReserved());
+}
+
+TEST_F(AOSupervisorsTest, ARunningGenerationIsCancelledFromAnotherThreadAndTheTaskRunsAgain) {
+  nACQSIM::tVirtualAnalogOutput output(board_, fifoDescription_.depth);
+  constexpr u32 kScans = 100000;  // far more than the test lets run
+  tStatus2 status;
+  tTaskRunner runner(status);
+  nSTRMA100::tOutputBufferSettings buffer;
+  ASSERT_TRUE(buffer.data.resize(kScans * 2 * sizeof(i16)));
+  runner.addSupervisor("nSTRMA100::tOutputBufferSupervisor", written(buffer), status);
+  tAO_FIFOSettings fifo;
+  name(fifo.identifier, "AO_FIFO");
+  fifo.dataSourceKind = 1;
+  fifo.sourceKey = 0;
+  fifo.transferCondition = 1;
+  fifo.sampleCount = kScans * 2;
+  fifo.channels.pushBack(0);
+  fifo.channels.pushBack(1);
+  fifo.setRuntimePrimitiveID(1);
+  runner.addSupervisor("nACQRT100::tBaseAO_FIFOSupervisor", written(fifo), status);
+  tAOTimingControllerSettings timing;
+  name(timing.identifier, "AOTiming");
+  timing.timingWords[7] = kScans;
+  timing.timingWords[8] = kScans;
+  timing.timingWords[9] = 1;
+  timing.setRuntimePrimitiveID(2);
+  runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(timing), status);
+  std::atomic<bool> clocking{true};
+  std::thread clock([&] {
+    while (clocking.load()) {
+      board_.step(1);
+      std::this_thread::yield();
+    }
+  });
+  auto* stream = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(runner.getMap().find(0));
+  for (u32 round = 0; round < 2; ++round) {
+    runner.start(status);
+    ASSERT_TRUE(status.isSuccess()) << status.getCode();
+    const u64 before = output.updates();
+    for (int i = 0; i < 10000 && output.updates() < before + 100; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(output.isRunning());
+    std::thread cancel([&] {
+      for (u32 key = 0; key < 3; ++key) {
+        tStatus2 scratch;
+        runner.getMap().find(key)->requestCancel(scratch);
+      }
+    });
+    cancel.join();
+    tStatus2 outcome;
+    EXPECT_TRUE(stream->waitFinished(1000, outcome));
+    EXPECT_EQ(outcome.getCode(), -50150);
+    tStatus2 down;
+    runner.stop(down);
+    EXPECT_FALSE(output.isRunning()) << "the board is idle";
+    EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+    EXPECT_FALSE(anyReserved());
+  }
+  clocking = false;
+  clock.join();
 }
