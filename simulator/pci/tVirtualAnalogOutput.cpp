@@ -115,7 +115,11 @@ std::vector<u32> tVirtualAnalogOutput::scanOrderLocked() const {
 tVirtualAnalogOutput::tUpdate tVirtualAnalogOutput::updateLocked() {
   const std::vector<u32> order = scanOrderLocked();
   if (order.empty()) return tUpdate::none;
-  if (fifo_.size() < order.size()) return ++waited_ > patience_ ? tUpdate::empty : tUpdate::waiting;
+  if (fifo_.size() < order.size()) {
+    // A producer that still asks for data is served first; one that stopped asking left it short.
+    if (requestEnabledLocked()) return tUpdate::waiting;
+    return ++waited_ > patience_ ? tUpdate::empty : tUpdate::waiting;
+  }
   waited_ = 0;
   for (const u32 channel : order) {
     if (channel < kDACs) outputs_[channel].push_back(fifo_.front());

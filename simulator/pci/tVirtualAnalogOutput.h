@@ -6,10 +6,10 @@
 //
 // The clock runs once started (command 2, bit 0) and halts on command bit 13. A finite generation ends
 // after the updates its counters were loaded with (status bit 7); a software update (command bit 0)
-// takes one scan at any time. By default the clock waits for the producer: a scan that is not in the
-// FIFO yet is not updated until it is, up to the patience; with the patience spent, the update finds
-// the FIFO empty and reports the error (status bit 9). Status bit 1 asks for data while the FIFO is
-// less than half full, at once as samples come and go; bit 5 shows each update.
+// takes one scan at any time. The clock waits for the producer: while the data request is enabled, a
+// scan that is not in the FIFO yet is not updated until it is; once it is disabled, the update waits
+// at most the patience and then finds the FIFO empty and reports the error (status bit 9). Status bit 1 asks
+// for data while the FIFO is less than half full, at once as samples come and go; bit 5 shows each update.
 #include <array>
 #include <deque>
 #include <mutex>
