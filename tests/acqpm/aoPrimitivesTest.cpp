@@ -497,6 +497,9 @@ struct tGeneration {
 TEST_F(tAOTest, AFiniteWaveformReachesTheOutputsInChannelOrderByInterrupt) {
   tGeneration generation(*this, ao_, *resources_, board_, 100, 50);
   generation.run(board_);
+  // The deferred pass marks the end after it has disarmed both.
+  for (int i = 0; i < 10000 && generation.timing.isFinished() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(generation.output.updates(), 50u);
   EXPECT_EQ(generation.timing.isFinished(), 1u);
   std::vector<i32> first, second;
