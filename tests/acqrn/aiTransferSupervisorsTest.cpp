@@ -43,7 +43,7 @@ constexpr tTaskRunner::tControl kNone = tTaskRunner::tControl::kNone;
 // Indexes in the supervisor map.
 constexpr u32 kBuffer = 0, kChannel = 1, kCoordinator = 2, kFIFO = 3, kTransfer = 4;
 constexpr u32 kChannelCount = 3;
-constexpr u32 kGranule = 4;
+constexpr u32 kGranule = 1;  // FIFO samples a unit of the interrupt transfer moves
 
 template <class T>
 struct tRegistered {
@@ -461,8 +461,11 @@ TEST_F(AITransferSupervisorsTest, AnInterruptTaskStreamsEveryScanThroughTheFIFOS
   ASSERT_TRUE(status.isSuccess()) << status.getCode();
   startAcquisition(20);
   board_.step(30);
-  // The FIFO's data interrupt, then the end of the acquisition, which drains what is left.
+  // The writer counts FIFO samples, of 4 bytes each here, as the transfer asks for them.
   tStatus2 interruptStatus;
+  EXPECT_EQ(supervisor.getWriter()->writeFromSource(5, interruptStatus), 5u);
+  EXPECT_EQ(buffer().getTotalWritten(), 20u);
+  // The FIFO's data interrupt, then the end of the acquisition, which drains what is left.
   const u64 allocations = nKOSVA::tAllocationControl::attempts();
   EXPECT_EQ(interrupt_.dataListener()->handleInterrupt(&fifo_, interruptStatus), 1u);
   EXPECT_EQ(nKOSVA::tAllocationControl::attempts(), allocations) << "moving samples allocates nothing";

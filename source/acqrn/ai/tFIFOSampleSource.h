@@ -19,6 +19,8 @@ class tFIFOSampleSource final : public nKOSVA::tAllocated, public nSTRMA100::iSa
   void unlink() { fifo_ = nullptr; }
   nACQPM::tBaseAIDeviceFIFOPrimitive* getFIFO() const { return fifo_; }
   u32 getFactor() const { return factor_; }
+  // The bytes of one FIFO sample, of the linked FIFO or, before a link, of the widest there is.
+  u32 getSampleBytes() const { return sampleBytes_; }
 
   // Reads the whole samples that fit into `count` bytes; answers the bytes stored. -50004 without a
   // FIFO.
