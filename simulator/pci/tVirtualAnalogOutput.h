@@ -85,8 +85,6 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction 
   u64 updates_ = 0;
   u64 waited_ = 0;
   u64 patience_ = kDefaultPatience;
-  bool ended_ = false;    // the generation ended since the last tick's report
-  bool emptied_ = false;  // an update found the FIFO empty
   bool updated_ = false;  // an update since the last tick
   u32 enablesB_ = 0;
   u32 groupEnables_ = 0;

@@ -25,19 +25,10 @@ using tChannelRow = tZarvoAO_DACChannel::tChannelRow;
 namespace {
 
 template <u32 c>
-struct tChannelRegisters {
-  static constexpr tRegister configuration = nReg::dacConfiguration(c);
-  static constexpr tField enable = nReg::dacField(c, bit(6));
-  static constexpr tField option = nReg::dacField(c, bit(7));
-  static constexpr tField reference = nReg::dacField(c, bits(5, 3));
-  static constexpr tField offset = nReg::dacField(c, bits(2, 0));
-  static constexpr tRegister value = nReg::dacValue(c);
-  static constexpr tField sourceExtension = nReg::dacSourceExtension(c);
-};
-template <u32 c>
-constexpr tChannelRow channelRow() {
-  using r = tChannelRegisters<c>;
-  return {r::configuration, r::enable, r::option, r::reference, r::offset, r::value, r::sourceExtension};
+consteval tChannelRow channelRow() {
+  return {nReg::dacConfiguration(c),     nReg::dacField(c, bit(6)),     nReg::dacField(c, bit(7)),
+          nReg::dacField(c, bits(5, 3)), nReg::dacField(c, bits(2, 0)), nReg::dacValue(c),
+          nReg::dacSourceExtension(c)};
 }
 constexpr std::array<tChannelRow, nReg::kDACChannels> kChannels = {channelRow<0>(), channelRow<1>(),
                                                                    channelRow<2>(), channelRow<3>()};

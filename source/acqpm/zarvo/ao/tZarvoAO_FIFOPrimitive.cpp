@@ -316,12 +316,9 @@ u32 tZarvoAO_FIFOPrimitive::writeSamples(const i16* data, u32 count, tStatus2& s
 
 u32 tZarvoAO_FIFOPrimitive::writeSample(const i16* data, tStatus2& status) {
   if (status.isFatal()) return 0;
-  if (dataSourceKind != kSourceNone) {
-    writeData(data, 1, status);
-    flushWrites(&status);
-  } else if (fifoOption != 0) {
+  if (dataSourceKind == kSourceNone && fifoOption != 0) {
     writeUpdated(data, 1, status);
-  } else if (!refuses(1, false, status)) {
+  } else if (dataSourceKind != kSourceNone || !refuses(1, false, status)) {
     writeData(data, 1, status);
     flushWrites(&status);
   }
