@@ -76,6 +76,12 @@ inline constexpr i32 kStatusADCError = -200019;
 inline constexpr i32 kStatusTooMuchData = -200322;
 // A wait for the next sample clock that saw none within its time-out.
 inline constexpr i32 kStatusNoSampleClock = -200474;
+// The same code answers an on-demand read that ran out of time.
+inline constexpr i32 kStatusReadTimedOut = kStatusNoSampleClock;
+// The timing engine of a USB board ended the transfer.
+inline constexpr i32 kStatusTimingEngineEnded = -200992;
+// The firmware's own time-out of an on-demand read, reported to the caller as a read that timed out.
+inline constexpr i32 kStatusFirmwareReadTimedOut = -225202;
 // A wait for the next sample clock asked of a task that is not committed.
 inline constexpr i32 kStatusWaitNotCommitted = -200475;
 // The sample clock had already come when a wait for the next one began.

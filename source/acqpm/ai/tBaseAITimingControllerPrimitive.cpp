@@ -146,6 +146,12 @@ void tBaseAITimingControllerPrimitive::addUSBEventListener(iPrimitiveListener* l
   state_.setState1();
 }
 
+void tBaseAITimingControllerPrimitive::removeUSBEventListener(iPrimitiveListener* listener,
+                                                              tStatus2& status) {
+  usbListeners_.remove(listener, status);
+  state_.setState1();
+}
+
 bool tBaseAITimingControllerPrimitive::hasStartInterruptListener() const {
   for (const tQualifiedListenerEntry& entry : startListeners_.entries()) {
     if (entry.active != 0 && entry.qualifier == 1) return true;

@@ -58,6 +58,7 @@ class tBaseAITimingControllerPrimitive
   void addDataListener(iPrimitiveListener* listener, tStatus2& status) override;
   void removeDataListener(iPrimitiveListener* listener, tStatus2& status) override;
   void addUSBEventListener(iPrimitiveListener* listener, tStatus2& status);
+  void removeUSBEventListener(iPrimitiveListener* listener, tStatus2& status);
   // The primary and deferred walks of list 4, for the USB board's primitive.
   u32 notifyUSBEventA() { return walkPrimary(usbListeners_, false); }
   void serviceUSBEventA() { walkDeferred(usbListeners_, false); }
