@@ -168,6 +168,11 @@ inline constexpr i32 kStatusBlockTooShort = 88800;
 inline bool isFatal(i32 code) { return code < 0; }
 
 // Merges a plain code into another by the rule of tStatus2::raise.
+// Digital lines: a filter a task asks for on a line where another is in force; a required object
+// (a destination, a primitive) that is missing; a leaf pool that holds no primitive.
+inline constexpr i32 kStatusLineFilterConflict = -200645;
+inline constexpr i32 kStatusRequiredObjectMissing = -224629;
+inline constexpr i32 kStatusLeafPoolEmpty = -88708;
 inline void mergeCode(i32& into, i32 code) {
   if (code < 0 ? into >= 0 : code > 0 && into == 0) into = code;
 }

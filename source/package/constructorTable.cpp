@@ -69,6 +69,7 @@
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTSupervisor.h"
+#include "source/acqrn/zarvo/tZarvoLineFilterSupervisor.h"
 #include "source/general/tCloneableExternalizableHashMap.h"
 #include "source/general/tCloneableExternalizableVector.h"
 #include "source/general/tEEPROMMap.h"
@@ -104,7 +105,7 @@ using tCalibrationSupervisorClasses =
                tCalPWMSupervisor>;
 
 // Digital I/O, change detection, line filters and the frequency output.
-using tDigitalSupervisorClasses = tClassList<tZarvoFREQOUTSupervisor>;
+using tDigitalSupervisorClasses = tClassList<tZarvoFREQOUTSupervisor, tZarvoLineFilterSupervisor>;
 
 // The supervisors of analog output on the register-level boards.
 using tAOSupervisorClasses =
@@ -133,6 +134,8 @@ using tSettingsClasses = tClassList<
     tCDOInterruptTransferSettings,
     tEEPROMSettings,
     tZarvoFREQOUTPrimitiveSettings,
+    tZarvoLineFilterSettings,
+    tZarvoLineFilterIdentifier,
     tChangeDetectionSettings,
     tAnalogTriggerSettings,
     tAORefactorDACSettings,

@@ -4,6 +4,7 @@
 // status; unlinkResource and unlink move it whatever the status.
 #include "platform/ertrc/statusCodes.h"
 #include "platform/rslay/iPrimitiveSupervisor.h"
+#include "platform/rslay/supervisorCodes.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "source/toolbox/tSingularReserver.h"
 
@@ -18,6 +19,7 @@ class tCountingSupervisor : public nRSLAY100::iPrimitiveSupervisor {
   static constexpr u32 kReserved = 3;         // or resources unlinked
   static constexpr u32 kResourcesLinked = 4;  // or uncommitted
   static constexpr u32 kCommitted = 5;
+  static constexpr u32 kRunning = 6;
 
   void link(nRSLAY100::iPrimitiveSupervisorMap&, tStatus2& status) override { moveIfGood(kLinked, status); }
   void linkResource(tStatus2& status) override { moveIfGood(kResourcesLinked, status); }
@@ -36,6 +38,21 @@ class tCountingSupervisor : public nRSLAY100::iPrimitiveSupervisor {
 
   void moveIfGood(u32 state, const tStatus2& status) {
     if (status.isNotFatal()) state_ = state;
+  }
+  // The cancel of a supervisor whose control codes 3 and 4 stop and uncommit: running, both;
+  // committed, the uncommit. Each runs under its own status, merged; whatever the status holds.
+  void stopAndUncommit(tStatus2& status) {
+    const u32 state = state_;
+    if (state == kRunning) {
+      tStatus2 scratch;
+      control(nRSLAY100::kStop, nullptr, nullptr, scratch);
+      status.merge(scratch);
+    }
+    if (state == kRunning || state == kCommitted) {
+      tStatus2 scratch;
+      control(nRSLAY100::kUncommit, nullptr, nullptr, scratch);
+      status.merge(scratch);
+    }
   }
 
   u32 state_ = kCreated;

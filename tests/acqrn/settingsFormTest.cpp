@@ -132,6 +132,9 @@ std::vector<tForm> forms() {
        seq().then(id(20)).word(3).then(base(18))},
       {"nACQRT100::tZarvoFREQOUTPrimitiveSettings", seq().then(base()).then(id()).word(0).half(1),
        seq().then(base(19)).then(id(21)).word(1).half(9)},
+      // The base first, then the identifier and the entries as (kind, line, filter).
+      {"nACQRT100::tZarvoLineFilterSettings", seq().then(base()).then(id()).word(0),
+       seq().then(base(90)).then(id(91)).words({2, 1, 3, 2, 0, 7, 1})},
       {"nACQRT100::tChangeDetectionSettings",
        seq().words({kFF, kFF, kFF}).then(id()).words({0, 0, 0, 0, 0}).quad(0).then(base()),
        seq().words({1, 2, 3}).then(id(22)).words({0xF0, 0x0F, 0, 64, 1}).quad(0x100000002).then(base(20))},
@@ -269,7 +272,7 @@ nRSLAY100::tPrimitiveSettings* create(const char* name, i32& status) {
 
 TEST_F(SettingsFormTest, EveryClassWritesItsDefaultsAndReadsWritesAndClonesItsForm) {
   const std::vector<tForm> table = forms();
-  EXPECT_EQ(table.size(), 45u);
+  EXPECT_EQ(table.size(), 46u);
   for (const tForm& form : table) {
     SCOPED_TRACE(form.name);
     i32 status = 0;

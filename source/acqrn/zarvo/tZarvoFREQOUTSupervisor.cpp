@@ -2,6 +2,7 @@
 
 #include "platform/ertrc/newObject.h"
 #include "platform/ertrc/statusCodes.h"
+#include "platform/rslay/supervisorCodes.h"
 
 namespace nACQRT100 {
 
@@ -9,13 +10,6 @@ using nERTRC100::kStatusMissingObject;
 using nERTRC100::kStatusUnsupported;
 using nERTRC100::kStatusWrongClass;
 using tWritable = nRSLAY110::iSoftwareActionStreamWritable;
-
-namespace {
-constexpr u32 kControlCommit = 1;
-constexpr u32 kControlStart = 2;
-constexpr u32 kControlStop = 3;
-constexpr u32 kControlUncommit = 4;
-}  // namespace
 
 void tZarvoFREQOUTSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* settings,
                                          nRSLAY100::iRuntimeFacade* runtimeFacade, tStatus2& status) {
@@ -86,22 +80,22 @@ void tZarvoFREQOUTSupervisor::control(u32 code, nRSLAY100::iControlParameterBloc
   if (primitive == nullptr) return status.raise(kStatusMissingObject);
   tStatus2 scratch;
   switch (code) {
-    case kControlCommit:
+    case nRSLAY100::kCommit:
       primitive->commit(status);
       moveIfGood(kCommitted, status);
       break;
-    case kControlStart:
+    case nRSLAY100::kStart:
       primitive->start(status);
       moveIfGood(kRunning, status);
       break;
-    case kControlStop:
+    case nRSLAY100::kStop:
       if (doneNotifier_ == nullptr) return status.raise(kStatusMissingObject);
       doneNotifier_->notifyDone();
       primitive->stop(scratch);
       status.merge(scratch);
       moveIfGood(kCommitted, status);
       break;
-    case kControlUncommit:
+    case nRSLAY100::kUncommit:
       primitive->uncommit(scratch);
       moveIfGood(kResourcesLinked, status);
       status.merge(scratch);
@@ -112,17 +106,6 @@ void tZarvoFREQOUTSupervisor::control(u32 code, nRSLAY100::iControlParameterBloc
   }
 }
 
-void tZarvoFREQOUTSupervisor::commitCancel(tStatus2& status) {
-  const u32 state = state_;
-  if (state != kRunning && state != kCommitted) return;
-  if (state == kRunning) {
-    tStatus2 scratch;
-    control(kControlStop, nullptr, nullptr, scratch);
-    status.merge(scratch);
-  }
-  tStatus2 scratch;
-  control(kControlUncommit, nullptr, nullptr, scratch);
-  status.merge(scratch);
-}
+void tZarvoFREQOUTSupervisor::commitCancel(tStatus2& status) { stopAndUncommit(status); }
 
 }  // namespace nACQRT100

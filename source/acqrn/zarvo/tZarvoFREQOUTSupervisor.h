@@ -19,8 +19,6 @@ class tZarvoFREQOUTSupervisor final
           tCountingPrimitiveSupervisor<tZarvoFREQOUTPrimitiveSettings, tCountedLeafPool<nOBMOD100::tObject>,
                                        nACQPM::tZarvoFreqOutPrimitive>> {
  public:
-  static constexpr u32 kRunning = 6;
-
   // A facade without the task's event stream: -89000, nothing deployed, the state stays 0.
   void initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade* runtimeFacade,
                   tStatus2& status) override;

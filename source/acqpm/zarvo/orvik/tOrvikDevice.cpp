@@ -69,6 +69,9 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
   if (board_->digital != nullptr)
     dio_ =
         nERTRC100::makeOwned<nACQPM::tDIOSubsystem>(status, busResources_->map(), *board_->digital, status);
+  if (board_->lineFilter != nullptr)
+    lineFilter_ = nERTRC100::makeOwned<nACQPM::tZarvoLineFilterPrimitive>(status, busResources_->map(),
+                                                                          board_->lineFilter);
   nACQPM::tOrvikCalDeviceFunctions::createEEPROM(board_, busResources_->map(), busResources_->bus(),
                                                  calibration_, context != nullptr ? context->simulated : 0,
                                                  status);
@@ -76,6 +79,7 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
 
 tOrvikDevice::~tOrvikDevice() {
   ao_.reset();
+  lineFilter_.reset();
   dio_.reset();
   freqOut_.reset();
   calibration_.calPWM.reset();

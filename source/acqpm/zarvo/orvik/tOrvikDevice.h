@@ -12,6 +12,7 @@
 #include "source/acqpm/zarvo/orvik/tOrvikCalDeviceFunctions.h"
 #include "source/acqpm/zarvo/tDIOSubsystem.h"
 #include "source/acqpm/zarvo/tZarvoFreqOutPrimitive.h"
+#include "source/acqpm/zarvo/tZarvoLineFilterPrimitive.h"
 #include "source/acqrl/tZarvoBusResources.h"
 
 namespace nACQRT100 {
@@ -58,6 +59,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tZarvoFreqOutPrimitive* freqOut() const { return freqOut_.get(); }
   // Null on a board without static digital lines.
   nACQPM::tDIOSubsystem* digitalSubsystem() const { return dio_.get(); }
+  // Null on a board without line filters.
+  nACQPM::tZarvoLineFilterPrimitive* lineFilter() const { return lineFilter_.get(); }
   // The factory of sync objects that the board's primitives share.
   const nACQPM::tDeviceSyncContext& syncContext() const { return syncContext_; }
 
@@ -79,6 +82,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tDeviceSyncContext syncContext_;
   std::unique_ptr<nACQPM::tZarvoFreqOutPrimitive> freqOut_;
   std::unique_ptr<nACQPM::tDIOSubsystem> dio_;
+  std::unique_ptr<nACQPM::tZarvoLineFilterPrimitive> lineFilter_;
   std::unique_ptr<nACQPM::tZarvoAOSubsystem> ao_;
 };
 

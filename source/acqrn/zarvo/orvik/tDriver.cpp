@@ -25,6 +25,7 @@ namespace {
 
 // Every register-level board offers its frequency output under this name.
 constexpr const char* kFreqOutPoolName = "FREQ OUT";
+constexpr const char* kLineFilterPoolName = "tZarvoLineFilterPrimitive";
 
 // The analog-input members that population makes reservable, in the order they are added. A row whose
 // transfer flag is set needs that transfer on the board.
@@ -280,6 +281,11 @@ void tDriver::populate(tStatus2& status) {
     addPool("AO_FIFO", 0, ao->fifo(), status);
     addPool("AOGroundRef", 0, ao->groundRef(), status);
     addPool("AOTiming", 0, ao->timing(), status);
+  }
+  if (orvikDevice_->lineFilter() != nullptr) {
+    addPool(kLineFilterPoolName, 0,
+            nERTRC100::makeOwned<tCountedLineFilterPool>(status, orvikDevice_->lineFilter(), outstanding_),
+            status);
   }
   if (status.isNotFatal()) populated_ = 1;
 }

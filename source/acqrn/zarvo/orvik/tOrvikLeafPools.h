@@ -4,6 +4,8 @@
 // suspended. The counter moves only when the strategy granted, or released without an error.
 #include "platform/kosva/tSync.h"
 #include "platform/rslay/tLeafResourcePool.h"
+#include "source/acqpm/zarvo/tZarvoLineFilterPrimitive.h"
+#include "source/acqrn/zarvo/tZarvoLineFilterReservationStrategy.h"
 
 namespace nACQRT100 {
 
@@ -83,6 +85,25 @@ class tUnboundedLeafPool final
   nRSLAY100::iReservationStrategy& getStrategy() override { return counting_; }
 
  private:
+  tCountingStrategy counting_;
+};
+
+// The line-filter primitive, shared by every task whose filters agree (the strategy decides), each
+// granted reservation counted.
+class tCountedLineFilterPool final
+    : public nOBMOD100::tClassHead<tCountedLineFilterPool, "nACQRT100::tCountedLineFilterPool",
+                                   nRSLAY100::tLeafResourcePool>,
+      public tHeldObject<nACQPM::tZarvoLineFilterPrimitive> {
+ public:
+  tCountedLineFilterPool(nACQPM::tZarvoLineFilterPrimitive* held, nKOSVA::tSyncAtomicU32& counter)
+      : tHeldObject(held), counting_(&filters_, &counter) {}
+
+  u32 isReserved() const override { return filters_.isReserved(); }
+  nRSLAY100::iReservationStrategy& getStrategy() override { return counting_; }
+  const tZarvoLineFilterReservationStrategy& filterStrategy() const { return filters_; }
+
+ private:
+  tZarvoLineFilterReservationStrategy filters_;
   tCountingStrategy counting_;
 };
 
