@@ -40,6 +40,7 @@ class tPlainSettings : public nOBMOD100::tClassHead<Self, kName, tPrimitiveSetti
     void put(u32 value) { writer.writeU32(value, status); }
     void put(u64 value) { writer.writeU64(value, status); }
     void put(const nOBMOD100::tGUID& guid) { guid.writeExternal(writer, status); }
+    void put(const nOBMOD100::iExternalizable& object) { object.writeExternal(writer, status); }
     void put(const nKOSVA::tVector<u8>& bytes) {
       writer.writeByteVector(std::span<const u8>(bytes.data(), bytes.size()), status);
     }
@@ -54,6 +55,7 @@ class tPlainSettings : public nOBMOD100::tClassHead<Self, kName, tPrimitiveSetti
     void get(u32& value) { value = reader.readU32(status); }
     void get(u64& value) { value = reader.readU64(status); }
     void get(nOBMOD100::tGUID& guid) { guid.readExternal(reader, status); }
+    void get(nOBMOD100::iExternalizable& object) { object.readExternal(reader, status); }
     void get(nKOSVA::tVector<u8>& bytes) { bytes = reader.readByteVector(status); }
   };
 };

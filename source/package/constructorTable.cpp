@@ -70,6 +70,7 @@
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTSupervisor.h"
 #include "source/acqrn/zarvo/tZarvoLineFilterSupervisor.h"
+#include "source/acqrn/zarvo/tZarvoPFIDigSupervisor.h"
 #include "source/general/tCloneableExternalizableHashMap.h"
 #include "source/general/tCloneableExternalizableVector.h"
 #include "source/general/tEEPROMMap.h"
@@ -105,7 +106,9 @@ using tCalibrationSupervisorClasses =
                tCalPWMSupervisor>;
 
 // Digital I/O, change detection, line filters and the frequency output.
-using tDigitalSupervisorClasses = tClassList<tZarvoFREQOUTSupervisor, tZarvoLineFilterSupervisor>;
+using tDigitalSupervisorClasses =
+    tClassList<tZarvoFREQOUTSupervisor, tZarvoLineFilterSupervisor, tZarvoPFIDigSupervisor,
+               tZarvoFixedDirectionDigSupervisor, tZarvo37PinDigSupervisor, tPyrrinDigSupervisor>;
 
 // The supervisors of analog output on the register-level boards.
 using tAOSupervisorClasses =

@@ -4,6 +4,7 @@
 #include "platform/ertrc/newObject.h"
 #include "platform/ertrc/statusCodes.h"
 #include "platform/rslay/tGeneralIdentifier.h"
+#include "platform/shdgr/tSharedImmedDigResource.h"
 #include "source/acqpm/eeprom/tEEPROMPowerupPrimitives.h"
 #include "source/acqrn/eeprom/tEEPROMAccessReservationStrategy.h"
 
@@ -240,6 +241,45 @@ void tDriver::populateCalibration(tStatus2& status) {
   addPool("CalibrationPWM", 0, calibration.calPWM.get(), status);
 }
 
+void tDriver::populateDigital(tStatus2& status) {
+  const tDigitalDescription* digital = board_->digital;
+  nACQPM::tDIOSubsystem* dio = orvikDevice_->digitalSubsystem();
+  if (status.isFatal() || digital == nullptr || dio == nullptr) return;
+  digital_ = nERTRC100::makeOwned<tOrvikDigitalResources>(status, guid_, outstanding_);
+  if (digital_ == nullptr) return;
+  // The board's immediate-digital primitive is its PFI port, whose lines it shares with that port.
+  constexpr u32 kPFIPort = 1;
+  constexpr u32 kImmedDigNumber = 2;
+  if (digital->staticDigital != 0) {
+    addPool(nDIGRN100::kHWTimingControllerName, kImmedDigNumber, dio->getHWTimingController(), status);
+    addPool(nDIGRN100::kSWTimingControllerName, kImmedDigNumber, dio->getSWTimingController(), status);
+    if (nDIGPM100::iImmedDigPrim* pfi = dio->getPortPrimitive(kPFIPort)) {
+      addPool(nDIGRN100::kImmedDigPrimName, kImmedDigNumber,
+              nERTRC100::makeOwned<nDIGRN110::tImmedDigResource>(status, pfi, digital_->counting(kPFIPort),
+                                                                 &digital_->lines(kPFIPort)),
+              status);
+    }
+    addPool(nDIGRN100::kPlovexCommRoutingPrimName, kImmedDigNumber, dio->getCommRouting(), status);
+  }
+  for (u32 port = 0; port < tOrvikDigitalResources::kPortCount; ++port) {
+    nDIGPM100::iImmedDigPrim* primitive = dio->getPortPrimitive(port);
+    if (primitive == nullptr) continue;
+    addPool(nDIGRN100::kImmedDigPrimName, port,
+            nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
+                status, primitive, digital_->counting(port), &digital_->lines(port)),
+            status);
+  }
+}
+
+void tDriver::handLinkReservers(bool give) {
+  nACQPM::tDIOSubsystem* dio = orvikDevice_ != nullptr ? orvikDevice_->digitalSubsystem() : nullptr;
+  nACQPM::tZarvoCommRoutingPrimitive* routing = dio != nullptr ? dio->getCommRouting() : nullptr;
+  if (routing == nullptr || digital_ == nullptr) return;
+  tStatus2 scratch;
+  routing->setPFIReserver(give ? &digital_->pfiReserver() : nullptr, scratch);
+  routing->setLineReserver(give ? &digital_->fixedDirectionReserver() : nullptr, scratch);
+}
+
 void tDriver::populate(tStatus2& status) {
   if (status.isFatal()) return;
   if (board_ == nullptr) {
@@ -282,6 +322,7 @@ void tDriver::populate(tStatus2& status) {
     addPool("AOGroundRef", 0, ao->groundRef(), status);
     addPool("AOTiming", 0, ao->timing(), status);
   }
+  populateDigital(status);
   if (orvikDevice_->lineFilter() != nullptr) {
     addPool(kLineFilterPoolName, 0,
             nERTRC100::makeOwned<tCountedLineFilterPool>(status, orvikDevice_->lineFilter(), outstanding_),
@@ -292,6 +333,7 @@ void tDriver::populate(tStatus2& status) {
 
 void tDriver::unpopulate() {
   while (!pools_.empty()) pools_.popBack();
+  digital_.reset();
   powerup_.reset();
   dmaStrategy_.reset();
   orvikDevice_.reset();
@@ -310,6 +352,7 @@ void tDriver::registerResources(tStatus2& status) {
     }
     resourcePool_->addResource(&identifier, each.pool.get(), status);
   }
+  if (status.isNotFatal()) handLinkReservers(true);
 }
 
 void tDriver::unregisterResources() {
@@ -318,6 +361,7 @@ void tDriver::unregisterResources() {
   const tGUIDIdentifier identifier(guid_);
   resourcePool_->removeResource(&identifier, scratch, 0);
   nDMACO100::tDeviceRegistrar::unregisterDevice(guid_);
+  handLinkReservers(false);
 }
 
 void tDriver::createFailurePool(const tStatus2& failure, tStatus2& status) {

@@ -17,6 +17,7 @@
 #include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
 #include "source/acqrn/tChildDeviceGUIDList.h"
 #include "source/acqrn/tDriverLoadFailureResourcePool.h"
+#include "source/acqrn/zarvo/orvik/tOrvikDigitalResources.h"
 #include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
 
 namespace nACQRT100 {
@@ -96,6 +97,9 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
                tStatus2& status);
   void populatePowerup(tStatus2& status);
   void populateCalibration(tStatus2& status);
+  void populateDigital(tStatus2& status);
+  // Gives the chassis link's routing the reservers of its lines, or takes them back (null).
+  void handLinkReservers(bool give);
 
   nOBMOD100::tGUID guid_;
   u32 deviceNumber_ = 0xFFFFFFFF;
@@ -110,6 +114,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   std::unique_ptr<tChildDeviceGUIDList> childList_;
   std::unique_ptr<tOrvikDevice> orvikDevice_;
   std::unique_ptr<nSHDGR000::iProgPowerupPrim> powerup_;
+  // Outlives the pools of the static lines, which use its strategies.
+  std::unique_ptr<tOrvikDigitalResources> digital_;
   u32 productId_ = 0;
   u32 busTag_ = kUnknownBusTag;
   nKOSVA::tVector<tRegisteredPool> pools_;
