@@ -62,6 +62,19 @@ void tImmedDigSup::releaseResource(tStatus2& status) {
   if (state_ > kInitialized) state_ = kInitialized;
 }
 
+nDIGRN100::iDigReadablePrim* tImmedDigSup::getDigReadablePrim(tStatus2& status) {
+  if (status.isFatal() || immedDigPrim_ == nullptr) return nullptr;
+  return &reader_;
+}
+
+void tImmedDigSup::tLineReader::readLines(u32 group, u8* buffer, u32 bytes, u32 mask, tStatus2& status) {
+  nDIGPM100::iImmedDigPrim* port = owner_.immedDigPrim_;
+  if (status.isFatal() || port == nullptr || buffer == nullptr) return;
+  u32 levels = 0;
+  if (group == 0) port->readDirect(owner_.lineMask_ & mask, levels, status);
+  for (u32 i = 0; i < bytes; ++i) buffer[i] = i < sizeof(u32) ? u8(levels >> (8 * i)) : 0;
+}
+
 bool tImmedDigSup::readWord(nRSLAY100::iControlParameterBlock* block, u32& word, tStatus2& status) {
   if (block == nullptr) {
     status.raise(kStatusMissingObject);

@@ -4,6 +4,7 @@
 // then the enabled lines in the task's mode), 4 uncommit (nothing), 256 and 257 disable and enable the
 // lines of an input block's first word, kControlWriteLines writes the enabled output lines from an
 // input block's word, kControlReadLines answers the task's lines in an output block's word.
+#include "platform/digrn/iDigReadablePrim.h"
 #include "platform/digrn/tImmedDigResources.h"
 #include "platform/digrn/tImmedDigSettings.h"
 #include "platform/rslay/iPrimitiveSupervisor.h"
@@ -16,7 +17,8 @@ inline constexpr u32 kControlWriteLines = 512;
 inline constexpr u32 kControlReadLines = 513;
 
 class tImmedDigSup
-    : public nOBMOD100::tClassHead<tImmedDigSup, "nDIGRN110::tImmedDigSup", nRSLAY100::iPrimitiveSupervisor> {
+    : public nOBMOD100::tClassHead<tImmedDigSup, "nDIGRN110::tImmedDigSup", nRSLAY100::iPrimitiveSupervisor,
+                                   nDIGRN100::iDigReadablePrimSup> {
  public:
   // The state word.
   static constexpr u32 kCreated = 0;
@@ -45,6 +47,8 @@ class tImmedDigSup
   void commitCancel(tStatus2&) override {}
 
   nDIGPM100::iImmedDigPrim* getImmedDigPrimPtr() const { return immedDigPrim_; }
+  // The task's lines of the held port, read without the port's lock.
+  nDIGRN100::iDigReadablePrim* getDigReadablePrim(tStatus2& status) override;
   u32 getState() const { return state_; }
 
  protected:
@@ -66,8 +70,19 @@ class tImmedDigSup
   nRSLAY100::tGeneralIdentifier identifier_;
 
  private:
+  class tLineReader final
+      : public nOBMOD100::tClassHead<tLineReader, "nDIGRN110::tLineReader", nDIGRN100::iDigReadablePrim> {
+   public:
+    explicit tLineReader(const tImmedDigSup& owner) : owner_(owner) {}
+    // Group 0 is the task's lines; there is no other.
+    void readLines(u32 group, u8* buffer, u32 bytes, u32 mask, tStatus2& status) override;
+
+   private:
+    const tImmedDigSup& owner_;
+  };
   void commit(tStatus2& status);
 
+  tLineReader reader_{*this};
   // The lines the pool granted, chained behind the identifier while they are held.
   nDIGRN100::tPlovexMaskedIdentifier reservedLines_;
 };

@@ -9,11 +9,21 @@ constexpr u32 kTransferStart = 0x40;
 constexpr u32 kLinkPath1 = 0x04;
 }  // namespace
 
-tVirtualDigitalLines::tVirtualDigitalLines(tVirtualPciBoard& board) { board.addModel(*this); }
+tVirtualDigitalLines::tVirtualDigitalLines(tVirtualPciBoard& board) : board_(board) { board.addModel(*this); }
 
 void tVirtualDigitalLines::drivePort0(u32 value) {
-  std::lock_guard guard(lock_);
-  port0_.driven = value;
+  u32 changed = 0;
+  u32 lost = 0;
+  {
+    std::lock_guard guard(lock_);
+    const u32 before = port0_.levels();
+    port0_.driven = value;
+    const u32 after = port0_.levels();
+    changed = (~before & after & risingEdges_) | (before & ~after & fallingEdges_);
+    lost = changed & unacknowledged_;
+    unacknowledged_ |= changed;
+  }
+  if (changed != 0) board_.raiseChange(changed, lost);
 }
 
 void tVirtualDigitalLines::drivePFI(u32 value) {
@@ -69,6 +79,9 @@ void tVirtualDigitalLines::writeRegister(tSpaceId space, u32 offset, u32 width, 
   if (width == 16 && offset == kPFIOutput) pfi_.output = value;
   if (width == 16 && offset == kPFIDirection) pfi_.direction = value;
   if (width == 8 && offset == kLinkDataOut) linkOut_ = value;
+  if (width == 32 && offset == kRisingEdges) risingEdges_ = value;
+  if (width == 32 && offset == kFallingEdges) fallingEdges_ = value;
+  if (width == 32 && offset == kChangeAcknowledge1) unacknowledged_ &= ~value;
   if (width == 8 && offset == kLinkControl) {
     linkControl_ = value;
     if ((value & (kEngineEnabled | kTransferStart)) == (kEngineEnabled | kTransferStart)) {

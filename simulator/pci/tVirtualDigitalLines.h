@@ -2,7 +2,10 @@
 // The static digital lines of a virtual PCI board: port 0 (32 lines) and the 16 PFI lines. A line
 // set as an output drives its output value and reads it back; an input reads what the test drives
 // onto it (0 until driven). The serial link to an attached chassis answers each byte with its
-// complement; a transfer stays busy for one status poll.
+// complement; a transfer stays busy for one status poll. Change detection watches port 0: a driven
+// change on a line of the rising-edge word (0x240) going high or of the falling-edge word (0x244)
+// going low raises change status 1 for those lines, and change status 2 where status 1 still held
+// them unacknowledged (a lost change).
 #include <mutex>
 
 #include "simulator/pci/tVirtualPciBoard.h"
@@ -21,11 +24,15 @@ class tVirtualDigitalLines final : public iRegisterModel {
   static constexpr u32 kLinkDataIn = 0x009;
   static constexpr u32 kEngineStatus = 0x007;
   static constexpr u32 kLinkRouting = 0x21C;
+  static constexpr u32 kRisingEdges = 0x240;
+  static constexpr u32 kFallingEdges = 0x244;
+  static constexpr u32 kChangeAcknowledge1 = 0x250;
 
   // Joins the board as a register model.
   explicit tVirtualDigitalLines(tVirtualPciBoard& board);
 
-  // What outside drives onto the input lines.
+  // What outside drives onto the input lines; a change of port 0 is detected as above. Not to be
+  // called with the board's lock held.
   void drivePort0(u32 value);
   void drivePFI(u32 value);
   // The levels on the lines: outputs drive, inputs show what is driven.
@@ -46,7 +53,8 @@ class tVirtualDigitalLines final : public iRegisterModel {
     u32 levels() const { return (output & direction) | (driven & ~direction); }
   };
 
-  std::mutex lock_;  // guards both ports; the board calls with its own lock held
+  tVirtualPciBoard& board_;
+  std::mutex lock_;  // guards everything below; the board calls with its own lock held
   tPort port0_;
   tPort pfi_;
   u32 linkControl_ = 0;
@@ -54,6 +62,9 @@ class tVirtualDigitalLines final : public iRegisterModel {
   u32 linkIn_ = 0xFF;
   u32 busyPolls_ = 0;
   u32 transfers_ = 0;
+  u32 risingEdges_ = 0;
+  u32 fallingEdges_ = 0;
+  u32 unacknowledged_ = 0;
 };
 
 }  // namespace nACQSIM

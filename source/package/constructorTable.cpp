@@ -46,6 +46,7 @@
 #include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
 #include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSettings.h"
+#include "source/acqrn/cdio/tChangeDetectionSupervisor.h"
 #include "source/acqrn/digitizer/tCounterKSettings.h"
 #include "source/acqrn/digitizer/tGroupedKSettings.h"
 #include "source/acqrn/digitizer/tHarloMacroSupervisor.h"
@@ -107,8 +108,9 @@ using tCalibrationSupervisorClasses =
 
 // Digital I/O, change detection, line filters and the frequency output.
 using tDigitalSupervisorClasses =
-    tClassList<tZarvoFREQOUTSupervisor, tZarvoLineFilterSupervisor, tZarvoPFIDigSupervisor,
-               tZarvoFixedDirectionDigSupervisor, tZarvo37PinDigSupervisor, tPyrrinDigSupervisor>;
+    tClassList<tZarvoFREQOUTSupervisor, tChangeDetectionSupervisor, tZarvoLineFilterSupervisor,
+               tZarvoPFIDigSupervisor, tZarvoFixedDirectionDigSupervisor, tZarvo37PinDigSupervisor,
+               tPyrrinDigSupervisor>;
 
 // The supervisors of analog output on the register-level boards.
 using tAOSupervisorClasses =

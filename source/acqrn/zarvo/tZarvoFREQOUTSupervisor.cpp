@@ -3,6 +3,7 @@
 #include "platform/ertrc/newObject.h"
 #include "platform/ertrc/statusCodes.h"
 #include "platform/rslay/supervisorCodes.h"
+#include "source/acqrn/ao/tAOSupervisor.h"
 
 namespace nACQRT100 {
 
@@ -15,11 +16,8 @@ void tZarvoFREQOUTSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* se
                                          nRSLAY100::iRuntimeFacade* runtimeFacade, tStatus2& status) {
   if (status.isFatal()) return;
   prepare(runtimeFacade);
-  i32 code = 0;
-  nOBMOD100::tObject* object =
-      runtimeFacade != nullptr ? runtimeFacade->getObject(tWritable::staticGetClass(code)) : nullptr;
-  softwareAction_ = nOBMOD100::cast<tWritable>(object);
-  if (softwareAction_ == nullptr) return status.raise(kStatusWrongClass);
+  softwareAction_ = nAOSupervisor::findSoftwareActions(runtimeFacade, status);
+  if (softwareAction_ == nullptr) return;
   deploy(settings, status);
   moveIfGood(kInitialized, status);
 }

@@ -69,6 +69,11 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
   if (board_->digital != nullptr)
     dio_ =
         nERTRC100::makeOwned<nACQPM::tDIOSubsystem>(status, busResources_->map(), *board_->digital, status);
+  if (board_->correlatedDigital != nullptr) {
+    changeDetection_ = nERTRC100::makeOwned<nACQPM::tPCIZarvoChangeDetectionPrimitive>(
+        status, busResources_->map(), busResources_->dispatcher(), guid_,
+        std::span<const nACQPM::tChangeDetectionPrimitive::tLineEntry>{}, &syncContext_, status);
+  }
   if (board_->lineFilter != nullptr)
     lineFilter_ = nERTRC100::makeOwned<nACQPM::tZarvoLineFilterPrimitive>(status, busResources_->map(),
                                                                           board_->lineFilter);
@@ -79,6 +84,7 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
 
 tOrvikDevice::~tOrvikDevice() {
   ao_.reset();
+  changeDetection_.reset();
   lineFilter_.reset();
   dio_.reset();
   freqOut_.reset();

@@ -11,6 +11,7 @@
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
 #include "source/acqpm/zarvo/orvik/tOrvikCalDeviceFunctions.h"
 #include "source/acqpm/zarvo/tDIOSubsystem.h"
+#include "source/acqpm/zarvo/tPCIZarvoChangeDetectionPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoFreqOutPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoLineFilterPrimitive.h"
 #include "source/acqrl/tZarvoBusResources.h"
@@ -59,6 +60,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tZarvoFreqOutPrimitive* freqOut() const { return freqOut_.get(); }
   // Null on a board without static digital lines.
   nACQPM::tDIOSubsystem* digitalSubsystem() const { return dio_.get(); }
+  // Null on a board without correlated digital lines.
+  nACQPM::tPCIZarvoChangeDetectionPrimitive* changeDetection() const { return changeDetection_.get(); }
   // Null on a board without line filters.
   nACQPM::tZarvoLineFilterPrimitive* lineFilter() const { return lineFilter_.get(); }
   // The factory of sync objects that the board's primitives share.
@@ -83,6 +86,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   std::unique_ptr<nACQPM::tZarvoFreqOutPrimitive> freqOut_;
   std::unique_ptr<nACQPM::tDIOSubsystem> dio_;
   std::unique_ptr<nACQPM::tZarvoLineFilterPrimitive> lineFilter_;
+  std::unique_ptr<nACQPM::tPCIZarvoChangeDetectionPrimitive> changeDetection_;
   std::unique_ptr<nACQPM::tZarvoAOSubsystem> ao_;
 };
 

@@ -323,6 +323,7 @@ void tDriver::populate(tStatus2& status) {
     addPool("AOTiming", 0, ao->timing(), status);
   }
   populateDigital(status);
+  addPool("ChangeDetectionPrim", 0, orvikDevice_->changeDetection(), status);
   if (orvikDevice_->lineFilter() != nullptr) {
     addPool(kLineFilterPoolName, 0,
             nERTRC100::makeOwned<tCountedLineFilterPool>(status, orvikDevice_->lineFilter(), outstanding_),

@@ -1,0 +1,196 @@
+// Change detection on port 0 of a virtual PCI board: the supervisor and the immediate-digital
+// supervisor whose lines it samples, created by name and driven by the task runner; changes driven
+// onto the board's lines raise its change interrupt.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/digrn/tImmedDigSettings.h"
+#include "platform/ertrc/tStatusDescription.h"
+#include "platform/obmod/tByteStream.h"
+#include "platform/rslay/tControlParameterBlock.h"
+#include "platform/rslay/tTaskRunner.h"
+#include "simulator/pci/tVirtualDigitalLines.h"
+#include "source/acqrn/cdio/tChangeDetectionSupervisor.h"
+#include "tests/acqrn/populatedPciBoard.h"
+
+namespace {
+
+using nACQRT100::tChangeDetectionSupervisor;
+using nERTRC100::tStatus2;
+
+constexpr u32 kLinesKey = 1;
+constexpr u32 kChangeKey = 2;
+constexpr u32 kForever = 0xFFFFFFFF;
+
+template <class Settings>
+std::vector<u8> streamed(Settings& settings, u32 key) {
+  settings.setRuntimePrimitiveID(key);
+  nOBMOD100::tByteStreamWriter writer;
+  i32 code = 0;
+  writer.writeObject(&settings, code);
+  return {writer.getBytes().begin(), writer.getBytes().end()};
+}
+
+class ChangeDetectionTest : public tPopulatedPciBoardTest {
+ protected:
+  ChangeDetectionTest() { start(); }
+
+  struct tOptions {
+    u32 finite = 0;
+    u64 limit = 0;
+    u32 streamDisabled = 0;
+  };
+  // Port 0's lines 0-7 sampled on every edge, a byte a sample.
+  void run(const tOptions& options) {
+    nDIGRN110::tImmedDigSettings lines;
+    lines.identifier = nRSLAY100::tGeneralIdentifier(guid_, "ImmedDigPrim", 0, status_);
+    lines.lineMask = 0xFF;
+    runner_.addSupervisor("nDIGRN110::tImmedDigSup", streamed(lines, kLinesKey), status_);
+    nACQRT100::tChangeDetectionSettings change;
+    change.identifier = nRSLAY100::tGeneralIdentifier(guid_, "ChangeDetectionPrim", 0, status_);
+    change.readableSupervisorKey = kLinesKey;
+    change.edgeLinesA = 0xFF;
+    change.edgeLinesB = 0xFF;
+    change.sampleBytes = 1;
+    change.finite = options.finite;
+    change.sampleLimit = options.limit;
+    change.streamDisabled = options.streamDisabled;
+    runner_.addSupervisor("nACQRT100::tChangeDetectionSupervisor", streamed(change, kChangeKey), status_);
+    runner_.start(status_);
+    ASSERT_TRUE(status_.isSuccess());
+    supervisor_ = nOBMOD100::cast<tChangeDetectionSupervisor>(runner_.getMap().find(kChangeKey));
+    ASSERT_NE(supervisor_, nullptr);
+    stream_ = supervisor_->getInputStream(status_);
+    ASSERT_NE(stream_, nullptr);
+  }
+  // Drives a change and waits until the board's change path has counted it.
+  void change(u32 value) {
+    nACQPM::tChangeDetectionPrimitive* primitive = driver_->getDevice()->changeDetection();
+    tStatus2 status;
+    u64 before = 0;
+    primitive->getChangeCount(before, status);
+    lines_.drivePort0(value);
+    u64 now = before;
+    // Ends: the board's interrupt thread services the change.
+    while (now == before && status.isSuccess()) {
+      std::this_thread::yield();
+      primitive->getChangeCount(now, status);
+    }
+  }
+  u32 lostSamples() {
+    nRSLAY100::tControlParameterBlock out(4);
+    supervisor_->control(256, nullptr, &out, status_);
+    return out.getData()[0];
+  }
+
+  nACQSIM::tVirtualDigitalLines lines_{board_};
+  nRSLAY100::tTaskRunner runner_{status_};
+  tChangeDetectionSupervisor* supervisor_ = nullptr;
+  nSTRMA100::iInputStream* stream_ = nullptr;
+};
+
+TEST_F(ChangeDetectionTest, ALimitOfThreeGivesThreeSamplesAndThenTheEnd) {
+  run({1, 3});
+  u8 samples[5] = {};
+  change(0x11);
+  EXPECT_EQ(stream_->read(1, kForever, samples, nullptr, nullptr, status_), 1u);
+  change(0x12);
+  EXPECT_EQ(stream_->read(1, kForever, samples + 1, nullptr, nullptr, status_), 1u);
+  change(0x33);
+  const u8 mask[2] = {0x0F, 0x0F};
+  EXPECT_EQ(stream_->read(2, kForever, samples + 2, const_cast<u8*>(mask), nullptr, status_), 1u);
+  EXPECT_EQ(samples[0], 0x11);
+  EXPECT_EQ(samples[1], 0x12);
+  EXPECT_EQ(samples[2], 0x03);
+  ASSERT_TRUE(status_.isSuccess());
+  tStatus2 finished;
+  EXPECT_EQ(stream_->read(1, kForever, samples, nullptr, nullptr, finished), 0u);
+  EXPECT_EQ(finished.getCode(), -200278);
+  EXPECT_EQ(lostSamples(), 0u);
+
+  tStatus2 stopped;
+  runner_.stop(stopped);
+  EXPECT_TRUE(stopped.isSuccess());
+  // One done event at the stop.
+  EXPECT_EQ(runner_.getEvents().getActions().size(), 1u);
+  EXPECT_EQ(driver_->getOutstandingCount(), 0u);
+}
+
+TEST_F(ChangeDetectionTest, ChangesRacingAReadAreNeitherLostNorRepeated) {
+  run({});
+  constexpr u32 kChanges = 200;
+  std::vector<u8> read;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    tStatus2 status;
+    // Ends: every sample arrives, or the cancel below ends the wait.
+    while (!done.load() && status.isSuccess()) {
+      u8 sample = 0;
+      if (stream_->read(1, kForever, &sample, nullptr, nullptr, status) == 1) read.push_back(sample);
+      if (!read.empty() && read.back() == kChanges) done.store(true);
+    }
+  });
+  for (u32 value = 1; value <= kChanges; ++value) change(value);
+  // Ends: the reader takes the last change, which nothing overwrites.
+  while (!done.load()) std::this_thread::yield();
+  reader.join();
+  ASSERT_FALSE(read.empty());
+  for (std::size_t i = 1; i < read.size(); ++i) EXPECT_LT(read[i - 1], read[i]) << i;
+  EXPECT_EQ(read.back(), kChanges);
+  EXPECT_EQ(lostSamples(), read.size() < kChanges ? 1u : 0u);
+  EXPECT_EQ(lostSamples(), 0u);
+}
+
+TEST_F(ChangeDetectionTest, TimeOutCancelAndLostSamples) {
+  run({});
+  u8 sample = 0;
+  tStatus2 timedOut;
+  EXPECT_EQ(stream_->read(1, 0, &sample, nullptr, nullptr, timedOut), 0u);
+  EXPECT_EQ(timedOut.getCode(), -200474);
+  ASSERT_NE(timedOut.getDescription(), nullptr);
+  EXPECT_EQ(timedOut.getDescription()->findItem(1), "{2599561A-EF61-44A2-9E7C-82046945FCC2}");
+  tStatus2 noDestination;
+  EXPECT_EQ(stream_->read(1, 0, nullptr, nullptr, nullptr, noDestination), 0u);
+  EXPECT_EQ(noDestination.getCode(), -224629);
+
+  // Two changes between reads: the newest is read and the gap is reported once.
+  change(0x01);
+  change(0x02);
+  EXPECT_EQ(stream_->read(1, kForever, &sample, nullptr, nullptr, status_), 1u);
+  EXPECT_EQ(sample, 0x02);
+  EXPECT_EQ(lostSamples(), 1u);
+  EXPECT_EQ(lostSamples(), 0u);
+
+  std::thread cancel([&] {
+    // Ends: the read below is waiting, or about to.
+    std::this_thread::yield();
+    supervisor_->requestCancel(status_);
+  });
+  tStatus2 cancelled;
+  EXPECT_EQ(stream_->read(1, kForever, &sample, nullptr, nullptr, cancelled), 0u);
+  cancel.join();
+  EXPECT_TRUE(cancelled.isSuccess());
+  tStatus2 unknown;
+  supervisor_->control(9, nullptr, nullptr, unknown);
+  EXPECT_EQ(unknown.getCode(), -50256);
+  tStatus2 noBlock;
+  supervisor_->control(256, nullptr, nullptr, noBlock);
+  EXPECT_EQ(noBlock.getCode(), -50004);
+}
+
+TEST_F(ChangeDetectionTest, WithoutAStreamThereAreNoBuffersAndNoDone) {
+  run({0, 0, 1});
+  change(0x05);
+  u8 sample = 0;
+  tStatus2 status;
+  EXPECT_EQ(stream_->read(1, 0, &sample, nullptr, nullptr, status), 0u);
+  EXPECT_EQ(status.getCode(), -224629);
+  tStatus2 stopped;
+  runner_.stop(stopped);
+  EXPECT_TRUE(stopped.isSuccess());
+  EXPECT_TRUE(runner_.getEvents().getActions().empty());
+}
+
+}  // namespace
