@@ -248,7 +248,7 @@ int checkAll() {
         u64 scan = 0;
         u64 wrong = 0;
         std::string firstWrong;
-        const u32 width = u32(options.channels.size());
+        const u32 width = std::max<u32>(run.plan().samplesPerScan, 1);
         run.readAll(
             [&](std::span<const u32> samples) {
               for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -271,14 +271,15 @@ int checkAll() {
           std::printf("FAILED: ");
           nACQHOST::printStatus(stdout, status);
           result = kFailed;
-        } else if (scan != options.samples || wrong != 0) {
+        } else if (scan != run.plan().scans || wrong != 0) {
           std::printf("FAILED: %llu of %u scans, %llu samples differ%s%s\n",
-                      static_cast<unsigned long long>(scan), options.samples,
+                      static_cast<unsigned long long>(scan), static_cast<unsigned>(run.plan().scans),
                       static_cast<unsigned long long>(wrong), wrong != 0 ? "; first: " : "",
                       firstWrong.c_str());
           result = kFailed;
         } else {
-          std::printf("ok, %u scans of %u channels as the board produced them\n", options.samples, width);
+          std::printf("ok, %u scans of %u samples as the board produced them\n",
+                      static_cast<unsigned>(run.plan().scans), width);
         }
         if (gCancel) return kCancelled;
       }

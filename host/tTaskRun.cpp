@@ -1,5 +1,7 @@
 #include "host/tTaskRun.h"
 
+#include "platform/digrn/tImmedDigSup.h"
+
 #include "platform/ertrc/statusCodes.h"
 #include "platform/rslay/supervisorCodes.h"
 #include "platform/rslay/tControlParameterBlock.h"
@@ -111,10 +113,57 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
       if (status.isNotFatal()) status.raise(nERTRC100::kStatusMissingObject);
       return 0;
     }
-    got = stream->read(wanted, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
+    if (plan_.source == tDataSource::drivenChanges) {
+      // One change a sample, driven once the previous one was read.
+      bench_.digitalLines().drivePort0(plan_.lineValues[samplesRead_ / width]);
+      got = stream->read(1, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
+    } else {
+      got = stream->read(wanted, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
+    }
   }
   samplesRead_ += got;
   return got;
+}
+
+u64 tTaskRun::runLines(const std::function<void(std::span<const u32> scans)>& sink,
+                       const std::atomic<bool>& cancel, tStatus2& status) {
+  if (status.isFatal()) return 0;
+  if (!runner_->isRunning()) {
+    status.raise(nERTRC100::kStatusInvalidRequest);
+    return 0;
+  }
+  if (plan_.source == tDataSource::boardState) {
+    nACQSIM::tVirtualFrequencyOutput& output = bench_.frequencyOutput();
+    const u32 state[] = {output.divisor(), output.option(), output.isRunning() ? 1u : 0u};
+    sink(state);
+    return 1;
+  }
+  nRSLAY100::iPrimitiveSupervisor* lines = runner_->getMap().find(plan_.sourceKey);
+  if (lines == nullptr) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return 0;
+  }
+  u64 scan = 0;
+  std::vector<u32> samples;
+  for (; scan < plan_.scans && status.isNotFatal(); ++scan) {
+    if (cancel) {
+      status.raise(nERTRC100::kStatusRequestCancelled);
+      break;
+    }
+    const u32 value = plan_.lineValues[scan];
+    const u8 word[4] = {u8(value), u8(value >> 8), u8(value >> 16), u8(value >> 24)};
+    nRSLAY100::tControlParameterBlock in(word);
+    lines->control(nDIGRN110::kControlWriteLines, &in, nullptr, status);
+    nRSLAY100::tControlParameterBlock out(sizeof(u32));
+    lines->control(nDIGRN110::kControlReadLines, nullptr, &out, status);
+    if (status.isFatal()) break;
+    const u8* read = out.getData();
+    const u32 levels = u32(read[0]) | u32(read[1]) << 8 | u32(read[2]) << 16 | u32(read[3]) << 24;
+    samples.clear();
+    for (const u32 line : plan_.lines) samples.push_back((levels >> line) & 1);
+    sink(samples);
+  }
+  return scan;
 }
 
 u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& sink,
@@ -179,6 +228,8 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
                       const std::atomic<bool>& cancel, tStatus2& status) {
   if (plan_.source == tDataSource::onDemandOutput || plan_.source == tDataSource::bufferedOutput)
     return runOutput(sink, cancel, status);
+  if (plan_.source == tDataSource::staticLines || plan_.source == tDataSource::boardState)
+    return runLines(sink, cancel, status);
   constexpr u32 kChunk = 4096;
   constexpr u32 kWaitMs = 100;
   constexpr u32 kStallMs = 10000;

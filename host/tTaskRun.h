@@ -56,6 +56,9 @@ class tTaskRun {
   void control(u32 code, bool reverse, tStatus2& status);
   nSTRMA100::tStreamBuffer* streamBuffer();
   nSTRMA100::iInputStream* inputStream(tStatus2& status);
+  // Static lines and board state: writes and reads back a scan at a time.
+  u64 runLines(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
+               tStatus2& status);
   // Output tasks: puts the waveform out, waits for the end, and hands `sink` what the outputs saw.
   u64 runOutput(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
                 tStatus2& status);

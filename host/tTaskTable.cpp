@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/digrn/tImmedDigSettings.h"
 #include "platform/dmaco/tDMAChannelSupervisor.h"
 #include "platform/dmaco/tDMATransferCoordinatorSupervisor.h"
 #include "platform/ertrc/statusCodes.h"
@@ -21,6 +22,8 @@
 #include "source/acqrn/ao/tAO_DACSettings.h"
 #include "source/acqrn/ao/tAO_DACTransferSettings.h"
 #include "source/acqrn/ao/tAO_FIFOSettings.h"
+#include "source/acqrn/cdio/tChangeDetectionSettings.h"
+#include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 
 namespace nACQHOST {
 
@@ -340,11 +343,153 @@ tTaskOptions checkOptions(tTransfer transfer) {
 
 }  // namespace nAO
 
+// Lines of a task: the channels as line numbers below `count`, and the value that puts bit e of
+// `value` on line e of the list.
+bool lineMask(const std::vector<u32>& lines, u32 count, u32& mask) {
+  mask = 0;
+  for (const u32 line : lines) {
+    if (line >= count) return false;
+    mask |= 1u << line;
+  }
+  return !lines.empty();
+}
+u32 spread(const std::vector<u32>& lines, u32 value) {
+  u32 word = 0;
+  for (std::size_t e = 0; e < lines.size(); ++e) word |= ((value >> e) & 1) << lines[e];
+  return word;
+}
+
+constexpr std::array kImmediateOnly{tTransfer::immediate};
+constexpr std::array<const char*, 1> kPciOnly{"pci"};
+
+// Static digital output on PFI lines, read back from the lines.
+namespace nDIO {
+
+constexpr u32 kPFILines = 16;
+constexpr u32 kImmedDigPort = 2;
+
+u32 pattern(u64 scan) { return u32(scan * 2654435761u) >> 7; }
+
+void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+          tStatus2& status) {
+  if (status.isFatal()) return;
+  nDIGRN110::tImmedDigSettings lines;
+  if (options.samples == 0 || !lineMask(options.channels, kPFILines, lines.lineMask))
+    return status.raise(kStatusValueOutOfRange);
+  name(lines.identifier, device, "ImmedDigPrim", status, kImmedDigPort);
+  lines.lineMode = nDIGRN110::kLineModeOutput;
+  add(plan, "nACQRT100::tZarvoPFIDigSupervisor", lines, 0, tControl::kLifeCycle, status);
+  plan.source = tDataSource::staticLines;
+  plan.sourceKey = 0;
+  plan.lines = options.channels;
+  for (const u32 line : options.channels) plan.columns.push_back("pfi" + std::to_string(line));
+  plan.samplesPerScan = u32(options.channels.size());
+  plan.scans = options.samples;
+  for (u64 scan = 0; scan < options.samples; ++scan)
+    plan.lineValues.push_back(spread(options.channels, pattern(scan)));
+}
+
+u32 expected(const tTaskOptions&, u64 scan, u32 entry) { return (pattern(scan) >> entry) & 1; }
+
+tTaskOptions checkOptions(tTransfer transfer) {
+  tTaskOptions options;
+  options.samples = 64;
+  options.channels = {0, 3, 7, 12};
+  options.transfer = transfer;
+  return options;
+}
+
+}  // namespace nDIO
+
+// Change detection on port 0: a sample of the lines at each change, the changes driven one a scan.
+namespace nChange {
+
+constexpr u32 kPort0Lines = 32;
+enum tKey : u32 { kLines = 0, kChange = 1 };
+
+u32 value(const tTaskOptions& options, u64 scan) { return spread(options.channels, u32(scan + 1)); }
+
+void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+          tStatus2& status) {
+  if (status.isFatal()) return;
+  nDIGRN110::tImmedDigSettings lines;
+  if (options.samples == 0 || !lineMask(options.channels, kPort0Lines, lines.lineMask))
+    return status.raise(kStatusValueOutOfRange);
+  name(lines.identifier, device, "ImmedDigPrim", status, 0);
+  add(plan, "nDIGRN110::tImmedDigSup", lines, kLines, tControl::kLifeCycle, status);
+  nACQRT100::tChangeDetectionSettings change;
+  name(change.identifier, device, "ChangeDetectionPrim", status);
+  change.readableSupervisorKey = kLines;
+  change.edgeLinesA = lines.lineMask;
+  change.edgeLinesB = lines.lineMask;
+  change.sampleBytes = sizeof(u32);
+  change.finite = 1;
+  change.sampleLimit = options.samples;
+  add(plan, "nACQRT100::tChangeDetectionSupervisor", change, kChange, tControl::kLifeCycle, status);
+  plan.source = tDataSource::drivenChanges;
+  plan.sourceKey = kChange;
+  plan.columns.push_back("port0");
+  plan.samplesPerScan = 1;
+  plan.scans = options.samples;
+  for (u64 scan = 0; scan < options.samples; ++scan) plan.lineValues.push_back(value(options, scan));
+}
+
+u32 expected(const tTaskOptions& options, u64 scan, u32) { return value(options, scan); }
+
+tTaskOptions checkOptions(tTransfer transfer) {
+  tTaskOptions options;
+  options.samples = 50;
+  options.channels = {0, 1, 2, 5, 9};
+  options.transfer = transfer;
+  return options;
+}
+
+}  // namespace nChange
+
+// The frequency output: the first channel number is the divisor; the run shows what the board was set to.
+namespace nFreqOut {
+
+void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+          tStatus2& status) {
+  if (status.isFatal()) return;
+  if (options.channels.size() != 1 || options.channels[0] > 0xF) return status.raise(kStatusValueOutOfRange);
+  nACQRT100::tZarvoFREQOUTPrimitiveSettings output;
+  name(output.identifier, device, "FREQ OUT", status);
+  output.freqOutDivisor = u16(options.channels[0]);
+  add(plan, "nACQRT100::tZarvoFREQOUTSupervisor", output, 0, tControl::kLifeCycle, status);
+  plan.source = tDataSource::boardState;
+  plan.sourceKey = 0;
+  plan.columns = {"divisor", "option", "running"};
+  plan.samplesPerScan = 3;
+  plan.scans = 1;
+}
+
+u32 expected(const tTaskOptions& options, u64, u32 entry) {
+  const u32 state[] = {options.channels[0], 0, 1};
+  return state[entry];
+}
+
+tTaskOptions checkOptions(tTransfer transfer) {
+  tTaskOptions options;
+  options.samples = 1;
+  options.channels = {5};
+  options.transfer = transfer;
+  return options;
+}
+
+}  // namespace nFreqOut
+
 constexpr std::array kTasks{
     tTaskDescription{"ai", "analog input: a counted acquisition of the channel list", nAI::kTransfers,
                      nAI::kBoards, &nAI::plan, &nAI::expected, &nAI::checkOptions},
     tTaskDescription{"ao", "analog output: a finite waveform on the channel list, as the outputs saw it",
                      nAO::kTransfers, nAO::kBoards, &nAO::plan, &nAO::expected, &nAO::checkOptions},
+    tTaskDescription{"dio", "static digital output on PFI lines, as the lines read back", kImmediateOnly,
+                     kPciOnly, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions},
+    tTaskDescription{"change", "change detection on port 0 lines: a sample at each change", kImmediateOnly,
+                     kPciOnly, &nChange::plan, &nChange::expected, &nChange::checkOptions},
+    tTaskDescription{"freqout", "the frequency output with the channel as divisor, as the board was set",
+                     kImmediateOnly, kPciOnly, &nFreqOut::plan, &nFreqOut::expected, &nFreqOut::checkOptions},
 };
 
 }  // namespace

@@ -41,6 +41,15 @@ enum class tDataSource : u8 {
   // the source supervisor, or the output buffer supervisor of the source key holds it.
   onDemandOutput,
   bufferedOutput,
+  // Static lines: each scan the host writes the scan's line values through the source supervisor and
+  // reads its lines back.
+  staticLines,
+  // Change detection: each scan the bench drives the scan's line values onto port 0, and the source
+  // supervisor's stream gives the sample the change took.
+  drivenChanges,
+  // A task that produces no samples: one scan of what its function on the board was set to while the
+  // task ran.
+  boardState,
 };
 
 // A task made ready for one run: its supervisors in the order the runner takes them.
@@ -53,6 +62,8 @@ struct tTaskPlan {
   std::vector<std::string> columns;  // the CSV header, a name a sample of the scan
   std::vector<u32> outputs;          // output tasks: the board's outputs, in column order
   std::vector<i16> waveform;         // on-demand output: the codes, a scan after the other
+  std::vector<u32> lineValues;       // static lines and changes: the line values, a word a scan
+  std::vector<u32> lines;            // static lines: the line of each sample of the scan
 };
 
 struct tTaskDescription {

@@ -17,8 +17,10 @@
 #include "platform/rslay/iDriver.h"
 #include "simulator/pci/tVirtualAnalogInput.h"
 #include "simulator/pci/tVirtualAnalogOutput.h"
+#include "simulator/pci/tVirtualDigitalLines.h"
 #include "simulator/pci/tVirtualDmaEngine.h"
 #include "simulator/pci/tVirtualEEPROM.h"
+#include "simulator/pci/tVirtualFrequencyOutput.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 
 namespace nACQHOST {
@@ -72,6 +74,8 @@ class tVirtualBench {
   nACQSIM::tVirtualAnalogInput& analogInput() { return analogInput_; }
   nACQSIM::tVirtualEEPROM& eeprom() { return eeprom_; }
   nACQSIM::tVirtualAnalogOutput& analogOutput() { return analogOutput_; }
+  nACQSIM::tVirtualDigitalLines& digitalLines() { return digitalLines_; }
+  nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return frequencyOutput_; }
   // Whether the driver is attached and populated.
   bool isStarted() const { return driver_ != nullptr; }
   // Interrupt handlers connected to the board's line.
@@ -90,6 +94,8 @@ class tVirtualBench {
   nACQSIM::tVirtualAnalogInput analogInput_;
   nACQSIM::tVirtualEEPROM eeprom_{board_};
   nACQSIM::tVirtualAnalogOutput analogOutput_;
+  nACQSIM::tVirtualDigitalLines digitalLines_{board_};
+  nACQSIM::tVirtualFrequencyOutput frequencyOutput_{board_};
   nBUSDV100::tBus bus_{board_};
   nBUSDV100::iDeviceTree tree_;
   nBUSDV100::tDeviceTreeInstall install_{&tree_};

@@ -19,9 +19,9 @@ expect() {
   fi
 }
 
-expect 0 '^pci +PCI board .*; tasks: ai, ao$' boards
+expect 0 '^pci +PCI board .*; tasks: ai, ao, dio, change, freqout$' boards
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci$" run pcx ai
-expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao$" run pci dance
+expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, dio, change, freqout$" run pci dance
 expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
   run pci ai --transfer smoke
 expect 1 "^acqhost: --channels takes channel numbers separated by commas, not '0,x'$" run pci ai --channels 0,x
@@ -35,4 +35,8 @@ expect 0 '^ao1,ao3$' run pci ao --transfer immediate --samples 3 --channels 1,3
 expect 0 '^2,4098$' run pci ao --transfer immediate --samples 3 --channels 1,3
 expect 0 '^2,4098$' run pci ao --transfer interrupt --samples 3 --channels 1,3
 expect 1 "^acqhost: task ao has no transfer 'dma'; its transfers are: immediate, interrupt$" run pci ao
+# Static lines read back, a change sample a driven change, and the frequency output as set.
+expect 0 '^pfi0,pfi3$' run pci dio --transfer immediate --samples 2 --channels 0,3
+expect 0 '^1$' run pci change --transfer immediate --samples 2 --channels 0,1
+expect 0 '^5,0,1$' run pci freqout --transfer immediate --channels 5
 exit $((failures != 0))

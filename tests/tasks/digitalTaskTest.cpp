@@ -1,0 +1,78 @@
+// The digital tasks end to end, as acqhost runs them on the virtual PCI board: static lines written
+// and read back, changes driven onto port 0 and sampled, and the frequency output as it was set.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "host/tTaskRun.h"
+#include "host/tVirtualBench.h"
+
+namespace {
+
+using nACQHOST::tTaskOptions;
+using nACQHOST::tTaskRun;
+using nERTRC100::tStatus2;
+
+class DigitalTask : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { module_ = std::make_unique<nACQHOST::tLoadedModule>(); }
+  static void TearDownTestSuite() { module_.reset(); }
+
+  static std::unique_ptr<nACQHOST::tLoadedModule> module_;
+};
+
+std::unique_ptr<nACQHOST::tLoadedModule> DigitalTask::module_;
+
+TEST_F(DigitalTask, EachTaskGivesWhatTheBoardSawAndRunsAgain) {
+  ASSERT_TRUE(module_->isLoaded());
+  struct tCase {
+    const char* task;
+    tTaskOptions options;
+    std::vector<u32> firstScans;  // the samples of the first scans, literally
+  };
+  const tCase cases[] = {
+      // Scan 1's pattern has bits 0 and 1 set, so PFI 0 and 3 read 1.
+      {"dio", {2, {0, 3}, nACQHOST::tTransfer::immediate}, {0, 0, 1, 1}},
+      // The scan number plus one spread over lines 0, 1 and 4.
+      {"change", {4, {0, 1, 4}, nACQHOST::tTransfer::immediate}, {1, 2, 3, 16}},
+      {"freqout", {1, {9}, nACQHOST::tTransfer::immediate}, {9, 0, 1}},
+  };
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(test.task);
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("pci"), status);
+    tTaskRun run(*nACQHOST::findTask(test.task), test.options, bench, status);
+    for (int round = 0; round < 2; ++round) {
+      run.start(status);
+      std::vector<u32> samples;
+      const std::atomic<bool> cancel{false};
+      run.readAll(
+          [&](std::span<const u32> scans) { samples.insert(samples.end(), scans.begin(), scans.end()); },
+          cancel, status);
+      tStatus2 stopped;
+      run.stop(stopped);
+      EXPECT_TRUE(status.isSuccess()) << status.getCode();
+      EXPECT_TRUE(stopped.isSuccess()) << stopped.getCode();
+      EXPECT_EQ(samples, test.firstScans);
+    }
+  }
+}
+
+TEST_F(DigitalTask, LinesTheBoardDoesNotHaveAreRefused) {
+  ASSERT_TRUE(module_->isLoaded());
+  struct tCase {
+    const char* task;
+    std::vector<u32> channels;
+  };
+  for (const tCase& test : {tCase{"dio", {16}}, tCase{"dio", {}}, tCase{"change", {32}},
+                            tCase{"freqout", {16}}, tCase{"freqout", {1, 2}}}) {
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("pci"), status);
+    tTaskRun run(*nACQHOST::findTask(test.task), {1, test.channels, nACQHOST::tTransfer::immediate}, bench,
+                 status);
+    EXPECT_EQ(status.getCode(), -50005) << test.task;
+  }
+}
+
+}  // namespace
