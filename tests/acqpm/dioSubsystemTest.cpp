@@ -39,6 +39,10 @@ TEST_F(DIOSubsystemTest, AHardwareTimedBoardGetsTheLinkOverPort0) {
   ASSERT_TRUE(status_.isSuccess());
   dio.getPortPrimitive(0)->write(0x7, 0x5, status_);
   EXPECT_EQ(lines_.port0Levels() & 0x17, 0x5u);
+  // The wrapper answers only the lines of the caller's mask.
+  u32 value = 0xFFFFFFFF;
+  dio.getPortWrapper(0)->read(0x3, value, status_);
+  EXPECT_EQ(value, 0x1u);
   dio.getCommRouting()->unrouteAll(status_);
   EXPECT_EQ(dio.getCommRouting()->reservedLines(), 0u);
 
@@ -58,11 +62,13 @@ TEST_F(DIOSubsystemTest, ABoardWithSixAndFourLinesHasNoPort0) {
   EXPECT_EQ(dio.getSWTimingController(), nullptr);
   EXPECT_EQ(dio.getTimingEngine(), nullptr);
   EXPECT_EQ(dio.getCommRouting(), nullptr);
+  EXPECT_NE(dio.getPortWrapper(1), nullptr);
 
   tStatus2 failed;
   failed.raise(-50352);
   nACQPM::tDIOSubsystem none(&map(), digital, failed);
   EXPECT_EQ(none.getPortPrimitive(0), nullptr);
+  EXPECT_EQ(none.getPortWrapper(0), nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ tDIOSubsystem::tDIOSubsystem(nACQRT100::tZarvo* map, const nACQRT100::tDigitalDe
     ports_[0] = std::move(standard);
     ports_[1] = nERTRC100::makeOwned<tZarvoPFIDigitalPortPrimitive>(status, map, status);
   }
+  for (u32 index = 0; index < 2 && status.isNotFatal(); ++index)
+    wrappers_[index] = nERTRC100::makeOwned<tMaskedPortWrapper>(status, ports_[index].get());
   if (status.isFatal() || digital.hardwareTimed == 0) return;
   hwTiming_ = nERTRC100::makeOwned<tZarvoHWTimingControllerPrimitive>(status, map, status);
   swTiming_ = nERTRC100::makeOwned<tZarvoSWTimingControllerPrimitive>(status, map);
@@ -31,6 +33,8 @@ tDIOSubsystem::~tDIOSubsystem() {
   hwTiming_.reset();
   timingEngine_.reset();
   commRouting_.reset();
+  wrappers_[1].reset();
+  wrappers_[0].reset();
   ports_[1].reset();
   ports_[0].reset();
 }

@@ -5,6 +5,7 @@
 // input-only and output-only PFI ports, and a routing primitive without a port.
 #include <memory>
 
+#include "source/acqpm/zarvo/tMaskedPortWrapper.h"
 #include "source/acqpm/zarvo/tZarvoDigitalPortPrimitives.h"
 #include "source/acqpm/zarvo/tZarvoPlovexPrimitives.h"
 #include "source/records/tOrvikBoardDescription.h"
@@ -17,7 +18,7 @@ class tDIOSubsystem final : public nKOSVA::tAllocated {
   // built is released by the destructor.
   tDIOSubsystem(nACQRT100::tZarvo* map, const nACQRT100::tDigitalDescription& digital, tStatus2& status);
   // Releases in this order: software timing, the serial engine, the comm lines, the routing, the
-  // ports from the last to the first.
+  // port wrappers and then the ports, each from the last to the first.
   ~tDIOSubsystem();
   tDIOSubsystem(const tDIOSubsystem&) = delete;
   tDIOSubsystem& operator=(const tDIOSubsystem&) = delete;
@@ -27,6 +28,10 @@ class tDIOSubsystem final : public nKOSVA::tAllocated {
   nDIGPM100::iImmedDigPrim* getPortPrimitive(u32 index) const {
     return index < 2 ? ports_[index].get() : nullptr;
   }
+  // Port `index` through a mask; null when the port was not built.
+  nDIGPM100::iImmedDigPrim* getPortWrapper(u32 index) const {
+    return index < 2 ? wrappers_[index].get() : nullptr;
+  }
   // Null on a board without hardware-timed digital I/O.
   tZarvoPlovexCommLinesPrimitive* getTimingEngine() const { return timingEngine_.get(); }
   tZarvoCommRoutingPrimitive* getCommRouting() const { return commRouting_.get(); }
@@ -35,6 +40,7 @@ class tDIOSubsystem final : public nKOSVA::tAllocated {
 
  private:
   std::unique_ptr<nDIGPM100::iImmedDigPrim> ports_[2];
+  std::unique_ptr<tMaskedPortWrapper> wrappers_[2];
   std::unique_ptr<tZarvoHWTimingControllerPrimitive> hwTiming_;
   std::unique_ptr<tZarvoSWTimingControllerPrimitive> swTiming_;
   std::unique_ptr<tZarvoCommRoutingPrimitive> commRouting_;
