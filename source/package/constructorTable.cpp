@@ -43,6 +43,7 @@
 #include "source/acqrn/cal/tCalPWMSupervisor.h"
 #include "source/acqrn/cdio/tCDIImmediateTransferSettings.h"
 #include "source/acqrn/cdio/tCDIInterruptTransferSettings.h"
+#include "source/acqrn/cdio/tCDIOImmedDigSupervisor.h"
 #include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
 #include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSettings.h"
@@ -108,9 +109,9 @@ using tCalibrationSupervisorClasses =
 
 // Digital I/O, change detection, line filters and the frequency output.
 using tDigitalSupervisorClasses =
-    tClassList<tZarvoFREQOUTSupervisor, tChangeDetectionSupervisor, tZarvoLineFilterSupervisor,
-               tZarvoPFIDigSupervisor, tZarvoFixedDirectionDigSupervisor, tZarvo37PinDigSupervisor,
-               tPyrrinDigSupervisor>;
+    tClassList<tZarvoFREQOUTSupervisor, tChangeDetectionSupervisor, tCDIOImmedDigSupervisor,
+               tZarvoLineFilterSupervisor, tZarvoPFIDigSupervisor, tZarvoFixedDirectionDigSupervisor,
+               tZarvo37PinDigSupervisor, tPyrrinDigSupervisor>;
 
 // The supervisors of analog output on the register-level boards.
 using tAOSupervisorClasses =
