@@ -62,6 +62,10 @@ void tUSBStream::transfer(const tTransferParameterUSBBulk& parameter, tStatus2& 
   device_.hardware_.bulk(endpoint_, direction_, {parameter.buffer, parameter.length}, status);
 }
 
+iUSBBulkStream* tUSBStream::pipe() {
+  return control_ ? nullptr : device_.hardware_.pipe(endpoint_, direction_);
+}
+
 void tUSBStream::transfer(const tTransferParameterUSBControl& parameter, tStatus2& status) {
   if (status.isFatal()) return;
   if (!control_ || parameter.length > 0xFFFF || !owns(parameter.buffer, parameter.length)) {

@@ -9,6 +9,8 @@
 #include <span>
 
 #include <vector>
+
+#include "platform/busdv/iUSBBulkStream.h"
 #include "platform/ertrc/tStatus2.h"
 
 namespace nBUSDV100 {
@@ -27,6 +29,11 @@ struct tControlStreamParameterUSB {
 };
 struct tBulkStreamParameterUSB {
   u32 direction = kDirectionHostToDevice;
+  u32 endpoint = 0;
+};
+// An interrupt endpoint is read as a bulk endpoint in the device-to-host direction.
+struct tInterruptStreamParameterUSB {
+  u32 direction = kDirectionDeviceToHost;
   u32 endpoint = 0;
 };
 struct tTransferParameterUSBBulk {
@@ -82,6 +89,9 @@ class iUSBDeviceHardware {
   virtual u32 descriptorField(u32 attribute) const = 0;
   // A string descriptor's text (16-bit characters, low byte first); false when there is none.
   virtual bool stringDescriptor(u32 index, u16 language, std::vector<u8>& text) const = 0;
+  // The endpoint as a stream of whole transfers that a reader can wait on and cancel, as a packet
+  // dispatcher's receiver does; null when the hardware moves only single transfers there.
+  virtual iUSBBulkStream* pipe(u32 /*endpoint*/, u32 /*direction*/) { return nullptr; }
 
  protected:
   ~iUSBDeviceHardware() = default;
@@ -102,6 +112,9 @@ class tUSBStream {
 
   bool isControl() const { return control_; }
   u32 endpoint() const { return endpoint_; }
+  // The bulk or interrupt endpoint as the hardware's stream of whole transfers; null for a control
+  // stream and for hardware without one.
+  iUSBBulkStream* pipe();
   u32 buffersLent();
 
  private:
@@ -157,6 +170,9 @@ class tUSBDevice {
   // direction; -50352 when it cannot be stored.
   tUSBStream* openStream(const tControlStreamParameterUSB& parameter, tStatus2& status);
   tUSBStream* openStream(const tBulkStreamParameterUSB& parameter, tStatus2& status);
+  tUSBStream* openStream(const tInterruptStreamParameterUSB& parameter, tStatus2& status) {
+    return openStream(tBulkStreamParameterUSB{parameter.direction, parameter.endpoint}, status);
+  }
   // Closes and clears the pointer; null is ignored. Runs under an error. Buffers still lent are freed
   // with the stream and raise -50150.
   void closeStream(tUSBStream*& stream, tStatus2& status);

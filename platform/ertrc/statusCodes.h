@@ -58,7 +58,8 @@ inline constexpr i32 kStatusAbstractClass = -88306;
 inline constexpr i32 kStatusWrongClass = -89000;
 inline constexpr i32 kStatusActionNotDone = -224606;
 inline constexpr i32 kStatusDeviceOffline = -200324;
-inline constexpr i32 kStatusDeviceNotSupported = -223747;  // a product no table lists
+inline constexpr i32 kStatusDeviceNotSupported = -223747;    // a product no table lists
+inline constexpr i32 kStatusFirmwareUpdateNeeded = -201190;  // the board was reset to take new firmware
 // The board's serial link engine is in the wrong state for the request (disabled for a transfer,
 // enabled for software timing).
 inline constexpr i32 kStatusLinkEngineState = -223748;

@@ -79,6 +79,8 @@ class tVanticEndpointManager : public nKOSVA::tAllocated {
   void setTransferDirection(u8 direction) { transferDirection_ = direction; }
   void setTransferSize(u8 size) { transferSize_ = size; }
   tSignalStreamingCountStrategy& countStrategy() { return strategy_; }
+  // The endpoint number: the firmware instance id of the endpoint's manager and streaming object.
+  u32 endpoint() const { return endpoint_; }
 
  private:
   template <class Call>

@@ -12,6 +12,7 @@
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "simulator/pci/tVirtualPciBoard.h"
+#include "simulator/usb/tVirtualUsbDevice.h"
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/package/staticConstruction.h"
@@ -269,6 +270,9 @@ TEST_F(OrvikDriverTest, AFailurePoolStandsForTheDevice) {
 // not after it is gone.
 TEST_F(OrvikDriverTest, AUSBBoardAnswersThePowerQuestionOnce) {
   node_->setNumericAttribute(2, nACQRT100::nProductId::kUsb);
+  nSim::tVirtualUsbDevice hardware(nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000);
+  nBUSDV100::tUSBDevice usb(hardware);
+  device_->setUSBDevice(&usb);
   tDriver* driver = create();
   tStatus2 status;
   driver->attach(guid_, 5, status);

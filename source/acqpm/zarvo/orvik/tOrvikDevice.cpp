@@ -2,12 +2,19 @@
 
 #include "platform/ertrc/newObject.h"
 #include "platform/ertrc/statusCodes.h"
+#include "source/firmware/kerrin/Global_Class.h"
+#include "source/firmware/orvfw/PyrrinDigitalPotProgrammer.h"
+#include "source/firmware/orvfw/PyrrinSoftReset.h"
+#include "source/firmware/ostfw/tControl.h"
+#include "source/firmware/tUSBControlMessage.h"
 
 namespace nACQRT100 {
 
 using nERTRC100::kStatusAllocationFailed;
 using nERTRC100::kStatusDeviceNotSupported;
 using nERTRC100::kStatusInvalidRequest;
+using nERTRC100::kStatusMalformedPacket;
+using nERTRC100::kStatusReservationCancelled;
 using nERTRC100::kStatusUnsupported;
 
 namespace {
@@ -27,6 +34,17 @@ constexpr u32 kChannelBankThreshold = 64;
 // task's done and error events itself.
 constexpr u32 kAOEventsByTask = 0;
 
+// The controller's packets carry a 12-byte request frame and a 19-byte reply frame.
+constexpr u16 kRequestFrame = 12;
+constexpr u16 kReplyFrame = 19;
+// Method 13's answer when its reply is too short to hold one.
+constexpr u16 kUnknownReplySize = 0xFFFF;
+constexpr u32 kNoInterruptEndpoint = 0xFF;
+constexpr u32 kEventPollPeriodMs = 50;
+// The first generation's controller has one transaction id; the later ones six.
+constexpr u8 kTransactionIds[] = {1, 2, 3, 4, 5, 6};
+constexpr u8 kResetFlag = 1;
+
 bool isRegisterLevel(tBusKind kind) {
   return kind == tBusKind::pci || kind == tBusKind::pxi || kind == tBusKind::pcie || kind == tBusKind::pxie;
 }
@@ -38,9 +56,10 @@ void writeDefault(tZarvo& map, tZarvoMap::tField field, u32 value, tStatus2& sta
 
 }  // namespace
 
-tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const u32*,
+tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
+                           nVNTLB100::iMessageDispatcher* dispatcher, const u32* requiredFirmwareVersion,
                            const tDriverDeviceContext* context, tStatus2& status)
-    : guid_(guid), context_(context) {
+    : guid_(guid), context_(context), dispatcher_(dispatcher) {
   if (status.isFatal()) return;
   nBUSDV100::iDeviceTree* tree = nBUSDV100::iDeviceTree::getDeviceTree();
   if (tree == nullptr) {
@@ -54,6 +73,11 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
   board_ = findOrvikBoard(productId);
   if (board_ == nullptr) {
     status.raise(kStatusDeviceNotSupported);
+    return;
+  }
+  if (board_->isUSB()) {
+    if (dispatcher_ == nullptr) status.raise(kStatusInvalidRequest);
+    initializeUSBDevice(requiredFirmwareVersion != nullptr ? *requiredFirmwareVersion : 0, status);
     return;
   }
   if (board_->bus == nullptr || !isRegisterLevel(board_->bus->kind)) {
@@ -83,6 +107,7 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const
 }
 
 tOrvikDevice::~tOrvikDevice() {
+  usbAnalogTrigger_.reset();
   ao_.reset();
   changeDetection_.reset();
   lineFilter_.reset();
@@ -96,6 +121,135 @@ tOrvikDevice::~tOrvikDevice() {
   ai_ = {};
   aiSubsystem_.reset();
   busResources_.reset();
+  firmwareCheck_.reset();
+  if (vtidPool_ != nullptr) nVNTLB100::tVTIDPoolFactory::destroy(vtidPool_);
+  tStatus2 scratch;
+  summaryEvents_.reset();
+  if (polledEvents_ != nullptr) {
+    nVNTLB100::tEventDispatcherFactory::destroyEventDispatcher(polledEvents_, scratch);
+  } else {
+    nVNTLB100::tEventDispatcherFactory::destroyEventDispatcher(events_, scratch);
+  }
+  if (interruptStream_ != nullptr) device_->usbDevice()->closeStream(interruptStream_, scratch);
+}
+
+nOBMOD100::tObject* tOrvikDevice::analogTrigger() const {
+  if (usbAnalogTrigger_ != nullptr) return usbAnalogTrigger_.get();
+  return analogTrigger_.get();
+}
+
+void tOrvikDevice::callControlMethod09(tStatus2& status) {
+  if (status.isFatal() || firmwareCheck_ == nullptr) return;
+  nOSTFW::tControl::callMethod09ForDevice(*firmwareCheck_, status);
+}
+
+void tOrvikDevice::callControlMethod12(tStatus2& status) {
+  if (status.isFatal() || firmwareCheck_ == nullptr) return;
+  nOSTFW::tControl control(0, 0, firmwareCheck_->dispatcher, status);
+  if (status.isNotFatal()) control.callMethod12(status);
+}
+
+// A simulated device skips everything that asks the real board about itself: its serial number, the
+// firmware check and the resets.
+void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& status) {
+  createEventDispatcher(status);
+  const bool simulated = context_ != nullptr && context_->simulated != 0;
+  if (!simulated && status.isNotFatal()) {
+    firmwareCheck_ =
+        nERTRC100::makeOwned<tFirmwareVersionCheck>(status, dispatcher_, requiredFirmwareVersion);
+    if (status.isFatal()) return;
+    if (Kerrin::Global_Class::isFirmwareUpdateNeeded(*firmwareCheck_, status) != 0 && !isFirstGeneration())
+      nOSTFW::tControl::callMethod09ForDevice(*firmwareCheck_, status);
+    resetUSBBoard(status);
+  }
+  createVTIDPool(status);
+  readPacketSizes(status);
+  if (status.isFatal()) return;
+  if (board_->hasAnalogTrigger()) {
+    usbAnalogTrigger_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoAnalogTriggerPrimitive>(
+        status, nACQPM::tVanticPrimitiveContext{dispatcher_, vtidPool_, events_},
+        board_->analogInput->analogTrigger, simulated ? 1u : 0u, status);
+  }
+}
+
+void tOrvikDevice::createEventDispatcher(tStatus2& status) {
+  if (status.isFatal()) return;
+  if (context_ != nullptr && context_->simulated != 0) {
+    events_ = nVNTLB100::tEventDispatcherFactory::createEventDispatcher(
+        dispatcher_, nVNTLB100::tEventDispatcherParameterSimulated{}, status);
+    return;
+  }
+  nBUSDV100::tUSBDevice* usb = device_->usbDevice();
+  const tUSBEndpointDescription* endpoints = board_->bus->endpoints;
+  if (usb == nullptr || endpoints == nullptr) {
+    status.raise(kStatusInvalidRequest);
+    return;
+  }
+  tUSBSerialNumberPublisher(usb).publish(status);
+  if (endpoints->interruptEndpoint != kNoInterruptEndpoint) {
+    interruptStream_ =
+        usb->openStream(nBUSDV100::tInterruptStreamParameterUSB{nBUSDV100::kDirectionDeviceToHost,
+                                                                endpoints->interruptEndpoint},
+                        status);
+    if (status.isFatal()) return;
+    events_ = nVNTLB100::tEventDispatcherFactory::createEventDispatcher(
+        dispatcher_, nVNTLB100::tEventDispatcherParameterUSBInterrupt{interruptStream_->pipe()}, status);
+    return;
+  }
+  polledEvents_ = nVNTLB100::tEventDispatcherFactory::createEventDispatcher(
+      dispatcher_, nVNTLB100::tEventDispatcherParameterPolled{kEventPollPeriodMs}, status);
+  summaryEvents_ = nERTRC100::makeOwned<tPyrrinEventDispatcher>(status, polledEvents_, status);
+  events_ = summaryEvents_.get();
+}
+
+void tOrvikDevice::resetUSBBoard(tStatus2& status) {
+  if (status.isFatal()) return;
+  if (!isFirstGeneration()) {
+    nOSTFW::tControl control(1, 0, dispatcher_, status);
+    if (status.isNotFatal()) control.callMethod15(status);
+    return;
+  }
+  nORVFW::PyrrinSoftReset reset(0, 0, dispatcher_, status);
+  if (status.isNotFatal()) reset.callMethod09(kResetFlag, status);
+  const tAIDescription* ai = board_->analogInput;
+  if (status.isFatal() || ai == nullptr || ai->frontEnd == nullptr || ai->frontEnd->digitalPotentiometer == 0)
+    return;
+  nORVFW::PyrrinDigitalPotProgrammer programmer(0, 0, dispatcher_, status);
+  if (status.isNotFatal()) programmer.callMethod09(status);
+}
+
+// The calls made before the pool exists use fixed ids; the driver's control requests use id 0, which the
+// pool never hands out.
+void tOrvikDevice::createVTIDPool(tStatus2& status) {
+  if (status.isFatal()) return;
+  vtidPool_ = nVNTLB100::tVTIDPoolFactory::create(status);
+  if (vtidPool_ == nullptr) return;
+  const std::span<const u8> ids(kTransactionIds, isFirstGeneration() ? 1 : std::size(kTransactionIds));
+  vtidPool_->initialize(ids, kStatusReservationCancelled, status);
+}
+
+void tOrvikDevice::readPacketSizes(tStatus2& status) {
+  if (status.isFatal()) return;
+  const tUSBEndpointDescription* endpoints = board_->bus->endpoints;
+  const u16 packetSize = endpoints != nullptr ? endpoints->packetSize : 0;
+  maxRequestSize_ = static_cast<u16>(packetSize - kRequestFrame);
+  if (isFirstGeneration()) {
+    maxReplySize_ = static_cast<u16>(packetSize - kReplyFrame);
+    return;
+  }
+  const u8 endpoint = endpoints != nullptr ? static_cast<u8>(endpoints->bulkEndpoints[0]) : 0;
+  u16 replySize = kUnknownReplySize;
+  u8 unused = 0;
+  nOSTFW::tControl control(0, 1, dispatcher_, status);
+  tStatus2 call;
+  if (status.isNotFatal()) control.callMethod13(endpoint, replySize, unused, call);
+  // A reply too short for the size reads as the largest one.
+  if (call.getCode() == kStatusMalformedPacket) {
+    replySize = kUnknownReplySize;
+  } else {
+    status.merge(call);
+  }
+  maxReplySize_ = static_cast<u16>(replySize - kReplyFrame);
 }
 
 void tOrvikDevice::createAnalogTrigger(tStatus2& status) {

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "platform/obmod/tGUID.h"
+#include "platform/vntlb/iEventDispatcher.h"
+#include "platform/vntlb/tVTIDPool.h"
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/ai/tZarvoAnalogTriggerPrimitive.h"
 #include "source/acqpm/zarvo/ao/tZarvoAOSubsystem.h"
@@ -14,7 +16,10 @@
 #include "source/acqpm/zarvo/tPCIZarvoChangeDetectionPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoFreqOutPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoLineFilterPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoAnalogTriggerPrimitive.h"
 #include "source/acqrl/tZarvoBusResources.h"
+#include "source/firmware/tFirmwareVersionCheck.h"
+#include "source/firmware/tPyrrinEventDispatcher.h"
 
 namespace nACQRT100 {
 
@@ -37,10 +42,10 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
  public:
   // Finds the device by number and its row by the device's product id (none: -223747) and builds
   // the board. No device tree: -50352; a bus kind that is neither register-level nor USB, and a USB
-  // board, whose packet path is built elsewhere: -50150. The primitive sets keep `context`, which must
-  // outlive the object.
-  tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, const u32* requiredFirmwareVersion,
-               const tDriverDeviceContext* context, tStatus2& status);
+  // board without message dispatcher: -50150. The primitive sets keep `context` and the USB ones
+  // `dispatcher`; both must outlive the object.
+  tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid, nVNTLB100::iMessageDispatcher* dispatcher,
+               const u32* requiredFirmwareVersion, const tDriverDeviceContext* context, tStatus2& status);
   // Destroys what construction built, in reverse: the analog-input set before the bus resources.
   ~tOrvikDevice();
   tOrvikDevice(const tOrvikDevice&) = delete;
@@ -56,7 +61,17 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   // The EEPROM, its map, facade and the calibration PWM; empty on a board without calibration data.
   const nACQPM::tOrvikCalibrationObjects& calibration() const { return calibration_; }
   // Null on a board without an analog trigger.
-  nACQPM::tZarvoAnalogTriggerPrimitive* analogTrigger() const { return analogTrigger_.get(); }
+  nOBMOD100::tObject* analogTrigger() const;
+  // USB boards: the transaction-id pool every USB primitive attaches its reserver to, the dispatcher
+  // its event observers go to, and the largest request and reply a primitive may build.
+  nVNTLB100::iVTIDPool* vtidPool() const { return vtidPool_; }
+  nVNTLB100::iEventDispatcher* eventDispatcher() const { return events_; }
+  u16 maxRequestSize() const { return maxRequestSize_; }
+  u16 maxReplySize() const { return maxReplySize_; }
+  // The controller's firmware update (method 9) and its method 12, for the driver's control requests;
+  // nothing on a simulated device, which has no firmware check.
+  void callControlMethod09(tStatus2& status);
+  void callControlMethod12(tStatus2& status);
   nACQPM::tZarvoFreqOutPrimitive* freqOut() const { return freqOut_.get(); }
   // Null on a board without static digital lines.
   nACQPM::tDIOSubsystem* digitalSubsystem() const { return dio_.get(); }
@@ -72,6 +87,12 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   void writeRegisterDefaults(tStatus2& status);
   void createAnalogInput(tStatus2& status);
   void createAnalogTrigger(tStatus2& status);
+  void initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& status);
+  void createEventDispatcher(tStatus2& status);
+  void resetUSBBoard(tStatus2& status);
+  void createVTIDPool(tStatus2& status);
+  void readPacketSizes(tStatus2& status);
+  bool isFirstGeneration() const { return board_->firstGenerationUSB != nullptr; }
 
   std::unique_ptr<nACQPM::tZarvoBusResources> busResources_;
   const tOrvikBoardDescription* board_ = nullptr;
@@ -88,6 +109,18 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   std::unique_ptr<nACQPM::tZarvoLineFilterPrimitive> lineFilter_;
   std::unique_ptr<nACQPM::tPCIZarvoChangeDetectionPrimitive> changeDetection_;
   std::unique_ptr<nACQPM::tZarvoAOSubsystem> ao_;
+  nVNTLB100::iMessageDispatcher* dispatcher_ = nullptr;  // not owned
+  // Events of a board with an interrupt endpoint arrive on this stream.
+  nBUSDV100::tUSBStream* interruptStream_ = nullptr;
+  // The dispatcher the primitives use: the packet library's, or the summary decoder over the polled one.
+  nVNTLB100::iEventDispatcher* events_ = nullptr;
+  nVNTLB100::iEventDispatcher* polledEvents_ = nullptr;
+  std::unique_ptr<nACQRT100::tPyrrinEventDispatcher> summaryEvents_;
+  std::unique_ptr<tFirmwareVersionCheck> firmwareCheck_;
+  nVNTLB100::iVTIDPool* vtidPool_ = nullptr;
+  u16 maxRequestSize_ = 0;
+  u16 maxReplySize_ = 0;
+  std::unique_ptr<nACQPM::tVanticZarvoAnalogTriggerPrimitive> usbAnalogTrigger_;
 };
 
 }  // namespace nACQRT100

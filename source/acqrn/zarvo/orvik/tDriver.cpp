@@ -7,6 +7,8 @@
 #include "platform/shdgr/tSharedImmedDigResource.h"
 #include "source/acqpm/eeprom/tEEPROMPowerupPrimitives.h"
 #include "source/acqrn/eeprom/tEEPROMAccessReservationStrategy.h"
+#include "source/firmware/kerrin/Global_Class.h"
+#include "source/firmware/orvfw/PyrrinSoftReset.h"
 
 namespace nACQRT100 {
 
@@ -14,6 +16,7 @@ using nERTRC100::kStatusAllocationFailed;
 using nERTRC100::kStatusContextRemoving;
 using nERTRC100::kStatusDeviceNotSupported;
 using nERTRC100::kStatusDeviceOffline;
+using nERTRC100::kStatusFirmwareUpdateNeeded;
 using nERTRC100::kStatusInvalidRequest;
 using nERTRC100::kStatusMissingObject;
 using nERTRC100::kStatusResourceMissing;
@@ -27,6 +30,9 @@ namespace {
 // Every register-level board offers its frequency output under this name.
 constexpr const char* kFreqOutPoolName = "FREQ OUT";
 constexpr const char* kLineFilterPoolName = "tZarvoLineFilterPrimitive";
+constexpr const char* kEndpointManagerPoolName = "VanticEndpointManager";
+// The control stream the packet path opens beside its two bulk streams.
+constexpr nBUSDV100::tControlStreamParameterUSB kControlStream{nBUSDV100::kStreamKindControl, 0};
 
 // The analog-input members that population makes reservable, in the order they are added. A row whose
 // transfer flag is set needs that transfer on the board.
@@ -103,6 +109,7 @@ void tDriver::attach(const nOBMOD100::tGUID& device, u32 deviceNumber, tStatus2&
     context_ = {&guid_, deviceNumber_, platformDevice_, simulated ? 1u : 0u, board_, 0};
   }
   createMessageDispatcher(status);
+  checkFirmwareUpdate(status);
 }
 
 void tDriver::registerObserver(tStatus2& status) {
@@ -124,10 +131,70 @@ void tDriver::unregisterObserver() {
 
 void tDriver::createMessageDispatcher(tStatus2& status) {
   if (board_ == nullptr || !board_->isUSB() || status.isFatal()) return;
-  if (platformDevice_ == nullptr) status.raise(kStatusContextRemoving);
+  if (platformDevice_ == nullptr) {
+    status.raise(kStatusContextRemoving);
+    return;
+  }
+  if (context_.simulated != 0) {
+    dispatcher_ = nVNTLB100::tMessageDispatcherFactory::createMessageDispatcher(
+        nVNTLB100::tMessageDispatcherParameterSimulated{}, status);
+    return;
+  }
+  nBUSDV100::tUSBDevice* usb = platformDevice_->usbDevice();
+  const nACQRT100::tUSBEndpointDescription* endpoints = board_->bus->endpoints;
+  if (usb == nullptr || endpoints == nullptr) {
+    status.raise(kStatusInvalidRequest);
+    return;
+  }
+  controlStream_ = usb->openStream(kControlStream, status);
+  firstBulkStream_ = usb->openStream(
+      nBUSDV100::tBulkStreamParameterUSB{nBUSDV100::kDirectionDeviceToHost, endpoints->bulkEndpoints[0]},
+      status);
+  secondBulkStream_ = usb->openStream(
+      nBUSDV100::tBulkStreamParameterUSB{nBUSDV100::kDirectionHostToDevice, endpoints->bulkEndpoints[1]},
+      status);
+  if (status.isNotFatal()) {
+    dispatcher_ = nVNTLB100::tMessageDispatcherFactory::createMessageDispatcher(
+        nVNTLB100::tMessageDispatcherParameterUSB{secondBulkStream_->pipe(), firstBulkStream_->pipe()},
+        status);
+  }
+  if (status.isFatal()) {
+    tStatus2 scratch;
+    nVNTLB100::tMessageDispatcherFactory::destroyMessageDispatcher(dispatcher_, scratch);
+    dispatcher_ = nullptr;
+    closeStreams();
+  }
 }
 
-void tDriver::destroyMessageDispatcher(tStatus2&) {}
+void tDriver::closeStreams() {
+  nBUSDV100::tUSBDevice* usb = platformDevice_ != nullptr ? platformDevice_->usbDevice() : nullptr;
+  if (usb == nullptr) return;
+  tStatus2 scratch;
+  usb->closeStream(secondBulkStream_, scratch);
+  usb->closeStream(firstBulkStream_, scratch);
+  usb->closeStream(controlStream_, scratch);
+}
+
+void tDriver::destroyMessageDispatcher(tStatus2& status) {
+  if (board_ == nullptr || !board_->isUSB()) return;
+  tStatus2 scratch;
+  nVNTLB100::tMessageDispatcherFactory::destroyMessageDispatcher(dispatcher_, scratch);
+  status.merge(scratch);
+  dispatcher_ = nullptr;
+  closeStreams();
+}
+
+void tDriver::checkFirmwareUpdate(tStatus2& status) {
+  if (status.isFatal() || board_ == nullptr || !board_->isUSB() || context_.simulated != 0 ||
+      board_->firstGenerationUSB == nullptr)
+    return;
+  const tFirmwareVersionCheck check{dispatcher_, kFirstGenerationFirmwareVersion};
+  if (Kerrin::Global_Class::isFirmwareUpdateNeeded(check, status) == 0) return;
+  tStatus2 reset(status);
+  nORVFW::PyrrinSoftReset resetter(0, 0, dispatcher_, reset);
+  resetter.callMethod10(reset);
+  status.raise(kStatusFirmwareUpdateNeeded);
+}
 
 u32 tDriver::confirmPowerSuspend(void*, void*, i32*) { return outstanding_.get() == 0 ? 1 : 0; }
 
@@ -203,7 +270,8 @@ void tDriver::addPool(const char* name, u32 number, nOBMOD100::tObject* held, tS
 void tDriver::addPool(const char* name, u32 number, std::unique_ptr<nRSLAY100::iLeafResourcePool> pool,
                       tStatus2& status) {
   if (pool == nullptr || status.isFatal()) return;
-  if (!pools_.pushBack({name, number, std::move(pool)})) status.raise(kStatusAllocationFailed);
+  nRSLAY100::iLeafResourcePool* held = pool.get();
+  if (!pools_.pushBack({name, number, std::move(pool), held})) status.raise(kStatusAllocationFailed);
 }
 
 void tDriver::populatePowerup(tStatus2& status) {
@@ -280,6 +348,49 @@ void tDriver::handLinkReservers(bool give) {
   routing->setLineReserver(give ? &digital_->fixedDirectionReserver() : nullptr, scratch);
 }
 
+void tDriver::addEndpointManagers(std::span<const u8> list, tStatus2& status) {
+  for (const u8 instance : list) {
+    if (status.isFatal()) return;
+    auto manager = nERTRC100::makeOwned<tVanticEndpointManager>(status, dispatcher_, orvikDevice_->vtidPool(),
+                                                                instance, board_, status);
+    tVanticEndpointManager* made = manager.get();
+    if (manager == nullptr) return;
+    if (!endpointManagers_.pushBack(std::move(manager))) {
+      status.raise(kStatusAllocationFailed);
+      return;
+    }
+    auto pool = nERTRC100::makeOwned<tExclusiveLeafPool<tVanticEndpointManager>>(status, made);
+    if (pool == nullptr) return;
+    if (!endpointPools_.pushBack(std::move(pool))) status.raise(kStatusAllocationFailed);
+  }
+}
+
+// The second generation offers its endpoints as one interchangeable pool over the first list; the
+// first generation offers each endpoint of its four lists by its firmware instance id.
+void tDriver::populateUSBEndpoints(tStatus2& status) {
+  const nACQRT100::tFirmwareInstanceLists* lists = board_->bus->instances;
+  if (status.isFatal() || lists == nullptr) return;
+  if (board_->firstGenerationUSB == nullptr) {
+    addEndpointManagers((*lists)[0], status);
+    auto interchangeable = nERTRC100::makeOwned<tInterchangeableResourcePool>(status);
+    if (interchangeable == nullptr) return;
+    for (auto& pool : endpointPools_) interchangeable->addMember({pool.get(), 0});
+    if (interchangeable->allocationFailed()) {
+      status.raise(kStatusAllocationFailed);
+      return;
+    }
+    addPool(kEndpointManagerPoolName, 0, std::move(interchangeable), status);
+    return;
+  }
+  for (const std::span<const u8> list : *lists) addEndpointManagers(list, status);
+  // The registered pools stay owned here; the registration only names them.
+  for (std::size_t at = 0; at < endpointPools_.size() && status.isNotFatal(); ++at) {
+    if (!pools_.pushBack(
+            {kEndpointManagerPoolName, endpointManagers_[at]->endpoint(), nullptr, endpointPools_[at].get()}))
+      status.raise(kStatusAllocationFailed);
+  }
+}
+
 void tDriver::populate(tStatus2& status) {
   if (status.isFatal()) return;
   if (board_ == nullptr) {
@@ -287,15 +398,18 @@ void tDriver::populate(tStatus2& status) {
     return;
   }
   const u32 firmwareVersion = board_->isUSB() ? board_->requiredFirmwareVersion() : 0;
-  orvikDevice_.reset(
-      nERTRC100::newObject<tOrvikDevice>(status, deviceNumber_, guid_, &firmwareVersion, &context_, status));
+  orvikDevice_.reset(nERTRC100::newObject<tOrvikDevice>(status, deviceNumber_, guid_, dispatcher_,
+                                                        &firmwareVersion, &context_, status));
   if (status.isFatal()) {
     orvikDevice_.reset();
     return;
   }
   productId_ = board_->productId;
-  if (!board_->isUSB())
+  if (board_->isUSB()) {
+    populateUSBEndpoints(status);
+  } else {
     dmaStrategy_ = nERTRC100::makeOwned<nDMACO100::tKOSVADMAReservationStrategy>(status, deviceNumber_);
+  }
   const tAIDescription* ai = board_->analogInput;
   if (ai != nullptr) {
     const tOrvikAIPrimitives& primitives = orvikDevice_->aiPrimitives();
@@ -335,6 +449,8 @@ void tDriver::populate(tStatus2& status) {
 void tDriver::unpopulate() {
   while (!pools_.empty()) pools_.popBack();
   digital_.reset();
+  while (!endpointPools_.empty()) endpointPools_.popBack();
+  while (!endpointManagers_.empty()) endpointManagers_.popBack();
   powerup_.reset();
   dmaStrategy_.reset();
   orvikDevice_.reset();
@@ -351,7 +467,7 @@ void tDriver::registerResources(tStatus2& status) {
       identifier.setText(each.name, status);
       identifier.setNumber(each.number);
     }
-    resourcePool_->addResource(&identifier, each.pool.get(), status);
+    resourcePool_->addResource(&identifier, each.pool, status);
   }
   if (status.isNotFatal()) handLinkReservers(true);
 }

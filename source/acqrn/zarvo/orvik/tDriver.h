@@ -13,12 +13,15 @@
 #include "platform/rslay/iDriver.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/shdgr/iProgPowerupPrim.h"
+#include "platform/vntlb/iMessageDispatcher.h"
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
 #include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
 #include "source/acqrn/tChildDeviceGUIDList.h"
 #include "source/acqrn/tDriverLoadFailureResourcePool.h"
 #include "source/acqrn/zarvo/orvik/tOrvikDigitalResources.h"
 #include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
+#include "source/firmware/tVanticEndpointManager.h"
+#include "source/toolbox/tInterchangeableResourcePool.h"
 
 namespace nACQRT100 {
 
@@ -71,10 +74,19 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   void createFailurePool(const tStatus2& failure, tStatus2& status);
   void removeFailurePool(tStatus2& status);
 
-  // The driver's destination for the packet library's message dispatcher; a board without one, and
-  // every board not on USB, does nothing here.
+  // The board's packet path, USB boards only: a simulated device gets a dispatcher that answers
+  // itself, a real one opens its control stream and its two bulk streams (the first endpoint of the
+  // board's row receives, the second sends) and a dispatcher over them. A failure takes back what was
+  // made. No device: -50300; a device without USB device object or a row without endpoints: -50150.
   void createMessageDispatcher(tStatus2& status);
+  // Destroys the dispatcher (its errors merged) and closes the streams, second bulk stream first.
   void destroyMessageDispatcher(tStatus2& status);
+  // A real first-generation USB board whose firmware must give way to the required version is reset
+  // to take the new one, and the attach fails with -201190; the reset's own outcome is not looked at.
+  void checkFirmwareUpdate(tStatus2& status);
+  // One endpoint manager per firmware instance id of `list`, each in an exclusive pool of its own.
+  void addEndpointManagers(std::span<const u8> list, tStatus2& status);
+  nVNTLB100::iMessageDispatcher* getMessageDispatcher() const { return dispatcher_; }
 
   u32 getOutstandingCount() const { return outstanding_.get(); }
   const tOrvikBoardDescription* getBoard() const { return board_; }
@@ -83,10 +95,12 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   bool isPopulated() const { return populated_ != 0; }
 
  private:
+  // A pool under its name; `owned` is empty for one that another member of the driver owns.
   struct tRegisteredPool {
     const char* name;
     u32 number;
-    std::unique_ptr<nRSLAY100::iLeafResourcePool> pool;
+    std::unique_ptr<nRSLAY100::iLeafResourcePool> owned;
+    nRSLAY100::iLeafResourcePool* pool;
   };
 
   void registerObserver(tStatus2& status);
@@ -100,6 +114,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   void populateDigital(tStatus2& status);
   // Gives the chassis link's routing the reservers of its lines, or takes them back (null).
   void handLinkReservers(bool give);
+  void populateUSBEndpoints(tStatus2& status);
+  void closeStreams();
 
   nOBMOD100::tGUID guid_;
   u32 deviceNumber_ = 0xFFFFFFFF;
@@ -122,6 +138,14 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // The channels of the bus-interface chip; register-level boards only.
   std::unique_ptr<nDMACO100::tKOSVADMAReservationStrategy> dmaStrategy_;
   nRSLAY100::tResourcePool* resourcePool_ = nullptr;
+  nBUSDV100::tUSBStream* controlStream_ = nullptr;
+  nBUSDV100::tUSBStream* firstBulkStream_ = nullptr;
+  nBUSDV100::tUSBStream* secondBulkStream_ = nullptr;
+  nVNTLB100::iMessageDispatcher* dispatcher_ = nullptr;
+  nKOSVA::tVector<std::unique_ptr<tVanticEndpointManager>> endpointManagers_;
+  // The endpoint managers' pools, in the order of the managers; registered one by one on the first
+  // generation, as the members of the interchangeable pool on the second.
+  nKOSVA::tVector<std::unique_ptr<tExclusiveLeafPool<tVanticEndpointManager>>> endpointPools_;
   std::optional<tLoadFailurePoolHolder> failurePool_;
   u32 populated_ = 0;
   u32 failure_ = 0;

@@ -1,0 +1,49 @@
+#pragma once
+// A whole virtual USB board as a machine's USB stack sees it: the controller answers the control
+// endpoint and the descriptors, the packet board the two packet endpoints and the interrupt endpoint,
+// and the board's own firmware answers who it is (its identity, with a version a test can set), the
+// controller's packet size and its resets. A data endpoint added by a board function streams what that
+// function produces.
+#include <map>
+
+#include "simulator/usb/tVirtualUsbBoard.h"
+#include "simulator/usb/tVirtualUsbController.h"
+
+namespace nSim {
+
+class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
+ public:
+  static constexpr u32 kPacketInEndpoint = 0x81;
+  static constexpr u32 kInterruptEndpoint = 0x83;
+  static constexpr u16 kIdentityKey = 0x0000;
+  static constexpr u16 kControlKey = 0x02FE;
+  static constexpr u16 kSoftResetKey = 0x0401;
+  static constexpr u16 kDigitalPotKey = 0x0400;
+
+  // `packetOutEndpoint` is the row's second bulk endpoint; `replySize` what the controller says its
+  // reply packets hold.
+  tVirtualUsbDevice(tVirtualUsbBoard::tKind kind, u32 packetOutEndpoint, u32 firmwareVersion, u16 replySize);
+
+  u32 control(u32 endpoint, const nBUSDV100::tUSBSetupPacket& setup, std::span<u8> data,
+              nERTRC100::tStatus2& status) override;
+  u32 bulk(u32 endpoint, u32 direction, std::span<u8> data, nERTRC100::tStatus2& status) override;
+  u32 descriptorField(u32 attribute) const override;
+  bool stringDescriptor(u32 index, u16 language, std::vector<u8>& text) const override;
+  nBUSDV100::iUSBBulkStream* pipe(u32 endpoint, u32 direction) override;
+
+  tVirtualUsbBoard& board() { return board_; }
+  tVirtualUsbController& controller() { return controller_; }
+  // A further device-to-host endpoint whose stream a board function feeds.
+  void addDataEndpoint(u32 endpoint, nBUSDV100::iUSBBulkStream& stream) { data_[endpoint] = &stream; }
+  void setFirmwareVersion(u32 version);
+
+ private:
+  tVirtualUsbBoard board_;
+  tVirtualUsbController controller_;
+  u32 packetOutEndpoint_;
+  std::map<u32, nBUSDV100::iUSBBulkStream*> data_;
+  std::mutex lock_;  // guards firmwareVersion_
+  u32 firmwareVersion_;
+};
+
+}  // namespace nSim

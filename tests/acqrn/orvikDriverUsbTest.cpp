@@ -1,0 +1,199 @@
+// The driver object on virtual USB boards of both generations: the packet path it opens at attach, the
+// firmware check of the first generation, the per-device object's USB build (events, resets, the
+// transaction ids and packet sizes) and the endpoint managers that population offers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/obmod/tClass.h"
+#include "platform/rslay/tGeneralIdentifier.h"
+#include "simulator/usb/tVirtualUsbDevice.h"
+#include "source/acqrn/zarvo/orvik/tDriver.h"
+#include "source/package/staticConstruction.h"
+#include "source/toolbox/tMutableNumberIdentifier.h"
+
+namespace {
+
+using nACQRT100::tDriver;
+using nBUSDV100::fourCharTag;
+using nERTRC100::tStatus2;
+using nOBMOD100::tGUID;
+using nSim::tVirtualUsbBoard;
+
+struct tUsbKind {
+  u32 product;
+  tVirtualUsbBoard::tKind board;
+  u32 packetOut;
+};
+constexpr tUsbKind kSecondGeneration{nACQRT100::nProductId::kUsb, tVirtualUsbBoard::tKind::sixIdsInterrupt,
+                                     2};
+constexpr tUsbKind kFirstGeneration{nACQRT100::nProductId::kUsbPyrrin, tVirtualUsbBoard::tKind::oneIdPolled,
+                                    1};
+
+class OrvikDriverUsbTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { nACQRT100::callStaticConstructors(); }
+  static void TearDownTestSuite() { nACQRT100::callStaticDestructors(); }
+
+  void plug(const tUsbKind& kind, u32 firmwareVersion) {
+    hardware_ = std::make_unique<nSim::tVirtualUsbDevice>(kind.board, kind.packetOut, firmwareVersion, 1000);
+    usb_ = std::make_unique<nBUSDV100::tUSBDevice>(*hardware_);
+    node_ = &tree_.addNode(nullptr);
+    node_->setNumericAttribute(2, kind.product);
+    tree_.addDevice(*node_, 5, nullptr).setUSBDevice(usb_.get());
+  }
+  void TearDown() override {
+    if (driver_ != nullptr) nOBMOD100::deleteObject(driver_);
+    if (usb_ != nullptr) {
+      EXPECT_EQ(usb_->streamsOpen(), 0u);
+    }
+  }
+  void attach(tStatus2& status) {
+    i32 code = 0;
+    nOBMOD100::tObject* object = nOBMOD100::tClass::forName("nACQRT100::tDriver", code).newInstance(code);
+    driver_ = nOBMOD100::cast<tDriver>(object);
+    ASSERT_NE(driver_, nullptr);
+    driver_->attach(guid_, 5, status);
+  }
+  // The class key and method of each request other than event polls, as "key:method".
+  std::string calls() {
+    std::string out;
+    char each[16];
+    for (const nSim::tUsbRequest& request : hardware_->board().calls()) {
+      std::snprintf(each, sizeof each, "%s%04X:%u", out.empty() ? "" : " ", request.classKey, request.method);
+      out += each;
+    }
+    return out;
+  }
+  // Reserves and releases the entry; an interchangeable pool hands out any free member.
+  bool isRegistered(const char* name, u32 number) {
+    tStatus2 status;
+    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+    nRSLAY100::tGeneralIdentifier identifier(guid_, name, number, status);
+    nACQRT100::tMutableNumberIdentifier member;
+    identifier.setNextIdentifier(&member);
+    nRSLAY100::iResourcePool* found = pool->reserveResource(&identifier, nullptr, status);
+    if (found != nullptr) pool->releaseResource(&identifier, nullptr, status);
+    return found != nullptr && status.isNotFatal();
+  }
+  u32 freeIds() {
+    tStatus2 status;
+    return driver_->getDevice()->vtidPool()->available(status);
+  }
+
+  std::unique_ptr<nSim::tVirtualUsbDevice> hardware_;
+  std::unique_ptr<nBUSDV100::tUSBDevice> usb_;
+  nBUSDV100::iDeviceTree tree_;
+  nBUSDV100::tDeviceTreeInstall install_{&tree_};
+  nBUSDV100::tDeviceTreeNode* node_ = nullptr;
+  tDriver* driver_ = nullptr;
+  tGUID guid_{0x71B6C0DE, 0x2A4F, 0x4C11, {0x8D, 0x30, 0x5E, 0x61, 0x0B, 0x9A, 0x44, 0x17}};
+};
+
+TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpointsAsOnePool) {
+  plug(kSecondGeneration, 0x0260C000);
+  tStatus2 status;
+  attach(status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_NE(driver_->getMessageDispatcher(), nullptr);
+  EXPECT_EQ(usb_->streamsOpen(), 3u);
+  EXPECT_EQ(calls(), "");
+
+  driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  // The identity for the firmware check, the reset, and the reply size of the first bulk endpoint.
+  // Then the analog trigger is put in its reset state.
+  EXPECT_EQ(calls(), "0000:0 02FE:15 02FE:13 0303:9");
+  EXPECT_EQ(hardware_->board().calls()[1].vtid, 1);
+  EXPECT_EQ(hardware_->board().calls()[2].arguments, (std::vector<u8>{0x81}));
+  // The serial number is published, the interrupt endpoint is open.
+  EXPECT_EQ(usb_->getAttribute(3), 0x01A2B3C4u);
+  EXPECT_EQ(usb_->streamsOpen(), 4u);
+  EXPECT_EQ(driver_->getDevice()->maxRequestSize(), 988);
+  EXPECT_EQ(driver_->getDevice()->maxReplySize(), 981);
+  EXPECT_EQ(freeIds(), 6u);
+  EXPECT_NE(driver_->getDevice()->eventDispatcher(), nullptr);
+  EXPECT_TRUE(isRegistered("VanticEndpointManager", 0));
+  EXPECT_FALSE(isRegistered("VanticEndpointManager", 4));
+  EXPECT_TRUE(isRegistered("AnalogTrigger", 0));
+}
+
+TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) {
+  plug(kSecondGeneration, 0x0250C000);
+  tStatus2 status;
+  attach(status);
+  driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(calls(), "0000:0 02FE:9 02FE:15 02FE:13 0303:9");
+}
+
+TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerInstance) {
+  plug(kFirstGeneration, 0x0160C000);
+  tStatus2 status;
+  attach(status);
+  ASSERT_EQ(status.getCode(), 0);
+  // The firmware check of the attach.
+  EXPECT_EQ(calls(), "0000:0");
+  driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  // The soft reset with its flag; no reply-size request, no digital potentiometers on this row.
+  EXPECT_EQ(calls(), "0000:0 0000:0 0401:9");
+  EXPECT_EQ(hardware_->board().calls()[2].flag, 1);
+  EXPECT_EQ(hardware_->board().calls()[2].vtid, 0);
+  // No interrupt endpoint: the events are polled.
+  EXPECT_EQ(usb_->streamsOpen(), 3u);
+  EXPECT_EQ(driver_->getDevice()->maxRequestSize(), 52);
+  EXPECT_EQ(driver_->getDevice()->maxReplySize(), 45);
+  EXPECT_EQ(freeIds(), 1u);
+  for (const u32 instance : {8u, 6u, 2u, 4u}) EXPECT_TRUE(isRegistered("VanticEndpointManager", instance));
+  EXPECT_FALSE(isRegistered("VanticEndpointManager", 0));
+}
+
+TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardWithOtherFirmwareIsResetAndRefused) {
+  plug(kFirstGeneration, 0x0150C000);
+  tStatus2 status;
+  attach(status);
+  EXPECT_EQ(status.getCode(), -201190);
+  EXPECT_EQ(calls(), "0000:0 0401:10");
+  // The packet path stays for the driver's later requests.
+  EXPECT_EQ(usb_->streamsOpen(), 3u);
+}
+
+TEST_F(OrvikDriverUsbTest, ASimulatedDeviceOpensNothingAndAsksTheBoardNothing) {
+  plug(kSecondGeneration, 0);
+  node_->setTagAttribute(2, fourCharTag(" sim"));
+  tStatus2 status;
+  attach(status);
+  driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(usb_->streamsOpen(), 0u);
+  EXPECT_EQ(calls(), "");
+  EXPECT_EQ(freeIds(), 6u);
+  // The simulated reply carries no size: the largest one less the frame.
+  EXPECT_EQ(driver_->getDevice()->maxReplySize(), 65516);
+}
+
+TEST_F(OrvikDriverUsbTest, ADeviceWithoutUsbDeviceOrAnEndpointGetsNoPacketPath) {
+  plug(kSecondGeneration, 0x0260C000);
+  tStatus2 status;
+  nBUSDV100::tDevice* device = tree_.findDevice(5, status);
+  device->setUSBDevice(nullptr);
+  attach(status);
+  EXPECT_EQ(status.getCode(), -50150);
+  EXPECT_EQ(driver_->getMessageDispatcher(), nullptr);
+  nOBMOD100::deleteObject(driver_);
+  driver_ = nullptr;
+
+  // The second bulk endpoint is missing: the streams opened are closed again.
+  usb_.reset();
+  hardware_ = std::make_unique<nSim::tVirtualUsbDevice>(kSecondGeneration.board, 7, 0x0260C000, 1000);
+  usb_ = std::make_unique<nBUSDV100::tUSBDevice>(*hardware_);
+  device->setUSBDevice(usb_.get());
+  tStatus2 missing;
+  attach(missing);
+  EXPECT_EQ(missing.getCode(), -50150);
+  EXPECT_EQ(driver_->getMessageDispatcher(), nullptr);
+  EXPECT_EQ(usb_->streamsOpen(), 0u);
+}
+
+}  // namespace
