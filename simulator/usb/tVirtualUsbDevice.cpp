@@ -58,8 +58,7 @@ nBUSDV100::iUSBBulkStream* tVirtualUsbDevice::pipe(u32 endpoint, u32 direction) 
     return endpoint == packetOutEndpoint_ ? &board_.bulkOut() : nullptr;
   if (endpoint == kPacketInEndpoint) return &board_.bulkIn();
   if (endpoint == kInterruptEndpoint && board_.hasInterruptEndpoint()) return &board_.interrupt();
-  const auto found = data_.find(endpoint);
-  return found != data_.end() ? found->second : nullptr;
+  return nullptr;
 }
 
 }  // namespace nSim

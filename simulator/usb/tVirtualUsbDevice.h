@@ -2,9 +2,7 @@
 // A whole virtual USB board as a machine's USB stack sees it: the controller answers the control
 // endpoint and the descriptors, the packet board the two packet endpoints and the interrupt endpoint,
 // and the board's own firmware answers who it is (its identity, with a version a test can set), the
-// controller's packet size and its resets. A data endpoint added by a board function streams what that
-// function produces.
-#include <map>
+// controller's packet size and its resets.
 
 #include "simulator/usb/tVirtualUsbBoard.h"
 #include "simulator/usb/tVirtualUsbController.h"
@@ -33,15 +31,12 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
 
   tVirtualUsbBoard& board() { return board_; }
   tVirtualUsbController& controller() { return controller_; }
-  // A further device-to-host endpoint whose stream a board function feeds.
-  void addDataEndpoint(u32 endpoint, nBUSDV100::iUSBBulkStream& stream) { data_[endpoint] = &stream; }
   void setFirmwareVersion(u32 version);
 
  private:
   tVirtualUsbBoard board_;
   tVirtualUsbController controller_;
   u32 packetOutEndpoint_;
-  std::map<u32, nBUSDV100::iUSBBulkStream*> data_;
   std::mutex lock_;  // guards firmwareVersion_
   u32 firmwareVersion_;
 };

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/kosva/memory.h"
 #include "platform/obmod/tClass.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
@@ -43,17 +44,50 @@ class OrvikDriverUsbTest : public ::testing::Test {
     tree_.addDevice(*node_, 5, nullptr).setUSBDevice(usb_.get());
   }
   void TearDown() override {
+    nKOSVA::tAllocationControl::reset();
     if (driver_ != nullptr) nOBMOD100::deleteObject(driver_);
     if (usb_ != nullptr) {
       EXPECT_EQ(usb_->streamsOpen(), 0u);
     }
   }
-  void attach(tStatus2& status) {
+  void create() {
     i32 code = 0;
     nOBMOD100::tObject* object = nOBMOD100::tClass::forName("nACQRT100::tDriver", code).newInstance(code);
     driver_ = nOBMOD100::cast<tDriver>(object);
     ASSERT_NE(driver_, nullptr);
+  }
+  void attach(tStatus2& status) {
+    create();
     driver_->attach(guid_, 5, status);
+  }
+  void destroy() {
+    nOBMOD100::deleteObject(driver_);
+    driver_ = nullptr;
+  }
+  // Fails each allocation of attach and population in turn: each failure is reported and nothing
+  // stays behind.
+  void failEachAllocation() {
+    // The pool of pools keeps the room its table grew to: one populated driver lets it grow first.
+    tStatus2 warmUp;
+    attach(warmUp);
+    driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, warmUp);
+    ASSERT_EQ(warmUp.getCode(), 0);
+    destroy();
+    for (u64 n = 1;; ++n) {
+      const u64 blocks = nKOSVA::tAllocationControl::liveBlocks();
+      create();
+      nKOSVA::tAllocationControl::failNth(n);
+      tStatus2 status;
+      driver_->attach(guid_, 5, status);
+      driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+      const bool done = status.isNotFatal();
+      nKOSVA::tAllocationControl::reset();
+      destroy();
+      EXPECT_EQ(usb_->streamsOpen(), 0u) << n;
+      EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), blocks) << n;
+      if (done) break;
+      EXPECT_EQ(status.getCode(), -50352) << n;
+    }
   }
   // The class key and method of each request other than event polls, as "key:method".
   std::string calls() {
@@ -181,8 +215,7 @@ TEST_F(OrvikDriverUsbTest, ADeviceWithoutUsbDeviceOrAnEndpointGetsNoPacketPath) 
   attach(status);
   EXPECT_EQ(status.getCode(), -50150);
   EXPECT_EQ(driver_->getMessageDispatcher(), nullptr);
-  nOBMOD100::deleteObject(driver_);
-  driver_ = nullptr;
+  destroy();
 
   // The second bulk endpoint is missing: the streams opened are closed again.
   usb_.reset();
@@ -194,6 +227,16 @@ TEST_F(OrvikDriverUsbTest, ADeviceWithoutUsbDeviceOrAnEndpointGetsNoPacketPath) 
   EXPECT_EQ(missing.getCode(), -50150);
   EXPECT_EQ(driver_->getMessageDispatcher(), nullptr);
   EXPECT_EQ(usb_->streamsOpen(), 0u);
+}
+
+TEST_F(OrvikDriverUsbTest, EveryFailedAllocationLeavesNothingBehindOnTheSecondGeneration) {
+  plug(kSecondGeneration, 0x0260C000);
+  failEachAllocation();
+}
+
+TEST_F(OrvikDriverUsbTest, EveryFailedAllocationLeavesNothingBehindOnTheFirstGeneration) {
+  plug(kFirstGeneration, 0x0160C000);
+  failEachAllocation();
 }
 
 }  // namespace
