@@ -1,6 +1,7 @@
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nSim {
 
@@ -11,6 +12,25 @@ constexpr u8 kBegin = 11;
 constexpr u8 kEnd = 12;
 constexpr u8 kArm = 9;
 constexpr u8 kRead = 10;
+// The timing engine: the whole configuration or its halves, arm, start, stop, disarm.
+constexpr u8 kConfigure = 9;
+constexpr u8 kConfigureFirst = 16;
+constexpr u8 kConfigureSecond = 17;
+constexpr u8 kTimingArm = 11;
+constexpr u8 kTimingStart = 12;
+constexpr u8 kTimingStop = 13;
+constexpr u8 kTimingDisarm = 14;
+// Its configuration: six u32 counts (the fifth the scans less one), a u16, then 33 u8 settings whose
+// 24th says the acquisition is counted.
+constexpr std::size_t kCountsBytes = 24;
+constexpr std::size_t kScansAt = 16;
+constexpr std::size_t kSettingsBytes = 35;
+constexpr std::size_t kCountedAt = 2 + 23;
+// The DMA tap: connect (u32 setting, u8 endpoint), disconnect, start, stop.
+constexpr u8 kConnect = 8;
+constexpr u8 kDisconnect = 9;
+constexpr u8 kTapStart = 12;
+constexpr u8 kTapStop = 13;
 constexpr u32 kSourceMask = 0x3F;
 // The read's arguments: u32 whole scans, u32 extra samples, u32 time-out, u16 samples per reply, u8 unit.
 constexpr std::size_t kReadArguments = 15;
@@ -23,14 +43,22 @@ u32 getBig(const std::vector<u8>& bytes, std::size_t at, u32 width) {
 
 }  // namespace
 
-tVirtualUsbAnalogInput::tVirtualUsbAnalogInput(tVirtualUsbBoard& board, u32 sampleWidth)
-    : sampleWidth_(sampleWidth) {
+tVirtualUsbAnalogInput::tVirtualUsbAnalogInput(tVirtualUsbBoard& board, u32 sampleWidth,
+                                               nBUSDV100::iUSBBulkStream* data)
+    : board_(board), data_(data), sampleWidth_(sampleWidth) {
   for (const u8 method : {kAppend, kBegin, kEnd})
     board.onMethod(kFrontEndKey, method,
                    [this](const tUsbRequest& request, tUsbReply& reply) { frontEnd(request, reply); });
   for (const u8 method : {kArm, kRead})
     board.onMethod(kTapKey, method,
                    [this](const tUsbRequest& request, tUsbReply& reply) { tap(request, reply); });
+  for (const u8 method :
+       {kConfigure, kConfigureFirst, kConfigureSecond, kTimingArm, kTimingStart, kTimingStop, kTimingDisarm})
+    board.onMethod(kTimingKey, method,
+                   [this](const tUsbRequest& request, tUsbReply& reply) { timing(request, reply); });
+  for (const u8 method : {kConnect, kDisconnect, kTapStart, kTapStop})
+    board.onMethod(kDMATapKey, method,
+                   [this](const tUsbRequest& request, tUsbReply& reply) { dmaTap(request, reply); });
 }
 
 u32 tVirtualUsbAnalogInput::sampleFor(u32 channel, u32 scan, u32 sampleWidth) {
@@ -48,6 +76,21 @@ std::vector<u32> tVirtualUsbAnalogInput::channels() {
 u64 tVirtualUsbAnalogInput::samplesRead() {
   std::lock_guard guard(lock_);
   return cursor_;
+}
+
+void tVirtualUsbAnalogInput::injectOverflow() {
+  std::lock_guard guard(lock_);
+  overflow_ = true;
+}
+
+u64 tVirtualUsbAnalogInput::scansConfigured() {
+  std::lock_guard guard(lock_);
+  return scans_;
+}
+
+u32 tVirtualUsbAnalogInput::dataEndpoint() {
+  std::lock_guard guard(lock_);
+  return endpoint_;
 }
 
 void tVirtualUsbAnalogInput::stall(bool stalled) {
@@ -102,12 +145,79 @@ void tVirtualUsbAnalogInput::tap(const tUsbRequest& request, tUsbReply& reply) {
   const u64 asked = u64{getBig(in, 0, 4)} * list_.size() + getBig(in, 4, 4);
   const u64 count = std::min<u64>(asked, getBig(in, 12, 2));
   std::vector<u8> bytes;
-  for (u64 i = 0; i < count; ++i, ++cursor_) {
-    const u32 value = sampleFor(list_[cursor_ % list_.size()] & kSourceMask,
-                                static_cast<u32>(cursor_ / list_.size()), sampleWidth_);
-    for (u32 b = sampleWidth_; b-- > 0;) bytes.push_back(static_cast<u8>(value >> (8 * b)));
-  }
+  for (u64 i = 0; i < count; ++i) appendSample(bytes, cursor_++);
   reply.u16Value(static_cast<u32>(count)).byteArray(bytes);
+}
+
+void tVirtualUsbAnalogInput::appendSample(std::vector<u8>& into, u64 index) const {
+  const u32 value = sampleFor(list_[index % list_.size()] & kSourceMask,
+                              static_cast<u32>(index / list_.size()), sampleWidth_);
+  for (u32 b = sampleWidth_; b-- > 0;) into.push_back(static_cast<u8>(value >> (8 * b)));
+}
+
+void tVirtualUsbAnalogInput::timing(const tUsbRequest& request, tUsbReply& reply) {
+  std::vector<std::vector<u8>> transfers;
+  i32 end = 0;
+  bool ended = false;
+  {
+    std::lock_guard guard(lock_);
+    const std::vector<u8>& in = request.arguments;
+    const bool whole = request.method == kConfigure && in.size() == kCountsBytes + kSettingsBytes;
+    if (whole || (request.method == kConfigureFirst && in.size() == kCountsBytes))
+      scans_ = u64{getBig(in, kScansAt, 4)} + 1;
+    if (whole) counted_ = in[kCountsBytes + kCountedAt] == 1;
+    if (request.method == kConfigureSecond && in.size() == kSettingsBytes) counted_ = in[kCountedAt] == 1;
+    if (request.method == kTimingArm) timingArmed_ = true;
+    if (request.method == kTimingDisarm) timingArmed_ = false;
+    if (request.method == kTimingStop) reply.u8Value(0).u8Value(0);
+    if (request.method == kTimingStart) {
+      // A board that was not programmed and armed does not start.
+      if (!timingArmed_ || list_.empty()) {
+        reply.status = kNotProgrammed;
+        return;
+      }
+      if (counted_ && tapConnected_ && tapStarted_ && data_ != nullptr) {
+        acquire(transfers, end);
+        ended = true;
+      }
+    }
+  }
+  // The host reads the data endpoint on a thread of its own; the end event follows the last transfer.
+  nERTRC100::tStatus2 sent;
+  for (const std::vector<u8>& transfer : transfers) data_->write(transfer, sent);
+  if (ended) board_.raiseEvent(kDMATapKey, 0, kDMATapEvent, end);
+}
+
+void tVirtualUsbAnalogInput::acquire(std::vector<std::vector<u8>>& transfers, i32& end) {
+  const bool overflow = std::exchange(overflow_, false);
+  const u64 scans = overflow ? scans_ / 2 : scans_;
+  std::vector<u8> transfer;
+  for (u64 index = 0; index < scans * list_.size(); ++index) {
+    appendSample(transfer, index);
+    if (transfer.size() >= kTransferBytes) transfers.push_back(std::exchange(transfer, {}));
+  }
+  if (!transfer.empty()) transfers.push_back(std::move(transfer));
+  end = overflow ? kOverflow : 0;
+}
+
+void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  const std::vector<u8>& in = request.arguments;
+  if (request.method == kConnect) {
+    if (in.size() != 5) {
+      reply.status = kNotProgrammed;
+      return;
+    }
+    tapConnected_ = true;
+    endpoint_ = in[4];
+  } else if (request.method == kDisconnect) {
+    tapConnected_ = false;
+  } else if (request.method == kTapStart) {
+    tapStarted_ = tapConnected_;
+    if (!tapStarted_) reply.status = kNotProgrammed;
+  } else if (request.method == kTapStop) {
+    tapStarted_ = false;
+  }
 }
 
 }  // namespace nSim

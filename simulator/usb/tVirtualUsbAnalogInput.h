@@ -2,9 +2,12 @@
 // The analog input of a virtual USB board's firmware. The scanning front end keeps the channel list it
 // is sent between a begin and an end request; the immediate tap, once armed for scans of exactly that
 // many samples, answers each read with the next samples of the list, scan after scan, each as many
-// bytes as the FIFO's sample width, most significant byte first. A sample's value is a function of its
-// channel and its scan, so that a wrong list or a lost sample shows. A test can stall the tap, which
-// then answers every read with its time-out, and read what the board was told.
+// bytes as the FIFO's sample width, most significant byte first. A counted acquisition runs when the
+// timing engine is configured, armed and started while the DMA tap is connected to the data endpoint
+// and started: its scans go out on that endpoint in the same form, and the tap then raises its event
+// with success, or with an overflow halfway when one was injected. A sample's value is a function of
+// its channel and its scan, so that a wrong list or a lost sample shows. A test can stall the
+// immediate tap, which then answers every read with its time-out, and read what the board was told.
 #include <mutex>
 #include <vector>
 
@@ -15,13 +18,20 @@ namespace nSim {
 class tVirtualUsbAnalogInput {
  public:
   static constexpr u16 kFrontEndKey = 0x0312;
+  static constexpr u16 kTimingKey = 0x0313;
   static constexpr u16 kTapKey = 0x0314;
+  static constexpr u16 kDMATapKey = 0x0315;
+  static constexpr u16 kDMATapEvent = 1;
+  static constexpr i32 kOverflow = -200361;
+  // Bytes of one transfer on the data endpoint.
+  static constexpr u32 kTransferBytes = 4096;
   // The firmware's answers: a read that ran out of time, and a request out of order.
   static constexpr i32 kReadTimedOut = -225202;
   static constexpr i32 kNotProgrammed = -50150;
 
-  // Installs the front end's and the tap's handlers on `board`.
-  tVirtualUsbAnalogInput(tVirtualUsbBoard& board, u32 sampleWidth);
+  // Installs the front end's, the timing engine's and the taps' handlers on `board`; the acquisition's
+  // samples go to `data` (not owned; null: the board has no data endpoint).
+  tVirtualUsbAnalogInput(tVirtualUsbBoard& board, u32 sampleWidth, nBUSDV100::iUSBBulkStream* data = nullptr);
 
   // The channel in bits 10 and up, the scan's low ten bits below, cut to the sample width.
   static u32 sampleFor(u32 channel, u32 scan, u32 sampleWidth);
@@ -31,11 +41,24 @@ class tVirtualUsbAnalogInput {
   // Samples the tap has handed out since it was last armed.
   u64 samplesRead();
   void stall(bool stalled);
+  // The next acquisition sends half its scans and then raises the tap's event with an overflow.
+  void injectOverflow();
+  // The scans of the last counted acquisition as the timing engine was told them; the data endpoint's
+  // number as the DMA tap was connected to it.
+  u64 scansConfigured();
+  u32 dataEndpoint();
 
  private:
   void frontEnd(const tUsbRequest& request, tUsbReply& reply);
   void tap(const tUsbRequest& request, tUsbReply& reply);
+  void timing(const tUsbRequest& request, tUsbReply& reply);
+  void dmaTap(const tUsbRequest& request, tUsbReply& reply);
+  // Runs under lock_: the acquisition's transfers and the end event.
+  void acquire(std::vector<std::vector<u8>>& transfers, i32& end);
+  void appendSample(std::vector<u8>& into, u64 index) const;
 
+  tVirtualUsbBoard& board_;
+  nBUSDV100::iUSBBulkStream* data_;
   u32 sampleWidth_;
   std::mutex lock_;  // guards everything below; handlers run on the board's sending thread
   std::vector<u16> pending_;
@@ -44,6 +67,14 @@ class tVirtualUsbAnalogInput {
   bool armed_ = false;
   bool stalled_ = false;
   u64 cursor_ = 0;
+  // The timing engine and the DMA tap.
+  u64 scans_ = 0;
+  bool counted_ = false;
+  bool timingArmed_ = false;
+  bool tapConnected_ = false;
+  bool tapStarted_ = false;
+  u32 endpoint_ = 0;
+  bool overflow_ = false;
 };
 
 }  // namespace nSim

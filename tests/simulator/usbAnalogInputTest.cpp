@@ -1,6 +1,6 @@
 // The virtual USB firmware's analog input as the module's request stubs reach it: the channel list
-// the front end keeps, the immediate tap's reads in order and most significant byte first, and a
-// stalled tap.
+// the front end keeps, the immediate tap's reads in order and most significant byte first, a stalled
+// tap, and a counted acquisition on the data endpoint with its end event.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,12 +8,32 @@
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "source/firmware/orvfw/tAIImmediateTap.h"
 #include "source/firmware/orvfw/tAIScanningFrontEnd.h"
+#include "source/firmware/orvfw/tAITimingController.h"
+#include "source/firmware/orvfw/tAI_DMATap.h"
 #include "tests/firmware/usbBoardFixture.h"
 
 namespace {
 
 using nERTRC100::tStatus2;
 using tBytes = std::vector<u8>;
+
+// The host end of the data endpoint: keeps each transfer.
+class tDataEndpoint final : public nBUSDV100::iUSBBulkStream {
+ public:
+  u32 maxPacketSize() const override { return 512; }
+  void write(std::span<const u8> transfer, tStatus2&) override {
+    transfers.emplace_back(transfer.begin(), transfer.end());
+  }
+  u32 read(std::span<u8>, tStatus2&) override { return 0; }
+  void cancel() override {}
+  void resume() override {}
+  tBytes all() const {
+    tBytes bytes;
+    for (const tBytes& each : transfers) bytes.insert(bytes.end(), each.begin(), each.end());
+    return bytes;
+  }
+  std::vector<tBytes> transfers;
+};
 
 class UsbAnalogInputTest : public ::testing::Test {
  protected:
@@ -40,8 +60,31 @@ class UsbAnalogInputTest : public ::testing::Test {
     tap.callMethod09(samplesPerScan, status);
   }
 
+  // A counted acquisition of `scans` scans as the timing primitive and the DMA transfer program it.
+  void acquire(u32 scans, tStatus2& status) {
+    nACQRT100::tAITimingConfig config;
+    config.convertMode = 2;
+    config.preTriggerCount = scans;
+    config.postTriggerCount = scans;
+    nORVFW::tAITimingController timing(1, 0, usb_.dispatcher, status);
+    timing.callMethod09(nORVFW::tAITimingController::configurationOf(config), status);
+    nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
+    tap.callMethod08(0, 2, status);
+    tap.callMethod12(status);
+    timing.callMethod11(0, 0, 0, 0, status);
+    timing.callMethod12(status);
+  }
+  // The next record on the interrupt endpoint: class key, instance, event id, status, payload length.
+  tBytes nextEvent() {
+    tBytes record(12);
+    tStatus2 status;
+    usb_.board.interrupt().read(record, status);
+    return record;
+  }
+
   nTest::tUsbBoard usb_;
-  nSim::tVirtualUsbAnalogInput input_{usb_.board, 2};
+  tDataEndpoint data_;
+  nSim::tVirtualUsbAnalogInput input_{usb_.board, 2, &data_};
 };
 
 TEST_F(UsbAnalogInputTest, ALongListArrivesWholeAndTheTapServesItScanAfterScan) {
@@ -96,6 +139,53 @@ TEST_F(UsbAnalogInputTest, TheTapRefusesWhatWasNotProgrammedAndTimesOutWhileStal
   input_.stall(false);
   EXPECT_EQ(read(1, 0, 10, status), (tBytes{0x0C, 0x00, 0x14, 0x00}));
   EXPECT_EQ(status.getCode(), 0);
+}
+
+TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAndEndsWithTheTapsEvent) {
+  std::vector<u16> words;
+  for (u16 c = 0; c < 60; ++c) words.push_back(c);
+  tStatus2 status;
+  sendList(words, 25, status);
+  acquire(100, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(input_.scansConfigured(), 100u);
+  EXPECT_EQ(input_.dataEndpoint(), 2u);
+  const tBytes all = data_.all();
+  ASSERT_EQ(all.size(), 12000u);
+  // Transfers of 4096 bytes and the rest.
+  ASSERT_EQ(data_.transfers.size(), 3u);
+  EXPECT_EQ(data_.transfers[2].size(), 3808u);
+  EXPECT_EQ(tBytes(all.begin(), all.begin() + 4), (tBytes{0x00, 0x00, 0x04, 0x00}));
+  // Scan 99 ends with channel 59.
+  EXPECT_EQ(tBytes(all.end() - 2, all.end()), (tBytes{0xEC, 0x63}));
+  EXPECT_EQ(nextEvent(), (tBytes{0x03, 0x15, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+
+  // An overflow: half the scans, then the tap's event with the overflow's code.
+  data_.transfers.clear();
+  input_.injectOverflow();
+  acquire(100, status);
+  EXPECT_EQ(data_.all().size(), 6000u);
+  EXPECT_EQ(nextEvent(), (tBytes{0x03, 0x15, 0x00, 0x00, 0x00, 0x01, 0xFF, 0xFC, 0xF1, 0x57, 0x00, 0x00}));
+  // The next acquisition is whole again.
+  data_.transfers.clear();
+  acquire(100, status);
+  EXPECT_EQ(data_.all().size(), 12000u);
+}
+
+TEST_F(UsbAnalogInputTest, NothingStreamsWithoutAListATapOrACountedRun) {
+  tStatus2 unprogrammed;
+  acquire(10, unprogrammed);
+  EXPECT_EQ(unprogrammed.getCode(), -50150);
+  tStatus2 status;
+  sendList({1}, 25, status);
+  // Started with the tap stopped: on-demand reads go on, nothing is streamed.
+  nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
+  tap.callMethod13(status);
+  nORVFW::tAITimingController timing(1, 0, usb_.dispatcher, status);
+  timing.callMethod11(0, 0, 0, 0, status);
+  timing.callMethod12(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_TRUE(data_.transfers.empty());
 }
 
 }  // namespace
