@@ -70,8 +70,13 @@ class CDIOImmedDigSupervisorTest : public ::testing::Test {
     for (nOBMOD100::tObject* object : created_) nOBMOD100::deleteObject(object);
   }
 
+  // Initialized over the test's device, and reserved into `status`.
   nACQRT100::tCDIOImmedDigSupervisor* reserved(u32 lineMask, u32 lineMode, u32 presetWriteMask = 0,
                                                u32 leaveLinesUnconfigured = 0) {
+    return reserved(lineMask, lineMode, presetWriteMask, leaveLinesUnconfigured, status_);
+  }
+  nACQRT100::tCDIOImmedDigSupervisor* reserved(u32 lineMask, u32 lineMode, u32 presetWriteMask,
+                                               u32 leaveLinesUnconfigured, tStatus2& status) {
     i32 code = 0;
     nOBMOD100::tObject* object =
         nOBMOD100::tClass::forName("nACQRT100::tCDIOImmedDigSupervisor", code).newInstance(code);
@@ -86,7 +91,7 @@ class CDIOImmedDigSupervisorTest : public ::testing::Test {
     settings.presetWriteMask = presetWriteMask;
     settings.leaveLinesUnconfigured = leaveLinesUnconfigured;
     supervisor->initialize(&settings, nullptr, status_);
-    supervisor->reserveResource(status_);
+    supervisor->reserveResource(status);
     calls_.clear();
     return supervisor;
   }
@@ -162,17 +167,7 @@ TEST_F(CDIOImmedDigSupervisorTest, CommitNeedsTheStaticPortUnlessTheLinesAreLeft
   const nRSLAY100::tGeneralIdentifier redirector(kDevice, "ImmedDigWriteRedirector", 0, status_);
   pool_->removeResource(&redirector, status_, 0);
   tStatus2 missing;
-  i32 code = 0;
-  nOBMOD100::tObject* object =
-      nOBMOD100::tClass::forName("nACQRT100::tCDIOImmedDigSupervisor", code).newInstance(code);
-  created_.push_back(object);
-  auto* supervisor = nOBMOD100::cast<nACQRT100::tCDIOImmedDigSupervisor>(object);
-  nDIGRN110::tImmedDigSettings settings;
-  settings.identifier = nRSLAY100::tGeneralIdentifier(kDevice, "ImmedDigPrim", 0, status_);
-  settings.lineMask = 0x3;
-  settings.lineMode = 1;
-  supervisor->initialize(&settings, nullptr, status_);
-  supervisor->reserveResource(missing);
+  nACQRT100::tCDIOImmedDigSupervisor* supervisor = reserved(0x3, 1, 0, 0, missing);
   EXPECT_EQ(missing.getCode(), -50004);
   tStatus2 refused;
   supervisor->control(1, nullptr, nullptr, refused);
