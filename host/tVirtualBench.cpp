@@ -12,10 +12,24 @@ namespace nACQHOST {
 
 namespace {
 
-// The PCI board of the second family: the bus tag its slot reports, and its analog-input FIFO.
+// The USB boards' controllers: six transaction ids and interrupt events on the second generation, one
+// id and polled events on the first.
+constexpr tUsbBoardKind kUsbSecondGeneration{nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000,
+                                             1000, 2};
+// The first generation asks no reply size: its replies hold a packet.
+constexpr tUsbBoardKind kUsbFirstGeneration{nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2};
+
+// The PCI board of the second family (the bus tag its slot reports, its analog-input FIFO) and the USB
+// boards of both generations.
 constexpr std::array kBoardKinds{
     tBoardKind{"pci", "PCI board of the second family, 16 analog inputs, 4 analog outputs", 0x7A10,
                fourCharTag("PCI "), 4095, 16, 3, 8191, 4},
+    tBoardKind{"usb", "USB board of the second family, 8 analog inputs", 0x7B20, fourCharTag("USB "), 1023, 8,
+               0, 0, 0, &kUsbSecondGeneration},
+    tBoardKind{"usb-pyrrin", "first-generation USB board, 8 analog inputs", 0x7B30, fourCharTag("USB "), 1023,
+               8, 0, 0, 0, &kUsbFirstGeneration},
+    tBoardKind{"usb-quenna", "first-generation USB board with correlated digital lines, 8 analog inputs",
+               0x7B31, fourCharTag("USB "), 1023, 8, 0, 0, 0, &kUsbFirstGeneration},
 };
 
 // The bus-interface chip's identity word, which the module checks before it trusts the chip.
@@ -59,13 +73,25 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status)
       analogInput_(board_, dma_, kind.fifoSamples),
       analogOutput_(board_, kind.aoFIFOSamples) {
   nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
-  nBUSDV100::tDeviceTreeNode& slot = tree_.addNode(&root);
-  slot.setTagAttribute(kBusClassAttribute, fourCharTag(" pci"));
-  slot.setNumericAttribute(kVendorAttribute, kVendor);
-  nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&slot);
-  node.setNumericAttribute(kProductIdAttribute, kind.productId);
-  node.setTagAttribute(kBusTagAttribute, kind.busTag);
-  tree_.addDevice(node, kDeviceNumber, &bus_);
+  if (kind.usb != nullptr) {
+    const tUsbBoardKind& usb = *kind.usb;
+    usbBoard_ = std::make_unique<nSim::tVirtualUsbDevice>(usb.board, usb.packetOutEndpoint,
+                                                          usb.firmwareVersion, usb.replySize);
+    usbDevice_ = std::make_unique<nBUSDV100::tUSBDevice>(*usbBoard_);
+    usbAnalogInput_ = std::make_unique<nSim::tVirtualUsbAnalogInput>(usbBoard_->board(), usb.sampleWidth);
+    nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
+    node.setNumericAttribute(kProductIdAttribute, kind.productId);
+    node.setTagAttribute(kBusTagAttribute, kind.busTag);
+    tree_.addDevice(node, kDeviceNumber, nullptr).setUSBDevice(usbDevice_.get());
+  } else {
+    nBUSDV100::tDeviceTreeNode& slot = tree_.addNode(&root);
+    slot.setTagAttribute(kBusClassAttribute, fourCharTag(" pci"));
+    slot.setNumericAttribute(kVendorAttribute, kVendor);
+    nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&slot);
+    node.setNumericAttribute(kProductIdAttribute, kind.productId);
+    node.setTagAttribute(kBusTagAttribute, kind.busTag);
+    tree_.addDevice(node, kDeviceNumber, &bus_);
+  }
   board_.setReadValue(nACQSIM::tSpaceId::chip, kChipAdjustment, 32, kChipAdjustmentValue);
   eeprom_.load(
       nACQSIM::tEEPROMImageBuilder(kind.calibrationRecords, 0).texts("S0042", "F0007", "CAL").bytes());

@@ -1,6 +1,7 @@
 #pragma once
 // The virtual boards acqhost can run tasks on, and the bench that brings one up as a machine would:
-// the board on the device tree, its clock on a thread of its own, and the module's driver object made
+// the board on the device tree (a PCI board in its slot, a USB board with its USB device object), its
+// clock on a thread of its own, and the module's driver object made
 // by class name, attached and populated as the framework does when the device starts. Destroying the
 // bench stops the device and releases the board.
 #include <atomic>
@@ -22,22 +23,34 @@
 #include "simulator/pci/tVirtualEEPROM.h"
 #include "simulator/pci/tVirtualFrequencyOutput.h"
 #include "simulator/pci/tVirtualPciBoard.h"
+#include "simulator/usb/tVirtualUsbAnalogInput.h"
+#include "simulator/usb/tVirtualUsbDevice.h"
 
 namespace nACQHOST {
 
 using nERTRC100::tStatus2;
 
+// A USB board: its packet endpoints, the firmware it runs and its analog-input samples.
+struct tUsbBoardKind {
+  nSim::tVirtualUsbBoard::tKind board;
+  u32 packetOutEndpoint;  // the row's second bulk endpoint
+  u32 firmwareVersion;
+  u16 replySize;    // what the controller says its replies hold
+  u32 sampleWidth;  // bytes of an analog-input sample
+};
+
 // A kind of virtual board: what the device tree says of it and what its hardware holds.
 struct tBoardKind {
   const char* name;  // as the command line names it
   const char* summary;
-  u32 productId;           // the node's attribute 2
-  u32 busTag;              // the node's attribute 9
-  u32 fifoSamples;         // the analog-input FIFO
-  u32 aiChannels;          // analog inputs 0 to aiChannels - 1
-  u32 calibrationRecords;  // analog-input records of each calibration section of its EEPROM
-  u32 aoFIFOSamples;       // the analog-output FIFO
-  u32 aoChannels;          // analog outputs 0 to aoChannels - 1
+  u32 productId;                       // the node's attribute 2
+  u32 busTag;                          // the node's attribute 9
+  u32 fifoSamples;                     // the analog-input FIFO
+  u32 aiChannels;                      // analog inputs 0 to aiChannels - 1
+  u32 calibrationRecords;              // analog-input records of each calibration section of its EEPROM
+  u32 aoFIFOSamples;                   // the analog-output FIFO
+  u32 aoChannels;                      // analog outputs 0 to aoChannels - 1
+  const tUsbBoardKind* usb = nullptr;  // null: a PCI board
 };
 
 std::span<const tBoardKind> boardKinds();
@@ -74,6 +87,9 @@ class tVirtualBench {
   nACQSIM::tVirtualAnalogInput& analogInput() { return analogInput_; }
   nACQSIM::tVirtualEEPROM& eeprom() { return eeprom_; }
   nACQSIM::tVirtualAnalogOutput& analogOutput() { return analogOutput_; }
+  // A USB board's device and its firmware's analog input; null on a PCI board.
+  nSim::tVirtualUsbDevice* usbBoard() { return usbBoard_.get(); }
+  nSim::tVirtualUsbAnalogInput* usbAnalogInput() { return usbAnalogInput_.get(); }
   nACQSIM::tVirtualDigitalLines& digitalLines() { return digitalLines_; }
   nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return frequencyOutput_; }
   // Whether the driver is attached and populated.
@@ -99,6 +115,9 @@ class tVirtualBench {
   nBUSDV100::tBus bus_{board_};
   nBUSDV100::iDeviceTree tree_;
   nBUSDV100::tDeviceTreeInstall install_{&tree_};
+  std::unique_ptr<nSim::tVirtualUsbDevice> usbBoard_;
+  std::unique_ptr<nBUSDV100::tUSBDevice> usbDevice_;
+  std::unique_ptr<nSim::tVirtualUsbAnalogInput> usbAnalogInput_;
   nRSLAY100::iDriver* driver_ = nullptr;
   std::atomic<bool> clockRunning_{true};
   std::thread clock_;

@@ -20,7 +20,8 @@ expect() {
 }
 
 expect 0 '^pci +PCI board .*; tasks: ai, ao, dio, change, freqout$' boards
-expect 1 "^acqhost: no board 'pcx'; the boards are: pci$" run pcx ai
+expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs; tasks: $' boards
+expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" run pcx ai
 expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, dio, change, freqout$" run pci dance
 expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
   run pci ai --transfer smoke
@@ -29,7 +30,7 @@ expect 1 "^acqhost: board pci has no channel 16; its channels are 0 to 15$" run 
 expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom pci
 expect 0 '^section 14694: base 420, 388 bytes$' eeprom pci
 expect 0 '^text 14692: S0042$' eeprom pci
-expect 1 "^acqhost: no board 'pcx'; the boards are: pci$" eeprom pcx
+expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" eeprom pcx
 # What the outputs saw: a code a channel and scan, written on demand or refilled by interrupt.
 expect 0 '^ao1,ao3$' run pci ao --transfer immediate --samples 3 --channels 1,3
 expect 0 '^2,4098$' run pci ao --transfer immediate --samples 3 --channels 1,3

@@ -1,0 +1,56 @@
+// The bench brings each USB board up as a machine would: the driver reaches the board through its USB
+// device object, asks the firmware who it is, resets the board and offers its endpoints; stopping the
+// device closes every stream it opened.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/tVirtualBench.h"
+#include "platform/rslay/tGeneralIdentifier.h"
+#include "platform/rslay/tResourcePool.h"
+#include "source/toolbox/tMutableNumberIdentifier.h"
+
+namespace {
+
+using nERTRC100::tStatus2;
+
+// The class key and method of each request other than event polls, as "key:method".
+std::string calls(nSim::tVirtualUsbBoard& board) {
+  std::string out;
+  char each[16];
+  for (const nSim::tUsbRequest& request : board.calls()) {
+    std::snprintf(each, sizeof each, "%s%04X:%u", out.empty() ? "" : " ", request.classKey, request.method);
+    out += each;
+  }
+  return out;
+}
+
+TEST(UsbBench, EachUsbBoardStartsOnItsPacketPathAndOffersItsEndpoints) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  struct tCase {
+    const char* board;
+    const char* calls;
+    u32 endpoint;  // the number a first endpoint manager is offered under
+  };
+  for (const tCase& c :
+       {tCase{"usb", "0000:0 02FE:15 02FE:13 0303:9", 0}, tCase{"usb-pyrrin", "0000:0 0000:0 0401:9", 8},
+        tCase{"usb-quenna", "0000:0 0000:0 0401:9", 8}}) {
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(c.board), status);
+    ASSERT_EQ(status.getCode(), 0) << c.board;
+    EXPECT_TRUE(bench.isStarted());
+    EXPECT_EQ(calls(bench.usbBoard()->board()), c.calls) << c.board;
+
+    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+    nRSLAY100::tGeneralIdentifier identifier(bench.deviceGUID(), "VanticEndpointManager", c.endpoint, status);
+    nACQRT100::tMutableNumberIdentifier member;
+    identifier.setNextIdentifier(&member);
+    EXPECT_NE(pool->reserveResource(&identifier, nullptr, status), nullptr) << c.board;
+    pool->releaseResource(&identifier, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0) << c.board;
+  }
+}
+
+}  // namespace
