@@ -23,7 +23,7 @@ constexpr tUsbBoardKind kUsbFirstGeneration{nSim::tVirtualUsbBoard::tKind::oneId
 // boards of both generations.
 constexpr std::array kBoardKinds{
     tBoardKind{"pci", "PCI board of the second family, 16 analog inputs, 4 analog outputs", 0x7A10,
-               fourCharTag("PCI "), 4095, 16, 3, 8191, 4},
+               fourCharTag("PCI "), 4095, 16, 3, 8191, 4, nullptr},
     tBoardKind{"usb", "USB board of the second family, 8 analog inputs", 0x7B20, fourCharTag("USB "), 1023, 8,
                0, 0, 0, &kUsbSecondGeneration},
     tBoardKind{"usb-pyrrin", "first-generation USB board, 8 analog inputs", 0x7B30, fourCharTag("USB "), 1023,

@@ -43,14 +43,14 @@ struct tUsbBoardKind {
 struct tBoardKind {
   const char* name;  // as the command line names it
   const char* summary;
-  u32 productId;                       // the node's attribute 2
-  u32 busTag;                          // the node's attribute 9
-  u32 fifoSamples;                     // the analog-input FIFO
-  u32 aiChannels;                      // analog inputs 0 to aiChannels - 1
-  u32 calibrationRecords;              // analog-input records of each calibration section of its EEPROM
-  u32 aoFIFOSamples;                   // the analog-output FIFO
-  u32 aoChannels;                      // analog outputs 0 to aoChannels - 1
-  const tUsbBoardKind* usb = nullptr;  // null: a PCI board
+  u32 productId;             // the node's attribute 2
+  u32 busTag;                // the node's attribute 9
+  u32 fifoSamples;           // the analog-input FIFO
+  u32 aiChannels;            // analog inputs 0 to aiChannels - 1
+  u32 calibrationRecords;    // analog-input records of each calibration section of its EEPROM
+  u32 aoFIFOSamples;         // the analog-output FIFO
+  u32 aoChannels;            // analog outputs 0 to aoChannels - 1
+  const tUsbBoardKind* usb;  // null: a PCI board
 };
 
 std::span<const tBoardKind> boardKinds();

@@ -3,6 +3,7 @@
 // transaction ids and packet sizes) and the endpoint managers that population offers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/kosva/memory.h"

@@ -155,9 +155,9 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
   createEventDispatcher(status);
   const bool simulated = context_ != nullptr && context_->simulated != 0;
   if (!simulated && status.isNotFatal()) {
-    firmwareCheck_ =
-        nERTRC100::makeOwned<tFirmwareVersionCheck>(status, dispatcher_, requiredFirmwareVersion);
+    firmwareCheck_ = nERTRC100::makeOwned<tFirmwareVersionCheck>(status);
     if (status.isFatal()) return;
+    *firmwareCheck_ = {dispatcher_, requiredFirmwareVersion};
     if (Kerrin::Global_Class::isFirmwareUpdateNeeded(*firmwareCheck_, status) != 0 && !isFirstGeneration())
       nOSTFW::tControl::callMethod09ForDevice(*firmwareCheck_, status);
     resetUSBBoard(status);
