@@ -37,12 +37,17 @@ class OrvikDriverUsbTest : public ::testing::Test {
   static void SetUpTestSuite() { nACQRT100::callStaticConstructors(); }
   static void TearDownTestSuite() { nACQRT100::callStaticDestructors(); }
 
+  // A fresh board on the device, which is made the first time.
   void plug(const tUsbKind& kind, u32 firmwareVersion) {
+    usb_.reset();
     hardware_ = std::make_unique<nSim::tVirtualUsbDevice>(kind.board, kind.packetOut, firmwareVersion, 1000);
     usb_ = std::make_unique<nBUSDV100::tUSBDevice>(*hardware_);
-    node_ = &tree_.addNode(nullptr);
+    if (node_ == nullptr) {
+      node_ = &tree_.addNode(nullptr);
+      device_ = &tree_.addDevice(*node_, 5, nullptr);
+    }
     node_->setNumericAttribute(2, kind.product);
-    tree_.addDevice(*node_, 5, nullptr).setUSBDevice(usb_.get());
+    device_->setUSBDevice(usb_.get());
   }
   void TearDown() override {
     nKOSVA::tAllocationControl::reset();
@@ -82,7 +87,9 @@ class OrvikDriverUsbTest : public ::testing::Test {
       tStatus2 status;
       driver_->attach(guid_, 5, status);
       driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
-      const bool done = status.isNotFatal();
+      // A firmware check whose call could not be made fails the device, not population.
+      const bool failed = driver_->hasFailed();
+      const bool done = status.isNotFatal() && !failed;
       nKOSVA::tAllocationControl::reset();
       destroy();
       EXPECT_EQ(usb_->streamsOpen(), 0u) << n;
@@ -90,7 +97,9 @@ class OrvikDriverUsbTest : public ::testing::Test {
         EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), blocks) << n;
       }
       if (done) break;
-      EXPECT_EQ(status.getCode(), -50352) << n;
+      if (!failed) {
+        EXPECT_EQ(status.getCode(), -50352) << n;
+      }
     }
   }
   // The class key and method of each request other than event polls, as "key:method".
@@ -124,6 +133,7 @@ class OrvikDriverUsbTest : public ::testing::Test {
   nBUSDV100::iDeviceTree tree_;
   nBUSDV100::tDeviceTreeInstall install_{&tree_};
   nBUSDV100::tDeviceTreeNode* node_ = nullptr;
+  nBUSDV100::tDevice* device_ = nullptr;
   tDriver* driver_ = nullptr;
   tGUID guid_{0x71B6C0DE, 0x2A4F, 0x4C11, {0x8D, 0x30, 0x5E, 0x61, 0x0B, 0x9A, 0x44, 0x17}};
 };
@@ -139,11 +149,14 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
 
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   ASSERT_EQ(status.getCode(), 0);
-  // The identity for the firmware check, the reset, and the reply size of the first bulk endpoint.
-  // Then the analog trigger is put in its reset state.
-  EXPECT_EQ(calls(), "0000:0 02FE:15 02FE:13 0303:9");
-  EXPECT_EQ(hardware_->board().calls()[1].vtid, 1);
-  EXPECT_EQ(hardware_->board().calls()[2].arguments, (std::vector<u8>{0x81}));
+  // The flash EEPROM's check; the identity for the firmware check, the reset, and the reply size of
+  // the first bulk endpoint; the analog trigger put in its reset state; the hardware verification
+  // under an id of the pool.
+  EXPECT_EQ(calls(), "0305:11 0000:0 02FE:15 02FE:13 0303:9 0300:8");
+  EXPECT_EQ(hardware_->board().calls()[0].vtid, 1);
+  EXPECT_EQ(hardware_->board().calls()[2].vtid, 1);
+  EXPECT_EQ(hardware_->board().calls()[3].arguments, (std::vector<u8>{0x81}));
+  EXPECT_FALSE(driver_->hasFailed());
   // The serial number is published, the interrupt endpoint is open.
   EXPECT_EQ(usb_->getAttribute(3), 0x01A2B3C4u);
   EXPECT_EQ(usb_->streamsOpen(), 4u);
@@ -162,7 +175,42 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) 
   attach(status);
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(calls(), "0000:0 02FE:9 02FE:15 02FE:13 0303:9");
+  EXPECT_EQ(calls(), "0305:11 0000:0 02FE:9 02FE:15 02FE:13 0303:9 0300:8");
+}
+
+// A failed check leaves the device to the failure pool, which refuses every reservation with the
+// check's error; population itself reports nothing.
+TEST_F(OrvikDriverUsbTest, AFailedFlashOrHardwareCheckLeavesTheDeviceToTheFailurePool) {
+  struct tCase {
+    u16 classKey;
+    u8 method;
+    u32 firmwareVersion;
+    const char* calls;
+    bool device;
+  };
+  for (const tCase& c : {
+           // The EEPROM fails: no device; old firmware is told to update.
+           tCase{0x0305, 11, 0x0250C000, "0305:11 0000:0 02FE:9", false},
+           tCase{0x0305, 11, 0x0260C000, "0305:11 0000:0", false},
+           // The hardware fails its verification: the device is built, its primitives not offered.
+           tCase{0x0300, 8, 0x0260C000, "0305:11 0000:0 02FE:15 02FE:13 0303:9 0300:8", true},
+       }) {
+    plug(kSecondGeneration, c.firmwareVersion);
+    hardware_->board().answerNext(c.classKey, c.method, nSim::tUsbAnswer::error, -50103);
+    tStatus2 status;
+    attach(status);
+    driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_TRUE(driver_->hasFailed());
+    EXPECT_EQ(calls(), c.calls);
+    EXPECT_EQ(driver_->getDevice() != nullptr, c.device);
+    EXPECT_FALSE(isRegistered("AnalogTrigger", 0));
+    tStatus2 reserving;
+    nRSLAY100::tGeneralIdentifier identifier(guid_, "AI_ADC", 0, reserving);
+    nRSLAY100::tResourcePool::instance(reserving)->reserveResource(&identifier, nullptr, reserving);
+    EXPECT_EQ(reserving.getCode(), -50103);
+    destroy();
+  }
 }
 
 TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerInstance) {

@@ -9,6 +9,9 @@
 #include "source/acqrn/eeprom/tEEPROMAccessReservationStrategy.h"
 #include "source/firmware/kerrin/Global_Class.h"
 #include "source/firmware/orvfw/PyrrinSoftReset.h"
+#include "source/firmware/orvfw/tFlashEEPROM.h"
+#include "source/firmware/orvfw/tHardwareVerification.h"
+#include "source/firmware/ostfw/tControl.h"
 
 namespace nACQRT100 {
 
@@ -391,6 +394,53 @@ void tDriver::populateUSBEndpoints(tStatus2& status) {
   }
 }
 
+bool tDriver::isSecondGenerationUSB() const {
+  return board_->isUSB() && board_->firstGenerationUSB == nullptr;
+}
+
+void tDriver::recordFailure(const tStatus2& failure, tStatus2& status) {
+  failure_ = 1;
+  status.clear();
+  createFailurePool(failure, status);
+}
+
+bool tDriver::checkFlashEEPROM(u32 requiredVersion, tStatus2& status) {
+  if (status.isFatal() || !isSecondGenerationUSB()) return true;
+  tStatus2 check;
+  nORVFW::tFlashEEPROM eeprom(1, 0, dispatcher_, check);
+  if (check.isNotFatal()) eeprom.callMethod11(check);
+  if (check.isNotFatal()) {
+    failure_ = 0;
+    return true;
+  }
+  recordFailure(check, status);
+  const tFirmwareVersionCheck version{dispatcher_, requiredVersion};
+  if (Kerrin::Global_Class::isFirmwareUpdateNeeded(version, status) != 0)
+    nOSTFW::tControl::callMethod09ForDevice(version, status);
+  return false;
+}
+
+void tDriver::verifyHardware(tStatus2& status) {
+  if (status.isFatal() || !isSecondGenerationUSB()) return;
+  nVNTLB100::iVTIDReserver* reserver = nVNTLB100::tVTIDReserverFactory::create(status);
+  if (reserver == nullptr) return;
+  tStatus2 check;
+  reserver->attach(orvikDevice_->vtidPool(), check);
+  {
+    nVNTLB100::tAutoVTIDReserver vtid(reserver, check);
+    if (vtid.reserved() != 0) {
+      nORVFW::tHardwareVerification verification(reserver->id(check), 0, dispatcher_, check);
+      if (check.isNotFatal()) verification.callMethod08(check);
+    }
+  }
+  nVNTLB100::tVTIDReserverFactory::destroy(reserver);
+  if (check.isFatal()) {
+    recordFailure(check, status);
+  } else {
+    failure_ = 0;
+  }
+}
+
 void tDriver::populate(tStatus2& status) {
   if (status.isFatal()) return;
   if (board_ == nullptr) {
@@ -398,12 +448,14 @@ void tDriver::populate(tStatus2& status) {
     return;
   }
   const u32 firmwareVersion = board_->isUSB() ? board_->requiredFirmwareVersion() : 0;
+  if (!checkFlashEEPROM(firmwareVersion, status)) return;
   orvikDevice_.reset(nERTRC100::newObject<tOrvikDevice>(status, deviceNumber_, guid_, dispatcher_,
                                                         &firmwareVersion, &context_, status));
   if (status.isFatal()) {
     orvikDevice_.reset();
     return;
   }
+  verifyHardware(status);
   productId_ = board_->productId;
   if (board_->isUSB()) {
     populateUSBEndpoints(status);

@@ -93,6 +93,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   const tOrvikDevice* getDevice() const { return orvikDevice_.get(); }
   nSHDGR000::iProgPowerupPrim* getPowerupPrimitive() const { return powerup_.get(); }
   bool isPopulated() const { return populated_ != 0; }
+  // A firmware check of population failed: the failure pool stands for the device.
+  bool hasFailed() const { return failure_ != 0; }
 
  private:
   // A pool under its name; `owned` is empty for one that another member of the driver owns.
@@ -115,6 +117,15 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // Gives the chassis link's routing the reservers of its lines, or takes them back (null).
   void handLinkReservers(bool give);
   void populateUSBEndpoints(tStatus2& status);
+  bool isSecondGenerationUSB() const;
+  // Sets the failure flag and stands the failure pool, holding `failure`, for the device; the caller's
+  // status is cleared, so that population reports nothing of it.
+  void recordFailure(const tStatus2& failure, tStatus2& status);
+  // Second generation: a flash EEPROM that fails its check leaves the device with the failure pool
+  // only (false: population ends), and old firmware is told to update.
+  bool checkFlashEEPROM(u32 requiredVersion, tStatus2& status);
+  // Second generation: a board that fails its hardware verification gets the failure pool.
+  void verifyHardware(tStatus2& status);
   void closeStreams();
 
   nOBMOD100::tGUID guid_;
