@@ -59,6 +59,22 @@ void name(nRSLAY100::tGeneralIdentifier& identifier, const nOBMOD100::tGUID& dev
   identifier.setNumber(number);
 }
 
+// A DMA channel of the device and the coordinator that moves the stream buffer of `bufferKey` through
+// it, in the direction of that buffer.
+void addDMA(tTaskPlan& plan, const nOBMOD100::tGUID& device, u32 channelKey, u32 coordinatorKey,
+            u32 bufferKey, u32 blockBytes, u32 blockCount, tStatus2& status) {
+  nDMACO100::tDMAChannelSettings channel;
+  channel.device = device;
+  add(plan, "nDMACO100::tDMAChannelSupervisor", channel, channelKey, tControl::kLifeCycle, status);
+  nDMACO100::tDMATransferCoordinatorSettings coordinator;
+  coordinator.channelSupervisorKey = channelKey;
+  coordinator.bufferSupervisorKey = bufferKey;
+  coordinator.blockBytes = blockBytes;
+  coordinator.blockCount = blockCount;
+  add(plan, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, coordinatorKey, tControl::kLifeCycle,
+      status);
+}
+
 // Analog input: a counted acquisition of the channel list.
 namespace nAI {
 
@@ -100,16 +116,7 @@ void addStream(tTaskPlan& plan, const tTaskOptions& options, tStatus2& status) {
 void addDMATransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::tGUID& device,
                     tStatus2& status) {
   addStream(plan, options, status);
-  nDMACO100::tDMAChannelSettings channel;
-  channel.device = device;
-  add(plan, "nDMACO100::tDMAChannelSupervisor", channel, kChannel, tControl::kLifeCycle, status);
-  nDMACO100::tDMATransferCoordinatorSettings coordinator;
-  coordinator.channelSupervisorKey = kChannel;
-  coordinator.bufferSupervisorKey = kStream;
-  coordinator.blockBytes = kBlockBytes;
-  coordinator.blockCount = kBlockCount;
-  add(plan, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, kCoordinator, tControl::kLifeCycle,
-      status);
+  addDMA(plan, device, kChannel, kCoordinator, kStream, kBlockBytes, kBlockCount, status);
 }
 
 void addTransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::tGUID& device,
@@ -235,20 +242,24 @@ tTaskOptions checkOptions(tTransfer transfer) {
 
 }  // namespace nAI
 
-// Analog output: a finite waveform on the channel list, written on demand or by interrupt from the FIFO.
+// Analog output: a finite waveform on the channel list, written on demand, or from an output buffer into
+// the FIFO by interrupt or by DMA.
 namespace nAO {
 
 enum tKey : u32 {
   kBuffer = 0,
   kFIFO = 1,
   kTiming = 2,
+  kChannel = 3,
+  kCoordinator = 4,
   kFirstDAC = 10,
   kTransfer = 30,
 };
-constexpr i32 kStreamSource = 1;
+constexpr i32 kDMASource = 0, kStreamSource = 1;
 constexpr u32 kUpdateInterval = 100;  // timebase ticks
+constexpr u32 kBlockBytes = 0x1000, kBlockCount = 4;
 
-constexpr std::array kTransfers{tTransfer::immediate, tTransfer::interrupt};
+constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
 constexpr std::array<const char*, 1> kBoards{"pci"};
 
 // The code of entry `entry` in scan `scan`: the entry in the top bits, the scan below, never negative.
@@ -269,8 +280,8 @@ void planOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, t
   plan.sourceKey = kTransfer;
 }
 
-void planInterrupt(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
-                   tStatus2& status) {
+// The waveform, two bytes a code, low byte first, in the buffer the FIFO's source pulls from.
+void addBuffer(tTaskPlan& plan, tStatus2& status) {
   nSTRMA100::tOutputBufferSettings buffer;
   if (!buffer.data.resize(plan.waveform.size() * sizeof(i16)))
     status.raise(nERTRC100::kStatusAllocationFailed);
@@ -280,17 +291,25 @@ void planInterrupt(const tTaskOptions& options, const nOBMOD100::tGUID& device, 
     buffer.data[2 * i + 1] = u8(value >> 8);
   }
   add(plan, "nSTRMA100::tOutputBufferSupervisor", buffer, kBuffer, tControl::kLifeCycle, status);
+  plan.source = tDataSource::bufferedOutput;
+  plan.sourceKey = kBuffer;
+}
+
+nACQRT100::tAO_FIFOSettings fifoSettings(const tTaskOptions& options, const nOBMOD100::tGUID& device,
+                                         const tTaskPlan& plan, tStatus2& status) {
   nACQRT100::tAO_FIFOSettings fifo;
   name(fifo.identifier, device, "AO_FIFO", status);
-  fifo.dataSourceKind = kStreamSource;
-  fifo.sourceKey = kBuffer;
   fifo.transferCondition = 1;
   fifo.sampleCount = plan.waveform.size();
   for (const u32 channel : options.channels) {
     if (!fifo.channels.pushBack(channel)) status.raise(nERTRC100::kStatusAllocationFailed);
   }
-  add(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
-  // A finite generation of one buffer of the scans asked for, started by software.
+  return fifo;
+}
+
+// A finite generation of one buffer of the scans asked for, started by software.
+void addTiming(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+               tStatus2& status) {
   nACQRT100::tAOTimingControllerSettings timing;
   name(timing.identifier, device, "AOTiming", status);
   timing.timingWords[5] = kUpdateInterval;
@@ -298,8 +317,30 @@ void planInterrupt(const tTaskOptions& options, const nOBMOD100::tGUID& device, 
   timing.timingWords[8] = options.samples;
   timing.timingWords[9] = 1;
   add(plan, "nACQRT100::tBaseAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle, status);
-  plan.source = tDataSource::bufferedOutput;
-  plan.sourceKey = kBuffer;
+}
+
+void planInterrupt(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+                   tStatus2& status) {
+  addBuffer(plan, status);
+  nACQRT100::tAO_FIFOSettings fifo = fifoSettings(options, device, plan, status);
+  fifo.dataSourceKind = kStreamSource;
+  fifo.sourceKey = kBuffer;
+  add(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  addTiming(options, device, plan, status);
+}
+
+// The FIFO is armed (emptied and held) before the coordinator starts its channel, and started once the
+// channel's first block has arrived.
+void planDMA(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan, tStatus2& status) {
+  addBuffer(plan, status);
+  nACQRT100::tAO_FIFOSettings fifo = fifoSettings(options, device, plan, status);
+  fifo.dataSourceKind = kDMASource;
+  fifo.sourceKey = kCoordinator;
+  fifo.dmaChannelKey = kChannel;
+  fifo.fifoMode = 1;
+  add(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  addDMA(plan, device, kChannel, kCoordinator, kBuffer, kBlockBytes, kBlockCount, status);
+  addTiming(options, device, plan, status);
 }
 
 void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
@@ -324,6 +365,8 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   }
   if (options.transfer == tTransfer::interrupt) {
     planInterrupt(options, device, plan, status);
+  } else if (options.transfer == tTransfer::dma) {
+    planDMA(options, device, plan, status);
   } else if (options.transfer == tTransfer::immediate) {
     planOnDemand(options, device, plan, status);
   } else {

@@ -71,7 +71,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status)
     : kind_(kind),
       guid_(kDeviceGUID),
       analogInput_(board_, dma_, kind.fifoSamples),
-      analogOutput_(board_, kind.aoFIFOSamples) {
+      analogOutput_(board_, kind.aoFIFOSamples, &dma_) {
   nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
   if (kind.usb != nullptr) {
     const tUsbBoardKind& usb = *kind.usb;

@@ -12,7 +12,7 @@ void tDMAChannel::writeControl(u32 bits) {
   control_ = (control_ | bits) & kControlKeptBits;
 }
 
-void tDMAChannel::configureRing(tStatus2& status) {
+void tDMAChannel::configureRing(tDMADirection direction, tStatus2& status) {
   if (status.isFatal()) return;
   if (running_.load()) {
     status.raise(nERTRC100::kStatusMissingObject);
@@ -20,7 +20,8 @@ void tDMAChannel::configureRing(tStatus2& status) {
   }
   write(kChannelMemoryConfig, kMemoryConfig);
   write(kChannelDeviceConfig, deviceConfig(number_));
-  control_ = (control_ & ~((1u << 0) | (1u << 1) | (1u << 14))) | (1u << 2) | (1u << 3) | (1u << 15);
+  control_ = (control_ & ~((1u << 0) | kControlToBoard | (1u << 14))) | (1u << 2) | (1u << 3) | (1u << 15);
+  if (direction == tDMADirection::toBoard) control_ |= kControlToBoard;
   writeControl(0);
   write(kChannelDescriptorConfig, kDescriptorConfig);
   write(kChannelTransferCount, 0);
@@ -51,6 +52,23 @@ void tDMAChannel::buildRing(nKOSVA::tMemBlockReferenceBase& descriptors,
     entry[1] = u32(block);
     entry[2] = u32(next);
   }
+}
+
+void tDMAChannel::endChain(nKOSVA::tMemBlockReferenceBase& descriptors, u32 index, u32 blockBytes,
+                           tStatus2& status) {
+  if (status.isFatal()) return;
+  auto* words = reinterpret_cast<u32*>(descriptors.getPointer());
+  if (words == nullptr || (u64(index) + 1) * kDescriptorBytes > descriptors.getSize()) {
+    status.raise(nERTRC100::kStatusValueOutOfRange);
+    return;
+  }
+  u32* entry = words + std::size_t(3) * index;
+  if (blockBytes == 0 || blockBytes % 4 != 0 || blockBytes > entry[0]) {
+    status.raise(nERTRC100::kStatusValueOutOfRange);
+    return;
+  }
+  entry[0] = blockBytes;
+  entry[2] |= kDescriptorEndOfChain;
 }
 
 void tDMAChannel::start(u64 descriptorAddress, bool interrupt, tStatus2& status) {

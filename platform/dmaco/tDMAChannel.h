@@ -1,8 +1,10 @@
 #pragma once
 // The DMA channels of a board's bus-interface chip and the provider that hands them out. A channel
-// copies, block by block, what the board offers it into host memory through a ring of chained
-// descriptors {byte count, bus address of the block, bus address of the next descriptor}; after each
-// block it sets its block-done flag and, with its interrupt enabled, raises the board's interrupt.
+// copies, block by block, what the board offers it into host memory, or host memory into the board,
+// through a ring of chained descriptors {byte count, bus address of the block, bus address of the next
+// descriptor}; after each block it sets its block-done flag and, with its interrupt enabled, raises
+// the board's interrupt. A next address that carries the end-of-chain bit stops the channel after its
+// block.
 #include <atomic>
 #include <mutex>
 
@@ -39,8 +41,14 @@ inline constexpr u32 kControlEnableInterrupt = (1u << 16) | (1u << 19) | (1u << 
 inline constexpr u32 kControlDisableInterrupt = 1u << 18;
 inline constexpr u32 kControlAbort = 1u << 30;
 inline constexpr u32 kControlKeptBits = 0x3CF0FFFF;
+// Kept bit of the control register: the channel reads host memory and writes the board.
+inline constexpr u32 kControlToBoard = 1u << 1;
 inline constexpr u32 kStatusBlockDone = 1u << 19;
 inline constexpr u32 kDescriptorBytes = 12;
+inline constexpr u32 kDescriptorEndOfChain = 1u << 1;
+
+// Which way a channel's data go.
+enum class tDMADirection : u8 { toHost, toBoard };
 
 // The configuration registers of a ring: 4-byte width on the memory side, the descriptor fetch, and
 // the device side reading the board's FIFO port of the channel (0 to 7).
@@ -88,15 +96,19 @@ class tDMAChannel : public nKOSVA::tAllocated {
   u32 read(u32 offset);
   void write(u32 offset, u32 value);
 
-  // Sets the channel up for descriptors in memory and clears its transfer count. -50004 while a
-  // transfer runs.
-  void configureRing(tStatus2& status);
+  // Sets the channel up for descriptors in memory, in `direction`, and clears its transfer count.
+  // -50004 while a transfer runs.
+  void configureRing(tDMADirection direction, tStatus2& status);
   // Builds `count` descriptors of `blockBytes` each in `descriptors`, over consecutive blocks of `data`
   // from `offset` on, the last pointing back at the first. -50175 for an address above 32 bits or a
   // block that does not fit, -50005 for a count or block size of 0.
   static void buildRing(nKOSVA::tMemBlockReferenceBase& descriptors,
                         const nKOSVA::tMemBlockReferenceBase& data, u32 blockBytes, u32 count,
                         tStatus2& status, u32 offset = 0);
+  // Makes descriptor `index` of a ring built by buildRing the last of the chain, over `blockBytes`
+  // bytes (a nonzero multiple of 4 no larger than its block). -50005 otherwise.
+  static void endChain(nKOSVA::tMemBlockReferenceBase& descriptors, u32 index, u32 blockBytes,
+                       tStatus2& status);
   // Runs the descriptors at `descriptorAddress`; with `interrupt` each block raises the interrupt.
   void start(u64 descriptorAddress, bool interrupt, tStatus2& status);
   // Stops and disables the channel's interrupt; harmless on a stopped channel.

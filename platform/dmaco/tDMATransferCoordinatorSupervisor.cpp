@@ -1,10 +1,34 @@
 #include "platform/dmaco/tDMATransferCoordinatorSupervisor.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/rslay/supervisorCodes.h"
 
 namespace nDMACO100 {
+
+namespace {
+
+// Where an output buffer delivers a block: the block's bytes in the ring, from its start.
+class tBlockSink final : public nSTRMA100::iByteSink {
+ public:
+  tBlockSink(u8* block, u32 size) : block_(block), size_(size) {}
+  u32 write(const u8* data, u32 count, tStatus2&) override {
+    const u32 n = std::min(count, size_ - used_);
+    std::memcpy(block_ + used_, data, n);
+    used_ += n;
+    return n;
+  }
+  u32 writeOne(const u8* data, tStatus2& status) override { return write(data, 1, status); }
+  u32 used() const { return used_; }
+
+ private:
+  u8* block_;
+  u32 size_;
+  u32 used_ = 0;
+};
+
+}  // namespace
 
 tDMATransferCoordinatorSupervisor::~tDMATransferCoordinatorSupervisor() {
   tStatus2 scratch;
@@ -21,9 +45,14 @@ void tDMATransferCoordinatorSupervisor::checkSettings(const tDMATransferCoordina
 void tDMATransferCoordinatorSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map, tStatus2& status) {
   if (status.isFatal()) return;
   channelSupervisor_ = nOBMOD100::cast<iDMAChannelSupervisor>(map.find(settings_.channelSupervisorKey));
-  bufferSupervisor_ = nOBMOD100::cast<nSTRMA100::iBufferWriteablePrimitiveSupervisor<u8>>(
-      map.find(settings_.bufferSupervisorKey));
-  if (channelSupervisor_ == nullptr || bufferSupervisor_ == nullptr) {
+  nRSLAY100::iPrimitiveSupervisor* buffer = map.find(settings_.bufferSupervisorKey);
+  bufferSupervisor_ = nOBMOD100::cast<nSTRMA100::iBufferWriteablePrimitiveSupervisor<u8>>(buffer);
+  readableSupervisor_ = nOBMOD100::cast<nSTRMA100::iReadablePrimitiveSupervisor<u8>>(buffer);
+  bufferReadableSupervisor_ = nOBMOD100::cast<nSTRMA100::iBufferReadablePrimitiveSupervisor<u8>>(buffer);
+  const bool output =
+      bufferSupervisor_ == nullptr && readableSupervisor_ != nullptr && bufferReadableSupervisor_ != nullptr;
+  direction_ = output ? tDMADirection::toBoard : tDMADirection::toHost;
+  if (channelSupervisor_ == nullptr || (bufferSupervisor_ == nullptr && !output)) {
     status.raise(nERTRC100::kStatusWrongClass);
     unlink(status);
   }
@@ -48,9 +77,19 @@ void tDMATransferCoordinatorSupervisor::reserveResource(tStatus2& status) {
 void tDMATransferCoordinatorSupervisor::linkResource(tStatus2& status) {
   if (status.isFatal()) return;
   channel_ = channelSupervisor_ == nullptr ? nullptr : channelSupervisor_->getChannel(status);
-  buffer_ = bufferSupervisor_ == nullptr ? nullptr : bufferSupervisor_->getBuffer(status);
-  if (status.isNotFatal() && (channel_ == nullptr || buffer_ == nullptr))
-    status.raise(nERTRC100::kStatusMissingObject);
+  bool linked = channel_ != nullptr;
+  if (direction_ == tDMADirection::toHost) {
+    buffer_ = bufferSupervisor_ == nullptr ? nullptr : bufferSupervisor_->getBuffer(status);
+    linked = linked && buffer_ != nullptr;
+  } else {
+    readable_ = readableSupervisor_ == nullptr ? nullptr : readableSupervisor_->getReadable(status);
+    bufferReadable_ =
+        bufferReadableSupervisor_ == nullptr ? nullptr : bufferReadableSupervisor_->getBufferReadable(status);
+    linked = linked && readable_ != nullptr && bufferReadable_ != nullptr;
+    // A refill must not land in the block the channel has already taken up.
+    if (settings_.blockCount < 2 && status.isNotFatal()) status.raise(nERTRC100::kStatusValueOutOfRange);
+  }
+  if (status.isNotFatal() && !linked) status.raise(nERTRC100::kStatusMissingObject);
   tDMAChannel::buildRing(descriptors_, ring_, settings_.blockBytes, settings_.blockCount, status);
   if (status.isFatal()) {
     tStatus2 scratch;
@@ -63,6 +102,8 @@ void tDMATransferCoordinatorSupervisor::unlinkResource(tStatus2& status) {
   uncommit(status);
   channel_ = nullptr;
   buffer_ = nullptr;
+  readable_ = nullptr;
+  bufferReadable_ = nullptr;
 }
 
 void tDMATransferCoordinatorSupervisor::releaseResource(tStatus2&) {
@@ -73,6 +114,8 @@ void tDMATransferCoordinatorSupervisor::releaseResource(tStatus2&) {
 void tDMATransferCoordinatorSupervisor::unlink(tStatus2&) {
   channelSupervisor_ = nullptr;
   bufferSupervisor_ = nullptr;
+  readableSupervisor_ = nullptr;
+  bufferReadableSupervisor_ = nullptr;
 }
 
 void tDMATransferCoordinatorSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock*,
@@ -98,11 +141,11 @@ void tDMATransferCoordinatorSupervisor::control(u32 code, nRSLAY100::iControlPar
 }
 
 void tDMATransferCoordinatorSupervisor::commit(tStatus2& status) {
-  if (channel_ == nullptr || buffer_ == nullptr) {
+  if (channel_ == nullptr || (buffer_ == nullptr && bufferReadable_ == nullptr)) {
     status.raise(nERTRC100::kStatusMissingObject);
     return;
   }
-  channel_->configureRing(status);
+  channel_->configureRing(direction_, status);
   if (connection_ == 0) {
     connection_ = channel_->getProvider().connectHandler(*channel_, *this, status);
   }
@@ -114,14 +157,51 @@ void tDMATransferCoordinatorSupervisor::arm(tStatus2& status) {
     return;
   }
   std::lock_guard guard(lock_);
-  channel_->configureRing(status);
+  channel_->configureRing(direction_, status);
   copied_ = 0;
   moved_ = 0;
   lost_ = false;
   reported_ = false;
-  channel_->start(descriptors_.getPhysicalAddress(), true, status);
+  bool data = true;
+  if (direction_ == tDMADirection::toBoard) {
+    // A ring whose chain an earlier arm ended is whole again before it is filled.
+    tDMAChannel::buildRing(descriptors_, ring_, settings_.blockBytes, settings_.blockCount, status);
+    sent_ = 0;
+    filled_ = 0;
+    ended_ = false;
+    for (u32 block = 0; block < settings_.blockCount && !ended_ && status.isNotFatal(); ++block)
+      fillLocked(block, status);
+    // An empty buffer leaves nothing to send; the end comes from the primitive as ever.
+    data = filled_ != 0;
+  }
+  if (data) channel_->start(descriptors_.getPhysicalAddress(), true, status);
   armed_ = status.isNotFatal();
   if (!armed_) reported_ = true;
+}
+
+void tDMATransferCoordinatorSupervisor::fillLocked(u32 index, tStatus2& status) {
+  if (ended_ || status.isFatal()) return;
+  const u32 size = settings_.blockBytes;
+  u8* block = ring_.getPointer() + std::size_t(index) * size;
+  tBlockSink sink(block, size);
+  bufferReadable_->deliver(sink, size, status);
+  const u32 bytes = sink.used();
+  moved_ += bytes;
+  if (bytes == size) {
+    ++filled_;
+    return;
+  }
+  ended_ = true;
+  if (bytes != 0) {
+    const u32 padded = (bytes + 3) & ~3u;
+    std::memset(block + bytes, 0, padded - bytes);
+    ++filled_;
+    tDMAChannel::endChain(descriptors_, index, padded, status);
+  } else if (filled_ != 0) {
+    // The data ended with the block before: its chain ends there.
+    tDMAChannel::endChain(descriptors_, (index + settings_.blockCount - 1) % settings_.blockCount, size,
+                          status);
+  }
 }
 
 void tDMATransferCoordinatorSupervisor::disarm(tStatus2& status) {
@@ -151,7 +231,17 @@ void tDMATransferCoordinatorSupervisor::complete(const tStatus2& outcome, tStatu
 }
 
 void tDMATransferCoordinatorSupervisor::finishLocked(const tStatus2& outcome, tStatus2& status) {
-  if (reported_ || channel_ == nullptr || buffer_ == nullptr) return;
+  if (reported_ || channel_ == nullptr) return;
+  if (direction_ == tDMADirection::toBoard) {
+    if (readable_ == nullptr) return;
+    reported_ = true;
+    tStatus2 local;
+    channel_->stop(local);
+    readable_->finish(outcome, status);
+    if (observer_ != nullptr) observer_->notifyDataMovementComplete(outcome, status);
+    return;
+  }
+  if (buffer_ == nullptr) return;
   reported_ = true;
   tStatus2 local;
   channel_->stop(local);
@@ -197,6 +287,19 @@ void tDMATransferCoordinatorSupervisor::moveLocked() {
 u32 tDMATransferCoordinatorSupervisor::handleChannelInterrupt() {
   tDMAChannel* channel = channel_;
   if (channel == nullptr || !channel->isBlockDone()) return 0;
+  if (direction_ == tDMADirection::toBoard) {
+    // The channel waits for the acknowledge before it takes the next block, so the block it sent is
+    // refilled before the channel can come round to it again.
+    {
+      std::lock_guard guard(lock_);
+      if (!reported_) {
+        tStatus2 local;
+        fillLocked(u32(sent_++ % settings_.blockCount), local);
+      }
+    }
+    channel->acknowledgeBlock();
+    return 2;
+  }
   channel->acknowledgeBlock();
   std::lock_guard guard(lock_);
   if (!reported_) moveLocked();

@@ -1,13 +1,18 @@
 #pragma once
-// The transfer coordinator of a task: it runs its DMA channel over a ring of blocks in its own memory
-// and moves each filled block into the task's stream buffer from the channel's interrupt. When the
-// transfer primitive reports the end, the coordinator stops the channel, moves what the ring still
-// holds and what the sample source has left, and finishes the stream with the reported outcome, or
-// with -200222 when the stream could not take everything. Commit sets the channel up, arm starts it,
-// disarm stops it and uncommit lets its interrupt go; no other control code is supported.
+// The transfer coordinator of a task: it runs its DMA channel over a ring of blocks in its own memory,
+// in the direction of the stream buffer it is linked to. Toward an input buffer it moves each filled
+// block into the buffer from the channel's interrupt; when the transfer primitive reports the end, it
+// stops the channel, moves what the ring still holds and what the sample source has left, and
+// finishes the stream with the reported outcome, or with -200222 when the stream could not take
+// everything. From an output buffer it fills the ring at arm and refills each block the channel has
+// sent from the channel's interrupt, ending the chain after the block that holds the buffer's last
+// bytes (padded with zeros to a multiple of 4); the reported end stops the channel and tells the
+// buffer the outcome. Commit sets the channel up, arm starts it, disarm stops it and uncommit lets its
+// interrupt go; no other control code is supported.
 #include "platform/dmaco/iDMATransferCoordinatorSupervisor.h"
 #include "platform/rslay/tPlainSettings.h"
 #include "platform/rslay/tPlainSupervisor.h"
+#include "platform/strma/iBufferReadable.h"
 
 namespace nDMACO100 {
 
@@ -39,11 +44,13 @@ class tDMATransferCoordinatorSupervisor final
   tDMATransferCoordinatorSupervisor(const tDMATransferCoordinatorSupervisor&) = delete;
   tDMATransferCoordinatorSupervisor& operator=(const tDMATransferCoordinatorSupervisor&) = delete;
 
-  // -89000 when either key names no supervisor of the right class.
+  // -89000 when either key names no supervisor of the right class: a channel supervisor, and an input
+  // buffer or an output buffer that is both readable and buffer-readable.
   void link(nRSLAY100::iPrimitiveSupervisorMap& map, tStatus2& status) override;
   // Allocates the ring; -50352 when refused.
   void reserveResource(tStatus2& status) override;
-  // Takes the channel and the buffer (-50004 when a peer holds none) and builds the ring.
+  // Takes the channel and the buffer's sides (-50004 when a peer holds none) and builds the ring;
+  // from an output buffer a ring of one block is -50005.
   void linkResource(tStatus2& status) override;
   void unlinkResource(tStatus2& status) override;
   void releaseResource(tStatus2& status) override;
@@ -53,8 +60,9 @@ class tDMATransferCoordinatorSupervisor final
 
   iCompletionSink* getCompletionSink(tStatus2& status) override;
 
-  // What the transfer moved into the stream since the last arm.
+  // What the transfer moved between the stream and the ring since the last arm.
   u64 getMovedBytes();
+  nDMACO100::tDMADirection getDirection() const { return direction_; }
 
  private:
   // -50005 for a block size that is 0 or no multiple of 4 or a block count of 0.
@@ -72,12 +80,20 @@ class tDMATransferCoordinatorSupervisor final
   void uncommit(tStatus2& status);
   // Moves what the channel has copied since the last move into the stream. Called with lock_ held.
   void moveLocked();
+  // Fills ring block `index` from the output buffer and ends the chain where the buffer's data end.
+  // Called with lock_ held.
+  void fillLocked(u32 index, tStatus2& status);
   void finishLocked(const tStatus2& outcome, tStatus2& status);
 
   iDMAChannelSupervisor* channelSupervisor_ = nullptr;
   nSTRMA100::iBufferWriteablePrimitiveSupervisor<u8>* bufferSupervisor_ = nullptr;
+  nSTRMA100::iReadablePrimitiveSupervisor<u8>* readableSupervisor_ = nullptr;
+  nSTRMA100::iBufferReadablePrimitiveSupervisor<u8>* bufferReadableSupervisor_ = nullptr;
+  tDMADirection direction_ = tDMADirection::toHost;
   tDMAChannel* channel_ = nullptr;
   nSTRMA100::iBufferWriteable<u8>* buffer_ = nullptr;
+  nSTRMA100::iReadable<u8>* readable_ = nullptr;
+  nSTRMA100::iBufferReadable<u8>* bufferReadable_ = nullptr;
   nKOSVA::tMemBlockReferenceBase ring_;
   nKOSVA::tMemBlockReferenceBase descriptors_;
   u64 connection_ = 0;
@@ -88,6 +104,9 @@ class tDMATransferCoordinatorSupervisor final
   iCoordinatorDataMovementCompleteObserver* observer_ = nullptr;
   u32 copied_ = 0;  // the channel's transfer count at the last move
   u64 moved_ = 0;
+  u64 sent_ = 0;        // output: blocks the channel has sent since the arm
+  u32 filled_ = 0;      // output: blocks filled since the arm
+  bool ended_ = false;  // output: the chain ends after the last block filled
   bool lost_ = false;
   bool armed_ = false;
   bool reported_ = true;

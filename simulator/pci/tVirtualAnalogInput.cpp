@@ -3,13 +3,6 @@
 #include <utility>
 
 namespace nACQSIM {
-namespace {
-
-// The channel each select code of the controller's DMA select field chooses; code 0 chooses none.
-constexpr i32 kChannelOfCode[16] = {15, 0, 1, 4, 2, 5, 6, 7, 3, 8, 9, 10, 11, 12, 13, 14};
-
-}  // namespace
-
 tVirtualAnalogInput::tVirtualAnalogInput(tVirtualPciBoard& board, tVirtualDmaEngine& dma, u32 capacity)
     : dma_(dma), capacity_(capacity) {
   board.addModel(*this);
@@ -52,8 +45,7 @@ void tVirtualAnalogInput::writeRegister(tSpaceId space, u32 offset, u32 width, u
     }
     if (offset == kTimingStart && width == 16 && (value == 1 || value == 4) && armed_) running_ = true;
     if (offset == kDMASelect && width == 8) {
-      const i32 channel = kChannelOfCode[value & 0xF];
-      select = (value & 0xF) == 0 ? -1 : channel;
+      select = channelOfSelectCode(value & 0xF);
     }
   }
   if (select == -2) return;

@@ -9,7 +9,8 @@ constexpr u32 kNotScanned = 15;
 constexpr u32 kUpdateBit = 1u << 0, kLoadBit = 1u << 7, kHaltBit = 1u << 13, kStartBit = 1u << 0;
 }  // namespace
 
-tVirtualAnalogOutput::tVirtualAnalogOutput(tVirtualPciBoard& board, u32 capacity) : capacity_(capacity) {
+tVirtualAnalogOutput::tVirtualAnalogOutput(tVirtualPciBoard& board, u32 capacity, tVirtualDmaEngine* dma)
+    : capacity_(capacity), dma_(dma) {
   positions_.fill(kNotScanned);
   board.addModel(*this);
   board.addFunction(*this);
@@ -49,6 +50,15 @@ bool tVirtualAnalogOutput::readRegister(tSpaceId, u32, u32, u32&) { return false
 
 void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) {
   if (space != tSpaceId::controller) return;
+  if (width == 8 && offset == kDMASelect && dma_ != nullptr) {
+    // Moving the FIFO's port from one channel to another; the engine's lock is not taken under ours.
+    const i32 select = channelOfSelectCode((value >> 4) & 0xF);
+    if (select != dmaChannel_) {
+      if (dmaChannel_ >= 0) dma_->connectSink(u32(dmaChannel_), nullptr);
+      dmaChannel_ = select;
+      if (select >= 0) dma_->connectSink(u32(select), this);
+    }
+  }
   std::lock_guard guard(lock_);
   if (width == 32 && offset >= kFirstDACValue && offset < kFirstDACValue + 4 * kDACs &&
       (offset - kFirstDACValue) % 4 == 0) {
@@ -80,6 +90,16 @@ void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, 
     waited_ = 0;
     updatesLeft_ = u64(firstUpdates_) + u64(buffers_ - 1) * laterUpdates_;
   }
+}
+
+u32 tVirtualAnalogOutput::push(const u32* elements, u32 count) {
+  std::lock_guard guard(lock_);
+  u32 taken = 0;
+  for (; taken < count && fifo_.size() + 2 <= capacity_; ++taken) {
+    fifo_.push_back(i16(elements[taken] & 0xFFFF));
+    fifo_.push_back(i16(elements[taken] >> 16));
+  }
+  return taken;
 }
 
 u32 tVirtualAnalogOutput::flagsLocked() const {

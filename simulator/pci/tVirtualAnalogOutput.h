@@ -10,16 +10,18 @@
 // scan that is not in the FIFO yet is not updated until it is; once it is disabled, the update waits
 // at most the patience and then finds the FIFO empty and reports the error (status bit 9). Status bit 1 asks
 // for data while the FIFO is less than half full, at once as samples come and go; bit 5 shows each update.
+// The DMA channel that the AO field of the DMA select register chooses writes the FIFO too, two
+// samples an element, the one in the low half first, while the FIFO has room for both.
 #include <array>
 #include <deque>
 #include <mutex>
 #include <vector>
 
-#include "simulator/pci/tVirtualPciBoard.h"
+#include "simulator/pci/tVirtualDmaEngine.h"
 
 namespace nACQSIM {
 
-class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction {
+class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction, public iDmaSink {
  public:
   static constexpr u32 kDACs = 4;
   static constexpr u32 kStatus = 0x106;           // 16-bit read: FIFO flags
@@ -35,12 +37,14 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction 
   static constexpr u32 kHold = 0x184;             // 16-bit write: bit 12 holds the clock
   static constexpr u32 kGroundReference = 0x0A3;  // 8-bit write: bit 0
   static constexpr u32 kEnablesB = 0x196, kGroupEnables = 0x176;
+  static constexpr u32 kDMASelect = 0x009;  // 8-bit write: bits 4-7 choose the DMA channel
   static constexpr u32 kDataRequestBit = 1u << 1, kSummaryBit = 1u << 15;
   static constexpr u32 kEmptyBit = 1u << 12, kHalfFullBit = 1u << 13, kFullBit = 1u << 14;
   static constexpr u64 kDefaultPatience = 1000000;
 
-  // Joins the board as a register model and a function of its clock; `capacity` samples of FIFO.
-  tVirtualAnalogOutput(tVirtualPciBoard& board, u32 capacity);
+  // Joins the board as a register model and a function of its clock; `capacity` samples of FIFO. A
+  // board without `dma` has no DMA port.
+  tVirtualAnalogOutput(tVirtualPciBoard& board, u32 capacity, tVirtualDmaEngine* dma = nullptr);
 
   // Every value each DAC was given, in order, sign-extended codes as written.
   std::vector<i32> outputs(u32 dac);
@@ -57,6 +61,7 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction 
   bool isRaised() override;
   u32 statusBits(tSpaceId space, u32 offset, u32 width) override;
   void advance(tVirtualPciBoard& board, u64 tick) override;
+  u32 push(const u32* elements, u32 count) override;
 
  private:
   enum class tUpdate : u8 { none, done, waiting, empty };
@@ -68,7 +73,9 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction 
   bool requestEnabledLocked() const { return (enablesB_ & 0x100) != 0 && (groupEnables_ & 0x8000) != 0; }
 
   const u32 capacity_;
-  std::mutex lock_;  // guards everything below
+  tVirtualDmaEngine* const dma_;
+  i32 dmaChannel_ = -1;  // changed by register writes only
+  std::mutex lock_;      // guards everything below
   std::array<std::vector<i32>, kDACs> outputs_;
   std::array<u32, 16> positions_{};
   std::deque<i32> fifo_;

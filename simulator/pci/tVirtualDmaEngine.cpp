@@ -21,9 +21,15 @@ constexpr u32 kEnableBits = (1u << 16) | (1u << 19) | (1u << 24) | (1u << 31);
 constexpr u32 kDisableBit = 1u << 18, kAbortBit = 1u << 30;
 constexpr u32 kCommandBits = ~0x3CF0FFFFu;
 constexpr u32 kBlockDoneBit = 1u << 19;
+constexpr u32 kToBoardBit = 1u << 1;
+constexpr u32 kEndOfChainBit = 1u << 1;
 constexpr u32 kBurst = 64;
 
+constexpr i32 kChannelOfCode[16] = {-1, 0, 1, 4, 2, 5, 6, 7, 3, 8, 9, 10, 11, 12, 13, 14};
+
 }  // namespace
+
+i32 channelOfSelectCode(u32 code) { return kChannelOfCode[code & 0xF]; }
 
 tVirtualDmaEngine::tVirtualDmaEngine(tVirtualPciBoard& board) : board_(board) {
   board.addModel(*this);
@@ -40,6 +46,10 @@ bool tVirtualDmaEngine::decode(tSpaceId space, u32 offset, u32 width, u32& chann
 
 void tVirtualDmaEngine::connectSource(u32 channel, iDmaSource* source) {
   if (channel < kChannelCount) channels_[channel].source.store(source);
+}
+
+void tVirtualDmaEngine::connectSink(u32 channel, iDmaSink* sink) {
+  if (channel < kChannelCount) channels_[channel].sink.store(sink);
 }
 
 bool tVirtualDmaEngine::readRegister(tSpaceId space, u32 offset, u32 width, u32& value) {
@@ -119,19 +129,28 @@ bool tVirtualDmaEngine::loadDescriptorLocked(tChannel& channel, u32 descriptor) 
 
 bool tVirtualDmaEngine::moveLocked(tChannel& channel) {
   bool raised = false;
+  const bool toBoard = (channel.registers[kControl] & kToBoardBit) != 0;
   iDmaSource* source = channel.source.load();
-  while (channel.running && source != nullptr && !(channel.blockDone && channel.interruptEnabled)) {
+  iDmaSink* sink = channel.sink.load();
+  const bool connected = toBoard ? sink != nullptr : source != nullptr;
+  while (channel.running && connected && !(channel.blockDone && channel.interruptEnabled)) {
     u32 elements[kBurst];
     const u32 wanted = channel.remaining / 4 < kBurst ? channel.remaining / 4 : kBurst;
-    const u32 got = source->pull(elements, wanted);
-    if (got == 0) break;
-    u8* target = nKOSVA::tMemBlockReferenceBase::busAddressToPointer(channel.address, got * 4);
-    if (target == nullptr) {
+    u8* memory = nKOSVA::tMemBlockReferenceBase::busAddressToPointer(channel.address, wanted * 4);
+    if (memory == nullptr) {
       ++channel.faults;
       channel.running = false;
       break;
     }
-    std::memcpy(target, elements, std::size_t(got) * 4);
+    u32 got = 0;
+    if (toBoard) {
+      std::memcpy(elements, memory, std::size_t(wanted) * 4);
+      got = sink->push(elements, wanted);
+    } else {
+      got = source->pull(elements, wanted);
+      std::memcpy(memory, elements, std::size_t(got) * 4);
+    }
+    if (got == 0) break;
     channel.address += got * 4;
     channel.remaining -= got * 4;
     channel.transferred += got * 4;
@@ -142,7 +161,7 @@ bool tVirtualDmaEngine::moveLocked(tChannel& channel) {
     const u8* words = nKOSVA::tMemBlockReferenceBase::busAddressToPointer(channel.descriptor, 12);
     u32 next = 0;
     if (words != nullptr) std::memcpy(&next, words + 8, 4);
-    channel.running = loadDescriptorLocked(channel, next);
+    channel.running = (next & kEndOfChainBit) == 0 && loadDescriptorLocked(channel, next);
   }
   return raised;
 }

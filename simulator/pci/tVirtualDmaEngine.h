@@ -1,10 +1,12 @@
 #pragma once
 // The DMA channels of the virtual board's bus-interface chip. A started channel follows its ring of
 // descriptors {byte count, bus address of the block, bus address of the next descriptor} in host
-// memory and fills each block, four bytes at a time, from the source connected to its device side;
-// after a block it sets its block-done flag. With its interrupt enabled the flag raises the board's
-// interrupt, and the channel does not begin the next block until the flag is acknowledged, so a
-// consumer that keeps up loses nothing; without it the channel runs round its ring unchecked.
+// memory, four bytes at a time: into each block from the source connected to its device side, or,
+// with the to-board bit of its control register, from each block into the sink connected there.
+// After a block it sets its block-done flag; a next address with the end-of-chain bit stops it there.
+// With its interrupt enabled the flag raises the board's interrupt, and the channel does not begin the
+// next block until the flag is acknowledged, so a consumer that keeps up loses nothing; without it the
+// channel runs round its ring unchecked.
 #include <atomic>
 #include <mutex>
 
@@ -22,6 +24,20 @@ class iDmaSource {
   ~iDmaSource() = default;
 };
 
+// What a channel that writes the board feeds: a function of the board, or a test.
+class iDmaSink {
+ public:
+  // Takes at most `count` 32-bit elements; answers how many.
+  virtual u32 push(const u32* elements, u32 count) = 0;
+
+ protected:
+  ~iDmaSink() = default;
+};
+
+// The channel that a DMA select code of the controller chooses (the AI and AO fields share the
+// codes); -1 for code 0, which chooses none.
+i32 channelOfSelectCode(u32 code);
+
 class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
  public:
   static constexpr u32 kChannelCount = 8;
@@ -33,6 +49,7 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
 
   // Any thread; null disconnects.
   void connectSource(u32 channel, iDmaSource* source);
+  void connectSink(u32 channel, iDmaSink* sink);
   // Moves what the sources offer, as a tick of the board's clock does.
   void pump();
 
@@ -50,6 +67,7 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
   struct tChannel {
     u32 registers[16] = {};
     std::atomic<iDmaSource*> source{nullptr};
+    std::atomic<iDmaSink*> sink{nullptr};
     bool running = false;
     bool interruptEnabled = false;
     bool blockDone = false;

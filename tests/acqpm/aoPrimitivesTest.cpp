@@ -3,6 +3,7 @@
 // that builds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/kosva/tClock.h"
@@ -531,4 +532,83 @@ TEST_F(tAOTest, AStarvedSourceEndsTheGenerationWithItsOwnCode) {
   tStatus2 status;
   generation.fifo.uncommit(status);
   generation.timing.uncommit(status);
+}
+
+// Software-updated output: the partner's strobe goes out only when no update is due, the written
+// update is acknowledged, and an interrupt condition still pending is acknowledged and warns once a
+// sample was written before.
+TEST_F(tAOTest, ASoftwareUpdatedWriteStrobesWhenNoUpdateIsDueAndWarnsOfAPendingCondition) {
+  tZarvoAO_FIFOPrimitive fifo(&ao_, *resources_, nullptr, status_);
+  tZarvoAOTimingControllerPrimitive timing(&ao_, *resources_, 0, &fifo, nullptr, status_);
+  fifo.setTimingPartner(&timing);
+  fifo.dataSourceKind = tZarvoAO_FIFOPrimitive::kSourceNone;
+  fifo.fifoOption = 1;
+  fifo.channelCount = 2;
+  ASSERT_TRUE(status_.isSuccess());
+  const auto r8 = [](u32 offset, u32 value) {
+    return tAccess{tSpaceId::controller, nACQSIM::tDirection::read, 8, offset, value};
+  };
+  struct tCase {
+    u32 aoStatus;
+    u32 conditions;
+    i32 before;  // the caller's status code
+    u32 count;
+    i32 after;
+  };
+  const tCase cases[] = {
+      {0x0200, 0x0, 0, 1, 0},            // the first sample: pending, but nothing written before it
+      {0x0220, 0x0, 0, 1, 209801},       // an update due: no strobe
+      {0x0020, 0x4, 0, 2, 209801},       // a condition pending, through the block write
+      {0x0000, 0x0, 0, 1, 0},            // nothing pending
+      {0x0200, 0x0, 200010, 1, 200010},  // a warning already held stays
+  };
+  const i16 samples[] = {-3, 9};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.aoStatus | c.conditions << 16);
+    board_.setReadValue(tSpaceId::controller, 0x106, 16, c.aoStatus);
+    board_.setReadValue(tSpaceId::controller, 0xA1, 8, c.conditions);
+    board_.clearLog();
+    tStatus2 status;
+    if (c.before != 0) status.raise(c.before);
+    const u32 written =
+        c.count == 1 ? fifo.writeSample(samples, status) : fifo.writeSamples(samples, 2, status);
+    EXPECT_EQ(written, c.count);
+    EXPECT_EQ(status.getCode(), c.after);
+    tTrace expected{r16(0x106, c.aoStatus)};
+    if ((c.aoStatus & 0x20) == 0) expected.push_back(w16(0x112, 0x0001));
+    expected.push_back(w32(0xA4, 0xFFFFFFFD));
+    if (c.count == 2) expected.push_back(w32(0xA4, 9));
+    expected.insert(expected.end(), {w16(0x106, 0x0400), r8(0xA1, c.conditions), r16(0x106, c.aoStatus)});
+    if ((c.aoStatus & 0x200) != 0 || c.conditions != 0)
+      expected.insert(expected.end(), {w16(0x106, 0x2000), w8(0xA1, 0x0F)});
+    EXPECT_EQ(log(), expected);
+  }
+}
+
+// The polled wait tests lateness once the warm-up is over: an update that came before the wait
+// began is late, an error ends the wait unacknowledged, a warning lets it go on.
+TEST_F(tAOTest, APolledWaitAfterTheWarmUpFindsAnUpdateThatCameBeforeItLate) {
+  struct tCase {
+    u32 warmup;
+    u32 lateIsWarning;
+    i32 code;
+  };
+  for (const tCase c : {tCase{0, 0, -209802}, tCase{0, 1, 209802}, tCase{1, 0, 0}}) {
+    SCOPED_TRACE(c.warmup * 10 + c.lateIsWarning);
+    tZarvoAOTimingControllerPrimitive timing(&ao_, *resources_, 0, nullptr, nullptr, status_);
+    timing.parameters.warmupSampleCount = c.warmup;
+    timing.parameters.lateIsWarning = c.lateIsWarning;
+    board_.setReadValue(tSpaceId::controller, 0x106, 16, 0x0020);
+    board_.clearLog();
+    tStatus2 status;
+    timing.pollForNextSampleClock(status);
+    EXPECT_EQ(status.getCode(), c.code);
+    if (c.code < 0) {
+      EXPECT_EQ(log(), (tTrace{r16(0x106, 0x20)}));
+    } else {
+      // The due update is taken before the poll, and the one the poll found after it.
+      const tTrace trace = log();
+      EXPECT_EQ(std::count(trace.begin(), trace.end(), w16(0x106, 0x400)), 2);
+    }
+  }
 }

@@ -446,3 +446,93 @@ TEST_F(AOSupervisorsTest, ARunningGenerationIsCancelledFromAnotherThreadAndTheTa
   clocking = false;
   clock.join();
 }
+
+// Codes 257 and 258 reach only a running primitive and leave it running; word 26 sets the extra lines
+// up when the primitive is configured.
+TEST_F(AOSupervisorsTest, StopRequestsReachOnlyARunningTimingControllerAndWord26SetsTheExtraLinesUp) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAOTimingControllerSettings settings;
+  name(settings.identifier, "AOTiming");
+  settings.timingWords[26] = 1;
+  runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(settings), status,
+                       tTaskRunner::tControl::kNone);
+  runner.start(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  // Line 5 of the PFI direction register drives out; timebase bits 0-1 are set.
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0x172, 16) & 0x20, 0x20u);
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0x1AC, 16) & 0x3, 0x3u);
+  auto* timing = nOBMOD100::cast<tBaseAOTimingControllerSupervisor>(runner.getMap().find(0));
+  timing->control(nRSLAY100::kCommit, nullptr, nullptr, status);
+  board_.clearLog();
+  timing->control(tBaseAOTimingControllerSupervisor::kRequestStopA, nullptr, nullptr, status);
+  EXPECT_TRUE(log().empty()) << "committed, not running";
+  EXPECT_EQ(timing->getState(), 5u);
+  timing->control(nRSLAY100::kStart, nullptr, nullptr, status);
+  ASSERT_EQ(subsystem_->timing()->getState(), 4u);
+  struct tCase {
+    u32 code;
+    u32 acknowledge;
+    u32 source;
+    u32 request;
+  };
+  const tCase cases[] = {
+      {tBaseAOTimingControllerSupervisor::kRequestStopA, 0x80, nACQPM::nZarvoInterruptSource::kB6, 1u << 14},
+      {tBaseAOTimingControllerSupervisor::kRequestStopB, 0x100, nACQPM::nZarvoInterruptSource::kB0, 1u << 15},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    // The generation's own end source is armed already; the request arms it again.
+    nACQPM::underInterruptLock(dispatcher(), nullptr, [&](tStatus2*) {
+      if (c.source == nACQPM::nZarvoInterruptSource::kB6) {
+        dispatcher().disableInterruptB6(nullptr);
+      } else {
+        dispatcher().disableInterruptB0(nullptr);
+      }
+    });
+    board_.clearLog();
+    timing->control(c.code, nullptr, nullptr, status);
+    EXPECT_TRUE(status.isSuccess()) << status.getCode();
+    const std::vector<nACQSIM::tAccess> trace = log();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front(), nACQTEST::w16(0x106, c.acknowledge));
+    EXPECT_TRUE(dispatcher().isEnabled(c.source));
+    EXPECT_EQ(trace.back().offset, 0x10Au);
+    EXPECT_EQ(trace.back().value & c.request, c.request);
+    EXPECT_EQ(timing->getState(), 5u);
+    EXPECT_EQ(subsystem_->timing()->getState(), 4u) << "a request, not a stop";
+  }
+  tStatus2 down;
+  runner.stop(down);
+  EXPECT_TRUE(down.isSuccess()) << down.getCode();
+  EXPECT_FALSE(anyReserved());
+}
+
+// A primitive whose context carries the flag leaves the task's done and error events alone.
+TEST_F(AOSupervisorsTest, ATimingControllerWithTheContextFlagRegistersNoEvents) {
+  nACQPM::tZarvoAOTimingControllerPrimitive flagged(&ao_, *resources_, 1, subsystem_->fifo(), nullptr,
+                                                    status_);
+  tCountedLeafPool<nOBMOD100::tObject> pool(&flagged, outstanding_);
+  add("AOTimingFlagged", 0, &pool);
+  for (const char* leaf : {"AOTiming", "AOTimingFlagged"}) {
+    SCOPED_TRACE(leaf);
+    const bool flag = std::string_view(leaf) == "AOTimingFlagged";
+    tStatus2 status;
+    tTaskRunner runner(status);
+    tAOTimingControllerSettings settings;
+    name(settings.identifier, leaf);
+    runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(settings), status);
+    runner.start(status);
+    ASSERT_TRUE(status.isSuccess()) << status.getCode();
+    EXPECT_EQ(runner.getEvents().isRegistered(nRSLAY110::kEventKindDone), !flag);
+    EXPECT_EQ(runner.getEvents().isRegistered(nRSLAY110::kEventKindError), !flag);
+    tStatus2 down;
+    runner.stop(down);
+    EXPECT_EQ(down.getCode(), 200010) << "a finite generation stopped early";
+    EXPECT_FALSE(runner.getEvents().isRegistered(nRSLAY110::kEventKindDone));
+    EXPECT_EQ(pool.isReserved(), 0u);
+  }
+  tStatus2 status;
+  tResourcePool::instance(status)->removeResource(&identifiers_.back(), status, 1);
+  identifiers_.pop_back();
+}

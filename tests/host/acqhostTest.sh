@@ -31,11 +31,14 @@ expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom p
 expect 0 '^section 14694: base 420, 388 bytes$' eeprom pci
 expect 0 '^text 14692: S0042$' eeprom pci
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" eeprom pcx
-# What the outputs saw: a code a channel and scan, written on demand or refilled by interrupt.
+# What the outputs saw: a code a channel and scan, written on demand or refilled by interrupt or DMA.
 expect 0 '^ao1,ao3$' run pci ao --transfer immediate --samples 3 --channels 1,3
 expect 0 '^2,4098$' run pci ao --transfer immediate --samples 3 --channels 1,3
 expect 0 '^2,4098$' run pci ao --transfer interrupt --samples 3 --channels 1,3
-expect 1 "^acqhost: task ao has no transfer 'dma'; its transfers are: immediate, interrupt$" run pci ao
+expect 0 '^2,4098$' run pci ao --transfer dma --samples 3 --channels 1,3
+expect 0 '^2,4098$' run pci ao --samples 3 --channels 1,3
+expect 1 "^acqhost: task ao has no transfer 'immediate-dma'; its transfers are: dma, immediate, interrupt$" \
+  run pci ao --transfer immediate-dma
 # Static lines read back, a change sample a driven change, and the frequency output as set.
 expect 0 '^pfi0,pfi3$' run pci dio --transfer immediate --samples 2 --channels 0,3
 expect 0 '^1$' run pci change --transfer immediate --samples 2 --channels 0,1

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tTaskRunner.h"
 #include "platform/strma/tInputBufferSupervisor.h"
+#include "platform/strma/tOutputBufferSupervisor.h"
 #include "simulator/pci/tVirtualDmaEngine.h"
 
 namespace {
@@ -56,6 +59,22 @@ class tTail final : public nSTRMA100::iSampleSource {
   u32 end_;
 };
 
+// What a board function takes from a channel that writes the board, at most `room` elements at a time.
+class tCollector final : public nACQSIM::iDmaSink {
+ public:
+  explicit tCollector(u32 room) : room_(room) {}
+  u32 push(const u32* elements, u32 count) override {
+    const u32 taken = std::min(count, room_);
+    taken_.insert(taken_.end(), elements, elements + taken);
+    return taken;
+  }
+  const std::vector<u32>& taken() const { return taken_; }
+
+ private:
+  u32 room_;
+  std::vector<u32> taken_;
+};
+
 // Adds a supervisor under the index its settings carry.
 template <class Settings>
 void add(nRSLAY100::tTaskRunner& runner, const char* className, Settings settings, u32 index,
@@ -82,16 +101,20 @@ class DMATransferCoordinator : public ::testing::Test {
     nSTRMA100::tInputBufferSettings buffer;
     buffer.capacity = capacity;
     add(runner_, "nSTRMA100::tInputBufferSupervisor", buffer, 0, status);
+    addChannel(runner_, status);
+  }
+  // Channel 2 at 1, and at 2 the coordinator of the buffer at 0 through it, in blocks of 64 bytes.
+  static void addChannel(nRSLAY100::tTaskRunner& runner, tStatus2& status) {
     nDMACO100::tDMAChannelSettings channel;
     channel.device = kDevice;
     channel.channel = 2;
-    add(runner_, "nDMACO100::tDMAChannelSupervisor", channel, 1, status);
+    add(runner, "nDMACO100::tDMAChannelSupervisor", channel, 1, status);
     nDMACO100::tDMATransferCoordinatorSettings coordinator;
     coordinator.channelSupervisorKey = 1;
     coordinator.bufferSupervisorKey = 0;
     coordinator.blockBytes = 64;
     coordinator.blockCount = 4;
-    add(runner_, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, 2, status);
+    add(runner, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, 2, status);
   }
   nSTRMA100::tStreamBuffer& buffer() {
     return *nOBMOD100::cast<nSTRMA100::tInputBufferSupervisor>(runner_.getMap().find(0))->getStreamBuffer();
@@ -183,6 +206,62 @@ TEST_F(DMATransferCoordinator, ArmingAgainRepeatsTheTransferAndAFullStreamEndsWi
   runner_.stop(status);
 }
 
+// An output buffer's bytes reach the board in order, the last block padded with zeros, and the chain
+// ends after them: with a short first block, a block padded, a ring filled exactly once (its chain
+// ended after the fact), and refills of blocks the channel has sent.
+TEST_F(DMATransferCoordinator, SendsAnOutputBufferToTheBoardAndEndsTheChainAfterItsLastBytes) {
+  struct tCase {
+    u32 bytes;
+    u64 blocks;
+  };
+  for (const tCase c : {tCase{40, 1}, tCase{42, 1}, tCase{256, 4}, tCase{600, 10}}) {
+    SCOPED_TRACE(c.bytes);
+    tStatus2 status;
+    nRSLAY100::tTaskRunner runner(status);
+    nSTRMA100::tOutputBufferSettings buffer;
+    ASSERT_TRUE(buffer.data.resize(c.bytes));
+    for (u32 i = 0; i < c.bytes; ++i) buffer.data[i] = u8(i * 7 + 1);
+    add(runner, "nSTRMA100::tOutputBufferSupervisor", buffer, 0, status);
+    addChannel(runner, status);
+    tCollector collector(5);
+    engine_.connectSink(2, &collector);
+    const u64 before = engine_.getBlocksDone(2);
+    runner.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((engine_.isRunning(2) || engine_.getBlocksDone(2) - before < c.blocks) &&
+           std::chrono::steady_clock::now() < limit) {
+      board_.step(1);
+      std::this_thread::yield();
+    }
+    EXPECT_FALSE(engine_.isRunning(2));
+    EXPECT_EQ(engine_.getBlocksDone(2) - before, c.blocks);
+    EXPECT_EQ(engine_.getFaults(2), 0u);
+    std::vector<u8> expected(buffer.data.begin(), buffer.data.end());
+    expected.resize((c.bytes + 3) & ~3u, 0);
+    std::vector<u8> sent(collector.taken().size() * 4);
+    std::memcpy(sent.data(), collector.taken().data(), sent.size());
+    EXPECT_EQ(sent, expected);
+
+    auto* coordinatorSupervisor =
+        nOBMOD100::cast<nDMACO100::tDMATransferCoordinatorSupervisor>(runner.getMap().find(2));
+    tStatus2 status2;
+    nDMACO100::iCompletionSink* sink = coordinatorSupervisor->getCompletionSink(status2);
+    tStatus2 outcome;
+    outcome.raise(-200016);
+    sink->complete(outcome, status2);
+    sink->complete(tStatus2(), status2);
+    tStatus2 finished;
+    EXPECT_TRUE(nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(runner.getMap().find(0))
+                    ->waitFinished(0, finished));
+    EXPECT_EQ(finished.getCode(), -200016) << "the first report counts";
+    runner.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(strategy_.reservedCount(), 0u);
+    engine_.connectSink(2, nullptr);
+  }
+}
+
 TEST_F(DMATransferCoordinator, RefusesAMissingPeerABadBlockAndAnUnregisteredDevice) {
   tStatus2 status;
   nDMACO100::tDMATransferCoordinatorSettings odd;
@@ -197,6 +276,22 @@ TEST_F(DMATransferCoordinator, RefusesAMissingPeerABadBlockAndAnUnregisteredDevi
       status);
   lonely.start(status);
   EXPECT_EQ(status.getCode(), -89000);
+
+  // A ring of one block cannot be refilled behind the channel.
+  nRSLAY100::tTaskRunner single(status);
+  status = tStatus2();
+  add(single, "nSTRMA100::tOutputBufferSupervisor", nSTRMA100::tOutputBufferSettings(), 0, status);
+  nDMACO100::tDMAChannelSettings channel;
+  channel.device = kDevice;
+  add(single, "nDMACO100::tDMAChannelSupervisor", channel, 1, status);
+  nDMACO100::tDMATransferCoordinatorSettings one;
+  one.channelSupervisorKey = 1;
+  one.bufferSupervisorKey = 0;
+  one.blockCount = 1;
+  add(single, "nDMACO100::tDMATransferCoordinatorSupervisor", one, 2, status);
+  single.start(status);
+  EXPECT_EQ(status.getCode(), -50005);
+  EXPECT_EQ(strategy_.reservedCount(), 0u);
 
   nRSLAY100::tTaskRunner stranger(status);
   status = tStatus2();

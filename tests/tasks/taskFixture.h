@@ -1,0 +1,54 @@
+#pragma once
+// What the end-to-end tests of a task share: the module, loaded once for the suite as the kernel's
+// loader would, a virtual PCI board brought up for each test, and the pool's view of what a run left.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+#include "host/tTaskRun.h"
+#include "host/tVirtualBench.h"
+#include "platform/rslay/tGeneralIdentifier.h"
+#include "platform/rslay/tResourcePool.h"
+
+namespace nACQTEST {
+
+class tTaskFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { module() = std::make_unique<nACQHOST::tLoadedModule>(); }
+  static void TearDownTestSuite() { module().reset(); }
+
+  explicit tTaskFixture(const char* task)
+      : task_(*nACQHOST::findTask(task)), bench_(*nACQHOST::findBoardKind("pci"), benchStatus_) {}
+  void SetUp() override {
+    ASSERT_TRUE(module()->isLoaded());
+    ASSERT_EQ(benchStatus_.getCode(), 0);
+  }
+
+  // Whether each of the device's primitives named {name, number} can be reserved again, as another
+  // task would.
+  bool poolIsFree(std::initializer_list<std::pair<const char*, u32>> names) {
+    nERTRC100::tStatus2 status;
+    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+    for (const auto& [name, number] : names) {
+      const nRSLAY100::tGeneralIdentifier identifier(bench_.deviceGUID(), name, number, status);
+      if (pool->reserveResource(&identifier, nullptr, status) == nullptr || status.isFatal()) return false;
+      pool->releaseResource(&identifier, nullptr, status);
+    }
+    return status.isSuccess();
+  }
+
+  static std::unique_ptr<nACQHOST::tLoadedModule>& module() {
+    static std::unique_ptr<nACQHOST::tLoadedModule> loaded;
+    return loaded;
+  }
+
+  const nACQHOST::tTaskDescription& task_;
+  nERTRC100::tStatus2 benchStatus_;
+  nACQHOST::tVirtualBench bench_;
+  const std::atomic<bool> never_{false};
+};
+
+}  // namespace nACQTEST
