@@ -78,6 +78,8 @@ void tDMAChannel::start(u64 descriptorAddress, bool interrupt, tStatus2& status)
     return;
   }
   write(kChannelDescriptorAddress, u32(descriptorAddress));
+  // A block-done flag left from the last run would pass for the first block of this one.
+  write(kChannelOperation, kOperationAcknowledge);
   if (interrupt) writeControl(kControlEnableInterrupt);
   firstTransferSignalled_.store(false);
   write(kChannelOperation, kOperationStart);

@@ -109,7 +109,8 @@ class tDMAChannel : public nKOSVA::tAllocated {
   // bytes (a nonzero multiple of 4 no larger than its block). -50005 otherwise.
   static void endChain(nKOSVA::tMemBlockReferenceBase& descriptors, u32 index, u32 blockBytes,
                        tStatus2& status);
-  // Runs the descriptors at `descriptorAddress`; with `interrupt` each block raises the interrupt.
+  // Clears a block-done flag left from an earlier run and runs the descriptors at
+  // `descriptorAddress`; with `interrupt` each block raises the interrupt.
   void start(u64 descriptorAddress, bool interrupt, tStatus2& status);
   // Stops and disables the channel's interrupt; harmless on a stopped channel.
   void stop(tStatus2& status);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/dmaco/tKOSVADMAReservationStrategy.h"
 #include "platform/kosva/tClock.h"
 #include "platform/rslay/tSoftwareActionStream.h"
 #include "simulator/pci/tVirtualAnalogOutput.h"
@@ -611,4 +612,46 @@ TEST_F(tAOTest, APolledWaitAfterTheWarmUpFindsAnUpdateThatCameBeforeItLate) {
       EXPECT_EQ(std::count(trace.begin(), trace.end(), w16(0x106, 0x400)), 2);
     }
   }
+}
+
+// With its FIFO mode on a DMA source, start waits for the channel's first block: without one it
+// fails with -50400 and the clock stays on hold; the first block acknowledged lets it go.
+TEST_F(tAOTest, AStartOnDMAWaitsForTheChannelsFirstBlockAndKeepsTheHoldWithoutIt) {
+  nKOSVA::tManualClock clock;
+  nKOSVA::tClockOverride use(clock);
+  nDMACO100::tKOSVADMAReservationStrategy strategy(5);
+  tStatus2 status;
+  nDMACO100::tDMAChannel* channel = strategy.reserveChannel(1, status);
+  ASSERT_NE(channel, nullptr);
+  tZarvoAO_FIFOPrimitive fifo(&ao_, *resources_, nullptr, status_);
+  fifo.dataSourceKind = tZarvoAO_FIFOPrimitive::kSourceDMA;
+  fifo.fifoMode = 1;
+  fifo.channelCount = 1;
+  fifo.dmaChannel = channel;
+  fifo.dmaChannelNumber = 1;
+  fifo.commit(status);
+  fifo.arm(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0x184, 16) & 0x1000, 0x1000u) << "held at arm";
+  fifo.start(status);
+  EXPECT_EQ(status.getCode(), -50400);
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0x184, 16) & 0x1000, 0x1000u);
+  EXPECT_EQ(fifo.getState(), 3u);
+
+  fifo.disarm(status_);
+  fifo.arm(status_);
+  channel->acknowledgeBlock();
+  tStatus2 started;
+  fifo.start(started);
+  EXPECT_TRUE(started.isSuccess()) << started.getCode();
+  EXPECT_EQ(board_.written(tSpaceId::controller, 0x184, 16) & 0x1000, 0u);
+  EXPECT_EQ(fifo.getState(), 4u);
+  fifo.uncommit(status_);
+  EXPECT_TRUE(status_.isSuccess());
+  // Uncommit gave the channel's first-transfer record back: another can register.
+  tStatus2 again;
+  channel->registerCompletion({nDMACO100::kCompletionFirstTransfer, &fifo}, again);
+  EXPECT_TRUE(again.isSuccess()) << again.getCode();
+  channel->unregisterCompletion({nDMACO100::kCompletionFirstTransfer, &fifo}, again);
+  strategy.releaseChannel(channel, status_);
 }

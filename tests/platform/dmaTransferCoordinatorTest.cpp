@@ -11,6 +11,7 @@
 #include "platform/dmaco/tDMATransferCoordinatorSupervisor.h"
 #include "platform/dmaco/tDeviceRegistrar.h"
 #include "platform/dmaco/tKOSVADMAReservationStrategy.h"
+#include "platform/kosva/tMemBlock.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tTaskRunner.h"
 #include "platform/strma/tInputBufferSupervisor.h"
@@ -208,13 +209,39 @@ TEST_F(DMATransferCoordinator, ArmingAgainRepeatsTheTransferAndAFullStreamEndsWi
 
 // An output buffer's bytes reach the board in order, the last block padded with zeros, and the chain
 // ends after them: with a short first block, a block padded, a ring filled exactly once (its chain
-// ended after the fact), and refills of blocks the channel has sent.
+// ended after the fact), and refills of blocks the channel has sent. Channel 2 is left with the
+// block-done flag of an earlier run that nobody acknowledged.
 TEST_F(DMATransferCoordinator, SendsAnOutputBufferToTheBoardAndEndsTheChainAfterItsLastBytes) {
+  {
+    tStatus2 status;
+    nDMACO100::tDMAChannel* earlier = strategy_.reserveChannel(2, status);
+    ASSERT_NE(earlier, nullptr);
+    nKOSVA::tMemBlockReferenceBase descriptor, data;
+    i32 word = 0;
+    descriptor.allocate(nDMACO100::kDescriptorBytes, nKOSVA::kMemBlockForDMA, 8, &word);
+    data.allocate(4, nKOSVA::kMemBlockForDMA, 8, &word);
+    nDMACO100::tDMAChannel::buildRing(descriptor, data, 4, 1, status);
+    nDMACO100::tDMAChannel::endChain(descriptor, 0, 4, status);
+    tCollector nobody(1);
+    engine_.connectSink(2, &nobody);
+    earlier->configureRing(nDMACO100::tDMADirection::toBoard, status);
+    earlier->start(descriptor.getPhysicalAddress(), true, status);
+    ASSERT_EQ(status.getCode(), 0);
+    board_.step(1);
+    EXPECT_FALSE(engine_.isRunning(2));
+    EXPECT_TRUE(engine_.isRaised());
+    // A start clears the flag that would pass for its first block.
+    earlier->start(descriptor.getPhysicalAddress(), true, status);
+    EXPECT_FALSE(engine_.isRaised());
+    board_.step(1);
+    EXPECT_TRUE(engine_.isRaised()) << "its own first block";
+    strategy_.releaseChannel(earlier, status);
+  }
   struct tCase {
     u32 bytes;
     u64 blocks;
   };
-  for (const tCase c : {tCase{40, 1}, tCase{42, 1}, tCase{256, 4}, tCase{600, 10}}) {
+  for (const tCase c : {tCase{600, 10}, tCase{40, 1}, tCase{42, 1}, tCase{256, 4}}) {
     SCOPED_TRACE(c.bytes);
     tStatus2 status;
     nRSLAY100::tTaskRunner runner(status);

@@ -112,11 +112,10 @@ void tZarvoAOTimingControllerPrimitive::commit(tStatus2& status) {
     if (pair == kUpdatePair && !(p.repeatMode == 2 && p.pollingWait == 0)) continue;
     if (pairs_[pair].isConnected() == 0) pairs_[pair].connect(*dispatcher_, kPairSources[pair], status);
   }
-  if (status.isNotFatal()) {
-    state_.setState2();
-    totalUpdates_.store(0);
-    firstArm_ = 1;
-  }
+  // Committed even on an error, so that the undo below disconnects the pairs stored before it.
+  state_.setState2();
+  totalUpdates_.store(0);
+  firstArm_ = 1;
   undoOnError(status, [&](tStatus2& scratch) { uncommit(scratch); });
 }
 
