@@ -4,7 +4,6 @@
 
 #include <thread>
 
-#include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
@@ -17,6 +16,7 @@
 #include "source/acqrn/ao/tBaseAO_DACTransferSupervisor.h"
 #include "source/acqrn/ao/tBaseAO_FIFOSupervisor.h"
 #include "tests/acqpm/zarvoBoard.h"
+#include "tests/acqrn/registeredClasses.h"
 
 namespace {
 
@@ -27,20 +27,8 @@ using nRSLAY100::tControlParameterBlock;
 using nRSLAY100::tResourcePool;
 using nRSLAY100::tTaskRunner;
 
-template <class T>
-struct tRegistered {
-  const nOBMOD100::tClassImplementation implementation{T::className(), &T::newInstance, T::deleter(),
-                                                       T::classID()};
-};
-
-template <class Settings>
-std::vector<u8> written(const Settings& settings) {
-  nOBMOD100::tByteStreamWriter writer;
-  i32 code = 0;
-  writer.writeObject(&settings, code);
-  EXPECT_EQ(code, 0);
-  return {writer.getBytes().begin(), writer.getBytes().end()};
-}
+using nACQTEST::tRegistered;
+using nACQTEST::written;
 
 u32 readU32(tControlParameterBlock& block) {
   const tControlParameterBlock copy(std::span<const u8>(block.getData(), block.getSize()));
