@@ -111,6 +111,11 @@ inline constexpr i32 kStatusOutputSourceShortAtStart = -200166;
 inline constexpr i32 kStatusOutputSourceStarved = -200290;
 // A software write the output FIFO cannot take now.
 inline constexpr i32 kStatusOutputWriteRefused = -200795;
+// The correlated digital FIFOs report an error condition: input, output.
+inline constexpr i32 kStatusInputFIFOError = -200715;
+inline constexpr i32 kStatusOutputFIFOError = -200716;
+// A write after a finite generation has handed over its last sample.
+inline constexpr i32 kStatusGenerationFinished = -200288;
 // A new update interval while the hardware has not yet taken the previous one.
 inline constexpr i32 kStatusIntervalSwitchPending = -201261;
 // A wait for the next sample clock ended by a cancel.
@@ -155,6 +160,9 @@ inline constexpr i32 kStatusFetchCancelled = kStatusReservationCancelled;
 inline constexpr i32 kWarningClockWentBack = 50202;
 // A counted acquisition stopped before it reached its count.
 inline constexpr i32 kWarningStoppedEarly = 200010;
+// A correlated digital read left samples in the FIFO; a write found the FIFO's flag 4 set.
+inline constexpr i32 kWarningDataLeftInFIFO = 209800;
+inline constexpr i32 kWarningOutputFlagSet = 209801;
 // A software update written while an update interrupt was still pending.
 inline constexpr i32 kWarningUpdatePending = 209801;
 // A late sample clock, where the task takes lateness as a warning.

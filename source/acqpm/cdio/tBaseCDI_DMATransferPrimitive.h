@@ -1,0 +1,60 @@
+#pragma once
+// The correlated digital input transfer by DMA: the FIFO feeds a DMA channel; the primitive routes the
+// FIFO to the channel, starts and stops it, and listens to its stop (list A) and error (list B)
+// conditions to report the end once to its end observer. State: 1 unlinked, 2 linked, 3 committed,
+// 4 armed.
+#include "platform/obmod/tGUID.h"
+#include "source/acqpm/cdio/tBaseCDI_FIFOPrimitive.h"
+#include "source/acqpm/cdio/tCDIODMATransferLink.h"
+#include "source/acqpm/tDeviceSyncObject.h"
+
+namespace nACQPM {
+
+class tBaseCDI_DMATransferPrimitive
+    : public nOBMOD100::tClassHead<tBaseCDI_DMATransferPrimitive, "nACQPM::tBaseCDI_DMATransferPrimitive",
+                                   tPrimitive>,
+      public tCDIODMATransferLink {
+ public:
+  tBaseCDI_DMATransferPrimitive(const tDeviceSyncContext* syncContext, tBaseCDI_FIFOPrimitive* fifo,
+                                const nOBMOD100::tGUID* guid, tStatus2& status);
+  // Disarms and unlinks what the state shows.
+  ~tBaseCDI_DMATransferPrimitive() override;
+
+  void link(tStatus2& status);
+  void commit(tStatus2& status) override;
+  void arm(tStatus2& status) override;
+  void start(tStatus2& status) override;
+  // These four run whatever the status.
+  void stop(tStatus2& status) override;
+  void disarm(tStatus2& status) override;
+  void uncommit(tStatus2& status) override;
+  void unlink(tStatus2& status);
+  // All data have moved: the FIFO stops and clears; the stop that follows warns of nothing.
+  void abort(tStatus2& status);
+
+  u32 isFinished() const { return finished_; }
+  tBaseCDI_FIFOPrimitive* fifo() const { return fifo_; }
+  const tDeviceSyncContext* syncContext() const { return syncContext_; }
+
+ private:
+  u32 onStopInterrupt(tPrimitive* hub, tStatus2& status);
+  void onStopDeferred(tPrimitive* hub, tStatus2& status);
+  u32 onErrorInterrupt(tPrimitive*, tStatus2&) { return 1; }
+  void onErrorDeferred(tPrimitive* hub, tStatus2& status);
+  void endWith(i32 code);
+
+  const tDeviceSyncContext* syncContext_;
+  tBaseCDI_FIFOPrimitive* fifo_;
+  const nOBMOD100::tGUID* guid_;
+  nKOSVA::tSync* lock_ = nullptr;
+  u32 finished_ = 0;
+  u32 aborted_ = 0;
+  tListenerFace<tBaseCDI_DMATransferPrimitive, &tBaseCDI_DMATransferPrimitive::onStopInterrupt,
+                &tBaseCDI_DMATransferPrimitive::onStopDeferred>
+      stopListener_{*this};
+  tListenerFace<tBaseCDI_DMATransferPrimitive, &tBaseCDI_DMATransferPrimitive::onErrorInterrupt,
+                &tBaseCDI_DMATransferPrimitive::onErrorDeferred>
+      errorListener_{*this};
+};
+
+}  // namespace nACQPM

@@ -1,0 +1,72 @@
+#pragma once
+// The correlated digital output transfer by DMA: a DMA channel fills the FIFO; the primitive routes
+// the channel, listens to the FIFO's stop (list A) and error (list B) conditions and, for a finite
+// generation, waits for the FIFO to run empty (list 5) after the coordinator has handed over the last
+// sample. Sample modes: 0 no target, 1 finite, 2 the FIFO's bit-8 mode. State: 1 unlinked, 2 linked,
+// 3 committed, 4 armed. completionLock guards completionPending and emptied, endLock the end report.
+#include "platform/obmod/tGUID.h"
+#include "source/acqpm/cdio/tBaseCDO_FIFOPrimitive.h"
+#include "source/acqpm/cdio/tCDIODMATransferLink.h"
+#include "source/acqpm/tDeviceSyncObject.h"
+
+namespace nACQPM {
+
+class tBaseCDO_DMATransferPrimitive
+    : public nOBMOD100::tClassHead<tBaseCDO_DMATransferPrimitive, "nACQPM::tBaseCDO_DMATransferPrimitive",
+                                   tPrimitive>,
+      public tCDIODMATransferLink,
+      private tCDO_FIFOEmptyObserver {
+ public:
+  tBaseCDO_DMATransferPrimitive(const nOBMOD100::tGUID* guid, tBaseCDO_FIFOPrimitive* fifo,
+                                const tDeviceSyncContext* syncContext, tStatus2& status);
+  ~tBaseCDO_DMATransferPrimitive() override;
+
+  bool isConsistent() const;
+
+  void link(tStatus2& status);
+  void commit(tStatus2& status) override;
+  void arm(tStatus2& status) override;
+  void start(tStatus2& status) override;
+  // These four run whatever the status.
+  void stop(tStatus2& status) override;
+  void disarm(tStatus2& status) override;
+  void uncommit(tStatus2& status) override;
+  void unlink(tStatus2& status);
+  // The coordinator has handed over the last sample: a finite generation waits for the FIFO to run
+  // empty.
+  void transferComplete(tStatus2& status);
+
+  tBaseCDO_FIFOPrimitive* fifo() const { return fifo_; }
+  const tDeviceSyncContext* syncContext() const { return syncContext_; }
+
+  // Set by the supervisor: a finite generation also listens to the stop condition when countA is at
+  // least countB.
+  i32 countA = 0;
+  i32 countB = 0;
+
+ private:
+  void onFIFOEmpty(tCDO_FIFOEmptyObservable* fifo, tStatus2& status) override;
+  u32 onStopInterrupt(tPrimitive* hub, tStatus2& status);
+  void onStopDeferred(tPrimitive* hub, tStatus2& status);
+  u32 onErrorPrimary(tPrimitive*, tStatus2&) { return 1; }
+  void onErrorDeferred(tPrimitive* hub, tStatus2& status);
+  void endWith(i32 code);
+
+  const tDeviceSyncContext* syncContext_;
+  nKOSVA::tSync* completionLock_ = nullptr;
+  u32 completionPending_ = 0;
+  tBaseCDO_FIFOPrimitive* fifo_;
+  const nOBMOD100::tGUID* guid_;
+  nKOSVA::tSync* endLock_ = nullptr;
+  u32 finished_ = 0;
+  u32 emptied_ = 0;
+  u32 inList1_ = 0, inList2_ = 0, inList5_ = 0;
+  tListenerFace<tBaseCDO_DMATransferPrimitive, &tBaseCDO_DMATransferPrimitive::onStopInterrupt,
+                &tBaseCDO_DMATransferPrimitive::onStopDeferred>
+      stopListener_{*this};
+  tListenerFace<tBaseCDO_DMATransferPrimitive, &tBaseCDO_DMATransferPrimitive::onErrorPrimary,
+                &tBaseCDO_DMATransferPrimitive::onErrorDeferred>
+      errorListener_{*this};
+};
+
+}  // namespace nACQPM

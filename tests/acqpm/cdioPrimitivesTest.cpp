@@ -1,0 +1,465 @@
+// The correlated digital FIFOs and transfers on the virtual PCI board: register traces, the sources
+// each FIFO enables for its listeners, finite and stopped transfers by interrupt, programmed I/O and
+// DMA end reports, and the output FIFO's completion thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/ertrc/newObject.h"
+#include "simulator/pci/tVirtualCorrelatedDigital.h"
+#include "source/acqpm/zarvo/cdio/tZarvoCDIOSet.h"
+#include "tests/acqpm/zarvoBoard.h"
+
+using nACQSIM::tVirtualCorrelatedDigital;
+using nACQTEST::w32;
+using nACQTEST::w8;
+using nERTRC100::tStatus2;
+
+namespace {
+
+constexpr u32 kDepth = 16;
+
+// Collects what a transfer reports and, for input, moves FIFO bytes into a vector of words.
+class tMover final : public nACQPM::iCDIODataMover,
+                     public nACQPM::iCDIOEndObserver,
+                     public nACQPM::iCDIODoneNotifier {
+ public:
+  explicit tMover(nACQPM::tBaseCDI_FIFOPrimitive* in, nACQPM::tBaseCDO_FIFOPrimitive* out = nullptr)
+      : in_(in), out_(out) {}
+  u32 move(u32 byteCount, tStatus2& status) override {
+    std::vector<u8> bytes(byteCount);
+    if (in_ != nullptr) {
+      const u32 stored = in_->readSamples(bytes.data(), byteCount, status);
+      const std::scoped_lock guard(lock_);
+      for (u32 k = 0; k + 4 <= stored; k += 4)
+        words_.push_back(bytes[k] | bytes[k + 1] << 8 | bytes[k + 2] << 16 | u32(bytes[k + 3]) << 24);
+      return stored;
+    }
+    const std::scoped_lock guard(lock_);
+    u32 taken = 0;
+    while (taken < byteCount && next_ < source_.size()) {
+      const u32 word = source_[next_++];
+      for (u32 k = 0; k < 4; ++k) bytes[taken + k] = u8(word >> (8 * k));
+      taken += 4;
+    }
+    return out_->writeSamples(bytes.data(), taken, status);
+  }
+  void end(const tStatus2& endStatus, tStatus2&) override { record(endStatus); }
+  void transferEnded(const tStatus2& endStatus, tStatus2&) override { record(endStatus); }
+  void attach(nACQPM::tPrimitive*, tStatus2&) override { attached.fetch_add(1); }
+  void notifyDone(const tStatus2&) override { done.fetch_add(1); }
+
+  void supply(std::vector<u32> words) {
+    const std::scoped_lock guard(lock_);
+    source_ = std::move(words);
+  }
+  std::vector<u32> words() {
+    const std::scoped_lock guard(lock_);
+    return words_;
+  }
+  std::vector<i32> ends() {
+    const std::scoped_lock guard(lock_);
+    return ends_;
+  }
+
+  std::atomic<u32> reports{0};
+  std::atomic<u32> attached{0};
+  std::atomic<u32> done{0};
+
+ private:
+  void record(const tStatus2& endStatus) {
+    const std::scoped_lock guard(lock_);
+    ends_.push_back(endStatus.getCode());
+    reports.fetch_add(1);
+  }
+  nACQPM::tBaseCDI_FIFOPrimitive* in_;
+  nACQPM::tBaseCDO_FIFOPrimitive* out_;
+  std::mutex lock_;
+  std::vector<u32> words_;
+  std::vector<i32> ends_;
+  std::vector<u32> source_;
+  std::size_t next_ = 0;
+};
+
+class tCDIOTest : public nACQTEST::tZarvoBoard {
+ protected:
+  tCDIOTest() {
+    board_.clearLog();
+    virtual_.setInputInstrument(true);
+  }
+  ~tCDIOTest() override { set_.reset(); }
+
+  // Steps the board until `done()` holds, at most ten seconds of real time: the board's interrupt
+  // thread and the completion thread run meanwhile.
+  template <class Done>
+  bool stepUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      board_.step(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return done();
+  }
+  std::vector<nACQSIM::tAccess> commandWrites() {
+    std::vector<nACQSIM::tAccess> writes;
+    for (const nACQSIM::tAccess& a : log()) {
+      if (a.direction == nACQSIM::tDirection::write && (a.offset == 0x224 || a.offset == 0x007))
+        writes.push_back(a);
+    }
+    return writes;
+  }
+
+  nACQSIM::tVirtualDigitalLines lines_{board_};
+  nACQSIM::tVirtualDmaEngine dma_{board_};
+  tVirtualCorrelatedDigital virtual_{board_, lines_, dma_, kDepth};
+  nACQPM::tCDIOFIFOConfig config_{kDepth, 7, 4};
+  nACQPM::tDeviceSyncContext sync_;
+  std::unique_ptr<nACQPM::tZarvoCDIOSet> set_ =
+      nERTRC100::makeOwned<nACQPM::tZarvoCDIOSet>(status_, &config_, *resources_, &sync_, status_);
+};
+
+u32 pattern(u64 k) { return tVirtualCorrelatedDigital::inputPattern(k); }
+
+TEST_F(tCDIOTest, TheDMASelectKeepsTheOtherFIFOsNibbleAndRefusesChannelsAbove15) {
+  ASSERT_TRUE(set_->isComplete());
+  set_->cdiFIFO()->startDMA(4, status_);
+  set_->cdoFIFO()->startDMA(0, status_);
+  EXPECT_EQ(board_.written(nACQSIM::tSpaceId::controller, 0x007, 8), 0x13u);
+  set_->cdiFIFO()->stopDMA(4, status_);
+  set_->cdoFIFO()->startDMA(15, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_EQ(commandWrites(), (std::vector<nACQSIM::tAccess>{w8(0x007, 0x03), w8(0x007, 0x13), w8(0x007, 0x10),
+                                                            w8(0x007, 0x00)}));
+  board_.clearLog();
+  set_->cdiFIFO()->startDMA(16, status_);
+  EXPECT_EQ(status_.getCode(), -50005);
+  EXPECT_TRUE(commandWrites().empty());
+}
+
+TEST_F(tCDIOTest, ConfigurationBitsAreWrittenOnlyForValuesThatSetThem) {
+  nACQPM::tZarvoCDI_FIFOPrimitive& in = *set_->cdiFIFO();
+  in.applyInterruptMode(status_);  // not set: nothing
+  in.interruptMode = 1;
+  in.applyInterruptMode(status_);
+  in.settingA = 0;
+  in.applySettingA(status_);
+  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
+  out.interruptMode = 1;
+  out.applyInterruptMode(status_);
+  out.modeBit8 = 1;
+  out.applyModeBit8(status_);
+  ASSERT_TRUE(status_.isSuccess());
+  std::vector<nACQSIM::tAccess> writes;
+  for (const nACQSIM::tAccess& a : log()) {
+    if (a.direction == nACQSIM::tDirection::write) writes.push_back(a);
+  }
+  EXPECT_EQ(writes, (std::vector<nACQSIM::tAccess>{w32(0x228, 0x800), w32(0x22C, 0x800), w32(0x22C, 0x900)}));
+  EXPECT_TRUE(in.getInterruptMode(status_));
+  EXPECT_EQ(out.getInterruptMode(status_), 1u);
+}
+
+TEST_F(tCDIOTest, TheInputFIFOAttachesAndEnablesOnlyTheListsThatAreListenedTo) {
+  nACQPM::tZarvoCDI_FIFOPrimitive& in = *set_->cdiFIFO();
+  in.interruptMode = 0;
+  // No listener: the configuration bits only.
+  in.commit(status_);
+  in.start(status_);
+  in.stop(status_);
+  in.uncommit(status_);
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_TRUE(commandWrites().empty());
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+  // The DMA transfer listens to the stop and error conditions: their shared strobe enables both.
+  nACQPM::tBaseCDI_DMATransferPrimitive& dma = *set_->cdiDMA();
+  dma.setChannelIndex(1);
+  dma.link(status_);
+  in.commit(status_);
+  in.start(status_);
+  EXPECT_EQ(in.getState(), 3u);
+  EXPECT_EQ(bus_.interruptConnectionCount(), 1u);
+  in.stop(status_);
+  in.uncommit(status_);
+  dma.unlink(status_);
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_EQ(commandWrites(), (std::vector<nACQSIM::tAccess>{w32(0x224, 0x100), w32(0x224, 0x100),
+                                                            w32(0x224, 0x200), w32(0x224, 0x200)}));
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+}
+
+// Finite input by interrupt: whole blocks while more than half a FIFO remains, then single samples.
+TEST_F(tCDIOTest, AFiniteInterruptTransferMeetsItsTargetAndRestoresTheBlockModeAtStop) {
+  nACQPM::tZarvoCDI_FIFOPrimitive& in = *set_->cdiFIFO();
+  nACQPM::tBaseCDIInterruptTransferPrimitive& transfer = *set_->cdiInterrupt();
+  tMover mover(&in);
+  transfer.dataMover = &mover;
+  transfer.sampleMode = 1;
+  transfer.targetSamples = 21;
+  transfer.blockSamples = 8;
+  transfer.maxSamplesPerPass = 1000;
+  in.interruptMode = 1;
+  transfer.addListeners(status_);
+  transfer.state = 2;
+  ASSERT_TRUE(transfer.isConsistent());
+  in.commit(status_);
+  in.start(status_);
+  transfer.start(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  ASSERT_TRUE(stepUntil([&] { return mover.reports.load() == 1; }));
+  std::vector<u32> expected;
+  for (u64 k = 0; k < 21; ++k) expected.push_back(pattern(k));
+  EXPECT_EQ(mover.words(), expected);
+  EXPECT_EQ(mover.ends(), std::vector<i32>{0});
+  EXPECT_EQ(transfer.finished, 1u);
+  EXPECT_EQ(transfer.blockSamples, 1u);
+  EXPECT_FALSE(in.getInterruptMode(status_));
+  transfer.stop(status_);
+  EXPECT_TRUE(status_.isSuccess());
+  EXPECT_EQ(mover.reports.load(), 1u);
+  EXPECT_EQ(transfer.blockSamples, 8u);
+  EXPECT_TRUE(in.getInterruptMode(status_));
+  in.stop(status_);
+  in.uncommit(status_);
+  transfer.unlink(status_);
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+}
+
+TEST_F(tCDIOTest, AnInterruptTransferStoppedEarlyWarnsAndReportsOnce) {
+  nACQPM::tZarvoCDI_FIFOPrimitive& in = *set_->cdiFIFO();
+  nACQPM::tBaseCDIInterruptTransferPrimitive& transfer = *set_->cdiInterrupt();
+  tMover mover(&in);
+  transfer.dataMover = &mover;
+  transfer.sampleMode = 1;
+  transfer.targetSamples = 1000;
+  transfer.blockSamples = 0;  // a block of 0 would loop for ever at interrupt level
+  transfer.maxSamplesPerPass = 100;
+  in.interruptMode = 0;
+  transfer.addListeners(status_);
+  in.commit(status_);
+  in.start(status_);
+  transfer.start(status_);
+  ASSERT_TRUE(stepUntil([&] { return mover.reports.load() == 1; }));
+  EXPECT_EQ(mover.ends(), std::vector<i32>{-50005});
+  transfer.stop(status_);
+  EXPECT_EQ(status_.getCode(), 200010);
+  EXPECT_EQ(mover.reports.load(), 1u);
+  in.stop(status_);
+  in.uncommit(status_);
+  transfer.unlink(status_);
+}
+
+TEST_F(tCDIOTest, ImmediateReadsTimeOutKeepTheNewestAndEndAtTheTarget) {
+  nACQPM::tZarvoCDI_FIFOPrimitive& in = *set_->cdiFIFO();
+  nACQPM::tBaseCDIImmediateTransferPrimitive& transfer = *set_->cdiImmediate();
+  tMover notifier(&in);
+  transfer.doneNotifier = &notifier;
+  u32 words[4] = {};
+  transfer.timeout.start(0, 3, status_);
+  transfer.start(status_);
+  EXPECT_EQ(transfer.read(reinterpret_cast<u8*>(words), 4, status_), 0u);
+  EXPECT_EQ(status_.getCode(), -200474);
+  status_.clear();
+  // Six samples waiting, four asked for: the newest four stay, with warning 209800.
+  in.startFIFO(status_);
+  board_.step(6);
+  in.stopFIFO(status_);
+  transfer.keepLatest = 1;
+  transfer.timeout.start(0xFFFFFFFF, 3, status_);
+  EXPECT_EQ(transfer.read(reinterpret_cast<u8*>(words), 4, status_), 4u);
+  EXPECT_EQ(status_.getCode(), 209800);
+  EXPECT_EQ(std::vector<u32>(words, words + 4),
+            (std::vector<u32>{pattern(2), pattern(3), pattern(4), pattern(5)}));
+  status_.clear();
+  // A time-out after two samples answers the two it stored.
+  transfer.keepLatest = 0;
+  in.startFIFO(status_);
+  board_.step(2);
+  in.stopFIFO(status_);
+  transfer.timeout.start(0, 3, status_);
+  EXPECT_EQ(transfer.read(reinterpret_cast<u8*>(words), 4, status_), 2u);
+  EXPECT_EQ(status_.getCode(), -200474);
+  EXPECT_EQ(words[1], pattern(7));
+  status_.clear();
+  // A finite target of 3: the read ends there, done is told once, and the next read fails.
+  transfer.sampleMode = 1;
+  transfer.targetSamples = 3;
+  transfer.start(status_);
+  in.startFIFO(status_);
+  board_.step(4);
+  transfer.timeout.start(0xFFFFFFFF, 3, status_);
+  EXPECT_EQ(transfer.read(reinterpret_cast<u8*>(words), 4, status_), 3u);
+  EXPECT_TRUE(status_.isSuccess());
+  EXPECT_EQ(notifier.done.load(), 1u);
+  EXPECT_EQ(transfer.read(reinterpret_cast<u8*>(words), 4, status_), 0u);
+  EXPECT_EQ(status_.getCode(), -200278);
+  status_.clear();
+  transfer.stop(status_);
+  EXPECT_TRUE(status_.isSuccess());
+  EXPECT_EQ(notifier.done.load(), 1u);
+}
+
+TEST_F(tCDIOTest, ADMATransferEndedByTheStopConditionReportsOnceAndAbortSilencesTheWarning) {
+  nACQPM::tZarvoCDI_FIFOPrimitive& in = *set_->cdiFIFO();
+  nACQPM::tBaseCDI_DMATransferPrimitive& dma = *set_->cdiDMA();
+  tMover observer(&in);
+  dma.setSampleMode(1, status_);
+  dma.setEndObserver(&observer, status_);
+  dma.setChannelIndex(2);
+  dma.link(status_);
+  EXPECT_EQ(observer.attached.load(), 1u);
+  dma.setSampleMode(0, status_);
+  EXPECT_EQ(status_.getCode(), -223748);
+  status_.clear();
+  in.interruptMode = 0;
+  in.commit(status_);
+  dma.commit(status_);
+  dma.arm(status_);
+  in.start(status_);
+  dma.start(status_);
+  ASSERT_TRUE(status_.isSuccess());
+  virtual_.raiseCondition(tVirtualCorrelatedDigital::tCondition::inputStop);
+  ASSERT_TRUE(stepUntil([&] { return observer.reports.load() == 1; }));
+  dma.stop(status_);
+  EXPECT_EQ(status_.getCode(), 200010);
+  EXPECT_EQ(observer.ends(), std::vector<i32>{-200010});
+  status_.clear();
+  // A second run: all data moved, the coordinator aborts; the stop then reports success.
+  dma.disarm(status_);
+  dma.arm(status_);
+  dma.abort(status_);
+  dma.stop(status_);
+  EXPECT_TRUE(status_.isSuccess());
+  EXPECT_EQ(observer.ends(), (std::vector<i32>{-200010, 0}));
+  dma.disarm(status_);
+  dma.uncommit(status_);
+  in.stop(status_);
+  in.uncommit(status_);
+  dma.unlink(status_);
+  EXPECT_EQ(dma.getState(), 1u);
+}
+
+// Output by programmed writes, read back on the lines: a finite generation ends when the FIFO has
+// run empty after its last sample, told on the completion thread.
+TEST_F(tCDIOTest, AFiniteImmediateGenerationEndsWhenItsFIFORunsEmpty) {
+  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
+  nACQPM::tBaseCDOImmediateTransferPrimitive& transfer = *set_->cdoImmediate();
+  tMover notifier(nullptr, &out);
+  transfer.doneNotifier = &notifier;
+  transfer.sampleMode = 1;
+  transfer.targetSamples = 5;
+  out.interruptMode = 2;
+  transfer.commit(status_);
+  transfer.arm(status_);
+  out.commit(status_);
+  EXPECT_EQ(out.isThreadStarted(), 1u);
+  out.start(status_);
+  transfer.start(status_);
+  out.startFIFO(status_);
+  const u32 words[5] = {0x11, 0x22, 0x33, 0x44, 0x55};
+  transfer.timeout.start(0xFFFFFFFF, 3, status_);
+  EXPECT_EQ(transfer.write(5, reinterpret_cast<const u8*>(words), status_), 5u);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  ASSERT_TRUE(stepUntil([&] { return notifier.done.load() == 1; }));
+  EXPECT_EQ(virtual_.outputWords(), (std::vector<u32>{0x11, 0x22, 0x33, 0x44, 0x55}));
+  EXPECT_EQ(transfer.write(1, reinterpret_cast<const u8*>(words), status_), 0u);
+  EXPECT_EQ(status_.getCode(), -200288);
+  status_.clear();
+  out.stop(status_);
+  transfer.uncommit(status_);
+  out.uncommit(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(out.isThreadStarted(), 0u);
+  EXPECT_EQ(notifier.done.load(), 1u);
+}
+
+TEST_F(tCDIOTest, AnImmediateGenerationStoppedBeforeItsTargetWarns) {
+  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
+  nACQPM::tBaseCDOImmediateTransferPrimitive& transfer = *set_->cdoImmediate();
+  tMover notifier(nullptr, &out);
+  transfer.doneNotifier = &notifier;
+  transfer.sampleMode = 1;
+  transfer.targetSamples = 5;
+  out.interruptMode = 2;
+  transfer.commit(status_);
+  transfer.arm(status_);
+  // The observer leaves before the FIFO's uncommit: the thread still ends there.
+  out.commit(status_);
+  out.start(status_);
+  transfer.start(status_);
+  const u32 word = 0x5A;
+  transfer.timeout.start(0xFFFFFFFF, 3, status_);
+  EXPECT_EQ(transfer.writeOne(reinterpret_cast<const u8*>(&word), status_), 1u);
+  out.startFIFO(status_);
+  board_.step(1);
+  transfer.stop(status_);
+  EXPECT_EQ(status_.getCode(), 200010);
+  EXPECT_EQ(notifier.done.load(), 1u);
+  status_.clear();
+  out.stop(status_);
+  transfer.uncommit(status_);
+  out.uncommit(status_);
+  EXPECT_EQ(out.isThreadStarted(), 0u);
+  EXPECT_EQ(virtual_.outputWords(), std::vector<u32>{0x5A});
+}
+
+// Output by interrupt: the prefill and the data requests fill the FIFO; the poll ends it once empty.
+TEST_F(tCDIOTest, AFiniteInterruptGenerationDrivesEverySampleAndEndsOnce) {
+  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
+  nACQPM::tBaseCDOInterruptTransferPrimitive& transfer = *set_->cdoInterrupt();
+  tMover mover(nullptr, &out);
+  std::vector<u32> waveform;
+  for (u32 k = 0; k < 37; ++k) waveform.push_back(0xA0000000 | k);
+  mover.supply(waveform);
+  transfer.dataMover = &mover;
+  transfer.sampleMode = 1;
+  transfer.targetSamples = 37;
+  transfer.blockSamples = 8;
+  transfer.maxSamplesPerPass = 1000;
+  out.interruptMode = 1;
+  transfer.addListeners(status_);
+  out.commit(status_);
+  out.clearFIFO(status_);
+  transfer.samplesMoved = mover.move(4 * 8, status_) / 4;
+  out.start(status_);
+  transfer.start(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  ASSERT_TRUE(stepUntil([&] { return mover.reports.load() == 1; }))
+      << transfer.samplesMoved << " " << virtual_.outputWords().size() << " " << virtual_.outputCount() << " "
+      << transfer.completionPending << " " << out.isThreadStarted();
+  EXPECT_EQ(virtual_.outputWords(), waveform);
+  EXPECT_EQ(mover.ends(), std::vector<i32>{0});
+  transfer.stop(status_);
+  EXPECT_TRUE(status_.isSuccess());
+  EXPECT_EQ(mover.reports.load(), 1u);
+  out.stop(status_);
+  out.uncommit(status_);
+  transfer.unlink(status_);
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+}
+
+TEST_F(tCDIOTest, TheStaticPortWritesThroughTheOutputFIFOKeepingTheOtherLines) {
+  class tPort final : public nDIGPM100::iImmedDigPrim {
+   public:
+    u32 read(u32 mask, u32& value, tStatus2&) override {
+      value = 0xFF00FF00 & mask;
+      return 1;
+    }
+    u32 write(u32, u32, tStatus2&) override { return 0; }
+    void configure(u32, u32, tStatus2&) override {}
+    void readDirect(u32, u32& value, tStatus2&) override { value = 0; }
+    void initialize(const nDIGPM100::tLineGroupConfig*, u32, tStatus2&) override {}
+  } port;
+  nACQPM::tZarvoCDIOStaticPort& staticPort = *set_->staticPort();
+  staticPort.write(0xFF, 0x12, status_);
+  EXPECT_EQ(status_.getCode(), -50004);
+  status_.clear();
+  staticPort.attach(&port);
+  EXPECT_EQ(staticPort.write(0x0000FFFF, 0x1234, status_), 4u);
+  EXPECT_EQ(commandWrites(), (std::vector<nACQSIM::tAccess>{w32(0x224, 0x10), w32(0x224, 0x80000)}));
+  EXPECT_EQ(virtual_.outputWords(), std::vector<u32>{0xFF001234});
+}
+
+}  // namespace
