@@ -42,6 +42,7 @@ void tTaskRun::start(tStatus2& status) {
   outputsBefore_.clear();
   for (const u32 output : plan_.outputs)
     outputsBefore_.push_back(bench_.analogOutput().outputs(output).size());
+  wordsBefore_ = bench_.correlatedDigital().outputWords().size();
   runner_->start(status);
 }
 
@@ -98,8 +99,13 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
       status.raise(nERTRC100::kStatusMissingObject);
       return 0;
     }
-    got = buffer->read(reinterpret_cast<u8*>(samples.data()), u32(samples.size() * sizeof(u32)), timeoutMs,
-                       status) /
+    std::size_t wanted = samples.size();
+    if (plan_.countedByHost) {
+      wanted = std::size_t(
+          std::min<u64>(wanted, plan_.scans * std::max<u32>(plan_.samplesPerScan, 1) - samplesRead_));
+      if (wanted == 0) return 0;
+    }
+    got = buffer->read(reinterpret_cast<u8*>(samples.data()), u32(wanted * sizeof(u32)), timeoutMs, status) /
           u32(sizeof(u32));
   } else {
     // Immediate reads count scans and have no end of their own: the run ends when the scans asked
@@ -170,6 +176,7 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
                         const std::atomic<bool>& cancel, tStatus2& status) {
   constexpr u32 kScansAtOnce = 256;
   constexpr u32 kWaitMs = 100;
+  constexpr u32 kWordTimeoutMs = 10000;
   if (status.isFatal()) return 0;
   if (!runner_->isRunning()) {
     status.raise(nERTRC100::kStatusInvalidRequest);
@@ -190,7 +197,12 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
         break;
       }
       const u32 scans = u32(std::min<u64>(kScansAtOnce, plan_.scans - scan));
-      stream->write(scans, 0, plan_.waveform.data() + scan * width, nullptr, status);
+      if (!plan_.words.empty()) {
+        // Each word waits to leave the port's FIFO before the next goes in.
+        stream->write(scans, kWordTimeoutMs, plan_.words.data() + scan, nullptr, status);
+      } else {
+        stream->write(scans, 0, plan_.waveform.data() + scan * width, nullptr, status);
+      }
     }
   } else {
     auto* buffer = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(source);
@@ -206,6 +218,13 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
       }
     }
     status.merge(outcome);
+  }
+  if (!plan_.words.empty()) {
+    std::vector<u32> driven = bench_.correlatedDigital().outputWords();
+    driven.erase(driven.begin(), driven.begin() + std::ptrdiff_t(std::min(wordsBefore_, driven.size())));
+    if (driven.size() > plan_.scans) driven.resize(plan_.scans);
+    if (!driven.empty()) sink(driven);
+    return driven.size();
   }
   // The outputs, a scan after the other, as far as every one of them went.
   std::vector<std::vector<i32>> seen;
@@ -245,13 +264,17 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
     }
     tStatus2 wait;
     const u32 got = read(std::span(samples).subspan(held), kWaitMs, wait);
-    if (wait.getCode() == nERTRC100::kStatusTimeout) {
+    // A programmed read times out as its primitive does, and keeps what it read before.
+    const bool timedOut =
+        wait.getCode() == nERTRC100::kStatusTimeout ||
+        (plan_.source == tDataSource::inputStream && wait.getCode() == nERTRC100::kStatusNoSampleClock);
+    if (timedOut && got == 0) {
       // A run that neither moves nor ends gives up, rather than hang its reader.
       if ((waited += kWaitMs) >= kStallMs) status.raise(nERTRC100::kStatusTimeout);
       continue;
     }
     waited = 0;
-    status.merge(wait);
+    if (!timedOut) status.merge(wait);
     held += got;
     const std::size_t whole = held - held % width;
     if (whole != 0) sink(std::span<const u32>(samples.data(), whole));
@@ -259,7 +282,7 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
     std::copy(samples.begin() + std::ptrdiff_t(whole), samples.begin() + std::ptrdiff_t(held),
               samples.begin());
     held -= whole;
-    if (got == 0 && wait.getCode() != nERTRC100::kStatusTimeout) break;
+    if (got == 0) break;
   }
   return scans;
 }

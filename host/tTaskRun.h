@@ -67,6 +67,7 @@ class tTaskRun {
   tVirtualBench& bench_;
   // What each output of the plan had seen when the run started.
   std::vector<std::size_t> outputsBefore_;
+  std::size_t wordsBefore_ = 0;
   std::unique_ptr<nRSLAY100::tTaskRunner> runner_;
   std::string failedClass_;
   u64 samplesRead_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/strma/tInputBufferSupervisor.h"
 #include "platform/strma/tOutputBufferSupervisor.h"
 #include "simulator/pci/tVirtualAnalogInput.h"
+#include "simulator/pci/tVirtualCorrelatedDigital.h"
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
 #include "source/acqrn/ai/tAIImmediateTransferSettings.h"
 #include "source/acqrn/ai/tAIInterruptTransferSettings.h"
@@ -22,6 +23,10 @@
 #include "source/acqrn/ao/tAO_DACSettings.h"
 #include "source/acqrn/ao/tAO_DACTransferSettings.h"
 #include "source/acqrn/ao/tAO_FIFOSettings.h"
+#include "source/acqrn/cdio/tCDIImmediateTransferSettings.h"
+#include "source/acqrn/cdio/tCDIInterruptTransferSettings.h"
+#include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
+#include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSettings.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 
@@ -59,6 +64,17 @@ void name(nRSLAY100::tGeneralIdentifier& identifier, const nOBMOD100::tGUID& dev
   identifier.setNumber(number);
 }
 
+// An input buffer of `capacity` bytes under `key`, whose stream the run reads.
+void addInputBuffer(tTaskPlan& plan, u32 capacity, u32 key, tStatus2& status) {
+  nSTRMA100::tInputBufferSettings buffer;
+  buffer.capacity = capacity;
+  add(plan, "nSTRMA100::tInputBufferSupervisor", buffer, key, tControl::kLifeCycle, status);
+  plan.source = tDataSource::streamBuffer;
+  plan.sourceKey = key;
+}
+
+constexpr u32 kDMABlockBytes = 0x1000, kDMABlockCount = 8;
+
 // A DMA channel of the device and the coordinator that moves the stream buffer of `bufferKey` through
 // it, in the direction of that buffer.
 void addDMA(tTaskPlan& plan, const nOBMOD100::tGUID& device, u32 channelKey, u32 coordinatorKey,
@@ -93,7 +109,6 @@ enum tKey : u32 {
 // The subsystem's transfer modes.
 constexpr i32 kModeImmediate = 0, kModeInterrupt = 1, kModeImmediateDMA = 2, kModeDMA = 3;
 constexpr u32 kMaxStreamBytes = 64u << 20;
-constexpr u32 kBlockBytes = 0x1000, kBlockCount = 8;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
                                 tTransfer::immediateDMA};
@@ -102,21 +117,17 @@ constexpr std::array<const char*, 1> kBoards{"pci"};
 // The stream takes the whole run, so that a slow reader loses nothing.
 u32 streamCapacity(const tTaskOptions& options) {
   const u64 bytes = u64(options.samples) * options.channels.size() * sizeof(u32);
-  return u32(std::min<u64>(std::max<u64>(bytes, kBlockBytes), kMaxStreamBytes));
+  return u32(std::min<u64>(std::max<u64>(bytes, kDMABlockBytes), kMaxStreamBytes));
 }
 
 void addStream(tTaskPlan& plan, const tTaskOptions& options, tStatus2& status) {
-  nSTRMA100::tInputBufferSettings buffer;
-  buffer.capacity = streamCapacity(options);
-  add(plan, "nSTRMA100::tInputBufferSupervisor", buffer, kStream, tControl::kLifeCycle, status);
-  plan.source = tDataSource::streamBuffer;
-  plan.sourceKey = kStream;
+  addInputBuffer(plan, streamCapacity(options), kStream, status);
 }
 
 void addDMATransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::tGUID& device,
                     tStatus2& status) {
   addStream(plan, options, status);
-  addDMA(plan, device, kChannel, kCoordinator, kStream, kBlockBytes, kBlockCount, status);
+  addDMA(plan, device, kChannel, kCoordinator, kStream, kDMABlockBytes, kDMABlockCount, status);
 }
 
 void addTransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::tGUID& device,
@@ -522,11 +533,186 @@ tTaskOptions checkOptions(tTransfer transfer) {
 
 }  // namespace nFreqOut
 
+// Correlated digital input: port 0 sampled into the input FIFO, a sample a scan. The keys lie apart
+// from the output task's, so that a test can run both in one task.
+namespace nCDI {
+
+enum tKey : u32 { kStream = 20, kChannel = 21, kCoordinator = 22, kFIFO = 23, kTransfer = 24 };
+constexpr u32 kFIFODepth = 2047;
+// One microsecond between samples, as a 64.64 number of seconds.
+constexpr u64 kSamplePeriodFraction = 18446744073709ull;
+
+constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate};
+constexpr std::array<const char*, 1> kBoards{"pci"};
+
+void addStream(tTaskPlan& plan, const tTaskOptions& options, tStatus2& status) {
+  addInputBuffer(plan, u32(std::min<u64>(std::max<u64>(u64(options.samples) * 4, kDMABlockBytes), 64u << 20)),
+                 kStream, status);
+}
+
+void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+          tStatus2& status) {
+  if (status.isFatal()) return;
+  if (options.samples == 0) {
+    status.raise(kStatusValueOutOfRange);
+    return;
+  }
+  plan.columns.push_back("port0");
+  plan.samplesPerScan = 1;
+  plan.scans = options.samples;
+  nACQRT100::tCDI_FIFOSettings fifo;
+  name(fifo.identifier, device, "CDI_FIFO", status);
+  // The data condition of whole blocks, half a FIFO each.
+  fifo.interruptMode = options.transfer == tTransfer::interrupt ? 1 : 0;
+  switch (options.transfer) {
+    case tTransfer::dma: {
+      addStream(plan, options, status);
+      addDMA(plan, device, kChannel, kCoordinator, kStream, kDMABlockBytes, kDMABlockCount, status);
+      add(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+      // The FIFO counts nothing: the host reads the samples asked for and stops.
+      nACQRT100::tCDI_DMATransferSettings transfer;
+      name(transfer.identifier, device, "CDI_DMATransfer", status);
+      transfer.channelKey = kChannel;
+      transfer.coordinatorKey = kCoordinator;
+      transfer.sampleMode = 0;
+      add(plan, "nACQRT100::tBaseCDI_DMATransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+          status);
+      plan.countedByHost = true;
+      break;
+    }
+    case tTransfer::interrupt: {
+      addStream(plan, options, status);
+      add(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+      nACQRT100::tCDIInterruptTransferSettings transfer;
+      name(transfer.identifier, device, "CDIInterruptTransfer", status);
+      transfer.transfer.sourceKey = kStream;
+      transfer.transfer.fifoSupervisorKey = kFIFO;
+      transfer.transfer.maxSamplesPerPass = 1u << 20;
+      transfer.transfer.sampleMode = 1;
+      transfer.transfer.blockSamples = kFIFODepth / 2;
+      transfer.transfer.targetSamples = options.samples;
+      add(plan, "nACQRT100::tBaseCDIInterruptTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+          status);
+      break;
+    }
+    case tTransfer::immediate: {
+      add(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+      nACQRT100::tCDIImmediateTransferSettings transfer;
+      name(transfer.identifier, device, "CDIImmediateTransfer", status);
+      transfer.sampleMode = 1;
+      transfer.targetSamples = options.samples;
+      transfer.samplePeriod.low = kSamplePeriodFraction;
+      add(plan, "nACQRT100::tBaseCDIImmediateTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+          status);
+      plan.source = tDataSource::inputStream;
+      plan.sourceKey = kTransfer;
+      break;
+    }
+    case tTransfer::immediateDMA:
+      status.raise(kStatusValueOutOfRange);
+  }
+}
+
+u32 expected(const tTaskOptions&, u64 scan, u32) {
+  return nACQSIM::tVirtualCorrelatedDigital::inputPattern(scan);
+}
+
+tTaskOptions checkOptions(tTransfer transfer) {
+  tTaskOptions options;
+  options.samples = 5000;
+  options.transfer = transfer;
+  return options;
+}
+
+}  // namespace nCDI
+
+// Correlated digital output: a finite pattern on port 0, as the port drove it.
+namespace nCDO {
+
+enum tKey : u32 { kBuffer = 30, kFIFO = 31, kTransfer = 32 };
+constexpr u32 kFIFODepth = 2047;
+
+constexpr std::array kTransfers{tTransfer::immediate, tTransfer::interrupt};
+constexpr std::array<const char*, 1> kBoards{"pci"};
+
+u32 word(u64 scan) { return 0xD0000000u | u32(scan & 0x0FFFFFFF); }
+
+void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+          tStatus2& status) {
+  if (status.isFatal()) return;
+  if (options.samples == 0) {
+    status.raise(kStatusValueOutOfRange);
+    return;
+  }
+  plan.columns.push_back("port0");
+  plan.samplesPerScan = 1;
+  plan.scans = options.samples;
+  for (u64 scan = 0; scan < options.samples; ++scan) plan.words.push_back(word(scan));
+  // The transfer comes before the FIFO: its commit sets the FIFO's bit-8 mode and lists its FIFO-empty
+  // observer before the FIFO commits, and its prefill runs before the FIFO enables its data requests.
+  nACQRT100::tCDO_FIFOSettings fifo;
+  name(fifo.identifier, device, "CDO_FIFO", status);
+  // Data requests for whole blocks, half a FIFO each.
+  fifo.interruptMode = 1;
+  if (options.transfer == tTransfer::interrupt) {
+    nSTRMA100::tOutputBufferSettings buffer;
+    if (!buffer.data.resize(plan.words.size() * sizeof(u32)))
+      status.raise(nERTRC100::kStatusAllocationFailed);
+    for (std::size_t i = 0; i < plan.words.size() && status.isNotFatal(); ++i) {
+      for (u32 k = 0; k < 4; ++k) buffer.data[4 * i + k] = u8(plan.words[i] >> (8 * k));
+    }
+    add(plan, "nSTRMA100::tOutputBufferSupervisor", buffer, kBuffer, tControl::kLifeCycle, status);
+    nACQRT100::tCDOInterruptTransferSettings transfer;
+    name(transfer.identifier, device, "CDOInterruptTransfer", status);
+    transfer.transfer.sourceKey = kBuffer;
+    transfer.transfer.fifoSupervisorKey = kFIFO;
+    transfer.transfer.maxSamplesPerPass = 1u << 20;
+    transfer.transfer.sampleMode = 1;
+    transfer.transfer.blockSamples = kFIFODepth / 2;
+    transfer.transfer.targetSamples = options.samples;
+    transfer.prefillSamples = std::min(options.samples, kFIFODepth);
+    add(plan, "nACQRT100::tBaseCDOInterruptTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+        status);
+    add(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+    plan.source = tDataSource::bufferedOutput;
+    plan.sourceKey = kBuffer;
+  } else if (options.transfer == tTransfer::immediate) {
+    // Each sample leaves the FIFO before the next goes in, so that the host never overfills it; the
+    // generation then has no target and ends when the host stops it.
+    nACQRT100::tCDOImmediateTransferSettings transfer;
+    name(transfer.identifier, device, "CDOImmediateTransfer", status);
+    transfer.sampleMode = 0;
+    transfer.waitEachSample = 1;
+    add(plan, "nACQRT100::tBaseCDOImmediateTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+        status);
+    add(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+    plan.source = tDataSource::onDemandOutput;
+    plan.sourceKey = kTransfer;
+  } else {
+    status.raise(kStatusValueOutOfRange);
+  }
+}
+
+u32 expected(const tTaskOptions&, u64 scan, u32) { return word(scan); }
+
+tTaskOptions checkOptions(tTransfer transfer) {
+  tTaskOptions options;
+  options.samples = 3000;
+  options.transfer = transfer;
+  return options;
+}
+
+}  // namespace nCDO
+
 constexpr std::array kTasks{
     tTaskDescription{"ai", "analog input: a counted acquisition of the channel list", nAI::kTransfers,
                      nAI::kBoards, &nAI::plan, &nAI::expected, &nAI::checkOptions},
     tTaskDescription{"ao", "analog output: a finite waveform on the channel list, as the outputs saw it",
                      nAO::kTransfers, nAO::kBoards, &nAO::plan, &nAO::expected, &nAO::checkOptions},
+    tTaskDescription{"cdi", "correlated digital input: port 0 sampled on the input FIFO's clock",
+                     nCDI::kTransfers, nCDI::kBoards, &nCDI::plan, &nCDI::expected, &nCDI::checkOptions},
+    tTaskDescription{"cdo", "correlated digital output: a finite pattern on port 0, as the port drove it",
+                     nCDO::kTransfers, nCDO::kBoards, &nCDO::plan, &nCDO::expected, &nCDO::checkOptions},
     tTaskDescription{"dio", "static digital output on PFI lines, as the lines read back", kImmediateOnly,
                      kPciOnly, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions},
     tTaskDescription{"change", "change detection on port 0 lines: a sample at each change", kImmediateOnly,

@@ -64,6 +64,11 @@ struct tTaskPlan {
   std::vector<i16> waveform;         // on-demand output: the codes, a scan after the other
   std::vector<u32> lineValues;       // static lines and changes: the line values, a word a scan
   std::vector<u32> lines;            // static lines: the line of each sample of the scan
+  // Correlated digital output: the words the port drives, one a scan; the host writes them, or the
+  // output buffer holds them, and the run compares them with what the port drove.
+  std::vector<u32> words;
+  // A transfer with no end of its own: the host reads `scans` scans and stops.
+  bool countedByHost = false;
 };
 
 struct tTaskDescription {

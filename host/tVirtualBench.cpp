@@ -93,6 +93,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status)
     tree_.addDevice(node, kDeviceNumber, &bus_);
   }
   board_.setReadValue(nACQSIM::tSpaceId::chip, kChipAdjustment, 32, kChipAdjustmentValue);
+  correlatedDigital_.setInputInstrument(true);
   eeprom_.load(
       nACQSIM::tEEPROMImageBuilder(kind.calibrationRecords, 0).texts("S0042", "F0007", "CAL").bytes());
   clock_ = std::thread([this] { runClock(); });

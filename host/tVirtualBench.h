@@ -18,6 +18,7 @@
 #include "platform/rslay/iDriver.h"
 #include "simulator/pci/tVirtualAnalogInput.h"
 #include "simulator/pci/tVirtualAnalogOutput.h"
+#include "simulator/pci/tVirtualCorrelatedDigital.h"
 #include "simulator/pci/tVirtualDigitalLines.h"
 #include "simulator/pci/tVirtualDmaEngine.h"
 #include "simulator/pci/tVirtualEEPROM.h"
@@ -73,6 +74,7 @@ class tLoadedModule {
 class tVirtualBench {
  public:
   static constexpr u32 kDeviceNumber = 5;
+  static constexpr u32 kCorrelatedFIFODepth = 2047;
 
   // Brings the board up and starts its device; the driver's errors are left in `status`, and the
   // bench then holds no driver.
@@ -92,6 +94,8 @@ class tVirtualBench {
   nSim::tVirtualUsbAnalogInput* usbAnalogInput() { return usbAnalogInput_.get(); }
   nACQSIM::tVirtualDigitalLines& digitalLines() { return digitalLines_; }
   nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return frequencyOutput_; }
+  // The instrument on port 0 is on: the lines change at each sample clock of the input FIFO.
+  nACQSIM::tVirtualCorrelatedDigital& correlatedDigital() { return correlatedDigital_; }
   // Whether the driver is attached and populated.
   bool isStarted() const { return driver_ != nullptr; }
   // Interrupt handlers connected to the board's line.
@@ -112,6 +116,7 @@ class tVirtualBench {
   nACQSIM::tVirtualAnalogOutput analogOutput_;
   nACQSIM::tVirtualDigitalLines digitalLines_{board_};
   nACQSIM::tVirtualFrequencyOutput frequencyOutput_{board_};
+  nACQSIM::tVirtualCorrelatedDigital correlatedDigital_{board_, digitalLines_, dma_, kCorrelatedFIFODepth};
   nBUSDV100::tBus bus_{board_};
   nBUSDV100::iDeviceTree tree_;
   nBUSDV100::tDeviceTreeInstall install_{&tree_};

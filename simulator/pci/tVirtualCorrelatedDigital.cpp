@@ -83,7 +83,11 @@ void tVirtualCorrelatedDigital::writeRegister(tSpaceId space, u32 offset, u32 wi
       }
     }
     if (offset == kStatusCommand && width == 32) {
-      if ((value & kInputStart) != 0) inputRunning_ = true;
+      // The instrument counts the sample clocks from the input's start.
+      if ((value & kInputStart) != 0 && !inputRunning_) {
+        inputRunning_ = true;
+        inputSamples_ = 0;
+      }
       if ((value & kInputStopCommand) != 0) inputRunning_ = false;
       if ((value & kInputClear) != 0) {
         input_.clear();

@@ -7,9 +7,10 @@
 // running output FIFO is empty or, with its data request enabled, holds its last word.
 //
 // With the input instrument on, the lines that the output does not drive change at every sample
-// clock to inputPattern(sample). Status and command share 0x224; the DMA select's low nibble routes
-// the input FIFO to a DMA channel. The error and stop conditions are latched until acknowledged or
-// cleared; a word pushed into a full output FIFO is lost and latches its error.
+// clock to inputPattern(sample), the samples counted from the input FIFO's start. Status and command
+// share 0x224; the DMA select's low nibble routes the input FIFO to a DMA channel. The error and stop
+// conditions are latched until acknowledged or cleared; a word pushed into a full output FIFO is lost
+// and latches its error.
 #include <deque>
 #include <mutex>
 #include <utility>

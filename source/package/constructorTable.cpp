@@ -48,6 +48,10 @@
 #include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSupervisor.h"
+#include "source/acqrn/cdio/tCorrelatedDMATransferSupervisor.h"
+#include "source/acqrn/cdio/tCorrelatedFIFOSupervisor.h"
+#include "source/acqrn/cdio/tCorrelatedImmediateTransferSupervisor.h"
+#include "source/acqrn/cdio/tCorrelatedInterruptTransferSupervisor.h"
 #include "source/acqrn/digitizer/tCounterKSettings.h"
 #include "source/acqrn/digitizer/tGroupedKSettings.h"
 #include "source/acqrn/digitizer/tHarloMacroSupervisor.h"
@@ -111,7 +115,11 @@ using tCalibrationSupervisorClasses =
 using tDigitalSupervisorClasses =
     tClassList<tZarvoFREQOUTSupervisor, tChangeDetectionSupervisor, tCDIOImmedDigSupervisor,
                tZarvoLineFilterSupervisor, tZarvoPFIDigSupervisor, tZarvoFixedDirectionDigSupervisor,
-               tZarvo37PinDigSupervisor, tPyrrinDigSupervisor>;
+               tZarvo37PinDigSupervisor, tPyrrinDigSupervisor, tBaseCDI_FIFOSupervisor,
+               tBaseCDO_FIFOSupervisor, iCDI_DMATransferSupervisor, tBaseCDI_DMATransferSupervisor,
+               tBaseCDO_DMATransferSupervisor, tBaseCDIImmediateTransferSupervisor,
+               tBaseCDOImmediateTransferSupervisor, tBaseCDIInterruptTransferSupervisor,
+               tBaseCDOInterruptTransferSupervisor>;
 
 // The supervisors of analog output on the register-level boards.
 using tAOSupervisorClasses =

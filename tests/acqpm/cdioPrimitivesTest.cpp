@@ -281,7 +281,7 @@ TEST_F(tCDIOTest, ImmediateReadsTimeOutKeepTheNewestAndEndAtTheTarget) {
   transfer.timeout.start(0, 3, status_);
   EXPECT_EQ(transfer.read(reinterpret_cast<u8*>(words), 4, status_), 2u);
   EXPECT_EQ(status_.getCode(), -200474);
-  EXPECT_EQ(words[1], pattern(7));
+  EXPECT_EQ(words[1], pattern(1));
   status_.clear();
   // A finite target of 3: the read ends there, done is told once, and the next read fails.
   transfer.sampleMode = 1;

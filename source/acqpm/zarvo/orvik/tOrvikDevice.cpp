@@ -90,6 +90,12 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
   syncContext_.busType = static_cast<u32>(board_->bus->kind);
   freqOut_ =
       nERTRC100::makeOwned<nACQPM::tZarvoFreqOutPrimitive>(status, &syncContext_, busResources_->map());
+  if (const tCorrelatedDigitalDescription* cdio = board_->correlatedDigital) {
+    cdioConfig_ = {cdio->fifoDepth, cdio->word1, cdio->bytesPerSample};
+    cdio_ = nERTRC100::makeOwned<nACQPM::tZarvoCDIOSet>(status, &cdioConfig_, *busResources_, &syncContext_,
+                                                        status);
+    if (cdio_ != nullptr && !cdio_->isComplete()) cdio_.reset();
+  }
   if (board_->digital != nullptr)
     dio_ =
         nERTRC100::makeOwned<nACQPM::tDIOSubsystem>(status, busResources_->map(), *board_->digital, status);
@@ -107,6 +113,7 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
 }
 
 tOrvikDevice::~tOrvikDevice() {
+  cdio_.reset();
   usbAnalogTrigger_.reset();
   ao_.reset();
   changeDetection_.reset();

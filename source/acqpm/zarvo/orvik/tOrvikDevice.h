@@ -10,6 +10,7 @@
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/ai/tZarvoAnalogTriggerPrimitive.h"
 #include "source/acqpm/zarvo/ao/tZarvoAOSubsystem.h"
+#include "source/acqpm/zarvo/cdio/tZarvoCDIOSet.h"
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
 #include "source/acqpm/zarvo/orvik/tOrvikCalDeviceFunctions.h"
 #include "source/acqpm/zarvo/tDIOSubsystem.h"
@@ -79,6 +80,9 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tPCIZarvoChangeDetectionPrimitive* changeDetection() const { return changeDetection_.get(); }
   // Null on a board without line filters.
   nACQPM::tZarvoLineFilterPrimitive* lineFilter() const { return lineFilter_.get(); }
+  // Null on a board without correlated digital FIFOs, or when one of the set's members could not be
+  // built.
+  nACQPM::tZarvoCDIOSet* correlatedDigital() const { return cdio_.get(); }
   // The factory of sync objects that the board's primitives share.
   const nACQPM::tDeviceSyncContext& syncContext() const { return syncContext_; }
 
@@ -121,6 +125,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   u16 maxRequestSize_ = 0;
   u16 maxReplySize_ = 0;
   std::unique_ptr<nACQPM::tVanticZarvoAnalogTriggerPrimitive> usbAnalogTrigger_;
+  nACQPM::tCDIOFIFOConfig cdioConfig_;
+  std::unique_ptr<nACQPM::tZarvoCDIOSet> cdio_;
 };
 
 }  // namespace nACQRT100

@@ -478,6 +478,17 @@ void tDriver::populate(tStatus2& status) {
         status);
   }
   addPool(kFreqOutPoolName, 0, orvikDevice_->freqOut(), status);
+  if (const nACQPM::tZarvoCDIOSet* cdio = orvikDevice_->correlatedDigital()) {
+    addPool("CDI_FIFO", 0, cdio->cdiFIFO(), status);
+    addPool("CDIInterruptTransfer", 0, cdio->cdiInterrupt(), status);
+    addPool("CDIImmediateTransfer", 0, cdio->cdiImmediate(), status);
+    addPool("CDI_DMATransfer", 0, cdio->cdiDMA(), status);
+    addPool("CDO_FIFO", 0, cdio->cdoFIFO(), status);
+    addPool("CDOInterruptTransfer", 0, cdio->cdoInterrupt(), status);
+    addPool("CDO_DMATransfer", 0, cdio->cdoDMA(), status);
+    addPool("CDOImmediateTransfer", 0, cdio->cdoImmediate(), status);
+    addPool("ImmedDigWriteRedirector", 0, cdio->staticPort(), status);
+  }
   populatePowerup(status);
   populateCalibration(status);
   // One pool per output channel's DAC, numbered by channel, and one each for the others.
