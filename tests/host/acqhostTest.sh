@@ -19,10 +19,10 @@ expect() {
   fi
 }
 
-expect 0 '^pci +PCI board .*; tasks: ai, ao, dio, change, freqout$' boards
+expect 0 '^pci +PCI board .*; tasks: ai, ao, cdi, cdo, dio, change, freqout$' boards
 expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs; tasks: $' boards
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" run pcx ai
-expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, dio, change, freqout$" run pci dance
+expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, cdi, cdo, dio, change, freqout$" run pci dance
 expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
   run pci ai --transfer smoke
 expect 1 "^acqhost: --channels takes channel numbers separated by commas, not '0,x'$" run pci ai --channels 0,x
@@ -43,4 +43,7 @@ expect 1 "^acqhost: task ao has no transfer 'immediate-dma'; its transfers are: 
 expect 0 '^pfi0,pfi3$' run pci dio --transfer immediate --samples 2 --channels 0,3
 expect 0 '^1$' run pci change --transfer immediate --samples 2 --channels 0,1
 expect 0 '^5,0,1$' run pci freqout --transfer immediate --channels 5
+# Port 0 as the instrument drives it at each sample clock, and as the output drove it.
+expect 0 '^4294770690$' run pci cdi --transfer interrupt --samples 3
+expect 0 '^3489660930$' run pci cdo --transfer immediate --samples 3
 exit $((failures != 0))
