@@ -74,7 +74,8 @@ u32 tBaseCDIInterruptTransferPrimitive::onDataInterrupt(tPrimitive*, tStatus2& s
   const u32 bytesPerSample = config_->bytesPerSample;
   u32 passSamples = 0;
   while (fifo_->isBlockReady(status)) {
-    if (blockSamples == 0 || dataMover == nullptr) {
+    // A block of 0 would loop for ever at interrupt level; one beyond 32 bits of bytes would wrap.
+    if (blockSamples == 0 || dataMover == nullptr || u64(blockSamples) * bytesPerSample > 0xFFFFFFFF) {
       endWith(nERTRC100::kStatusValueOutOfRange, status);
       return 1;
     }

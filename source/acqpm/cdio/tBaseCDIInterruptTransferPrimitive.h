@@ -37,6 +37,8 @@ class tBaseCDIInterruptTransferPrimitive
   void uncommit(tStatus2& status) override { refuse(status); }
 
   tBaseCDI_FIFOPrimitive* fifo() const { return fifo_; }
+  // The device the primitive belongs to.
+  const nOBMOD100::tGUID* deviceGUID() const { return guid_; }
   const tCDIOFIFOConfig* config() const { return config_; }
 
   // Set by the supervisor.

@@ -34,6 +34,8 @@ class tBaseCDI_DMATransferPrimitive
 
   u32 isFinished() const { return finished_; }
   tBaseCDI_FIFOPrimitive* fifo() const { return fifo_; }
+  // The device the primitive belongs to.
+  const nOBMOD100::tGUID* deviceGUID() const { return guid_; }
   const tDeviceSyncContext* syncContext() const { return syncContext_; }
 
  private:

@@ -33,6 +33,8 @@ class tBaseCDOInterruptTransferPrimitive
   void uncommit(tStatus2& status) override { refuse(status); }
 
   tBaseCDO_FIFOPrimitive* fifo() const { return fifo_; }
+  // The device the primitive belongs to.
+  const nOBMOD100::tGUID* deviceGUID() const { return guid_; }
   const tCDIOFIFOConfig* config() const { return config_; }
 
   iCDIODataMover* dataMover = nullptr;
