@@ -440,6 +440,56 @@ TEST_F(tCDIOTest, AFiniteInterruptGenerationDrivesEverySampleAndEndsOnce) {
   EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
 }
 
+// Output by DMA: which conditions a generation listens to by its sample mode, and a finite one that
+// ends once the coordinator has handed over its last sample and the FIFO has run empty.
+TEST_F(tCDIOTest, AFiniteDMAGenerationEndsOnceAfterTheLastSampleLeavesTheFIFO) {
+  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
+  nACQPM::tBaseCDO_DMATransferPrimitive& dma = *set_->cdoDMA();
+  tMover observer(nullptr, &out);
+  dma.setEndObserver(&observer, status_);
+  dma.setChannelIndex(3);
+  // No target: the stop and error conditions, no observer.
+  dma.link(status_);
+  out.interruptMode = 2;
+  out.commit(status_);
+  EXPECT_EQ(out.isThreadStarted(), 0u);
+  out.start(status_);
+  out.stop(status_);
+  out.uncommit(status_);
+  dma.unlink(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(commandWrites(), (std::vector<nACQSIM::tAccess>{w32(0x224, 0x40), w32(0x224, 0x40),
+                                                            w32(0x224, 0x80), w32(0x224, 0x80)}));
+  // Finite with countA below countB: the error condition and the observer only.
+  board_.clearLog();
+  dma.setSampleMode(1, status_);
+  dma.countA = 1;
+  dma.countB = 2;
+  dma.link(status_);
+  EXPECT_EQ(observer.attached.load(), 1u);
+  out.commit(status_);
+  EXPECT_EQ(out.isThreadStarted(), 1u);
+  dma.commit(status_);
+  dma.arm(status_);
+  out.start(status_);
+  dma.start(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(board_.written(nACQSIM::tSpaceId::controller, 0x007, 8), 0x80u);
+  dma.transferComplete(status_);
+  dma.transferComplete(status_);
+  ASSERT_TRUE(stepUntil([&] { return observer.reports.load() == 1; }));
+  EXPECT_EQ(observer.ends(), std::vector<i32>{0});
+  dma.stop(status_);
+  dma.disarm(status_);
+  dma.uncommit(status_);
+  out.stop(status_);
+  out.uncommit(status_);
+  dma.unlink(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(observer.reports.load(), 1u);
+  EXPECT_EQ(board_.written(nACQSIM::tSpaceId::controller, 0x007, 8), 0x00u);
+}
+
 TEST_F(tCDIOTest, TheStaticPortWritesThroughTheOutputFIFOKeepingTheOtherLines) {
   class tPort final : public nDIGPM100::iImmedDigPrim {
    public:

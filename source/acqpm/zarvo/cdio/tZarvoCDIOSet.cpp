@@ -67,58 +67,66 @@ void flushConfig(nACQRT100::tZarvo* map, tRegister r, u32 force, tStatus2& statu
   if (status.isNotFatal()) map->getBus()->flushWrites(status);
 }
 
-// Each source as the dispatcher's strobed interrupt, by source number 1 to 7.
-struct tSourceRow {
-  u32 dispatcherSource;
-  void (tZarvoInterruptDispatcher::*enable)(tStatus2*);
-  void (tZarvoInterruptDispatcher::*disable)(tStatus2*);
-};
 namespace nSource = nZarvoInterruptSource;
-using tD = tZarvoInterruptDispatcher;
-constexpr tSourceRow kSources[8] = {
-    {},
-    {nSource::kStrobed8b, &tD::enableStrobedInterrupt8b, &tD::disableStrobedInterrupt8b},
-    {nSource::kStrobed6b, &tD::enableStrobedInterrupt6b, &tD::disableStrobedInterrupt6b},
-    {nSource::kStrobed6c, &tD::enableStrobedInterrupt6c, &tD::disableStrobedInterrupt6c},
-    {nSource::kStrobed8a, &tD::enableStrobedInterrupt8a, &tD::disableStrobedInterrupt8a},
-    {nSource::kStrobed12, &tD::enableStrobedInterrupt12, &tD::disableStrobedInterrupt12},
-    {nSource::kStrobed6a, &tD::enableStrobedInterrupt6a, &tD::disableStrobedInterrupt6a},
-    {nSource::kStrobed10, &tD::enableStrobedInterrupt10, &tD::disableStrobedInterrupt10},
-};
 
-const tSourceRow* row(u32 source, tStatus2* status) {
-  if (source >= 1 && source <= 7) return &kSources[source];
+// Each source as the dispatcher's strobed interrupt, by source number 1 to 7; 0 for none.
+constexpr u32 kDispatcherSources[8] = {0,
+                                       nSource::kStrobed8b,
+                                       nSource::kStrobed6b,
+                                       nSource::kStrobed6c,
+                                       nSource::kStrobed8a,
+                                       nSource::kStrobed12,
+                                       nSource::kStrobed6a,
+                                       nSource::kStrobed10};
+
+bool isSource(u32 source, tStatus2* status) {
+  if (source >= 1 && source <= 7) return true;
   if (status != nullptr && status->isNotFatal()) status->raise(nERTRC100::kStatusValueOutOfRange);
-  return nullptr;
+  return false;
+}
+
+// Enables or disables the source through the dispatcher's own operation for it.
+void arm(tZarvoInterruptDispatcher& d, u32 source, bool on, tStatus2* s) {
+  switch (source) {
+    case nCDIOSource::kInputError:
+      return on ? d.enableStrobedInterrupt8b(s) : d.disableStrobedInterrupt8b(s);
+    case nCDIOSource::kOutputError:
+      return on ? d.enableStrobedInterrupt6b(s) : d.disableStrobedInterrupt6b(s);
+    case nCDIOSource::kOutputFourth:
+      return on ? d.enableStrobedInterrupt6c(s) : d.disableStrobedInterrupt6c(s);
+    case nCDIOSource::kInputStop:
+      return on ? d.enableStrobedInterrupt8a(s) : d.disableStrobedInterrupt8a(s);
+    case nCDIOSource::kInputData:
+      return on ? d.enableStrobedInterrupt12(s) : d.disableStrobedInterrupt12(s);
+    case nCDIOSource::kOutputStop:
+      return on ? d.enableStrobedInterrupt6a(s) : d.disableStrobedInterrupt6a(s);
+    default:
+      return on ? d.enableStrobedInterrupt10(s) : d.disableStrobedInterrupt10(s);
+  }
 }
 
 }  // namespace
 
 void tZarvoCDIOInterruptSources::enable(u32 source, tStatus2& status) {
-  if (status.isFatal()) return;
-  const tSourceRow* r = row(source, &status);
-  if (r == nullptr) return;
-  underInterruptLock(*dispatcher_, &status, [&](tStatus2* s) { (dispatcher_->*r->enable)(s); });
+  if (status.isFatal() || !isSource(source, &status)) return;
+  underInterruptLock(*dispatcher_, &status,
+                     [this, source](tStatus2* s) { arm(*dispatcher_, source, true, s); });
 }
 
 void tZarvoCDIOInterruptSources::disable(u32 source, tStatus2* status) {
-  if (status != nullptr && status->isFatal()) return;
-  const tSourceRow* r = row(source, status);
-  if (r == nullptr) return;
-  underInterruptLock(*dispatcher_, status, [&](tStatus2* s) { (dispatcher_->*r->disable)(s); });
+  if ((status != nullptr && status->isFatal()) || !isSource(source, status)) return;
+  underInterruptLock(*dispatcher_, status,
+                     [this, source](tStatus2* s) { arm(*dispatcher_, source, false, s); });
 }
 
 void tZarvoCDIOInterruptSources::detachPrimary(u32 source, tStatus2& status) {
-  if (status.isFatal()) return;
-  const tSourceRow* r = row(source, &status);
-  if (r != nullptr) dispatcher_->clearHandlers(r->dispatcherSource, status);
+  if (status.isFatal() || !isSource(source, &status)) return;
+  dispatcher_->clearHandlers(kDispatcherSources[source], status);
 }
 
 void tZarvoCDIOInterruptSources::detach(u32 source, tStatus2& status) {
-  if (status.isFatal()) return;
-  const tSourceRow* r = row(source, &status);
-  if (r == nullptr) return;
-  dispatcher_->clearHandlers(r->dispatcherSource, status);
+  if (status.isFatal() || !isSource(source, &status)) return;
+  dispatcher_->clearHandlers(kDispatcherSources[source], status);
   dispatcher_->disconnect(&status, 0);
 }
 
@@ -129,11 +137,9 @@ void tZarvoCDIOInterruptSources::attachPrimary(u32 source, nIRQSV100::iInterrupt
 
 void tZarvoCDIOInterruptSources::attach(u32 source, nIRQSV100::iInterruptHandler* primary,
                                         nIRQSV100::iSecondaryInterruptHandler* secondary, tStatus2& status) {
-  if (status.isFatal()) return;
-  const tSourceRow* r = row(source, &status);
-  if (r == nullptr) return;
+  if (status.isFatal() || !isSource(source, &status)) return;
   dispatcher_->connect(status);
-  if (status.isNotFatal()) dispatcher_->setHandlers(r->dispatcherSource, primary, secondary, status);
+  if (status.isNotFatal()) dispatcher_->setHandlers(kDispatcherSources[source], primary, secondary, status);
 }
 
 bool tZarvoCDI_FIFOPrimitive::isConsistent() const {
