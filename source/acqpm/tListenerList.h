@@ -4,6 +4,7 @@
 // and at the deferred level. Lists change only on the configuration path while their source is
 // disabled, so they carry no lock, and the walks allocate nothing.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/ertrc/tStatus2.h"
 #include "platform/irqsv/iInterruptHandler.h"
@@ -28,8 +29,22 @@ class iPrimitiveListener {
 };
 
 struct tListenerEntry {
+  tListenerEntry() = default;
+  tListenerEntry(const tListenerEntry& other)
+      : listener(other.listener),
+        answer(other.answer.load(std::memory_order_relaxed)),
+        active(other.active) {}
+  tListenerEntry& operator=(const tListenerEntry& other) {
+    listener = other.listener;
+    answer.store(other.answer.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    active = other.active;
+    return *this;
+  }
+
   iPrimitiveListener* listener = nullptr;
-  u32 answer = 0;  // what the listener answered in its last primary notification
+  // What the listener answered in its last primary notification; a source that fires again during
+  // its deferred pass writes it from the interrupt path while the deferred path clears it.
+  std::atomic<u32> answer{0};
   u32 active = 0;
 };
 

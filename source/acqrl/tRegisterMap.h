@@ -156,6 +156,11 @@ class tRegisterMap {
   // Reads a read register into its softcopy and answers it; under an error the softcopy becomes all
   // ones and nothing is read.
   u32 refresh(tRegister r, tStatus2* status) { return refreshRegister(r.index, status); }
+  // Reads a read register once and leaves its softcopy alone, for status that several threads test
+  // at once; 0 under an error.
+  u32 readOnce(tRegister r, tStatus2* status) const {
+    return holdsError(status) ? 0 : readHardware(r.index, status);
+  }
   // The field as the softcopy holds it, or 0xFFFFFFFF under an error.
   u32 get(tField f, const tStatus2* status) const {
     return holdsError(status) ? 0xFFFFFFFF : (softcopy_[f.index] & f.mask) >> f.shift;

@@ -213,7 +213,7 @@ TEST_F(tCDIOTest, AFiniteInterruptTransferMeetsItsTargetAndRestoresTheBlockModeA
   for (u64 k = 0; k < 21; ++k) expected.push_back(pattern(k));
   EXPECT_EQ(mover.words(), expected);
   EXPECT_EQ(mover.ends(), std::vector<i32>{0});
-  EXPECT_EQ(transfer.finished, 1u);
+  EXPECT_EQ(transfer.finished.load(), 1u);
   EXPECT_EQ(transfer.blockSamples, 1u);
   EXPECT_FALSE(in.getInterruptMode(status_));
   transfer.stop(status_);

@@ -50,7 +50,7 @@ class tBaseCDIInterruptTransferPrimitive
   u32 targetSamples = 0;
   // Read by the supervisor; only the data handler changes them while the transfer runs.
   u32 samplesMoved = 0;
-  u32 finished = 0;
+  std::atomic<u32> finished{0};
   std::atomic<u32> endReported{0};
 
  private:

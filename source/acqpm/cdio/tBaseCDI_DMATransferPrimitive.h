@@ -49,7 +49,8 @@ class tBaseCDI_DMATransferPrimitive
   tBaseCDI_FIFOPrimitive* fifo_;
   const nOBMOD100::tGUID* guid_;
   nKOSVA::tSync* lock_ = nullptr;
-  u32 finished_ = 0;
+  // Read before the end lock is taken, set under it.
+  std::atomic<u32> finished_{0};
   u32 aborted_ = 0;
   tListenerFace<tBaseCDI_DMATransferPrimitive, &tBaseCDI_DMATransferPrimitive::onStopInterrupt,
                 &tBaseCDI_DMATransferPrimitive::onStopDeferred>

@@ -54,11 +54,13 @@ class tBaseCDO_DMATransferPrimitive
 
   const tDeviceSyncContext* syncContext_;
   nKOSVA::tSync* completionLock_ = nullptr;
-  u32 completionPending_ = 0;
+  // Changed under completionLock; the stop condition's primary handler reads it bare.
+  std::atomic<u32> completionPending_{0};
   tBaseCDO_FIFOPrimitive* fifo_;
   const nOBMOD100::tGUID* guid_;
   nKOSVA::tSync* endLock_ = nullptr;
-  u32 finished_ = 0;
+  // Read before the end lock is taken, set under it.
+  std::atomic<u32> finished_{0};
   u32 emptied_ = 0;
   u32 inList1_ = 0, inList2_ = 0, inList5_ = 0;
   tListenerFace<tBaseCDO_DMATransferPrimitive, &tBaseCDO_DMATransferPrimitive::onStopInterrupt,

@@ -1,6 +1,8 @@
 #pragma once
 // What the correlated digital transfer primitives share: their locks, the once-only end report, and
 // the DMA transfers' channel, end observer and the setters that work only before link.
+#include <atomic>
+
 #include "platform/ertrc/tStatus2.h"
 #include "platform/kosva/tSync.h"
 #include "source/acqpm/cdio/iCDIOTransferPeers.h"
@@ -20,7 +22,7 @@ void underLock(nKOSVA::tSync* lock, Body body) {
 // Runs `report()` and sets `flag` when it is still clear, under `lock`: the handlers and stop race to
 // report how the transfer ended, and only the first gets through.
 template <class Report>
-void reportOnce(nKOSVA::tSync* lock, u32& flag, Report report) {
+void reportOnce(nKOSVA::tSync* lock, std::atomic<u32>& flag, Report report) {
   underLock(lock, [&] {
     if (flag != 0) return;
     report();

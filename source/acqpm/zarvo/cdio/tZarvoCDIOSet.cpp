@@ -38,7 +38,8 @@ constexpr u32 kOutputStart = 0x2, kOutputStopCommand = 0x1, kOutputClear = 0x10,
 
 bool statusBit(nACQRT100::tZarvo* map, u32 k, tStatus2& status) {
   if (status.isFatal()) return false;
-  return ((map->refresh(kStatus, &status) >> k) & 1) != 0 && status.isNotFatal();
+  // The interrupt path, the completion thread and the supervisor's thread test the status at once.
+  return ((map->readOnce(kStatus, &status) >> k) & 1) != 0 && status.isNotFatal();
 }
 
 void command(nACQRT100::tZarvo* map, u32 value, tStatus2& status) { map->strobe(kCommand, value, &status); }
