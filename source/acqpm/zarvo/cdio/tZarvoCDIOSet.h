@@ -6,7 +6,7 @@
 // the device object places them in leaf pools.
 #include <memory>
 
-#include "platform/digpm/iImmedDigPrim.h"
+#include "source/acqpm/cdio/iCDIOStaticPort.h"
 #include "source/acqpm/cdio/tBaseCDIImmediateTransferPrimitive.h"
 #include "source/acqpm/cdio/tBaseCDIInterruptTransferPrimitive.h"
 #include "source/acqpm/cdio/tBaseCDI_DMATransferPrimitive.h"
@@ -102,13 +102,12 @@ class tZarvoCDO_FIFOPrimitive final
 // The correlated lines as an immediate-digital port: reads and configures go to the attached port,
 // writes go out through the output FIFO, keeping the lines outside the mask at their present state.
 class tZarvoCDIOStaticPort final
-    : public nOBMOD100::tClassHead<tZarvoCDIOStaticPort, "nACQPM::tZarvoCDIOStaticPort",
-                                   nDIGPM100::iImmedDigPrim> {
+    : public nOBMOD100::tClassHead<tZarvoCDIOStaticPort, "nACQPM::tZarvoCDIOStaticPort", iCDIOStaticPort> {
  public:
   explicit tZarvoCDIOStaticPort(tBaseCDO_FIFOPrimitive* fifo) : fifo_(fifo) {}
 
   // Without an attached port every operation fails with -50004.
-  void attach(nDIGPM100::iImmedDigPrim* target) { target_ = target; }
+  void attach(nDIGPM100::iImmedDigPrim* target) override { target_ = target; }
   u32 read(u32 mask, u32& value, tStatus2& status) override;
   // Answers what the FIFO's writeSample answers: the bytes of the word.
   u32 write(u32 mask, u32 value, tStatus2& status) override;

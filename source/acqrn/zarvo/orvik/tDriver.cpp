@@ -487,7 +487,11 @@ void tDriver::populate(tStatus2& status) {
     addPool("CDOInterruptTransfer", 0, cdio->cdoInterrupt(), status);
     addPool("CDO_DMATransfer", 0, cdio->cdoDMA(), status);
     addPool("CDOImmediateTransfer", 0, cdio->cdoImmediate(), status);
-    addPool("ImmedDigWriteRedirector", 0, cdio->staticPort(), status);
+    // Any number of immediate-digital tasks write through it at once.
+    addPool("ImmedDigWriteRedirector", 0,
+            nERTRC100::makeOwned<tUnboundedLeafPool<nOBMOD100::tObject>>(status, cdio->staticPort(),
+                                                                         outstanding_),
+            status);
   }
   populatePowerup(status);
   populateCalibration(status);
