@@ -66,6 +66,149 @@ iUSBBulkStream* tUSBStream::pipe() {
   return control_ ? nullptr : device_.hardware_.pipe(endpoint_, direction_);
 }
 
+u32 tUSBStream::run(const tTransferParameterUSBBulk& parameter, tStatus2& status) {
+  const std::span<u8> data{parameter.buffer, parameter.length};
+  iUSBBulkStream* stream = pipe();
+  if (stream == nullptr) return device_.hardware_.bulk(endpoint_, direction_, data, status);
+  if (direction_ == kDirectionHostToDevice) {
+    stream->write(data, status);
+    return status.isFatal() ? 0 : parameter.length;
+  }
+  const u32 length = stream->read(data, status);
+  // The device sent more than the buffer holds: what fitted is kept, the transfer failed.
+  if (length > parameter.length) {
+    status.raise(kStatusInvalidRequest);
+    return parameter.length;
+  }
+  return length;
+}
+
+tUSBTransfer* tUSBStream::createTransfer(const tTransferParameterUSBBulk& parameter, tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  if (control_ || !owns(parameter.buffer, parameter.length)) {
+    status.raise(kStatusInvalidRequest);
+    return nullptr;
+  }
+  std::unique_ptr<tUSBTransfer> transfer(new (std::nothrow) tUSBTransfer(*this, parameter));
+  if (transfer == nullptr) {
+    status.raise(kStatusAllocationFailed);
+    return nullptr;
+  }
+  transfer->thread_ = std::thread([raw = transfer.get()] { raw->body(); });
+  std::lock_guard guard(lock_);
+  tUSBTransfer* created = transfer.get();
+  transfers_[created] = std::move(transfer);
+  return created;
+}
+
+void tUSBStream::destroyTransfer(tUSBTransfer*& transfer, tStatus2& status) {
+  if (transfer == nullptr) return;
+  std::unique_ptr<tUSBTransfer> destroying;
+  {
+    std::lock_guard guard(lock_);
+    const auto found = transfers_.find(transfer);
+    if (found != transfers_.end()) {
+      destroying = std::move(found->second);
+      transfers_.erase(found);
+    }
+  }
+  transfer = nullptr;
+  if (destroying == nullptr) status.raise(kStatusInvalidRequest);
+}
+
+void tUSBStream::rearmTransfer(tUSBTransfer& transfer, const tTransferParameterUSBBulk& parameter,
+                               tStatus2& status) {
+  if (status.isFatal()) return;
+  if (!owns(parameter.buffer, parameter.length)) {
+    status.raise(kStatusInvalidRequest);
+    return;
+  }
+  std::lock_guard guard(transfer.lock_);
+  if (transfer.pending_) {
+    status.raise(kStatusInvalidRequest);
+    return;
+  }
+  transfer.parameter_ = parameter;
+}
+
+void tUSBStream::submitTransfer(tUSBTransfer& transfer, iTransferCompleteObserver& observer,
+                                tStatus2& status) {
+  if (status.isFatal()) return;
+  std::lock_guard guard(transfer.lock_);
+  if (transfer.pending_) {
+    status.raise(kStatusInvalidRequest);
+    return;
+  }
+  transfer.observer_ = &observer;
+  transfer.pending_ = true;
+  transfer.started_ = false;
+  transfer.aborted_ = false;
+  transfer.changed_.notify_all();
+}
+
+void tUSBStream::abortTransfer(tUSBTransfer& transfer, tStatus2& status) {
+  if (status.isNotFatal()) transfer.abort();
+}
+
+tUSBTransfer::~tUSBTransfer() {
+  abort();
+  {
+    std::lock_guard guard(lock_);
+    exit_ = true;
+    changed_.notify_all();
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+void tUSBTransfer::abort() {
+  std::unique_lock guard(lock_);
+  if (!pending_) return;
+  aborted_ = true;
+  if (moving_) {
+    iUSBBulkStream* stream = stream_.pipe();
+    if (stream != nullptr) stream->cancel();
+    // A hardware without a pipe ends its single transfer by itself.
+    changed_.wait(guard, [this] { return !moving_; });
+    if (stream != nullptr) stream->resume();
+  }
+  // The thread tells the observer without the lock and then clears pending_.
+  changed_.wait(guard, [this] { return !pending_; });
+}
+
+void tUSBTransfer::body() {
+  std::unique_lock guard(lock_);
+  for (;;) {
+    // Woken by a submission or by the destructor.
+    changed_.wait(guard, [this] { return exit_ || (pending_ && !started_); });
+    if (exit_) return;
+    started_ = true;
+    tStatus2 outcome;
+    u32 bytes = 0;
+    if (aborted_) {
+      outcome.raise(kStatusInvalidRequest);
+    } else {
+      moving_ = true;
+      const tTransferParameterUSBBulk parameter = parameter_;
+      guard.unlock();
+      bytes = stream_.run(parameter, outcome);
+      guard.lock();
+      moving_ = false;
+      changed_.notify_all();
+      if (aborted_ && outcome.isFatal()) {
+        outcome.clear();
+        outcome.raise(kStatusInvalidRequest);
+      }
+    }
+    iTransferCompleteObserver* observer = observer_;
+    guard.unlock();
+    i32 word = outcome.getCode();
+    observer->transferComplete(*this, outcome.isFatal() ? 0 : bytes, word);
+    guard.lock();
+    pending_ = false;
+    changed_.notify_all();
+  }
+}
+
 void tUSBStream::transfer(const tTransferParameterUSBControl& parameter, tStatus2& status) {
   if (status.isFatal()) return;
   if (!control_ || parameter.length > 0xFFFF || !owns(parameter.buffer, parameter.length)) {
@@ -135,6 +278,10 @@ void tUSBDevice::closeStream(tUSBStream*& stream, tStatus2& status) {
     status.raise(kStatusInvalidRequest);
     return;
   }
+  // Transfers still there end before the buffers they move go.
+  const bool transfersLeft = !closing->transfers_.empty();
+  closing->transfers_.clear();
+  if (transfersLeft) status.raise(kStatusInvalidRequest);
   if (closing->buffers_.empty()) return;
   for (const auto& lent : closing->buffers_) nKOSVA::memDelete(const_cast<u8*>(lent.first));
   status.raise(kStatusInvalidRequest);

@@ -3,10 +3,12 @@
 // transfer buffers and moving one transfer at a time, answers its device and string descriptors and
 // keeps numbered attributes. The device object reaches the board through iUSBDeviceHardware.
 // Every operation that takes a status does nothing when it already holds an error.
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 
 #include <vector>
 
@@ -98,6 +100,18 @@ class iUSBDeviceHardware {
 };
 
 class tUSBDevice;
+class tUSBTransfer;
+
+// Told, on the transfer's own thread, that a submitted transfer has ended. `statusWord` holds the
+// transfer's outcome (0, or the error that ended it; -50150 after an abort) and keeps what the
+// observer merges into it.
+class iTransferCompleteObserver {
+ public:
+  virtual void transferComplete(tUSBTransfer& transfer, u32 bytes, i32& statusWord) = 0;
+
+ protected:
+  ~iTransferCompleteObserver() = default;
+};
 
 // One open stream of a device. Buffers it lends must be given back before it closes.
 class tUSBStream {
@@ -109,6 +123,20 @@ class tUSBStream {
   // -50150 on a stream of the other kind, or with a buffer that is not this stream's or too short.
   void transfer(const tTransferParameterUSBBulk& parameter, tStatus2& status);
   void transfer(const tTransferParameterUSBControl& parameter, tStatus2& status);
+
+  // A reusable transfer over a buffer of this stream, run on a thread of its own once submitted:
+  // -50150 on a control stream or with a buffer that is not this stream's, -50352 when it cannot be
+  // had. destroyTransfer aborts what is pending and clears the pointer; null is ignored.
+  tUSBTransfer* createTransfer(const tTransferParameterUSBBulk& parameter, tStatus2& status);
+  void destroyTransfer(tUSBTransfer*& transfer, tStatus2& status);
+  // Points an idle transfer at another buffer of this stream: -50150 while it is pending or for a
+  // buffer that is not this stream's.
+  void rearmTransfer(tUSBTransfer& transfer, const tTransferParameterUSBBulk& parameter, tStatus2& status);
+  // Starts the transfer; `observer` hears its end. -50150 while it is still pending.
+  void submitTransfer(tUSBTransfer& transfer, iTransferCompleteObserver& observer, tStatus2& status);
+  // Ends a pending transfer, which then completes with -50150, and returns once its observer has been
+  // told; nothing when none is pending.
+  void abortTransfer(tUSBTransfer& transfer, tStatus2& status);
 
   bool isControl() const { return control_; }
   u32 endpoint() const { return endpoint_; }
@@ -122,13 +150,46 @@ class tUSBStream {
   tUSBStream(tUSBDevice& device, bool control, u32 endpoint, u32 direction)
       : device_(device), control_(control), endpoint_(endpoint), direction_(direction) {}
   bool owns(const u8* buffer, u32 length);
+  // Runs one submitted transfer to its end; answers the bytes moved.
+  u32 run(const tTransferParameterUSBBulk& parameter, tStatus2& status);
+  friend class tUSBTransfer;
 
   tUSBDevice& device_;
   bool control_;
   u32 endpoint_;
   u32 direction_;
-  std::mutex lock_;                   // guards buffers_
+  std::mutex lock_;                   // guards buffers_ and transfers_
   std::map<const u8*, u32> buffers_;  // lent buffers and their sizes
+  std::map<const tUSBTransfer*, std::unique_ptr<tUSBTransfer>> transfers_;
+};
+
+// A bulk transfer of a stream, reused for one submission after another. Its thread waits in the
+// hardware for the transfer's end and then tells the observer; it is never destroyed from there.
+class tUSBTransfer {
+ public:
+  // Aborts what is pending and ends the thread.
+  ~tUSBTransfer();
+  tUSBTransfer(const tUSBTransfer&) = delete;
+  tUSBTransfer& operator=(const tUSBTransfer&) = delete;
+
+ private:
+  friend class tUSBStream;
+  tUSBTransfer(tUSBStream& stream, const tTransferParameterUSBBulk& parameter)
+      : stream_(stream), parameter_(parameter) {}
+  void body();
+  void abort();
+
+  tUSBStream& stream_;
+  std::mutex lock_;  // guards everything below
+  std::condition_variable changed_;
+  tTransferParameterUSBBulk parameter_;
+  iTransferCompleteObserver* observer_ = nullptr;
+  bool pending_ = false;  // submitted, its observer not yet told
+  bool started_ = false;  // taken up by the thread
+  bool moving_ = false;   // in the hardware
+  bool aborted_ = false;
+  bool exit_ = false;
+  std::thread thread_;
 };
 
 class tUSBStringDescriptorProxy {

@@ -76,6 +76,8 @@ void abstractDeleteInstance(tObject* object, i32& status);
 template <class Self, tClassName kName, class... Bases>
 class tClassHead : public virtual tObject, public Bases... {
  public:
+  // A derived class builds its bases with their own arguments.
+  using Bases::Bases...;
   static constexpr const char* className() { return kName.text; }
   static tClassId classID() { return &kTag; }
 

@@ -107,7 +107,8 @@ tVirtualUsbBoard::tVirtualUsbBoard(tKind kind)
     : kind_(kind),
       out_(*this, packetSize(), true),
       in_(*this, packetSize(), false),
-      interrupt_(*this, 64, false) {}
+      interrupt_(*this, 64, false),
+      data_(*this, packetSize(), false) {}
 
 tVirtualUsbBoard::~tVirtualUsbBoard() = default;
 

@@ -76,6 +76,9 @@ class tVirtualUsbBoard {
   nBUSDV100::iUSBBulkStream& bulkIn() { return in_; }
   // Only the six-id board has one; on the other it never delivers.
   nBUSDV100::iUSBBulkStream& interrupt() { return interrupt_; }
+  // The bulk endpoint the firmware's taps feed with samples: what the firmware writes the host reads,
+  // one transfer at a time.
+  nBUSDV100::iUSBBulkStream& dataIn() { return data_; }
 
   void onMethod(u16 classKey, u8 method, tHandler handler);
   // Shapes the next answer to (classKey, method).
@@ -134,6 +137,7 @@ class tVirtualUsbBoard {
   tStream out_;
   tStream in_;
   tStream interrupt_;
+  tStream data_;
   std::mutex lock_;
   std::vector<u8> assembling_;
   u32 assemblingPackets_ = 0;

@@ -94,6 +94,17 @@ u32 tVirtualUsbController::bulk(u32 endpoint, u32 direction, std::span<u8> data,
   return static_cast<u32>(data.size());
 }
 
+nBUSDV100::iUSBBulkStream* tVirtualUsbController::pipe(u32 endpoint, u32 direction) {
+  std::lock_guard guard(lock_);
+  const auto found = pipes_.find((u64{endpoint} << 32) | direction);
+  return found == pipes_.end() ? nullptr : found->second;
+}
+
+void tVirtualUsbController::connectPipe(u32 endpoint, u32 direction, nBUSDV100::iUSBBulkStream& stream) {
+  std::lock_guard guard(lock_);
+  pipes_[(u64{endpoint} << 32) | direction] = &stream;
+}
+
 u32 tVirtualUsbController::descriptorField(u32 attribute) const {
   return attribute < descriptor_.size() ? descriptor_[attribute] : 0;
 }

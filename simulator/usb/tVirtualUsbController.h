@@ -42,6 +42,8 @@ class tVirtualUsbController final : public nBUSDV100::iUSBDeviceHardware {
   u32 bulk(u32 endpoint, u32 direction, std::span<u8> data, nERTRC100::tStatus2& status) override;
   u32 descriptorField(u32 attribute) const override;
   bool stringDescriptor(u32 index, u16 language, std::vector<u8>& text) const override;
+  // A connected endpoint's stream; null for any other.
+  nBUSDV100::iUSBBulkStream* pipe(u32 endpoint, u32 direction) override;
 
   // Test side.
   void setDescriptorField(u32 attribute, u32 value);
@@ -57,6 +59,8 @@ class tVirtualUsbController final : public nBUSDV100::iUSBDeviceHardware {
   void answerRequest(u8 request, std::vector<u8> bytes);
   // Takes every bulk transfer out (direction 1) in place of the log's copy.
   void setBulkSink(tBulkSink sink);
+  // Makes the endpoint a stream of whole transfers, a board's packet or sample endpoint.
+  void connectPipe(u32 endpoint, u32 direction, nBUSDV100::iUSBBulkStream& stream);
 
   std::vector<u8> memory(u8 request, u16 address, u32 length);
   bool cpuHeldInReset();
@@ -81,6 +85,7 @@ class tVirtualUsbController final : public nBUSDV100::iUSBDeviceHardware {
   std::map<u8, std::vector<u16>> corrupt_;
   std::map<u8, u32> shortened_;
   tBulkSink sink_;
+  std::map<u64, nBUSDV100::iUSBBulkStream*> pipes_;
   std::vector<tUsbControlTransfer> controlLog_;
   std::vector<tUsbBulkTransfer> bulkLog_;
 };

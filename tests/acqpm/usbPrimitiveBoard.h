@@ -5,11 +5,26 @@
 
 #include "platform/vntlb/tVTIDPool.h"
 #include "source/acqpm/zarvo/vantic/tVanticPrimitiveFrame.h"
+#include "source/records/tAIChannelList.h"
 #include "tests/firmware/usbBoardFixture.h"
 
 namespace nTest {
 
 inline constexpr i32 kPoolCancelled = -224608;
+
+// A channel list of `channels` channels 0 upward and one entry whose input takes no sample.
+inline nACQRT100::tAIChannelList sampledChannels(u32 channels) {
+  nACQRT100::tAIChannelList list;
+  for (u32 i = 0; i < channels; ++i) {
+    nACQRT100::tAIChannelRecord record;
+    record.inputCode = static_cast<i32>(i);
+    list.channels.pushBack(record);
+  }
+  nACQRT100::tAIChannelRecord noSample;
+  noSample.inputCode = 271;
+  list.channels.pushBack(noSample);
+  return list;
+}
 
 class tUsbPrimitiveBoard : public tUsbBoard {
  public:

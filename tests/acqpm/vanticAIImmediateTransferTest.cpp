@@ -50,16 +50,7 @@ class tImmediateBoard : public tUsbPrimitiveBoard {
     nACQPM::tAIDeviceFIFOConfig config;
     config.words[5] = 2;
     fifo.configure(config, status);
-    nACQRT100::tAIChannelList list;
-    for (u32 i = 0; i < channels; ++i) {
-      nACQRT100::tAIChannelRecord record;
-      record.inputCode = static_cast<i32>(i);
-      list.channels.pushBack(record);
-    }
-    nACQRT100::tAIChannelRecord noSample;
-    noSample.inputCode = 271;
-    list.channels.pushBack(noSample);
-    frontEnd.setChannelList(list, status);
+    frontEnd.setChannelList(sampledChannels(channels), status);
     perScan = channels;
     immediate.emplace(context, frontEnd, timing, fifo, replyBudget, &guid, 0, status);
     board.onMethod(kTap, 10, [this](const tUsbRequest& request, tUsbReply& reply) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/stdsc/tDeviceGUIDStatusDescription.h"
+#include "source/acqpm/ai/tAIImmediateSampleList.h"
 #include "source/firmware/orvfw/tAIImmediateTap.h"
 #include "source/toolbox/tDeadlineTimer.h"
 
@@ -13,8 +14,6 @@ namespace {
 using nERTRC100::kStatusInvalidRequest;
 
 constexpr const char* kSource = "tVanticAIImmediateTransferPrimitive";
-// Channel records with this input source take no sample.
-constexpr i32 kInputWithoutSample = 271;
 // The length field of the reply's byte array.
 constexpr u32 kReplyOverhead = 2;
 
@@ -66,14 +65,7 @@ void tVanticAIImmediateTransferPrimitive<Tap>::attach(tStatus2& status) {
   } else {
     samplesPerReply_ = static_cast<u16>((replyBudget_ - kReplyOverhead) / sampleWidth_);
   }
-  const auto& channels = frontEnd_.channelList().channels;
-  if (channels.allocationFailed()) raiseHere(nERTRC100::kStatusAllocationFailed, status);
-  if (channels.size() > 0xFFFFFFFFu) raiseHere(nERTRC100::kStatusCountTooLarge, status);
-  u64 perScan = 0;
-  for (const nACQRT100::tAIChannelRecord& record : channels)
-    if (record.inputCode != kInputWithoutSample) perScan += timing_.record().samplesPerChannel;
-  if (perScan > 0xFFFFFFFFu) raiseHere(nERTRC100::kStatusCountTooLarge, status);
-  samplesPerScan_ = static_cast<u32>(perScan);
+  samplesPerScan_ = tAIImmediateSampleList::samplesPerScan(frontEnd_.channelList(), timing_.record(), status);
   timing_.addUSBEventListener(this, status);
   state_.set(kAttached);
   this->undoOnError(status, [&](tStatus2& scratch) { detach(scratch); });
