@@ -42,6 +42,24 @@ class tPrimitive : public nOBMOD100::tClassHead<tPrimitive, "nACQPM::tPrimitive"
   }
 };
 
+// A step of a sequence that undoes itself on failure: runs unless an earlier step failed, and counts
+// itself when it succeeded, so that the roll-back knows how many to undo.
+template <class Step>
+void countedStep(u32& done, tStatus2& status, Step&& step) {
+  if (status.isFatal()) return;
+  step();
+  if (status.isNotFatal()) ++done;
+}
+
+// A step run with a scratch status of its own, so that one failing step leaves the others to run;
+// `into`, when given, takes what it met by the merge rule.
+template <class Step>
+void scratchStep(Step&& step, tStatus2* into = nullptr) {
+  tStatus2 scratch;
+  step(scratch);
+  if (into != nullptr) into->merge(scratch);
+}
+
 // The DMA channel select code of each channel of the bus-interface chip, written into a primitive's
 // select field; 0 selects no channel. Channels above 15 do not exist.
 inline constexpr u8 kDMAChannelSelectCodes[16] = {1, 2, 4, 8, 3, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 0};

@@ -23,6 +23,7 @@
 #include "source/acqrn/ai/tBaseAI_DMATransferSupervisor.h"
 #include "source/acqrn/ai/tBaseAI_WFNSCSupervisor.h"
 #include "source/acqrn/ai/tBaseAnalogTriggerSupervisor.h"
+#include "source/acqrn/ai/tVanticZarvoAIImmediateTransferSupervisor.h"
 #include "source/acqrn/ao/tAOGroundRefSettings.h"
 #include "source/acqrn/ao/tAOImmedTransferSettings.h"
 #include "source/acqrn/ao/tAOInterruptTransferSettings.h"
@@ -104,7 +105,10 @@ using tAISupervisorClasses =
                tAIImmediateTransferSupervisor,
                tBaseAIImmediateTransferSupervisor<nACQPM::tBaseAIImmediateDMATransferPrimitive>,
                tAIImmediateDMATransferSupervisor, tBaseAI_DMATransferSupervisor,
-               tBaseAIInterruptTransferSupervisor, tBaseAI_WFNSCSupervisor>;
+               tBaseAIInterruptTransferSupervisor, tBaseAI_WFNSCSupervisor,
+               tBaseAIImmediateTransferSupervisor<tVanticImmediateTapPrimitive>,
+               tBaseAIImmediateTransferSupervisor<nACQPM::tVanticZarvoAIImmediateDMATransferPrimitive>,
+               tVanticZarvoAIImmediateDMATransferSupervisor, tVanticZarvoAIImmediateTransferSupervisor>;
 
 // EEPROM access, the analog trigger, TEDS and the calibration PWM.
 using tCalibrationSupervisorClasses =

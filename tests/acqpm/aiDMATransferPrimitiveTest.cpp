@@ -24,16 +24,7 @@ using nERTRC100::tStatus2;
 
 namespace {
 
-// The coordinator's completion sink: the final statuses it heard.
-class tSink final : public nDMACO100::iCompletionSink, public nACQTEST::tOutcomes {
- public:
-  void complete(const tStatus2& outcome, tStatus2& /*status*/) override { add(outcome); }
-  void setSampleSource(nDMACO100::iSampleSource* /*source*/, tStatus2& /*status*/) override {}
-  void setDataMovementObserver(nDMACO100::iCoordinatorDataMovementCompleteObserver* /*observer*/,
-                               tStatus2& /*status*/) override {}
-  void setPipe(nDMACO100::iTransferPipe* /*pipe*/, tStatus2& /*status*/) override {}
-  void setEndpointIndex(u32 /*index*/, tStatus2& /*status*/) override {}
-};
+using tSink = nACQTEST::tCompletionSink;
 
 constexpr u32 kFIFOEmpty = 0x1000;
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dmaco/iDMATransferCoordinatorSupervisor.h"
 #include "source/acqpm/ai/iAITimingControllerEvents.h"
 
 namespace nACQTEST {
@@ -66,6 +67,19 @@ class tOutcomes {
  private:
   std::mutex lock_;
   std::vector<i32> outcomes_;
+};
+
+// The coordinator's completion sink: the final statuses it heard.
+class tCompletionSink final : public nDMACO100::iCompletionSink, public tOutcomes {
+ public:
+  void complete(const nERTRC100::tStatus2& outcome, nERTRC100::tStatus2& /*status*/) override {
+    add(outcome);
+  }
+  void setSampleSource(nDMACO100::iSampleSource* /*source*/, nERTRC100::tStatus2& /*status*/) override {}
+  void setDataMovementObserver(nDMACO100::iCoordinatorDataMovementCompleteObserver* /*observer*/,
+                               nERTRC100::tStatus2& /*status*/) override {}
+  void setPipe(nDMACO100::iTransferPipe* /*pipe*/, nERTRC100::tStatus2& /*status*/) override {}
+  void setEndpointIndex(u32 /*index*/, nERTRC100::tStatus2& /*status*/) override {}
 };
 
 }  // namespace nACQTEST

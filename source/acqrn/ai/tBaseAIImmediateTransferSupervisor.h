@@ -199,7 +199,7 @@ class tBaseAIImmediateTransferSupervisor
   tForwardingReserver<&tBaseAIImmediateTransferSupervisor::reservePrimitive,
                       &tBaseAIImmediateTransferSupervisor::releasePrimitive>
       providerReserver_{this};
-  tForwardingReserver<&P::acquire, &P::release> primitiveReserver_{&primitive_};
+  tForwardingReserver<&P::acquire, &P::release, P> primitiveReserver_{&primitive_};
   tMultiReserver reservers_;
 };
 

@@ -1,5 +1,7 @@
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
 
+#include <utility>
+
 #include "platform/ertrc/newObject.h"
 #include "source/acqpm/zarvo/ai/aiRegisters.h"
 
@@ -24,20 +26,11 @@ u32 granuleOf(const nACQRT100::tDriverDeviceContext* context, const nACQRT100::t
   return descriptor.transferGranule;
 }
 
-// Runs a step unless an earlier one failed, and counts it when it succeeded.
-template <class Step>
-void counted(u32& done, tStatus2& status, Step&& step) {
-  if (status.isFatal()) return;
-  step();
-  if (status.isNotFatal()) ++done;
-}
-
 // Each undo step of a roll-back runs with a scratch status of its own, so that one failing undo leaves
 // the others to run; the caller hears only of the first error.
 template <class Step>
 void undo(Step&& step) {
-  tStatus2 scratch;
-  step(scratch);
+  scratchStep(std::forward<Step>(step));
 }
 
 }  // namespace
@@ -157,11 +150,11 @@ void tZarvoAISubsystem::commit(tStatus2& status) {
   attachTransfer(status);
   const bool attached = status.isNotFatal();
   u32 committed = 0;
-  counted(committed, status, [&] { frontEnd_->commit(status); });
-  counted(committed, status, [&] { timing_->commit(status); });
-  counted(committed, status, [&] { adc_->commit(status); });
-  counted(committed, status, [&] { fifo_->commit(status); });
-  counted(committed, status, [&] { commitTransfer(status); });
+  countedStep(committed, status, [&] { frontEnd_->commit(status); });
+  countedStep(committed, status, [&] { timing_->commit(status); });
+  countedStep(committed, status, [&] { adc_->commit(status); });
+  countedStep(committed, status, [&] { fifo_->commit(status); });
+  countedStep(committed, status, [&] { commitTransfer(status); });
   if (status.isFatal()) rollBackCommit(attached, committed);
 }
 
@@ -179,15 +172,15 @@ void tZarvoAISubsystem::arm(tStatus2& status) {
   if (!isValid()) return status.raise(kStatusMissingObject);
   const u32 suppress = timing_->reprogramSuppressed();
   u32 prepared = 0;
-  counted(prepared, status, [&] { frontEnd_->refreshChannelList(status, suppress); });
-  counted(prepared, status, [&] { fifo_->clear(status); });
-  counted(prepared, status, [&] { timing_->reprogram(status); });
+  countedStep(prepared, status, [&] { frontEnd_->refreshChannelList(status, suppress); });
+  countedStep(prepared, status, [&] { fifo_->clear(status); });
+  countedStep(prepared, status, [&] { timing_->reprogram(status); });
   u32 armed = 0;
-  counted(armed, status, [&] { armTransfer(status); });
-  counted(armed, status, [&] { fifo_->arm(status); });
-  counted(armed, status, [&] { adc_->arm(status); });
-  counted(armed, status, [&] { frontEnd_->arm(status); });
-  counted(armed, status, [&] { timing_->arm(status); });
+  countedStep(armed, status, [&] { armTransfer(status); });
+  countedStep(armed, status, [&] { fifo_->arm(status); });
+  countedStep(armed, status, [&] { adc_->arm(status); });
+  countedStep(armed, status, [&] { frontEnd_->arm(status); });
+  countedStep(armed, status, [&] { timing_->arm(status); });
   if (status.isFatal()) rollBackArm(prepared, armed);
 }
 

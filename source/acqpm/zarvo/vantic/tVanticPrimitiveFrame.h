@@ -103,6 +103,10 @@ class tVanticEventRegistration {
 
   u32 registered() const { return count_ != 0 ? 1 : 0; }
   u32 count() const { return count_; }
+  // The n-th registration held, for arming and disarming it.
+  const nVNTLB100::tEventObserverSpecification& specification(u32 index) const {
+    return specifications_[index];
+  }
 
  private:
   nVNTLB100::iEventDispatcher* events_;

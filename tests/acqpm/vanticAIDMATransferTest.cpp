@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "source/acqpm/zarvo/vantic/tVanticZarvoAIDeviceFIFOPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoAITimingControllerPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoAI_ADCPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoAI_DMATransferPrimitive.h"
+#include "tests/acqpm/fakeTimingEvents.h"
+#include "tests/acqpm/usbPrimitiveBoard.h"
+
+namespace nTest {
+namespace {
+
+using nSim::tUsbAnswer;
+using nVNTLB100::tEventObserverSpecification;
+using tDMA = nACQPM::tVanticZarvoAI_DMATransferPrimitive;
+
+constexpr u16 kTap = 0x0315;
+
+using tSink = nACQTEST::tCompletionSink;
+
+// What the primitive asks of the device's event dispatcher, in order.
+class tEventLog final : public nVNTLB100::iEventDispatcher {
+ public:
+  void addObserver(const tEventObserverSpecification& s, tStatus2&) override { note("add", s); }
+  void removeObserver(const tEventObserverSpecification& s, tStatus2&) override { note("remove", s); }
+  void armObserver(const tEventObserverSpecification& s, tStatus2&) override { note("arm", s); }
+  void disarmObserver(const tEventObserverSpecification& s, tStatus2&) override { note("disarm", s); }
+  void enableEvent(u16 key, u16, u16 id, tStatus2&) override { note("enable", key, id); }
+  void disableEvent(u16 key, u16, u16 id, tStatus2&) override { note("disable", key, id); }
+  std::string log;
+
+ private:
+  void note(const char* what, const tEventObserverSpecification& s) { note(what, s.classKey(), s.eventId()); }
+  void note(const char* what, u16 key, u16 id) {
+    log += std::string(what) + ":" + std::to_string(key) + "/" + std::to_string(id) + " ";
+  }
+};
+
+// The DMA transfer of a USB board with its timing engine, converter and FIFO, linked to a sink.
+class tDMABoard : public tUsbPrimitiveBoard {
+ public:
+  explicit tDMABoard(u32 eventsEnabled = 1) {
+    context.events = &events;
+    tStatus2 status;
+    dma.emplace(nullptr, context, timing, adc, fifo, eventsEnabled, status);
+    EXPECT_EQ(status.getCode(), 0);
+    dma->setCompletionSink(&sink);
+    board.clearLog();
+  }
+
+  tEventLog events;
+  tStatus2 setup;
+  nACQPM::tVanticZarvoAITimingControllerPrimitive timing{nullptr, nullptr, context, 1, 65, setup};
+  nACQPM::tVanticZarvoAI_ADCPrimitive adc{nullptr, context, 1, setup};
+  nACQPM::tVanticZarvoAIDeviceFIFOPrimitive fifo{nullptr, context, 1, setup};
+  tSink sink;
+  std::optional<tDMA> dma;
+};
+
+TEST(VanticAIDMATransfer, PrepareConnectsTheTapToTheEndpointAndReleaseDisconnectsIt) {
+  tDMABoard usb;
+  EXPECT_EQ(usb.events.log, "add:789/1 ");
+  EXPECT_EQ(usb.dma->isObserverRegistered(), 1u);
+  const u32 setting = 0x01020304;
+  tStatus2 status;
+  usb.dma->configure(&setting, status);
+  usb.dma->setEndpointIndex(0x105);
+  usb.dma->attach(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(usb.sent(), (std::vector<u8>{1, 8, 0x03, 0x15, 0, 0, 1, 2, 3, 4, 0x05}));
+  usb.dma->detach(status);
+  EXPECT_EQ(usb.methods(kTap), "8 9");
+
+  // A failed prepare disconnects again and keeps its error.
+  usb.board.clearLog();
+  usb.board.answerNext(kTap, 8, tUsbAnswer::error, -50150);
+  tStatus2 failed;
+  usb.dma->attach(failed);
+  EXPECT_EQ(failed.getCode(), -50150);
+  EXPECT_EQ(usb.methods(kTap), "8 9");
+  tStatus2 start;
+  usb.dma->start(start);
+  EXPECT_EQ(start.getCode(), -50256);
+}
+
+TEST(VanticAIDMATransfer, TheFirstEndOfAnArmIsReportedOnce) {
+  tDMABoard usb;
+  tStatus2 status;
+  usb.dma->attach(status);
+  usb.dma->arm(status);
+  EXPECT_EQ(usb.events.log, "add:789/1 arm:789/1 enable:789/1 ");
+  // The tap's end with success, a second end, then disarm: one report.
+  usb.dma->onEvent(kTap, 0, 1, 0, {}, status);
+  usb.dma->onEvent(kTap, 0, 1, -200361, {}, status);
+  usb.dma->disarm(status);
+  EXPECT_EQ(usb.sink.outcomes(), (std::vector<i32>{0}));
+  EXPECT_EQ(usb.events.log, "add:789/1 arm:789/1 enable:789/1 disable:789/1 disarm:789/1 ");
+  EXPECT_EQ(usb.methods(kTap), "8 12 13");
+
+  // An overflow the tap reports, then the timing engine's end: the overflow.
+  usb.dma->arm(status);
+  usb.dma->onEvent(kTap, 0, 1, -200361, {}, status);
+  usb.dma->timingListener()->handleDeferred(nullptr, status);
+  usb.dma->disarm(status);
+  // The timing engine's end alone.
+  usb.dma->arm(status);
+  usb.dma->timingListener()->handleSecondDeferred(nullptr, status);
+  usb.dma->disarm(status);
+  // Disarm alone, its tap request failing: that failure.
+  usb.dma->arm(status);
+  usb.board.answerNext(kTap, 13, tUsbAnswer::error, -50150);
+  tStatus2 disarm;
+  usb.dma->disarm(disarm);
+  EXPECT_EQ(disarm.getCode(), -50150);
+  EXPECT_EQ(usb.sink.outcomes(), (std::vector<i32>{0, -200361, -200992, -50150}));
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+TEST(VanticAIDMATransfer, AFailedArmStopsTheTapAndReportsItsOwnEnd) {
+  tDMABoard usb(0);  // events not switched by this primitive
+  tStatus2 status;
+  usb.dma->attach(status);
+  usb.board.clearLog();
+  usb.board.answerNext(kTap, 12, tUsbAnswer::error, -50150);
+  tStatus2 failed;
+  usb.dma->arm(failed);
+  EXPECT_EQ(failed.getCode(), -50150);
+  EXPECT_EQ(usb.methods(kTap), "12 13");
+  EXPECT_EQ(usb.events.log, "add:789/1 ");
+  // The roll-back's disarm reported with its own status, which the arm's failure did not reach.
+  EXPECT_EQ(usb.sink.outcomes(), (std::vector<i32>{0}));
+}
+
+}  // namespace
+}  // namespace nTest
