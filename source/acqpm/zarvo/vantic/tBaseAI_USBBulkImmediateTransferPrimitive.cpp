@@ -238,8 +238,8 @@ u32 tBaseAI_USBBulkImmediateTransferPrimitive::read(void* destination, u32 scans
 
 void tBaseAI_USBBulkImmediateTransferPrimitive::convertByteOrder(u8* data, u32 byteCount, u32 sampleWidth) {
   if (sampleWidth != 2 && sampleWidth != 4) return;
-  const u32 samples = byteCount / sampleWidth;
-  for (u32 i = 0; i < samples; ++i) std::reverse(data + i * sampleWidth, data + (i + 1) * sampleWidth);
+  const std::size_t whole = std::size_t{byteCount} / sampleWidth * sampleWidth;
+  for (std::size_t at = 0; at < whole; at += sampleWidth) std::reverse(data + at, data + at + sampleWidth);
 }
 
 u32 tBaseAI_USBBulkImmediateTransferPrimitive::toWaitTime(u64 value, u32 unit) {

@@ -196,8 +196,9 @@ u32 tVanticAIImmediateTransferPrimitive<Tap>::read(void* destination, u32 scans,
   const bool forever = timeout == kNoTimeout;
   auto* out = static_cast<u8*>(destination);
   nACQRT100::tDeadlineTimer timer;
+  const auto timeUnit = static_cast<nKOSVA::tTimerTimeUnit>(unit);
   i32 code = 0;
-  timer.setTimeout(timeout, unit, &code);
+  timer.setTimeout(timeout, timeUnit, &code);
   timer.start(&code);
   if (code < 0) status.raise(code);
   u32 received = 0;
@@ -206,7 +207,7 @@ u32 tVanticAIImmediateTransferPrimitive<Tap>::read(void* destination, u32 scans,
     u64 elapsed = 0;
     if (!forever) {
       i32 clockCode = 0;
-      elapsed = timer.getElapsedTime(unit, &clockCode);
+      elapsed = timer.getElapsedTime(timeUnit, &clockCode);
       if (clockCode < 0 || elapsed >= timeout) {
         timedOut = true;
         break;
