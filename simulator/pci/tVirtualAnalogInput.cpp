@@ -4,9 +4,12 @@
 
 namespace nACQSIM {
 tVirtualAnalogInput::tVirtualAnalogInput(tVirtualPciBoard& board, tVirtualDmaEngine& dma, u32 capacity)
-    : dma_(dma), capacity_(capacity) {
-  board.addModel(*this);
-  board.addFunction(*this);
+    : dma_(dma), capacity_(capacity), membership_(board, this, this) {}
+
+tVirtualAnalogInput::~tVirtualAnalogInput() {
+  // No write can select a channel once the board is left; then the FIFO's port goes.
+  membership_.leave();
+  if (dmaChannel_ >= 0) dma_.connectSource(u32(dmaChannel_), nullptr);
 }
 
 bool tVirtualAnalogInput::readRegister(tSpaceId space, u32 offset, u32 width, u32& value) {
@@ -69,7 +72,7 @@ u32 tVirtualAnalogInput::statusBits(tSpaceId space, u32 offset, u32 width) {
 }
 
 tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked() {
-  if (!(running_ || onDemand_) || scanList_.empty()) return tScanOutcome::none;
+  if (!(running_ || onDemand_) || scanList_.empty() || scan_ >= holdAt_) return tScanOutcome::none;
   if (adcError_) {
     adcError_ = false;
     running_ = onDemand_ = false;
@@ -159,6 +162,11 @@ void tVirtualAnalogInput::injectADCError() {
 void tVirtualAnalogInput::injectOverflow() {
   std::lock_guard guard(lock_);
   overflowNext_ = true;
+}
+
+void tVirtualAnalogInput::holdAt(u64 scans) {
+  std::lock_guard guard(lock_);
+  holdAt_ = scans;
 }
 
 }  // namespace nACQSIM

@@ -36,6 +36,9 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
 
   // Joins the board as a register model and a function of its clock; `capacity` samples of FIFO.
   tVirtualAnalogInput(tVirtualPciBoard& board, tVirtualDmaEngine& dma, u32 capacity);
+  ~tVirtualAnalogInput();
+  tVirtualAnalogInput(const tVirtualAnalogInput&) = delete;
+  tVirtualAnalogInput& operator=(const tVirtualAnalogInput&) = delete;
 
   // The sample of scan-list channel `channel` (bits 0-5 of its entry) in scan `scan`.
   static u32 sampleValue(u32 channel, u64 scan) { return (channel << 24) | u32(scan & 0xFFFFFF); }
@@ -51,6 +54,11 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   void injectADCError();
   // The next scan is lost as though the FIFO had been full: it overflows (status bit 10).
   void injectOverflow();
+  // A consumer that the board cannot see fill up, such as a client reading the ring a DMA channel runs
+  // round, holds the conversion before scan `scans` of the armed acquisition, as a full FIFO does;
+  // kNoHold lets it run.
+  static constexpr u64 kNoHold = ~u64(0);
+  void holdAt(u64 scans);
 
   bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
@@ -81,7 +89,9 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   bool overrun_ = false;
   bool adcError_ = false;
   bool overflowNext_ = false;
+  u64 holdAt_ = kNoHold;
   i32 dmaChannel_ = -1;
+  tBoardMembership membership_;
 };
 
 }  // namespace nACQSIM

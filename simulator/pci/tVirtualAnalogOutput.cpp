@@ -7,13 +7,22 @@ namespace nACQSIM {
 namespace {
 constexpr u32 kNotScanned = 15;
 constexpr u32 kUpdateBit = 1u << 0, kLoadBit = 1u << 7, kHaltBit = 1u << 13, kStartBit = 1u << 0;
+
+std::array<u32, 16> notScanned() {
+  std::array<u32, 16> positions{};
+  positions.fill(kNotScanned);
+  return positions;
+}
+
 }  // namespace
 
 tVirtualAnalogOutput::tVirtualAnalogOutput(tVirtualPciBoard& board, u32 capacity, tVirtualDmaEngine* dma)
-    : capacity_(capacity), dma_(dma) {
-  positions_.fill(kNotScanned);
-  board.addModel(*this);
-  board.addFunction(*this);
+    : capacity_(capacity), dma_(dma), positions_(notScanned()), membership_(board, this, this) {}
+
+tVirtualAnalogOutput::~tVirtualAnalogOutput() {
+  // No write can select a channel once the board is left; then the FIFO's port goes.
+  membership_.leave();
+  if (dmaChannel_ >= 0) dma_->connectSink(u32(dmaChannel_), nullptr);
 }
 
 std::vector<i32> tVirtualAnalogOutput::outputs(u32 dac) {

@@ -45,6 +45,9 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   // Joins the board as a register model and a function of its clock; `capacity` samples of FIFO. A
   // board without `dma` has no DMA port.
   tVirtualAnalogOutput(tVirtualPciBoard& board, u32 capacity, tVirtualDmaEngine* dma = nullptr);
+  ~tVirtualAnalogOutput();
+  tVirtualAnalogOutput(const tVirtualAnalogOutput&) = delete;
+  tVirtualAnalogOutput& operator=(const tVirtualAnalogOutput&) = delete;
 
   // Every value each DAC was given, in order, sign-extended codes as written.
   std::vector<i32> outputs(u32 dac);
@@ -95,6 +98,7 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   bool updated_ = false;  // an update since the last tick
   u32 enablesB_ = 0;
   u32 groupEnables_ = 0;
+  tBoardMembership membership_;
 };
 
 }  // namespace nACQSIM

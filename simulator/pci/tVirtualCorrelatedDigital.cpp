@@ -25,9 +25,12 @@ constexpr tCause kCauseOf[4] = {tCause::command20, tCause::command19, tCause::co
 
 tVirtualCorrelatedDigital::tVirtualCorrelatedDigital(tVirtualPciBoard& board, tVirtualDigitalLines& lines,
                                                      tVirtualDmaEngine& dma, u32 depth)
-    : lines_(lines), dma_(dma), depth_(depth) {
-  board.addModel(*this);
-  board.addFunction(*this);
+    : lines_(lines), dma_(dma), depth_(depth), membership_(board, this, this) {}
+
+tVirtualCorrelatedDigital::~tVirtualCorrelatedDigital() {
+  // No write can select a channel once the board is left; then the FIFO's port goes.
+  membership_.leave();
+  if (dmaChannel_ >= 0) dma_.connectSource(u32(dmaChannel_), nullptr);
 }
 
 u32 tVirtualCorrelatedDigital::statusLocked() const {

@@ -34,6 +34,9 @@ class tVirtualCorrelatedDigital final : public iRegisterModel, public iBoardFunc
   // Joins the board as a register model and a function of its clock; `depth` words per FIFO.
   tVirtualCorrelatedDigital(tVirtualPciBoard& board, tVirtualDigitalLines& lines, tVirtualDmaEngine& dma,
                             u32 depth);
+  ~tVirtualCorrelatedDigital();
+  tVirtualCorrelatedDigital(const tVirtualCorrelatedDigital&) = delete;
+  tVirtualCorrelatedDigital& operator=(const tVirtualCorrelatedDigital&) = delete;
 
   static u32 inputPattern(u64 sample) { return u32(sample & 0xFFFF) | (u32(~sample & 0xFFFF) << 16); }
 
@@ -76,6 +79,7 @@ class tVirtualCorrelatedDigital final : public iRegisterModel, public iBoardFunc
   bool latched_[4] = {false, false, false, false};
   bool newlyLatched_[4] = {false, false, false, false};
   i32 dmaChannel_ = -1;
+  tBoardMembership membership_;
 };
 
 }  // namespace nACQSIM

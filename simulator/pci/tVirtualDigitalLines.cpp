@@ -9,7 +9,8 @@ constexpr u32 kTransferStart = 0x40;
 constexpr u32 kLinkPath1 = 0x04;
 }  // namespace
 
-tVirtualDigitalLines::tVirtualDigitalLines(tVirtualPciBoard& board) : board_(board) { board.addModel(*this); }
+tVirtualDigitalLines::tVirtualDigitalLines(tVirtualPciBoard& board)
+    : board_(board), membership_(board, this, nullptr) {}
 
 void tVirtualDigitalLines::drivePort0(u32 value) {
   u32 changed = 0;

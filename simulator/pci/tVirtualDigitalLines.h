@@ -65,6 +65,7 @@ class tVirtualDigitalLines final : public iRegisterModel {
   u32 risingEdges_ = 0;
   u32 fallingEdges_ = 0;
   u32 unacknowledged_ = 0;
+  tBoardMembership membership_;
 };
 
 }  // namespace nACQSIM

@@ -31,10 +31,8 @@ constexpr i32 kChannelOfCode[16] = {-1, 0, 1, 4, 2, 5, 6, 7, 3, 8, 9, 10, 11, 12
 
 i32 channelOfSelectCode(u32 code) { return kChannelOfCode[code & 0xF]; }
 
-tVirtualDmaEngine::tVirtualDmaEngine(tVirtualPciBoard& board) : board_(board) {
-  board.addModel(*this);
-  board.addFunction(*this);
-}
+tVirtualDmaEngine::tVirtualDmaEngine(tVirtualPciBoard& board)
+    : board_(board), membership_(board, this, this) {}
 
 bool tVirtualDmaEngine::decode(tSpaceId space, u32 offset, u32 width, u32& channel, u32& reg) {
   if (space != tSpaceId::chip || width != 32 || offset < kFirstWindow || offset % 4 != 0) return false;
@@ -45,11 +43,15 @@ bool tVirtualDmaEngine::decode(tSpaceId space, u32 offset, u32 width, u32& chann
 }
 
 void tVirtualDmaEngine::connectSource(u32 channel, iDmaSource* source) {
-  if (channel < kChannelCount) channels_[channel].source.store(source);
+  if (channel >= kChannelCount) return;
+  std::lock_guard guard(lock_);
+  channels_[channel].source.store(source);
 }
 
 void tVirtualDmaEngine::connectSink(u32 channel, iDmaSink* sink) {
-  if (channel < kChannelCount) channels_[channel].sink.store(sink);
+  if (channel >= kChannelCount) return;
+  std::lock_guard guard(lock_);
+  channels_[channel].sink.store(sink);
 }
 
 bool tVirtualDmaEngine::readRegister(tSpaceId space, u32 offset, u32 width, u32& value) {
@@ -148,7 +150,10 @@ bool tVirtualDmaEngine::moveLocked(tChannel& channel) {
       got = sink->push(elements, wanted);
     } else {
       got = source->pull(elements, wanted);
-      std::memcpy(memory, elements, std::size_t(got) * 4);
+      // A word at a time, as the channel's transfer width is: a reader of the block never sees half a
+      // sample.
+      for (u32 i = 0; i < got; ++i)
+        __atomic_store_n(reinterpret_cast<u32*>(memory) + i, elements[i], __ATOMIC_RELEASE);
     }
     if (got == 0) break;
     channel.address += got * 4;

@@ -47,7 +47,7 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
   // Joins the board as a register model and a function of its clock.
   explicit tVirtualDmaEngine(tVirtualPciBoard& board);
 
-  // Any thread; null disconnects.
+  // Any thread; null disconnects, and waits out a pump that may be using the old one.
   void connectSource(u32 channel, iDmaSource* source);
   void connectSink(u32 channel, iDmaSink* sink);
   // Moves what the sources offer, as a tick of the board's clock does.
@@ -84,8 +84,9 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
   static bool decode(tSpaceId space, u32 offset, u32 width, u32& channel, u32& reg);
 
   tVirtualPciBoard& board_;
-  std::mutex lock_;  // guards the channels but their sources
+  std::mutex lock_;  // guards the channels; a source or sink changes with it held
   tChannel channels_[kChannelCount];
+  tBoardMembership membership_;
 };
 
 }  // namespace nACQSIM

@@ -62,9 +62,8 @@ tEEPROMBytes tEEPROMImageBuilder::erased() {
   return bytes;
 }
 
-tVirtualEEPROM::tVirtualEEPROM(tVirtualPciBoard& board) : bytes_(tEEPROMImageBuilder::erased()) {
-  board.addModel(*this);
-}
+tVirtualEEPROM::tVirtualEEPROM(tVirtualPciBoard& board)
+    : bytes_(tEEPROMImageBuilder::erased()), membership_(board, this, nullptr) {}
 
 void tVirtualEEPROM::load(const tEEPROMBytes& bytes) {
   std::lock_guard guard(lock_);

@@ -90,6 +90,7 @@ class tVirtualEEPROM final : public iRegisterModel {
   u32 busyLeft_ = 0;
   u32 taken_ = 0;
   u32 refused_ = 0;
+  tBoardMembership membership_;
 };
 
 }  // namespace nACQSIM

@@ -13,7 +13,7 @@ class tVirtualFrequencyOutput final : public iRegisterModel {
   static constexpr u32 kControl = 0x170;
 
   // Joins the board as a register model.
-  explicit tVirtualFrequencyOutput(tVirtualPciBoard& board) { board.addModel(*this); }
+  explicit tVirtualFrequencyOutput(tVirtualPciBoard& board) : membership_(board, this, nullptr) {}
 
   u32 divisor();
   u32 option();
@@ -26,6 +26,7 @@ class tVirtualFrequencyOutput final : public iRegisterModel {
  private:
   std::mutex lock_;  // guards control_; the board calls with its own lock held
   u32 control_ = 0;
+  tBoardMembership membership_;
 };
 
 }  // namespace nACQSIM

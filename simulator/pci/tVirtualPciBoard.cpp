@@ -398,27 +398,44 @@ u32 tVirtualPciBoard::bracketDepth(tEngine engine) {
   return brackets_[static_cast<u32>(engine)];
 }
 
-void tVirtualPciBoard::addFunction(iBoardFunction& function) {
-  std::lock_guard guard(lock_);
-  functions_.push_back(&function);
+tBoardMembership::tBoardMembership(tVirtualPciBoard& board, iRegisterModel* model, iBoardFunction* function)
+    : board_(board), model_(model), function_(function) {
+  board_.join(model_, function_);
 }
 
-void tVirtualPciBoard::addModel(iRegisterModel& model) {
+void tBoardMembership::leave() {
+  board_.leave(std::exchange(model_, nullptr), std::exchange(function_, nullptr));
+}
+
+void tVirtualPciBoard::join(iRegisterModel* model, iBoardFunction* function) {
+  std::lock_guard steps(stepLock_);
   std::lock_guard guard(lock_);
-  models_.push_back(&model);
+  if (function != nullptr) functions_.push_back(function);
+  if (model != nullptr) models_.push_back(model);
+}
+
+void tVirtualPciBoard::leave(iRegisterModel* model, iBoardFunction* function) {
+  if (model == nullptr && function == nullptr) return;
+  {
+    std::lock_guard steps(stepLock_);
+    std::lock_guard guard(lock_);
+    std::erase(functions_, function);
+    std::erase(models_, model);
+  }
+  // The line may have been raised by the part that left.
+  notifyLine();
 }
 
 void tVirtualPciBoard::step(u32 ticks) {
+  std::lock_guard steps(stepLock_);
   for (u32 i = 0; i < ticks; ++i) {
-    std::vector<iBoardFunction*> functions;
     u64 tick = 0;
     {
       std::lock_guard guard(lock_);
       if (stalled_) return;
       tick = ++tick_;
-      functions = functions_;
     }
-    for (iBoardFunction* function : functions) function->advance(*this, tick);
+    for (iBoardFunction* function : functions_) function->advance(*this, tick);
   }
 }
 

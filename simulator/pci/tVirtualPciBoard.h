@@ -66,7 +66,7 @@ enum class tEngine : u8 { analogInput, analogOutput };
 
 class tVirtualPciBoard;
 
-// A function of the board, advanced by the board's clock.
+// A function of the board, advanced by the board's clock. It takes part through a tBoardMembership.
 class iBoardFunction {
  public:
   // Called with the board's lock not held, once per tick.
@@ -77,7 +77,8 @@ class iBoardFunction {
 };
 
 // The registers of a function of the board, asked before the core's own decoding. Called with the
-// board's lock held: a model must not call back into the board.
+// board's lock held: a model must not call back into the board. It takes part through a
+// tBoardMembership.
 class iRegisterModel {
  public:
   // Answers whether the model holds the register, and then its value.
@@ -91,6 +92,26 @@ class iRegisterModel {
 
  protected:
   ~iRegisterModel() = default;
+};
+
+// A register model's or function's place on the board, held by it for as long as it lives: declared
+// as its last member, so that it leaves before the rest of it goes. Leaving waits out a register
+// access, an interrupt-level query of the line's level and a clock tick in progress, so none of them
+// reaches a part that is being destroyed.
+class tBoardMembership {
+ public:
+  // Either may be null.
+  tBoardMembership(tVirtualPciBoard& board, iRegisterModel* model, iBoardFunction* function);
+  ~tBoardMembership() { leave(); }
+  tBoardMembership(const tBoardMembership&) = delete;
+  tBoardMembership& operator=(const tBoardMembership&) = delete;
+  // Leaves early, for a part that must undo more after it left; a second call does nothing.
+  void leave();
+
+ private:
+  tVirtualPciBoard& board_;
+  iRegisterModel* model_;
+  iBoardFunction* function_;
 };
 
 class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
@@ -153,9 +174,6 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   u32 bracketDepth(tEngine engine);
 
   // The clock: each tick advances every function once; a stalled clock does not move.
-  void addFunction(iBoardFunction& function);
-  // Models stay until the board is destroyed.
-  void addModel(iRegisterModel& model);
   // A function whose interrupt level may have changed says so; not with the board's lock held.
   void levelChanged() { notifyLine(); }
   void step(u32 ticks);
@@ -163,6 +181,7 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   u64 now();
 
  private:
+  friend class tBoardMembership;
   struct tSpace;
   class tSpaceTarget final : public iRegisterSpace {
    public:
@@ -202,8 +221,13 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   bool groupGateLocked(u32 group) const;
   bool raisedLocked() const;
   void notifyLine();
+  void join(iRegisterModel* model, iBoardFunction* function);
+  void leave(iRegisterModel* model, iBoardFunction* function);
 
-  std::mutex lock_;  // guards everything below but the spaces, which never change
+  // Held through a whole step, so that a function leaves only between ticks; taken before lock_.
+  std::mutex stepLock_;
+  std::vector<iBoardFunction*> functions_;  // guarded by stepLock_
+  std::mutex lock_;                         // guards everything below but the spaces, which never change
   std::vector<tAccess> log_;
   std::vector<tAccess> faults_;
   std::map<tKey, u32> readValues_;
@@ -216,7 +240,6 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   u32 changeStatus_[2] = {0, 0};
   u32 changeMask_ = 0;
   u32 brackets_[2] = {0, 0};
-  std::vector<iBoardFunction*> functions_;
   std::vector<iRegisterModel*> models_;
   bool stalled_ = false;
   u64 tick_ = 0;

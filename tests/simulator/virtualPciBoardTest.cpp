@@ -1,6 +1,10 @@
 // The virtual PCI board's core, driven as hardware is: register accesses by address and width.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "platform/busdv/tBus.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/tMappedSpace.h"
@@ -148,7 +152,7 @@ class tCounting final : public iBoardFunction {
 
 TEST_F(tBoardTest, TheClockStepsItsFunctionsAndStandsStillWhenStalled) {
   tCounting function;
-  board_.addFunction(function);
+  tBoardMembership membership(board_, nullptr, &function);
   board_.step(3);
   EXPECT_EQ(function.last, 3u);
   board_.stall(true);
@@ -157,4 +161,60 @@ TEST_F(tBoardTest, TheClockStepsItsFunctionsAndStandsStillWhenStalled) {
   board_.stall(false);
   board_.step(1);
   EXPECT_EQ(function.last, 4u);
+}
+
+namespace {
+// A part of the board that holds one register, raises the line and counts the ticks it sees.
+class tPart final : public iRegisterModel, public iBoardFunction {
+ public:
+  explicit tPart(tVirtualPciBoard& board) : membership_(board, this, this) {}
+  bool readRegister(tSpaceId space, u32 offset, u32, u32& value) override {
+    if (space != tSpaceId::controller || offset != 0x180) return false;
+    value = 0x5A5A;
+    return true;
+  }
+  void writeRegister(tSpaceId, u32, u32, u32) override {}
+  bool isRaised() override { return true; }
+  void advance(tVirtualPciBoard&, u64) override { ticks.fetch_add(1); }
+  std::atomic<u64> ticks{0};
+
+ private:
+  tBoardMembership membership_;
+};
+}  // namespace
+
+TEST_F(tBoardTest, APartLeavesTheBoardWhenItGoes) {
+  u64 ticks = 0;
+  {
+    tPart part(board_);
+    EXPECT_TRUE(board_.isInterruptRaised());
+    EXPECT_EQ(mmioRead32(at(0x180)), 0x5A5Au);
+    board_.step(2);
+    ticks = part.ticks;
+  }
+  EXPECT_EQ(ticks, 2u);
+  EXPECT_FALSE(board_.isInterruptRaised());
+  EXPECT_EQ(mmioRead32(at(0x180)), 0u);
+  board_.step(1);
+  EXPECT_EQ(board_.now(), 3u);
+}
+
+// The line asks for its level and the clock ticks on threads of their own, as a bench's do, while parts
+// come and go: none is asked or advanced once it has gone.
+TEST_F(tBoardTest, PartsComeAndGoWhileTheLineAndTheClockRun) {
+  std::atomic<bool> running{true};
+  std::thread line([&] {
+    while (running) (void)board_.isInterruptRaised();
+  });
+  std::thread clock([&] {
+    while (running) board_.step(1);
+  });
+  for (u32 i = 0; i < 2000; ++i) {
+    auto part = std::make_unique<tPart>(board_);
+    (void)mmioRead32(at(0x180));
+  }
+  running = false;
+  line.join();
+  clock.join();
+  EXPECT_FALSE(board_.isInterruptRaised());
 }
