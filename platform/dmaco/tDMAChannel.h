@@ -93,6 +93,8 @@ class tDMAChannel : public nKOSVA::tAllocated {
 
   u32 getNumber() const { return number_; }
   iDMAChannelProvider& getProvider() const { return provider_; }
+  // The bus of the channel's board, whose interrupt lock its interrupt code runs under.
+  nBUSDV100::tBus& getBus() const { return bus_; }
   u32 read(u32 offset);
   void write(u32 offset, u32 value);
 

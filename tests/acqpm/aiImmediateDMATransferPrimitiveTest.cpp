@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -305,6 +306,47 @@ TEST_F(tImmediateDMATest, TheClientMapsTheBlockHandsOverItsEventAndUnmaps) {
   transfer_.detach(status_);
   EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
   nKOSVA::syncDestroyClientEvent(handle);
+  EXPECT_EQ(nKOSVA::clientEventCount(), 0u);
+}
+
+// The client hands over one event after the other while the blocks signal the event at interrupt
+// level: each swap waits out the handlers, so none signals an event after it was let go.
+TEST_F(tImmediateDMATest, TheClientsEventIsReplacedWhileTheBlocksSignalIt) {
+  transfer_.configuration = 0xC0FFEE;
+  transfer_.bufferModeEvent = 1;
+  transfer_.attach(status_);
+  transfer_.commit(status_);
+  i32 code = 0;
+  const u64 handles[2] = {nKOSVA::syncCreateClientEvent(&code), nKOSVA::syncCreateClientEvent(&code)};
+  tClientReply reply;
+  ASSERT_EQ(request(3, 0xC0FFEE, handles[0], 0, reply), 0);
+  transfer_.arm(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  runScans(0, 0);
+  std::atomic<bool> swapping{true};
+  std::thread client([&] {
+    for (u32 i = 0; i < 200; ++i) {
+      tClientReply answer;
+      EXPECT_EQ(request(3, 0xC0FFEE, handles[i % 2], 0, answer), 0);
+    }
+    swapping = false;
+  });
+  while (swapping) board_.step(1);
+  client.join();
+  // Each block the channel filled was acknowledged by the handler.
+  const u64 blocks = dma_.getBlocksDone(transfer_.channelIndex());
+  for (int i = 0; i < 5000 && dma_.getBlocksDone(transfer_.channelIndex()) < blocks + 2; ++i) {
+    board_.step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(dma_.getBlocksDone(transfer_.channelIndex()), blocks + 2);
+  halt();
+  transfer_.disarm(status_);
+  transfer_.uncommit(status_);
+  transfer_.detach(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  nKOSVA::syncDestroyClientEvent(handles[0]);
+  nKOSVA::syncDestroyClientEvent(handles[1]);
   EXPECT_EQ(nKOSVA::clientEventCount(), 0u);
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -54,8 +55,30 @@ class tImmediateTest : public nACQTEST::tAIInputBoard {
     ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
   }
 
+  // Request 3: the client hands over the event of `handle`; answers the status word.
+  i32 handOverEvent(u64 handle) {
+    u64 request[2] = {0x5EED, handle};
+    u32 out[9] = {};
+    u32 written = 0;
+    i32 code = 0;
+    EXPECT_TRUE(nKOSVA::sendSocketRequest(kSocketName, request, 16, out, 36, &written, 3, 0, &code));
+    return code;
+  }
+  // A read of one entry, waiting for ever, on a thread of its own.
+  void startRead() {
+    stepper_ = std::thread([&] {
+      u32 buffer[3] = {};
+      u32 bytes = 0;
+      readCompleted_ = immediate_.read(buffer, 1, readStatus_, bytes, 0xFFFFFFFF, 3);
+      readDone_ = true;
+    });
+  }
+
   tBaseAIImmediateTransferPrimitive immediate_{&bus_, &guid_, frontEnd_, adc_, timing_, fifo_, &ai_, status_};
   std::thread stepper_;
+  std::atomic<u32> readCompleted_{99};
+  std::atomic<bool> readDone_{false};
+  tStatus2 readStatus_;
 };
 
 TEST_F(tImmediateTest, EachOptionSwapsTheRoutineForItsPartner) {
@@ -329,26 +352,49 @@ TEST_F(tImmediateTest, AClientsEventRequestLeavesTheWaitOfAPollingReadInPlace) {
   attachCommitArm();
   board_.clearLog();
   // The read polls the empty FIFO for ever, on its own thread, until it is cancelled.
-  std::atomic<u32> completed{99};
-  tStatus2 readStatus;
-  stepper_ = std::thread([&] {
-    u32 buffer[3] = {};
-    u32 bytes = 0;
-    completed = immediate_.read(buffer, 1, readStatus, bytes, 0xFFFFFFFF, 3);
-  });
+  startRead();
   while (board_.accessLog(nACQSIM::tSpaceId::controller).empty()) std::this_thread::yield();
-  for (int i = 0; i < 20; ++i) {
-    u64 request[2] = {0x5EED, 0};
-    u32 out[9] = {};
-    u32 written = 0;
-    i32 code = 0;
-    ASSERT_TRUE(nKOSVA::sendSocketRequest(kSocketName, request, 16, out, 36, &written, 3, 0, &code));
-    EXPECT_EQ(code, 0);
-  }
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(handOverEvent(0), 0);
   immediate_.cancel(status_);
   stepper_.join();
-  EXPECT_EQ(completed, 0u);
-  EXPECT_TRUE(readStatus.isSuccess()) << readStatus.getCode();
+  EXPECT_EQ(readCompleted_, 0u);
+  EXPECT_TRUE(readStatus_.isSuccess()) << readStatus_.getCode();
+}
+
+// The client hands over a new event while a read sleeps on the old one: the read wakes, and the old
+// event is closed only once the read has let it go.
+TEST_F(tImmediateTest, AClientsNewEventWakesAReadAsleepOnTheOldOne) {
+  configureTiming(2, 0);
+  immediate_.disableReadOption1(status_);
+  immediate_.configuration = 0x5EED;
+  attachCommitArm(tBaseAIImmediateTransferPrimitive::kKindEvent);
+  i32 code = 0;
+  const u64 first = nKOSVA::syncCreateClientEvent(&code);
+  const u64 second = nKOSVA::syncCreateClientEvent(&code);
+  EXPECT_EQ(handOverEvent(first), 0);
+  runScans(0, 0);
+  board_.clearLog();
+  startRead();
+  // The read looked at the empty FIFO; give it a moment to fall asleep on the first event.
+  while (board_.accessLog(nACQSIM::tSpaceId::controller).empty()) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(handOverEvent(second), 0);
+  // Woken, the read takes the samples as they come.
+  for (int i = 0; i < 5000 && !readDone_; ++i) {
+    board_.step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(readDone_) << "the read still sleeps on the event it was given first";
+  if (!readDone_) nKOSVA::syncSetClientEvent(first);
+  stepper_.join();
+  EXPECT_EQ(readCompleted_, 1u);
+  EXPECT_TRUE(readStatus_.isSuccess()) << readStatus_.getCode();
+  immediate_.disarm(status_);
+  immediate_.uncommit(status_);
+  immediate_.detach(status_);
+  nKOSVA::syncDestroyClientEvent(first);
+  nKOSVA::syncDestroyClientEvent(second);
+  EXPECT_EQ(nKOSVA::clientEventCount(), 0u);
 }
 
 TEST_F(tImmediateTest, TheClientAsksForThePlanAndTheSettingsWithTheTag) {

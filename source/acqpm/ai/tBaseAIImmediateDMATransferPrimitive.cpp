@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/dmaco/tDeviceRegistrar.h"
 #include "platform/ertrc/statusCodes.h"
@@ -81,8 +82,10 @@ u32 tBaseAIImmediateDMATransferPrimitive::headerWord(u32 index) const {
   return value;
 }
 
+// The client reads the header while the transfer runs: each word is stored whole and in order, so
+// that the final status is in place once the state says the transfer ended.
 void tBaseAIImmediateDMATransferPrimitive::setHeader(u32 index, u32 value) {
-  std::memcpy(header_ + std::size_t{4} * index, &value, 4);
+  __atomic_store_n(reinterpret_cast<u32*>(header_) + index, value, __ATOMIC_RELEASE);
 }
 
 u32 tBaseAIImmediateDMATransferPrimitive::handleInterrupt(tPrimitive* /*source*/, tStatus2& /*status*/) {
@@ -340,21 +343,34 @@ void tBaseAIImmediateDMATransferPrimitive::disarm(tStatus2& status) {
   lifeCycle_ = kCommitted;
 }
 
-void tBaseAIImmediateDMATransferPrimitive::closeUserEvent() {
-  nKOSVA::syncCloseClientEvent(userEvent_);
-  userEvent_ = nullptr;
+// A client's request replaces the event on the socket thread while the block handlers and waitForData
+// may be signalling it: the swap holds the lock (waitForData) and runs under the interrupt lock (the
+// handlers), so the old event is closed only once nothing can still reach it.
+void tBaseAIImmediateDMATransferPrimitive::replaceUserEvent(nKOSVA::tSync* event) {
+  nKOSVA::tSync* old = nullptr;
+  {
+    const auto swap = [&] { old = userEvent_.exchange(event); };
+    std::optional<nKOSVA::tSyncLockGuard> guard;
+    if (lock_ != nullptr) guard.emplace(*lock_, nullptr);
+    if (channel_ != nullptr) {
+      tStatus2 scratch;
+      channel_->getBus().synchronizeWithInterrupt(swap, scratch);
+    } else {
+      swap();
+    }
+  }
+  nKOSVA::syncCloseClientEvent(old);
 }
 
 void tBaseAIImmediateDMATransferPrimitive::signalUserEvent() {
-  nKOSVA::tSync* event = userEvent_;
-  if (event != nullptr) event->set(nullptr);
+  if (nKOSVA::tSync* event = userEvent_.load()) event->set(nullptr);
 }
 
 // Also under an error: commit's roll-back comes here with the first error in the status.
 void tBaseAIImmediateDMATransferPrimitive::uncommitSteps(tStatus2& status) {
   tStatus2 local;
   disconnectHandler(local);
-  closeUserEvent();
+  replaceUserEvent(nullptr);
   readAvailable(local);
   status.merge(local);
   header_ = nullptr;
@@ -455,10 +471,7 @@ void tBaseAIImmediateDMATransferPrimitive::handleRequest(const void* input, u32 
         i32 code = 0;
         nKOSVA::tSync* event = nKOSVA::syncOpenClientEvent(request.argument, &code);
         mergeCode(code, local);
-        if (event != nullptr) {
-          closeUserEvent();
-          userEvent_ = event;
-        }
+        if (event != nullptr) replaceUserEvent(event);
       }
       connectHandler(local);
       break;

@@ -10,6 +10,8 @@
 // Header words (u32, little-endian): 0 transfer state (1 ended, 0 running), 1 final status, 2 the drain
 // option, 3 and 4 the buffer-mode flags, 5 the late-check option, 6 and 8 the read parameters, 7 zero,
 // 9 the block count B, 10 the samples per block S; the ring of B x S samples of 4 bytes follows.
+#include <atomic>
+
 #include "platform/dmaco/tDMAChannel.h"
 #include "platform/ertrc/statusCodes.h"
 #include "platform/kosva/socketListener.h"
@@ -147,7 +149,8 @@ class tBaseAIImmediateDMATransferPrimitive
   void write(u32 offset, u32 value, tStatus2& status);
   void setHeader(u32 index, u32 value);
   void unmapClient();
-  void closeUserEvent();
+  // Puts `event` (null: none) in the old one's place and closes the old one once nothing can signal it.
+  void replaceUserEvent(nKOSVA::tSync* event);
   void signalUserEvent();
   void registerSocket(tStatus2& status);
   void unregisterSocket();
@@ -170,8 +173,9 @@ class tBaseAIImmediateDMATransferPrimitive
   tBaseAITimingControllerPrimitive* timing_ = nullptr;
   tBaseAIDeviceFIFOPrimitive* fifo_ = nullptr;
   u8* header_ = nullptr;
-  // Signalled at interrupt level; replaced on the configuration path and by a client's request.
-  nKOSVA::tSync* volatile userEvent_ = nullptr;
+  // Signalled by the block handlers at interrupt level and by waitForData under lock_; replaced (on
+  // the configuration path and by a client's request) with both lock_ and the interrupt lock held.
+  std::atomic<nKOSVA::tSync*> userEvent_{nullptr};
   tZarvoDmaChannelMap* map_ = nullptr;
   u32 control_ = 0;  // the control register's shadow, masked after each write
   u32 lifeCycle_ = kIdle;

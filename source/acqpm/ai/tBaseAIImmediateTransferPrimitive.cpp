@@ -1,8 +1,12 @@
 #include "source/acqpm/ai/tBaseAIImmediateTransferPrimitive.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/busdv/tBus.h"
 #include "platform/ertrc/newObject.h"
@@ -74,12 +78,19 @@ class tYieldingWait final : public tReadWait {
 
 // Sleeps until the timing controller's next sample clock. The event is the primitive's own, or one a
 // client handed over by handle; until a client did, there is none.
+//
+// A client's request replaces the event on the socket thread while the sample clock signals it at
+// interrupt level, a cancel signals it from another thread and a read may be asleep on it. The swap
+// therefore holds lock_, under which a read picks the event up and lets it go and a cancel signals
+// it, and the interrupt lock, under which the sample clock signals it; it then wakes a read asleep on
+// the old event and closes that only once the read has let go.
 class tSampleClockWait final : public tReadWait, public iPrimitiveListener {
  public:
-  tSampleClockWait(tBaseAITimingControllerPrimitive& timing, const nOBMOD100::tGUID* guid,
-                   const tTimeout& timeout)
+  tSampleClockWait(tBaseAITimingControllerPrimitive& timing, nBUSDV100::tBus* bus,
+                   const nOBMOD100::tGUID* guid, const tTimeout& timeout)
       : tReadWait(tBaseAIImmediateTransferPrimitive::kKindEvent),
         timing_(timing),
+        bus_(bus),
         guid_(guid),
         timeout_(timeout) {}
   ~tSampleClockWait() override {
@@ -87,7 +98,7 @@ class tSampleClockWait final : public tReadWait, public iPrimitiveListener {
       tStatus2 scratch;
       timing_.removeSampleClockListener(this, scratch);
     }
-    closeEvent();
+    close(event_.load(), clientEvent_);
   }
 
   void subscribe(tStatus2& status) {
@@ -97,27 +108,21 @@ class tSampleClockWait final : public tReadWait, public iPrimitiveListener {
   void openOwnEvent(tStatus2& status) {
     if (status.isFatal()) return;
     i32 code = 0;
-    event_ = nKOSVA::syncOpen({1, nKOSVA::kSyncKindSynchronizationEvent, 0}, &code);
-    clientEvent_ = false;
-    if (event_ == nullptr) status.raise(code < 0 ? code : kStatusAllocationFailed);
+    nKOSVA::tSync* event = nKOSVA::syncOpen({1, nKOSVA::kSyncKindSynchronizationEvent, 0}, &code);
+    if (event == nullptr) return status.raise(code < 0 ? code : kStatusAllocationFailed);
+    replace(event, false);
   }
   // -50150 for a handle that names no event.
   void openClientEvent(u64 handle, tStatus2& status) {
     if (status.isFatal()) return;
     i32 code = 0;
     nKOSVA::tSync* event = nKOSVA::syncOpenClientEvent(handle, &code);
-    if (event == nullptr) {
-      status.raise(code < 0 ? code : kStatusInvalidRequest);
-      return;
-    }
-    closeEvent();
-    event_ = event;
-    clientEvent_ = true;
+    if (event == nullptr) return status.raise(code < 0 ? code : kStatusInvalidRequest);
+    replace(event, true);
   }
 
   u32 handleInterrupt(tPrimitive* /*source*/, tStatus2& /*status*/) override {
-    nKOSVA::tSync* event = event_;
-    if (event != nullptr) event->set(nullptr);
+    if (nKOSVA::tSync* event = event_.load()) event->set(nullptr);
     return 0;
   }
   void handleDeferred(tPrimitive* /*source*/, tStatus2& status) override {
@@ -125,7 +130,8 @@ class tSampleClockWait final : public tReadWait, public iPrimitiveListener {
   }
 
   u32 wait(tStatus2& status) override {
-    if (event_ == nullptr) {
+    tInUse event(*this);
+    if (event.get() == nullptr) {
       status.raise(kStatusMissingObject);
       return 1;
     }
@@ -134,7 +140,7 @@ class tSampleClockWait final : public tReadWait, public iPrimitiveListener {
                      : mode == tTimeout::kForever ? nKOSVA::kSyncForever
                                                   : timeout_.remainingMs(status);
     i32 code = 0;
-    if (event_->wait(time, &code) == 1) return 0;
+    if (event.get()->wait(time, &code) == 1) return 0;
     nSTDSC100::tDeviceGUIDStatusDescription description;
     if (guid_ != nullptr && description.setGUID(*guid_)) {
       status.raise(kStatusNoSampleClock, description);
@@ -145,31 +151,78 @@ class tSampleClockWait final : public tReadWait, public iPrimitiveListener {
   }
   // Clears a sample clock that came while the entry was read from the FIFO.
   void entryDone(tStatus2& /*status*/) override {
+    tInUse event(*this);
     i32 code = 0;
-    if (event_ != nullptr) event_->wait(0, &code);
+    if (event.get() != nullptr) event.get()->wait(0, &code);
   }
   u32 again() override { return 0; }
   void cancel() override {
-    nKOSVA::tSync* event = event_;
-    if (event != nullptr) event->set(nullptr);
+    std::lock_guard guard(lock_);
+    if (nKOSVA::tSync* event = event_.load()) event->set(nullptr);
   }
 
  private:
-  void closeEvent() {
-    if (clientEvent_) {
-      nKOSVA::syncCloseClientEvent(event_);
-    } else {
-      nKOSVA::syncClose(event_, nullptr);
+  // The event a read is using, held from pick-up to let-go.
+  class tInUse {
+   public:
+    explicit tInUse(tSampleClockWait& owner) : owner_(owner) {
+      std::lock_guard guard(owner_.lock_);
+      event_ = owner_.inUse_ = owner_.event_.load();
     }
-    event_ = nullptr;
+    ~tInUse() {
+      {
+        std::lock_guard guard(owner_.lock_);
+        owner_.inUse_ = nullptr;
+      }
+      owner_.released_.notify_all();
+    }
+    tInUse(const tInUse&) = delete;
+    tInUse& operator=(const tInUse&) = delete;
+    nKOSVA::tSync* get() const { return event_; }
+
+   private:
+    tSampleClockWait& owner_;
+    nKOSVA::tSync* event_;
+  };
+
+  void replace(nKOSVA::tSync* event, bool client) {
+    nKOSVA::tSync* old = nullptr;
+    bool oldClient = false;
+    {
+      std::unique_lock guard(lock_);
+      auto swap = [&] { old = event_.exchange(event); };
+      if (bus_ != nullptr) {
+        tStatus2 scratch;
+        bus_->synchronizeWithInterrupt(swap, scratch);
+      } else {
+        swap();
+      }
+      oldClient = std::exchange(clientEvent_, client);
+      if (old != nullptr && inUse_ == old) {
+        old->set(nullptr);
+        // Ends: the read asleep on the old event was just woken, and lets it go without waiting again.
+        released_.wait(guard, [&] { return inUse_ != old; });
+      }
+    }
+    close(old, oldClient);
+  }
+  static void close(nKOSVA::tSync* event, bool client) {
+    if (client) {
+      nKOSVA::syncCloseClientEvent(event);
+    } else {
+      nKOSVA::syncClose(event, nullptr);
+    }
   }
 
   tBaseAITimingControllerPrimitive& timing_;
+  nBUSDV100::tBus* bus_;
   const nOBMOD100::tGUID* guid_;
   const tTimeout& timeout_;
-  // Read by the sample-clock notification at interrupt level; replaced only on the configuration path
-  // and by a client's request while no read runs.
-  nKOSVA::tSync* volatile event_ = nullptr;
+  std::mutex lock_;  // guards inUse_ and clientEvent_, and every change of event_
+  std::condition_variable released_;
+  // Loaded at interrupt level; changed with lock_ and the interrupt lock held.
+  std::atomic<nKOSVA::tSync*> event_{nullptr};
+  nKOSVA::tSync* inUse_ = nullptr;
   bool clientEvent_ = false;
   bool subscribed_ = false;
 };
@@ -295,7 +348,7 @@ void tBaseAIImmediateTransferPrimitive::makeWait(u64 eventHandle, tStatus2& stat
       wait_ = newObject<tYieldingWait>(status);
       return;
     case kKindEvent: {
-      auto* wait = newObject<tSampleClockWait>(status, timing_, guid_, timeout_);
+      auto* wait = newObject<tSampleClockWait>(status, timing_, bus_, guid_, timeout_);
       if (wait == nullptr) return;
       wait->subscribe(status);
       if (eventHandle != 0) {
