@@ -43,7 +43,14 @@ void tTaskRun::start(tStatus2& status) {
   for (const u32 output : plan_.outputs)
     outputsBefore_.push_back(bench_.analogOutput().outputs(output).size());
   wordsBefore_ = bench_.correlatedDigital().outputWords().size();
+  if (plan_.source != tDataSource::mappedRing) return runner_->start(status);
+  // The channel runs round the ring without waiting: the board converts nothing until the ring is
+  // mapped and then stays a ring ahead of the reader.
+  bench_.analogInput().holdAt(0);
   runner_->start(status);
+  ring_ = std::make_unique<tMappedRingReader>(bench_.deviceGUID(), plan_.ringTag);
+  ring_->open(status);
+  holdScansForRing();
 }
 
 void tTaskRun::rearm(tStatus2& status) {
@@ -54,6 +61,10 @@ void tTaskRun::rearm(tStatus2& status) {
   }
   control(nRSLAY100::kStop, true, status);
   control(nRSLAY100::kDisarm, true, status);
+  if (ring_ != nullptr) {
+    ring_->restart();
+    holdScansForRing();
+  }
   samplesRead_ = 0;
   eventsBefore_ = runner_->getEvents().getActions().size();
   control(nRSLAY100::kArm, false, status);
@@ -92,7 +103,9 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
     return 0;
   }
   u32 got = 0;
-  if (plan_.source == tDataSource::streamBuffer) {
+  if (plan_.source == tDataSource::mappedRing) {
+    got = readRing(samples, timeoutMs, status);
+  } else if (plan_.source == tDataSource::streamBuffer) {
     // The stream's producer finishes it, and a finished stream answers its outcome.
     nSTRMA100::tStreamBuffer* buffer = streamBuffer();
     if (buffer == nullptr) {
@@ -170,6 +183,28 @@ u64 tTaskRun::runLines(const std::function<void(std::span<const u32> scans)>& si
     sink(samples);
   }
   return scan;
+}
+
+void tTaskRun::holdScansForRing() {
+  const u32 width = std::max<u32>(plan_.samplesPerScan, 1);
+  const u64 ahead = ring_->isOpen() ? ring_->consumed() + ring_->capacity() : 0;
+  bench_.analogInput().holdAt(ahead / width);
+}
+
+u32 tTaskRun::readRing(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
+  if (ring_ == nullptr) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return 0;
+  }
+  const u64 wanted = std::min<u64>(samples.size(), plan_.scans * plan_.samplesPerScan - samplesRead_);
+  // With every scan in, the run is over once the transfer has reported its end.
+  if (wanted == 0) {
+    ring_->waitEnded(timeoutMs, status);
+    return 0;
+  }
+  const u32 got = ring_->read(samples.first(wanted), timeoutMs, status);
+  holdScansForRing();
+  return got;
 }
 
 u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& sink,
@@ -295,6 +330,14 @@ void tTaskRun::requestCancel() {
   }
 }
 
-void tTaskRun::stop(tStatus2& status) { runner_->stop(status); }
+void tTaskRun::stop(tStatus2& status) {
+  // The transfer takes the client's mapping back only while it is committed.
+  if (ring_ != nullptr) {
+    ring_->close(status);
+    ring_.reset();
+    bench_.analogInput().holdAt(nACQSIM::tVirtualAnalogInput::kNoHold);
+  }
+  runner_->stop(status);
+}
 
 }  // namespace nACQHOST

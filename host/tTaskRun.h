@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "host/tMappedRingReader.h"
 #include "host/tTaskTable.h"
 #include "platform/rslay/tTaskRunner.h"
 #include "platform/strma/iStreamPrimitiveSupervisor.h"
@@ -59,6 +60,9 @@ class tTaskRun {
   // Static lines and board state: writes and reads back a scan at a time.
   u64 runLines(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
                tStatus2& status);
+  // The ring's reader: reads in whole scans, and lets the board convert a ring ahead of it.
+  u32 readRing(std::span<u32> samples, u32 timeoutMs, tStatus2& status);
+  void holdScansForRing();
   // Output tasks: puts the waveform out, waits for the end, and hands `sink` what the outputs saw.
   u64 runOutput(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
                 tStatus2& status);
@@ -69,6 +73,7 @@ class tTaskRun {
   std::vector<std::size_t> outputsBefore_;
   std::size_t wordsBefore_ = 0;
   std::unique_ptr<nRSLAY100::tTaskRunner> runner_;
+  std::unique_ptr<tMappedRingReader> ring_;
   std::string failedClass_;
   u64 samplesRead_ = 0;
   std::size_t eventsBefore_ = 0;  // events of earlier runs

@@ -109,6 +109,10 @@ enum tKey : u32 {
 // The subsystem's transfer modes.
 constexpr i32 kModeImmediate = 0, kModeInterrupt = 1, kModeImmediateDMA = 2, kModeDMA = 3;
 constexpr u32 kMaxStreamBytes = 64u << 20;
+// The tag of the immediate DMA transfer's client requests.
+constexpr u64 kRingTag = 0x52696E67;
+// The second trigger's code that makes each block of the immediate DMA ring a scan of the channel list.
+constexpr i32 kBlockPerScan = 31;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
                                 tTransfer::immediateDMA};
@@ -161,11 +165,13 @@ void addTransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::
       nACQRT100::tAIImmediateTransferSettings transfer;
       name(transfer.identifier, device, dma ? "AIImmediateDMATransfer" : "AIImmediateTransfer", status);
       transfer.readOption1 = 0;
+      if (dma) transfer.primitiveConfig = kRingTag;
       add(plan,
           dma ? "nACQRT100::tAIImmediateDMATransferSupervisor" : "nACQRT100::tAIImmediateTransferSupervisor",
           transfer, kTransfer, tControl::kNone, status);
-      plan.source = tDataSource::inputStream;
+      plan.source = dma ? tDataSource::mappedRing : tDataSource::inputStream;
       plan.sourceKey = kTransfer;
+      plan.ringTag = dma ? kRingTag : 0;
       break;
     }
   }
@@ -231,6 +237,10 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   timing.timing.sampleIntervalSecond = 2;
   timing.timing.convertFirst = 2;
   timing.timing.convertSecond = 2;
+  if (options.transfer == tTransfer::immediateDMA) {
+    timing.timing.blockPresent = 1;
+    timing.timing.block.words[7] = kBlockPerScan;
+  }
   add(plan, "nACQRT100::tBaseAITimingControllerSupervisor", timing, kTiming, tControl::kNone, status);
   addTransfer(plan, options, device, status);
   nACQRT100::tAISubsystemSettings subsystem;

@@ -37,6 +37,9 @@ struct tSupervisorSpec {
 enum class tDataSource : u8 {
   streamBuffer,  // an input buffer supervisor's stream
   inputStream,   // a supervisor that is an input stream itself
+  // The ring a DMA channel fills in a block the transfer maps into this process, asked for with the
+  // tag `ringTag`.
+  mappedRing,
   // Output: what the board's outputs saw. The host writes the waveform through the output stream of
   // the source supervisor, or the output buffer supervisor of the source key holds it.
   onDemandOutput,
@@ -57,6 +60,7 @@ struct tTaskPlan {
   std::vector<tSupervisorSpec> supervisors;
   tDataSource source = tDataSource::streamBuffer;
   u32 sourceKey = 0;
+  u64 ringTag = 0;
   u32 samplesPerScan = 0;
   u64 scans = 0;
   std::vector<std::string> columns;  // the CSV header, a name a sample of the scan

@@ -94,7 +94,7 @@ class AITask : public ::testing::Test {
     tStatus2 status;
     nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
     for (const char* name : {"AI_ADC", "AIDeviceFIFO", "AIScanningFrontEnd", "AITimingController",
-                             "AISubsystem", "AI_DMATransfer"}) {
+                             "AISubsystem", "AI_DMATransfer", "AIImmediateDMATransfer"}) {
       const nRSLAY100::tGeneralIdentifier identifier(bench_.deviceGUID(), name, 0, status);
       if (pool->reserveResource(&identifier, nullptr, status) == nullptr || status.isFatal()) return false;
       pool->releaseResource(&identifier, nullptr, status);
@@ -112,7 +112,7 @@ class AITask : public ::testing::Test {
 std::unique_ptr<nACQHOST::tLoadedModule> AITask::module_;
 
 TEST_F(AITask, EveryTransferGivesTheBoardsDataWithOneEndReportAgainWhenArmedAgainAndFreesThePool) {
-  for (const tTransfer transfer : {tTransfer::dma}) {
+  for (const tTransfer transfer : {tTransfer::dma, tTransfer::immediateDMA}) {
     SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
     const tTaskOptions run100k = options(transfer, 100000);
     tStatus2 status;
