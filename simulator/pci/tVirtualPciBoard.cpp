@@ -20,6 +20,8 @@ constexpr u32 kCounter0 = 0x1B8, kCounter1 = 0x1BA;
 constexpr u32 kChangeStatus1 = 0x240, kChangeStatus2 = 0x244, kChangeEnable = 0x248, kChangeDisable = 0x24C;
 constexpr u32 kChangeAck1 = 0x250, kChangeAck2 = 0x254;
 constexpr u32 kBrackets = 0x190;
+// The second analog-input status shows in bit 15 the end of an acquisition until it is acknowledged.
+constexpr u32 kAIStatus2 = 0x136, kAIStatus2EndBit = 0x8000;
 constexpr u32 kSummaryBit = 0x8000;
 
 struct tCauseRow {
@@ -232,6 +234,8 @@ u32 tVirtualPciBoard::readLocked(tSpaceId space, u32 offset, u32 width) {
   if (space != tSpaceId::controller) return value;
   if (width == 32 && offset == kChangeStatus1) return value | changeStatus_[0];
   if (width == 32 && offset == kChangeStatus2) return value | changeStatus_[1];
+  if (width == 16 && offset == kAIStatus2 && (standing_ & (u64(1) << static_cast<u32>(tCause::a6))) != 0)
+    return value | kAIStatus2EndBit;
   bool summary[3] = {false, false, false};
   for (u32 row = 0; row < kCauseCount; ++row) {
     if ((standing_ & (u64(1) << row)) == 0) continue;

@@ -392,8 +392,8 @@ TEST_F(AISubsystemAcquisitionTest, TheInterruptModeMovesACountedRunAndReportsIts
   tFIFOWriter writer(*subsystem.deviceFIFO());
   subsystem.interruptTransfer()->setWriter(&writer);
   subsystem.interruptTransfer()->prepare(status_);
-  // The controller has settled by the end of the acquisition.
-  board_.setReadValue(tSpaceId::controller, 0x136, 16, 0x8000);
+  // The end of the acquisition shows in the second status until it is acknowledged, so the end's
+  // wait for it is over at once (the manual clock never ends it).
   subsystem.commit(status_);
   subsystem.arm(status_);
   subsystem.start(status_);

@@ -79,6 +79,7 @@ TEST_F(tBoardTest, TheLineStaysRaisedWhileAnEnabledCauseStands) {
   board_.raiseCause(tCause::a6);
   EXPECT_FALSE(board_.isInterruptRaised());
   EXPECT_EQ(mmioRead16(at(0x104)), 0x0040u);  // shown, not enabled: no summary
+  EXPECT_EQ(mmioRead16(at(0x136)), 0x8000u) << "the end of the acquisition, also in the second status";
   mmioWrite16(at(0x192), 0x0001);
   EXPECT_EQ(mmioRead16(at(0x104)), 0x8040u);
   EXPECT_FALSE(board_.isInterruptRaised());  // group A is not enabled
@@ -89,6 +90,7 @@ TEST_F(tBoardTest, TheLineStaysRaisedWhileAnEnabledCauseStands) {
   mmioWrite16(at(0x104), 0x0100);
   EXPECT_FALSE(board_.isInterruptRaised());
   EXPECT_FALSE(board_.isCauseStanding(tCause::a6));
+  EXPECT_EQ(mmioRead16(at(0x136)), 0u);
 }
 
 TEST_F(tBoardTest, CausesOfEveryGroupFollowTheirOwnEnables) {
