@@ -14,6 +14,7 @@
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
+#include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/package/staticConstruction.h"
 
@@ -161,7 +162,34 @@ TEST_F(OrvikDriverTest, PopulateWritesTheRegisterDefaults) {
       sawBankClear = true;
   }
   EXPECT_TRUE(sawBankClear);
+  // The board's 16 inputs need no upper bank.
+  for (const nACQSIM::tAccess& access : board_.accessLog(nACQSIM::tSpaceId::controller))
+    EXPECT_FALSE(access.direction == nACQSIM::tDirection::write && access.offset == 0x263);
   destroy(driver);
+}
+
+TEST(OrvikDevice, MoreThan64InputsSelectTheUpperBankButOnTheTwoVariantsOfTheExemptModel) {
+  struct tCase {
+    const char* model;
+    u32 inputs;
+    bool upper;
+  };
+  const tCase cases[] = {
+      {"pxie", 80, true},    {"pci-80", 80, false}, {"pxi-80", 80, false}, {"pci-8", 80, true},
+      {"pci-800", 80, true}, {"pci", 64, false},    {"pci", 65, true},     {nullptr, 80, true},
+  };
+  for (const tCase& c : cases) {
+    const nACQRT100::tAIFrontEndDescription frontEnd{0, c.inputs, 0, 1, nACQRT100::tFrontEndCaps::d, 0};
+    nACQRT100::tAIDescription ai;
+    ai.frontEnd = &frontEnd;
+    nACQRT100::tOrvikBoardDescription board;
+    board.modelName = c.model;
+    board.analogInput = &ai;
+    EXPECT_EQ(nACQRT100::selectsUpperChannelBank(board), c.upper)
+        << (c.model ? c.model : "no name") << c.inputs;
+  }
+  EXPECT_TRUE(nACQRT100::selectsUpperChannelBank(*nACQRT100::findOrvikBoard(nACQRT100::nProductId::kPxie)));
+  EXPECT_FALSE(nACQRT100::selectsUpperChannelBank(nACQRT100::tOrvikBoardDescription{}));
 }
 
 TEST_F(OrvikDriverTest, AttachFailures) {

@@ -1,5 +1,9 @@
 #include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "platform/ertrc/newObject.h"
 #include "platform/ertrc/statusCodes.h"
 #include "source/firmware/kerrin/Global_Class.h"
@@ -30,6 +34,9 @@ constexpr tZarvoMap::tField kChannelBankRegister = wholeRegister(168);
 constexpr tZarvoMap::tField kDACRegisters[] = {wholeRegister(169), wholeRegister(170), wholeRegister(171),
                                                wholeRegister(172)};
 constexpr u32 kChannelBankThreshold = 64;
+// The PCI and PXI variants of the 80-channel model that reaches all its inputs with the upper bank
+// left deselected, named as their rows are.
+constexpr std::string_view kLowerBankModels[] = {"pci-80", "pxi-80"};
 // The analog-output timing controller's context flag: clear, so that its supervisor registers the
 // task's done and error events itself.
 constexpr u32 kAOEventsByTask = 0;
@@ -55,6 +62,15 @@ void writeDefault(tZarvo& map, tZarvoMap::tField field, u32 value, tStatus2& sta
 }
 
 }  // namespace
+
+bool selectsUpperChannelBank(const tOrvikBoardDescription& board) {
+  const tAIDescription* ai = board.analogInput;
+  if (ai == nullptr || ai->frontEnd == nullptr || ai->frontEnd->channelCount <= kChannelBankThreshold)
+    return false;
+  if (board.modelName == nullptr) return true;
+  return std::find(std::begin(kLowerBankModels), std::end(kLowerBankModels), board.modelName) ==
+         std::end(kLowerBankModels);
+}
 
 tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
                            nVNTLB100::iMessageDispatcher* dispatcher, const u32* requiredFirmwareVersion,
@@ -315,10 +331,7 @@ void tOrvikDevice::writeRegisterDefaults(tStatus2& status) {
   if (board_->analogOutput != nullptr && board_->analogOutput->dacKind != 0) {
     for (const tZarvoMap::tField field : kDACRegisters) writeDefault(map, field, 0, status);
   }
-  const tAIDescription* ai = board_->analogInput;
-  // No row of the table is one of the 80-channel models that keep the lower bank.
-  if (ai != nullptr && ai->frontEnd != nullptr && ai->frontEnd->channelCount > kChannelBankThreshold)
-    writeDefault(map, kChannelBankRegister, 1, status);
+  if (selectsUpperChannelBank(*board_)) writeDefault(map, kChannelBankRegister, 1, status);
 }
 
 }  // namespace nACQRT100

@@ -39,6 +39,10 @@ struct tOrvikAIPrimitives {
   nOBMOD100::tObject* waitForNextSampleClock = nullptr;
 };
 
+// Whether a register-level device selects the upper bank of its analog inputs (register 0x263) when
+// it starts: one of more than 64 inputs does, but for the two variants of one 80-channel model.
+bool selectsUpperChannelBank(const tOrvikBoardDescription& board);
+
 class tOrvikDevice final : public nKOSVA::tAllocated {
  public:
   // Finds the device by number and its row by the device's product id (none: -223747) and builds
