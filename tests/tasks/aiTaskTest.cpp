@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
@@ -171,39 +172,53 @@ TEST_F(AITask, AnOverflowInMidRunEndsItWithTheErrorOnceAndTheNextRunIsWhole) {
 // task does not start, and nothing it set up stays behind: no interrupt handler, no worker thread,
 // no DMA channel selected for analog input, no reservation.
 TEST_F(AITask, AFailureAtEachStepOfStartingLeavesNoHandlerThreadOrDMASelectionBehind) {
-  const tTaskOptions run = options(tTransfer::dma, 100);
-  const u32 handlers = bench_.interruptConnections();
-  const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
-  for (u64 n = 1;; ++n) {
-    tStatus2 status;
-    tTaskRun task(task_, run, bench_, status);
-    ASSERT_EQ(status.getCode(), 0);
-    nKOSVA::tAllocationControl::failNth(n);
-    task.start(status);
-    nKOSVA::tAllocationControl::reset();
-    if (status.isNotFatal()) {
-      EXPECT_EQ(readAll(task, run).scans, 100u) << "after " << n - 1 << " refusals";
-      break;
+  for (const tTransfer transfer : {tTransfer::dma, tTransfer::immediateDMA}) {
+    SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
+    const tTaskOptions run = options(transfer, 100);
+    const u32 handlers = bench_.interruptConnections();
+    const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
+    for (u64 n = 1;; ++n) {
+      tStatus2 status;
+      tTaskRun task(task_, run, bench_, status);
+      ASSERT_EQ(status.getCode(), 0);
+      nKOSVA::tAllocationControl::failNth(n);
+      task.start(status);
+      nKOSVA::tAllocationControl::reset();
+      if (status.isNotFatal()) {
+        EXPECT_EQ(readAll(task, run).scans, 100u) << "after " << n - 1 << " refusals";
+        break;
+      }
+      ASSERT_EQ(status.getCode(), -50352) << n;
+      EXPECT_EQ(bench_.interruptConnections(), handlers) << n;
+      EXPECT_EQ(nKOSVA::tThreadControllerFactory::liveCount(), threads) << n;
+      EXPECT_EQ(bench_.board().written(tSpaceId::controller, kDMASelect, 8), 0u) << n;
+      ASSERT_TRUE(poolIsFree()) << n;
     }
-    ASSERT_EQ(status.getCode(), -50352) << n;
-    EXPECT_EQ(bench_.interruptConnections(), handlers) << n;
-    EXPECT_EQ(nKOSVA::tThreadControllerFactory::liveCount(), threads) << n;
-    EXPECT_EQ(bench_.board().written(tSpaceId::controller, kDMASelect, 8), 0u) << n;
-    ASSERT_TRUE(poolIsFree()) << n;
   }
 }
 
 TEST_F(AITask, MovingTheSamplesAllocatesNothing) {
-  const tTaskOptions run = options(tTransfer::dma, 20000);
-  tStatus2 status;
-  tTaskRun task(task_, run, bench_, status);
-  task.start(status);
-  ASSERT_EQ(status.getCode(), 0);
-  const u64 before = nKOSVA::tAllocationControl::attempts();
-  const tReading reading = readAll(task, run);
-  EXPECT_EQ(nKOSVA::tAllocationControl::attempts(), before);
-  EXPECT_EQ(reading.scans, 20000u);
-  EXPECT_EQ(reading.outcome, 0);
+  for (const tTransfer transfer : {tTransfer::dma, tTransfer::immediateDMA}) {
+    SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
+    const tTaskOptions run = options(transfer, 20000);
+    tStatus2 status;
+    tTaskRun task(task_, run, bench_, status);
+    task.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    const u64 before = nKOSVA::tAllocationControl::attempts();
+    // The framework's record of the end report is its own. The immediate DMA transfer can report its
+    // end while the host still reads the last ring of samples; until the host is more than a FIFO
+    // from the end, the board, held a ring ahead, cannot have ended.
+    const u64 until = transfer == tTransfer::dma ? run.samples : run.samples - bench_.kind().fifoSamples;
+    std::optional<u64> atUntil;
+    const tReading reading = readAll(task, run, [&](u64 scans) {
+      if (!atUntil && scans >= until) atUntil = nKOSVA::tAllocationControl::attempts();
+    });
+    ASSERT_TRUE(atUntil.has_value());
+    EXPECT_EQ(*atUntil, before);
+    EXPECT_EQ(reading.scans, 20000u);
+    EXPECT_EQ(reading.outcome, 0);
+  }
 }
 
 }  // namespace
