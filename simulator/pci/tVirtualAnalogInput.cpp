@@ -31,6 +31,9 @@ void tVirtualAnalogInput::writeRegister(tSpaceId space, u32 offset, u32 width, u
     if (offset == kFIFOClear && width == 16 && (value & 1) != 0) fifo_.clear();
     if (offset == kScanListClear && width == 16 && (value & 1) != 0) scanList_.clear();
     if (offset == kScanListEntry && width == 16) scanList_.push_back(u16(value));
+    if (offset == kDataCondition && width == 16) dataCondition_ = (value >> 6) & 3;
+    if (offset == kEnablesA && width == 16) enablesA_ = value;
+    if (offset == kGroupEnables && width == 16) groupEnables_ = value;
     // The scan count is a load register: each arm counts from it again.
     if (offset == kScanCount && width == 32) {
       counted_ = true;
@@ -65,10 +68,26 @@ u32 tVirtualAnalogInput::flagsLocked() const {
   return flags;
 }
 
+bool tVirtualAnalogInput::requestsLocked() const {
+  switch (dataCondition_) {
+    case 1:
+      return fifo_.size() * 2 >= capacity_;
+    case 2:
+      return fifo_.size() >= capacity_;
+    default:
+      return !fifo_.empty();
+  }
+}
+
 u32 tVirtualAnalogInput::statusBits(tSpaceId space, u32 offset, u32 width) {
   if (space != tSpaceId::controller || offset != kStatus || width != 16) return 0;
   std::lock_guard guard(lock_);
-  return flagsLocked();
+  return flagsLocked() | (requestsLocked() && requestEnabledLocked() ? kSummaryBit : 0);
+}
+
+bool tVirtualAnalogInput::isRaised() {
+  std::lock_guard guard(lock_);
+  return requestsLocked() && requestEnabledLocked() && groupGatedLocked();
 }
 
 tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked() {
@@ -95,12 +114,10 @@ tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked() {
 
 void tVirtualAnalogInput::advance(tVirtualPciBoard& board, u64) {
   tScanOutcome cause = tScanOutcome::none;
-  bool data = false;
   bool ended = false;
   {
     std::lock_guard guard(lock_);
     cause = convertLocked();
-    data = !fifo_.empty();
     ended = std::exchange(ended_, false);
   }
   if (cause == tScanOutcome::sampleClock || cause == tScanOutcome::overflow) {
@@ -110,8 +127,9 @@ void tVirtualAnalogInput::advance(tVirtualPciBoard& board, u64) {
   if (ended) board.raiseCause(tCause::a6);
   if (cause == tScanOutcome::overflow) board.raiseCause(tCause::a10);
   if (cause == tScanOutcome::adcError) board.raiseCause(tCause::a11);
-  if (data) board.raiseCause(tCause::a7);
   dma_.pump();
+  // The data request may have risen; the reads that take it down need no word, the line asks again.
+  if (cause != tScanOutcome::none) board.levelChanged();
 }
 
 u32 tVirtualAnalogInput::pull(u32* elements, u32 count) {

@@ -9,7 +9,10 @@
 // converted anyway, the FIFO overflows and its samples are lost. Once a scan count is loaded, every
 // armed acquisition is counted and ends after that many scans. Each scan raises the scan-start and
 // sample-clock causes (status bits 5 and 4), the end of a counted acquisition bit 6, an overflow bit 10 and
-// an ADC error bit 11; data in the FIFO raise bit 7.
+// an ADC error bit 11. The FIFO's data request stands while the FIFO meets the data condition that
+// bits 6-7 of 0x1AE select (0 and 3 not empty, 1 half full, 2 full) and falls as soon as reads take it
+// below; the FIFO flags in bits 12-14 show it, and once enabled (0x0080 of 0x192, group A in 0x176)
+// it raises the summary bit and the board's interrupt.
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -30,6 +33,9 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   static constexpr u32 kTimingStart = 0x108;    // 16-bit write: 1 or 4 start the armed engine
   static constexpr u32 kScanCount = 0x124;      // 32-bit write: scans of a counted run, less one
   static constexpr u32 kDMASelect = 0x009;      // 8-bit write: bits 0-3 choose the DMA channel
+  static constexpr u32 kDataCondition = 0x1AE;  // 16-bit write: bits 6-7 select the data request
+  static constexpr u32 kEnablesA = 0x192, kGroupEnables = 0x176;
+  static constexpr u32 kDataRequestEnable = 0x0080, kGroupAEnable = 0x0800, kSummaryBit = 1u << 15;
   static constexpr u32 kOverflowBit = 1u << 10;
   static constexpr u32 kEmptyBit = 1u << 12, kHalfFullBit = 1u << 13, kFullBit = 1u << 14;
   static constexpr u32 kArmBits = 0x0440, kOnDemandBit = 0x0001, kHaltBit = 0x2000;
@@ -62,7 +68,7 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
 
   bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
-  bool isRaised() override { return false; }
+  bool isRaised() override;
   u32 statusBits(tSpaceId space, u32 offset, u32 width) override;
   void advance(tVirtualPciBoard& board, u64 tick) override;
   u32 pull(u32* elements, u32 count) override;
@@ -72,6 +78,10 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   // Called with lock_ held; answers the cause the scan raises.
   tScanOutcome convertLocked();
   u32 flagsLocked() const;
+  bool requestsLocked() const;
+  // The enable shows the request in the summary bit; the group's gate lets it reach the line.
+  bool requestEnabledLocked() const { return (enablesA_ & kDataRequestEnable) != 0; }
+  bool groupGatedLocked() const { return (groupEnables_ & kGroupAEnable) != 0; }
 
   tVirtualDmaEngine& dma_;
   const u32 capacity_;
@@ -91,6 +101,9 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   bool overflowNext_ = false;
   u64 holdAt_ = kNoHold;
   i32 dmaChannel_ = -1;
+  u32 dataCondition_ = 0;
+  u32 enablesA_ = 0;
+  u32 groupEnables_ = 0;
   tBoardMembership membership_;
 };
 

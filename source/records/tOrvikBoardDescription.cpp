@@ -31,18 +31,20 @@ constexpr tAIFIFODescription kFIFO4095{4095, 4, 1};
 constexpr tAIFIFODescription kFIFO2047{2047, 4, 1};
 constexpr tAIFIFODescription kUSBFIFO{1023, 2, 2};
 
+// The interrupt transfer steps one FIFO sample at a time: it learns only that the FIFO is not empty,
+// and a read of an empty FIFO answers no sample.
 constexpr tAIDescription kAIPci{
-    3, 64, 8, 2, 0, 1, 1, 4, 0, &kTriggerTwoInputs, &kBusTransfers, &kFrontEnd16, &kBusTiming, &kFIFO4095};
+    3, 64, 8, 2, 0, 1, 1, 1, 0, &kTriggerTwoInputs, &kBusTransfers, &kFrontEnd16, &kBusTiming, &kFIFO4095};
 constexpr tAIDescription kAIPxi{
-    3, 64, 16, 2, 0, 1, 1, 4, 0, &kTriggerTwoInputs, &kBusTransfers, &kFrontEnd32, &kBusTiming, &kFIFO4095};
+    3, 64, 16, 2, 0, 1, 1, 1, 0, &kTriggerTwoInputs, &kBusTransfers, &kFrontEnd32, &kBusTiming, &kFIFO4095};
 constexpr tAIDescription kAIPcie{
-    1, 64, 8, 2, 1, 1, 0, 4, 0, &kTriggerOneInput, &kBusTransfers, &kFrontEnd16A, &kBusTiming, &kFIFO2047};
+    1, 64, 8, 2, 1, 1, 0, 1, 0, &kTriggerOneInput, &kBusTransfers, &kFrontEnd16A, &kBusTiming, &kFIFO2047};
 constexpr tAIDescription kAI80{
-    3, 65, 40, 2, 0, 1, 1, 4, 0, &kTriggerTwoInputs, &kBusTransfers, &kFrontEnd80, &kBusTiming, &kFIFO4095};
+    3, 65, 40, 2, 0, 1, 1, 1, 0, &kTriggerTwoInputs, &kBusTransfers, &kFrontEnd80, &kBusTiming, &kFIFO4095};
 constexpr tAIDescription kAI37Pin{
-    1, 64, 4, 2, 0, 1, 0, 4, 0, nullptr, &kBusTransfers, &kFrontEnd8C, &kBusTiming, &kFIFO2047};
+    1, 64, 4, 2, 0, 1, 0, 1, 0, nullptr, &kBusTransfers, &kFrontEnd8C, &kBusTiming, &kFIFO2047};
 constexpr tAIDescription kAI37PinTriggered{
-    1, 64, 4, 2, 0, 1, 0, 4, 0, &kTriggerOneInput, &kBusTransfers, &kFrontEnd8C, &kBusTiming, &kFIFO2047};
+    1, 64, 4, 2, 0, 1, 0, 1, 0, &kTriggerOneInput, &kBusTransfers, &kFrontEnd8C, &kBusTiming, &kFIFO2047};
 constexpr tAIDescription kAIUSB{
     1, 64, 4, 1, 0, 0, 0, 1, 0, &kTriggerUSB, &kUSBTransfers, &kFrontEndUSB, &kUSBTiming, &kUSBFIFO};
 constexpr tAIDescription kAIUSBIsolated{

@@ -87,7 +87,7 @@ struct tAIDescription {
   u32 fifoModeSelector = 0;   // 0: FIFO mode 2, 1: mode 3, else mode 0
   u32 fifoFlag = 0;
   u32 resetConverterAtStart = 0;
-  u32 transferGranule = 0;  // samples per interrupt transfer step
+  u32 transferGranule = 0;  // FIFO samples per interrupt transfer step
   u32 frontEndVariant = 0;  // USB front ends
   const tAnalogTriggerDescription* analogTrigger = nullptr;
   const tAITransferFlags* transfers = nullptr;

@@ -281,7 +281,8 @@ class AISubsystemAcquisitionTest : public nACQTEST::tZarvoBoard {
     ai_.frontEnd = &frontEnd_;
     ai_.timing = &timing_;
     ai_.fifo = &fifo_;
-    ai_.transferGranule = 2;
+    // One FIFO sample a step, as on the boards: the data interrupt moves scans while they come.
+    ai_.transferGranule = 1;
     subsystem_.emplace(&ai_, *resources_, nullptr, status_);
   }
   // The transfer mode, the timing record, and channels 2, 0 and 5, each record naming its channel by

@@ -459,18 +459,16 @@ TEST_F(AITransferSupervisorsTest, AnInterruptTaskStreamsEveryScanThroughTheFIFOS
   EXPECT_EQ(supervisor.getWriter()->getSource().getFIFO(), &fifo_);
   armAround(interrupt_, status);
   ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  // The FIFO's data interrupt moves the scans as they come, a FIFO sample of 4 bytes a step; then
+  // the end of the acquisition, which finds nothing left.
+  const u64 allocations = nKOSVA::tAllocationControl::attempts();
   startAcquisition(20);
   board_.step(30);
-  // The writer counts FIFO samples, of 4 bytes each here, as the transfer asks for them.
-  tStatus2 interruptStatus;
-  EXPECT_EQ(supervisor.getWriter()->writeFromSource(5, interruptStatus), 5u);
-  EXPECT_EQ(buffer().getTotalWritten(), 20u);
-  // The FIFO's data interrupt, then the end of the acquisition, which drains what is left.
-  const u64 allocations = nKOSVA::tAllocationControl::attempts();
-  EXPECT_EQ(interrupt_.dataListener()->handleInterrupt(&fifo_, interruptStatus), 1u);
-  EXPECT_EQ(nKOSVA::tAllocationControl::attempts(), allocations) << "moving samples allocates nothing";
-  EXPECT_TRUE(interruptStatus.isSuccess()) << interruptStatus.getCode();
+  for (int i = 0; i < 10000 && buffer().getTotalWritten() < 20u * kChannelCount * 4; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(buffer().getTotalWritten(), 20u * kChannelCount * 4);
+  EXPECT_EQ(nKOSVA::tAllocationControl::attempts(), allocations) << "moving samples allocates nothing";
+  EXPECT_FALSE(buffer().isFinished());
   timing_.endAcquisition();
   ASSERT_TRUE(finished());
   EXPECT_EQ(buffer().getOutcome().getCode(), 0);

@@ -100,6 +100,46 @@ TEST_F(VirtualAnalogInput, AnADCErrorStopsTheRunWithItsFlag) {
   EXPECT_NE(read(tInput::kStatus, 16) & 0x0800, 0u);
 }
 
+// The FIFO's data request follows the FIFO against the condition selected in bits 6-7 of 0x1AE: it
+// stands while the condition holds, shows in the summary bit once enabled, reaches the line only
+// through the group's gate, and falls with the read that takes the FIFO below the condition.
+TEST_F(VirtualAnalogInput, TheDataRequestStandsWhileTheFIFOMeetsItsConditionAndFallsWithTheReads) {
+  struct tCase {
+    u32 condition;    // bits 6-7 of 0x1AE
+    u32 readsToFall;  // of the 6 samples two scans leave in the FIFO of 8
+  };
+  const tCase cases[] = {{0, 6}, {3, 6}, {1, 3}};
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(test.condition);
+    write(tInput::kFIFOClear, 16, 1);
+    write(tInput::kDataCondition, 16, test.condition << 6);
+    write(tInput::kEnablesA, 16, 0);
+    write(tInput::kGroupEnables, 16, 0);
+    program(2);
+    write(tInput::kTimingStart, 16, 1);
+    board_.step(3);
+    EXPECT_EQ(read(tInput::kStatus, 16) & tInput::kSummaryBit, 0u) << "not enabled";
+    write(tInput::kEnablesA, 16, 0x0080);
+    EXPECT_EQ(read(tInput::kStatus, 16) & tInput::kSummaryBit, tInput::kSummaryBit);
+    EXPECT_FALSE(board_.isInterruptRaised()) << "group A is not gated";
+    write(tInput::kGroupEnables, 16, 0x0800);
+    EXPECT_TRUE(board_.isInterruptRaised());
+    for (u32 n = 1; n < test.readsToFall; ++n) read(tInput::kFIFOData, 32);
+    EXPECT_TRUE(board_.isInterruptRaised()) << "one read before it falls";
+    read(tInput::kFIFOData, 32);
+    EXPECT_FALSE(board_.isInterruptRaised());
+    EXPECT_EQ(read(tInput::kStatus, 16) & tInput::kSummaryBit, 0u);
+  }
+  // Full asks for the whole FIFO, which two scans of three do not fill.
+  write(tInput::kFIFOClear, 16, 1);
+  write(tInput::kDataCondition, 16, 2u << 6);
+  program(2);
+  write(tInput::kTimingStart, 16, 1);
+  board_.step(3);
+  EXPECT_FALSE(board_.isInterruptRaised());
+  EXPECT_FALSE(board_.isCauseStanding(tCause::a7)) << "data raise no cause of another source";
+}
+
 TEST_F(VirtualAnalogInput, TheSelectedDMAChannelDrainsTheFIFOIntoHostMemory) {
   nKOSVA::tMemBlockReferenceBase block, descriptor;
   i32 status = 0;

@@ -95,7 +95,8 @@ class AITask : public ::testing::Test {
     tStatus2 status;
     nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
     for (const char* name : {"AI_ADC", "AIDeviceFIFO", "AIScanningFrontEnd", "AITimingController",
-                             "AISubsystem", "AI_DMATransfer", "AIImmediateDMATransfer"}) {
+                             "AISubsystem", "AI_DMATransfer", "AIInterruptTransfer", "AIImmediateTransfer",
+                             "AIImmediateDMATransfer"}) {
       const nRSLAY100::tGeneralIdentifier identifier(bench_.deviceGUID(), name, 0, status);
       if (pool->reserveResource(&identifier, nullptr, status) == nullptr || status.isFatal()) return false;
       pool->releaseResource(&identifier, nullptr, status);
@@ -113,7 +114,7 @@ class AITask : public ::testing::Test {
 std::unique_ptr<nACQHOST::tLoadedModule> AITask::module_;
 
 TEST_F(AITask, EveryTransferGivesTheBoardsDataWithOneEndReportAgainWhenArmedAgainAndFreesThePool) {
-  for (const tTransfer transfer : {tTransfer::dma, tTransfer::immediateDMA}) {
+  for (const tTransfer transfer : {tTransfer::dma, tTransfer::interrupt, tTransfer::immediateDMA}) {
     SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
     const tTaskOptions run100k = options(transfer, 100000);
     tStatus2 status;
@@ -142,37 +143,40 @@ TEST_F(AITask, EveryTransferGivesTheBoardsDataWithOneEndReportAgainWhenArmedAgai
 }
 
 TEST_F(AITask, AnOverflowInMidRunEndsItWithTheErrorOnceAndTheNextRunIsWhole) {
-  const tTaskOptions run = options(tTransfer::dma, 20000);
-  tStatus2 status;
-  tTaskRun task(task_, run, bench_, status);
-  task.start(status);
-  ASSERT_EQ(status.getCode(), 0);
-  bool injected = false;
-  const tReading lossy = readAll(task, run, [&](u64 scans) {
-    if (scans < 5000 || std::exchange(injected, true)) return;
-    bench_.analogInput().injectOverflow();
-  });
-  EXPECT_TRUE(injected);
-  EXPECT_EQ(lossy.outcome, -200010);
-  EXPECT_LT(lossy.scans, 20000u);
-  EXPECT_TRUE(lossy.ordered) << "whole scans of the channel list, in the board's order";
-  EXPECT_EQ(task.endReports(), 1u);
+  for (const tTransfer transfer : {tTransfer::dma, tTransfer::interrupt}) {
+    SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
+    const tTaskOptions run = options(transfer, 20000);
+    tStatus2 status;
+    tTaskRun task(task_, run, bench_, status);
+    task.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    bool injected = false;
+    const tReading lossy = readAll(task, run, [&](u64 scans) {
+      if (scans < 5000 || std::exchange(injected, true)) return;
+      bench_.analogInput().injectOverflow();
+    });
+    EXPECT_TRUE(injected);
+    EXPECT_EQ(lossy.outcome, -200010);
+    EXPECT_LT(lossy.scans, 20000u);
+    EXPECT_TRUE(lossy.ordered) << "whole scans of the channel list, in the board's order";
+    EXPECT_EQ(task.endReports(), 1u);
 
-  // Stopping a counted run before its count warns.
-  task.rearm(status);
-  ASSERT_TRUE(status.isNotFatal()) << status.getCode();
-  const tReading whole = readAll(task, run);
-  EXPECT_EQ(whole.outcome, 0);
-  EXPECT_EQ(whole.scans, 20000u);
-  EXPECT_EQ(whole.wrong, 0u);
-  EXPECT_EQ(task.endReports(), 1u);
+    // Stopping a counted run before its count warns.
+    task.rearm(status);
+    ASSERT_TRUE(status.isNotFatal()) << status.getCode();
+    const tReading whole = readAll(task, run);
+    EXPECT_EQ(whole.outcome, 0);
+    EXPECT_EQ(whole.scans, 20000u);
+    EXPECT_EQ(whole.wrong, 0u);
+    EXPECT_EQ(task.endReports(), 1u);
+  }
 }
 
 // Every allocation that starting the task makes, commit and arm among them, is refused in turn: the
 // task does not start, and nothing it set up stays behind: no interrupt handler, no worker thread,
 // no DMA channel selected for analog input, no reservation.
 TEST_F(AITask, AFailureAtEachStepOfStartingLeavesNoHandlerThreadOrDMASelectionBehind) {
-  for (const tTransfer transfer : {tTransfer::dma, tTransfer::immediateDMA}) {
+  for (const tTransfer transfer : {tTransfer::dma, tTransfer::interrupt, tTransfer::immediateDMA}) {
     SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
     const tTaskOptions run = options(transfer, 100);
     const u32 handlers = bench_.interruptConnections();
@@ -198,7 +202,7 @@ TEST_F(AITask, AFailureAtEachStepOfStartingLeavesNoHandlerThreadOrDMASelectionBe
 }
 
 TEST_F(AITask, MovingTheSamplesAllocatesNothing) {
-  for (const tTransfer transfer : {tTransfer::dma, tTransfer::immediateDMA}) {
+  for (const tTransfer transfer : {tTransfer::dma, tTransfer::interrupt, tTransfer::immediateDMA}) {
     SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
     const tTaskOptions run = options(transfer, 20000);
     tStatus2 status;
@@ -209,7 +213,7 @@ TEST_F(AITask, MovingTheSamplesAllocatesNothing) {
     // The framework's record of the end report is its own. The immediate DMA transfer can report its
     // end while the host still reads the last ring of samples; until the host is more than a FIFO
     // from the end, the board, held a ring ahead, cannot have ended.
-    const u64 until = transfer == tTransfer::dma ? run.samples : run.samples - bench_.kind().fifoSamples;
+    const u64 until = transfer != tTransfer::immediateDMA ? run.samples : run.samples - bench_.kind().fifoSamples;
     std::optional<u64> atUntil;
     const tReading reading = readAll(task, run, [&](u64 scans) {
       if (!atUntil && scans >= until) atUntil = nKOSVA::tAllocationControl::attempts();
