@@ -9,6 +9,8 @@
 #include "platform/strma/tOutputBufferSupervisor.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace nACQHOST {
@@ -287,6 +289,8 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
   constexpr u32 kChunk = 4096;
   constexpr u32 kWaitMs = 100;
   constexpr u32 kStallMs = 10000;
+  // An immediate read that runs out of time leaves its scan begun: it waits as long as a stall.
+  const u32 waitMs = plan_.source == tDataSource::inputStream ? kStallMs : kWaitMs;
   u32 waited = 0;
   const u32 width = std::max<u32>(plan_.samplesPerScan, 1);
   std::vector<u32> samples(kChunk - kChunk % width + width);
@@ -298,14 +302,14 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
       break;
     }
     tStatus2 wait;
-    const u32 got = read(std::span(samples).subspan(held), kWaitMs, wait);
+    const u32 got = read(std::span(samples).subspan(held), waitMs, wait);
     // A programmed read times out as its primitive does, and keeps what it read before.
     const bool timedOut =
         wait.getCode() == nERTRC100::kStatusTimeout ||
         (plan_.source == tDataSource::inputStream && wait.getCode() == nERTRC100::kStatusNoSampleClock);
     if (timedOut && got == 0) {
       // A run that neither moves nor ends gives up, rather than hang its reader.
-      if ((waited += kWaitMs) >= kStallMs) status.raise(nERTRC100::kStatusTimeout);
+      if ((waited += waitMs) >= kStallMs) status.raise(nERTRC100::kStatusTimeout);
       continue;
     }
     waited = 0;
@@ -318,6 +322,14 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
               samples.begin());
     held -= whole;
     if (got == 0) break;
+  }
+  // An immediate run has ended when the board's end of acquisition was reported, which may come
+  // after its last scan was read.
+  for (waited = 0; plan_.source == tDataSource::inputStream && status.isNotFatal() && endReports() == 0;
+       ++waited) {
+    if (cancel) status.raise(nERTRC100::kStatusRequestCancelled);
+    if (waited >= kStallMs) status.raise(nERTRC100::kStatusTimeout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return scans;
 }

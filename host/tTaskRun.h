@@ -33,9 +33,9 @@ class tTaskRun {
   // run has ended and everything was read, with the run's outcome in `status`; 0 and -50400 when the
   // wait ran out.
   u32 read(std::span<u32> samples, u32 timeoutMs, tStatus2& status);
-  // Reads until the run ends, handing `sink` the samples as they come, in whole scans; a set `cancel`
-  // ends the reading early with -50405, and ten seconds without data or end with -50400. Answers the
-  // scans read; the run's outcome is in `status`.
+  // Reads until the run ends, handing `sink` the samples as they come, in whole scans; an immediate
+  // run also waits for its end report. A set `cancel` ends the reading early with -50405, and ten
+  // seconds without data or end with -50400. Answers the scans read; the run's outcome is in `status`.
   u64 readAll(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
               tStatus2& status);
   // Asks every supervisor to cancel what it is doing; any thread.

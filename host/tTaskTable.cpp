@@ -111,8 +111,12 @@ constexpr i32 kModeImmediate = 0, kModeInterrupt = 1, kModeImmediateDMA = 2, kMo
 constexpr u32 kMaxStreamBytes = 64u << 20;
 // The tag of the immediate DMA transfer's client requests.
 constexpr u64 kRingTag = 0x52696E67;
-// The second trigger's code that makes each block of the immediate DMA ring a scan of the channel list.
+// The trigger-block word that shapes the immediate transfers: for the immediate DMA ring, the code that
+// makes each block a scan of the channel list; for the immediate read's plan, entries that end at each
+// marked channel record.
+constexpr u32 kPlanWord = 7;
 constexpr i32 kBlockPerScan = 31;
+constexpr i32 kPlanByMarkedRecords = 19;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
                                 tTransfer::immediateDMA};
@@ -220,10 +224,13 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   add(plan, "nACQRT100::tBaseAIDeviceFIFOSupervisor", fifo, kFIFO, tControl::kNone, status);
   nACQRT100::tAIScanningFrontEndSettings frontEnd;
   name(frontEnd.identifier, device, "AIScanningFrontEnd", status);
-  for (const u32 channel : options.channels) {
+  // The immediate read takes a scan an entry of its plan: the last channel of the list ends the scan.
+  const bool scanEntries = options.transfer == tTransfer::immediate;
+  for (std::size_t i = 0; i < options.channels.size(); ++i) {
     nACQRT100::tAIChannelRecord record;
     // The input code names the channel; the terminal code 0 keeps the front end's configuration.
-    record.inputCode = i32(channel);
+    record.inputCode = i32(options.channels[i]);
+    record.flags = scanEntries && i + 1 == options.channels.size() ? 1 : 0;
     if (!frontEnd.channelList.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
   }
   add(plan, "nACQRT100::tBaseAIScanningFrontEndSupervisor", frontEnd, kFrontEnd, tControl::kNone, status);
@@ -239,7 +246,10 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   timing.timing.convertSecond = 2;
   if (options.transfer == tTransfer::immediateDMA) {
     timing.timing.blockPresent = 1;
-    timing.timing.block.words[7] = kBlockPerScan;
+    timing.timing.block.words[kPlanWord] = kBlockPerScan;
+  } else if (scanEntries) {
+    timing.timing.blockPresent = 1;
+    timing.timing.block.words[kPlanWord] = kPlanByMarkedRecords;
   }
   add(plan, "nACQRT100::tBaseAITimingControllerSupervisor", timing, kTiming, tControl::kNone, status);
   addTransfer(plan, options, device, status);

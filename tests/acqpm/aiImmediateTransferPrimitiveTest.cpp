@@ -282,7 +282,7 @@ TEST_F(tImmediateTest, ADrainKeepsTheNewestSamplesAndComparesSamplesWithTheFIFOS
 }
 
 TEST_F(tImmediateTest, ARetriggeredAcquisitionFinishesAfterItsScansAndThenRefusesReads) {
-  // Three scans counted, of which the threshold of 1 is not read.
+  // Three entries counted; the FIFO holds more, which a finished run does not read.
   configureTiming(3, 0, 2, 3);
   immediate_.disableReadOption1(status_);
   attachCommitArm(tBaseAIImmediateTransferPrimitive::kKindNoWait);
@@ -291,7 +291,7 @@ TEST_F(tImmediateTest, ARetriggeredAcquisitionFinishesAfterItsScansAndThenRefuse
   EXPECT_EQ(immediate_.read(buffer, 6, status_, bytes, 0xFFFFFFFF, 3), 0u);
   EXPECT_EQ(immediate_.scansRead(), 0u);
   runScans(0, 2);
-  EXPECT_EQ(immediate_.read(buffer, 6, status_, bytes, 0xFFFFFFFF, 3), 2u) << "finished after two";
+  EXPECT_EQ(immediate_.read(buffer, 6, status_, bytes, 0xFFFFFFFF, 3), 3u) << "finished after three";
   EXPECT_TRUE(status_.isSuccess());
   EXPECT_EQ(immediate_.read(buffer, 1, status_, bytes, 0xFFFFFFFF, 3), 0u);
   EXPECT_EQ(status_.getCode(), -200278);

@@ -114,7 +114,8 @@ class AITask : public ::testing::Test {
 std::unique_ptr<nACQHOST::tLoadedModule> AITask::module_;
 
 TEST_F(AITask, EveryTransferGivesTheBoardsDataWithOneEndReportAgainWhenArmedAgainAndFreesThePool) {
-  for (const tTransfer transfer : {tTransfer::dma, tTransfer::interrupt, tTransfer::immediateDMA}) {
+  for (const tTransfer transfer :
+       {tTransfer::dma, tTransfer::interrupt, tTransfer::immediate, tTransfer::immediateDMA}) {
     SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
     const tTaskOptions run100k = options(transfer, 100000);
     tStatus2 status;

@@ -257,7 +257,6 @@ tBaseAIImmediateTransferPrimitive::tBaseAIImmediateTransferPrimitive(
     if (fifoDescription->readFallback != 0 && fifoDescription->sampleFormat >= fifoDescription->readFallback)
       extraWindow_ = fifoDescription->sampleFormat / fifoDescription->readFallback - 1;
   }
-  threshold_ = ai != nullptr ? ai->countingThreshold : 0;
 }
 
 tBaseAIImmediateTransferPrimitive::~tBaseAIImmediateTransferPrimitive() {
@@ -500,7 +499,8 @@ u32 tBaseAIImmediateTransferPrimitive::read(void* destination, u32 count, tStatu
     return 0;
   }
   const nACQRT100::tAITimingConfig& record = timing_.record();
-  const u32 limit = record.preTriggerCount - threshold_;
+  // The scan counter ends the run after this many scans, all of which reach the FIFO.
+  const u32 limit = record.preTriggerCount;
   timeout_.start(timeoutValue, timeoutUnit, status);
   timeout_.restartMeasurement(status);
   const bool retriggered =

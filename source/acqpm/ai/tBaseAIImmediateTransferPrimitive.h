@@ -39,8 +39,8 @@ class tBaseAIImmediateTransferPrimitive
   // What waits for samples, by buffer kind; defined with the primitive.
   class iReadWait;
 
-  // `bus` names the socket listener; `guid` describes the errors; `ai` gives the counting threshold
-  // and, through its FIFO description, the sample size.
+  // `bus` names the socket listener; `guid` describes the errors; `ai` gives, through its FIFO
+  // description, the sample size and the extra-read window.
   tBaseAIImmediateTransferPrimitive(nBUSDV100::tBus* bus, const nOBMOD100::tGUID* guid,
                                     tBaseAIScanningFrontEndPrimitive& frontEnd, tBaseAI_ADCPrimitive& adc,
                                     tBaseAITimingControllerPrimitive& timing,
@@ -161,7 +161,6 @@ class tBaseAIImmediateTransferPrimitive
   u32 retriggerStop_ = 0;
   u32 sampleBytes_ = 2;
   u32 extraWindow_ = 0;
-  u32 threshold_ = 0;
   u32 reads_ = 0;
 };
 
