@@ -35,12 +35,12 @@ tTaskRun::~tTaskRun() {
 std::size_t tTaskRun::endReports() {
   nSTRMA100::tStreamBuffer* buffer = plan_.source == tDataSource::streamBuffer ? streamBuffer() : nullptr;
   const std::size_t finished = buffer != nullptr && buffer->isFinished() ? 1 : 0;
-  return finished + runner_->getEvents().getActions().size() - eventsBefore_;
+  return finished + runner_->getEvents().actionCount() - eventsBefore_;
 }
 
 void tTaskRun::start(tStatus2& status) {
   samplesRead_ = 0;
-  eventsBefore_ = runner_->getEvents().getActions().size();
+  eventsBefore_ = runner_->getEvents().actionCount();
   outputsBefore_.clear();
   for (const u32 output : plan_.outputs)
     outputsBefore_.push_back(bench_.analogOutput().outputs(output).size());
@@ -68,7 +68,7 @@ void tTaskRun::rearm(tStatus2& status) {
     holdScansForRing();
   }
   samplesRead_ = 0;
-  eventsBefore_ = runner_->getEvents().getActions().size();
+  eventsBefore_ = runner_->getEvents().actionCount();
   control(nRSLAY100::kArm, false, status);
   control(nRSLAY100::kStart, false, status);
 }

@@ -49,6 +49,11 @@ nKOSVA::tVector<tRecordedAction> tSoftwareActionStream::getActions() const {
   return actions_;
 }
 
+std::size_t tSoftwareActionStream::actionCount() const {
+  std::scoped_lock guard(lock_);
+  return actions_.size();
+}
+
 bool tSoftwareActionStream::isRegistered(u32 kind) const {
   std::scoped_lock guard(lock_);
   return std::find(registered_.begin(), registered_.end(), kind) != registered_.end();

@@ -28,6 +28,8 @@ class tSoftwareActionStream final
   // Makes every later write of `kind` fail with `code` (0 accepts the kind again).
   void refuse(tSoftwareEventKind kind, i32 code);
   nKOSVA::tVector<tRecordedAction> getActions() const;
+  // How many actions were recorded; allocates nothing.
+  std::size_t actionCount() const;
   bool isRegistered(u32 kind) const;
 
  private:

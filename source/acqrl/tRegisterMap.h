@@ -163,7 +163,7 @@ class tRegisterMap {
   }
   // The field as the softcopy holds it, or 0xFFFFFFFF under an error.
   u32 get(tField f, const tStatus2* status) const {
-    return holdsError(status) ? 0xFFFFFFFF : (softcopy_[f.index] & f.mask) >> f.shift;
+    return holdsError(status) ? 0xFFFFFFFF : (loadSoftcopy(f.index) & f.mask) >> f.shift;
   }
   void markDirty(u32 registerId, tStatus2* status) {
     if (holdsError(status)) return;
@@ -172,7 +172,7 @@ class tRegisterMap {
     dirty_[index] = 1;
   }
 
-  u32 softcopy(tRegister r) const { return softcopy_[r.index]; }
+  u32 softcopy(tRegister r) const { return loadSoftcopy(r.index); }
   bool isDirty(tRegister r) const { return dirty_[r.index] != 0; }
 
   // The register's field interface, or null when it has none (or the index is out of range).
@@ -387,8 +387,14 @@ class tRegisterMap {
     flushRegister(index, changed || force != 0 ? 1 : 0, status);
   }
   u32 refreshRegister(u32 index, tStatus2* status) {
-    softcopy_[index] = holdsError(status) ? kRows[index].wholeMask() : readHardware(index, status);
-    return softcopy_[index];
+    const u32 value = holdsError(status) ? kRows[index].wholeMask() : readHardware(index, status);
+    std::atomic_ref<u32>(softcopy_[index]).store(value, std::memory_order_relaxed);
+    return value;
+  }
+  // A status register is refreshed by the interrupt level and the caller's thread alike, and the
+  // interrupt level reads softcopies the configuration path keeps.
+  u32 loadSoftcopy(u32 index) const {
+    return std::atomic_ref<const u32>(softcopy_[index]).load(std::memory_order_relaxed);
   }
 
   // The field of an operation by id, or null after raising -50003 (unknown id) or -50005 (a value

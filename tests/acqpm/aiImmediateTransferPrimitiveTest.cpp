@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/busdv/tBus.h"
+#include "platform/kosva/memory.h"
 #include "platform/kosva/socketListener.h"
 #include "source/acqpm/ai/tBaseAIImmediateTransferPrimitive.h"
 #include "tests/acqpm/aiInputBoard.h"
@@ -136,6 +137,31 @@ TEST_F(tImmediateTest, AnUnknownBufferKindOrAReadBeforeAttachIsRefused) {
   EXPECT_EQ(attach.getCode(), -50150);
   EXPECT_FALSE(immediate_.hasWait());
   EXPECT_EQ(immediate_.getState(), tBaseAIImmediateTransferPrimitive::kReserved);
+}
+
+// The primitive stays in its pool from task to task: an attach refused at any allocation leaves
+// nothing that refuses the next one.
+TEST_F(tImmediateTest, AnAttachRefusedAtAnyAllocationLeavesTheNextAttachWhole) {
+  configureTiming(2, 0);
+  bool whole = false;
+  for (u64 n = 1; n < 100 && !whole; ++n) {
+    tStatus2 refused;
+    nKOSVA::tAllocationControl::failNth(n);
+    immediate_.attach(refused);
+    nKOSVA::tAllocationControl::reset();
+    whole = refused.isNotFatal();
+    if (whole) break;
+    ASSERT_EQ(refused.getCode(), -50352) << n;
+    EXPECT_EQ(immediate_.getState(), tBaseAIImmediateTransferPrimitive::kReserved) << n;
+    tStatus2 again;
+    immediate_.attach(again);
+    EXPECT_TRUE(again.isSuccess()) << n << ": " << again.getCode();
+    EXPECT_EQ(std::vector<u32>(immediate_.plan().begin(), immediate_.plan().end()),
+              (std::vector<u32>{1, 1, 1}))
+        << n;
+    immediate_.detach(again);
+  }
+  EXPECT_TRUE(whole) << "an attach with every allocation granted";
 }
 
 TEST_F(tImmediateTest, AReadTakesTheSamplesOfItsEntriesFromTheFIFO) {

@@ -94,9 +94,9 @@ class AITask : public ::testing::Test {
   bool poolIsFree() {
     tStatus2 status;
     nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
-    for (const char* name : {"AI_ADC", "AIDeviceFIFO", "AIScanningFrontEnd", "AITimingController",
-                             "AISubsystem", "AI_DMATransfer", "AIInterruptTransfer", "AIImmediateTransfer",
-                             "AIImmediateDMATransfer"}) {
+    for (const char* name :
+         {"AI_ADC", "AIDeviceFIFO", "AIScanningFrontEnd", "AITimingController", "AISubsystem",
+          "AI_DMATransfer", "AIInterruptTransfer", "AIImmediateTransfer", "AIImmediateDMATransfer"}) {
       const nRSLAY100::tGeneralIdentifier identifier(bench_.deviceGUID(), name, 0, status);
       if (pool->reserveResource(&identifier, nullptr, status) == nullptr || status.isFatal()) return false;
       pool->releaseResource(&identifier, nullptr, status);
@@ -177,7 +177,8 @@ TEST_F(AITask, AnOverflowInMidRunEndsItWithTheErrorOnceAndTheNextRunIsWhole) {
 // task does not start, and nothing it set up stays behind: no interrupt handler, no worker thread,
 // no DMA channel selected for analog input, no reservation.
 TEST_F(AITask, AFailureAtEachStepOfStartingLeavesNoHandlerThreadOrDMASelectionBehind) {
-  for (const tTransfer transfer : {tTransfer::dma, tTransfer::interrupt, tTransfer::immediateDMA}) {
+  for (const tTransfer transfer :
+       {tTransfer::dma, tTransfer::interrupt, tTransfer::immediate, tTransfer::immediateDMA}) {
     SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
     const tTaskOptions run = options(transfer, 100);
     const u32 handlers = bench_.interruptConnections();
@@ -203,24 +204,38 @@ TEST_F(AITask, AFailureAtEachStepOfStartingLeavesNoHandlerThreadOrDMASelectionBe
 }
 
 TEST_F(AITask, MovingTheSamplesAllocatesNothing) {
-  for (const tTransfer transfer : {tTransfer::dma, tTransfer::interrupt, tTransfer::immediateDMA}) {
+  for (const tTransfer transfer :
+       {tTransfer::dma, tTransfer::interrupt, tTransfer::immediate, tTransfer::immediateDMA}) {
     SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
     const tTaskOptions run = options(transfer, 20000);
     tStatus2 status;
     tTaskRun task(task_, run, bench_, status);
     task.start(status);
     ASSERT_EQ(status.getCode(), 0);
+    // The immediate run's end is a done event, which the task's event stream records as it comes,
+    // maybe before the last scans are read: its count is taken only while no end was reported. The
+    // stream takes its lock around the recording, so a count that holds it sees the end reported.
+    const bool endRecorded = transfer == tTransfer::immediate;
     const u64 before = nKOSVA::tAllocationControl::attempts();
     // The framework's record of the end report is its own. The immediate DMA transfer can report its
     // end while the host still reads the last ring of samples; until the host is more than a FIFO
     // from the end, the board, held a ring ahead, cannot have ended.
-    const u64 until = transfer != tTransfer::immediateDMA ? run.samples : run.samples - bench_.kind().fifoSamples;
+    const bool ringAhead = transfer == tTransfer::immediateDMA;
+    const u64 until = ringAhead ? run.samples - bench_.kind().fifoSamples : run.samples;
     std::optional<u64> atUntil;
+    u64 moved = before;
     const tReading reading = readAll(task, run, [&](u64 scans) {
-      if (!atUntil && scans >= until) atUntil = nKOSVA::tAllocationControl::attempts();
+      const u64 now = nKOSVA::tAllocationControl::attempts();
+      if (!endRecorded || task.endReports() == 0) moved = now;
+      if (!atUntil && scans >= until) atUntil = now;
     });
-    ASSERT_TRUE(atUntil.has_value());
-    EXPECT_EQ(*atUntil, before);
+    if (ringAhead) {
+      ASSERT_TRUE(atUntil.has_value());
+      moved = *atUntil;
+    } else if (!endRecorded) {
+      moved = nKOSVA::tAllocationControl::attempts();
+    }
+    EXPECT_EQ(moved, before);
     EXPECT_EQ(reading.scans, 20000u);
     EXPECT_EQ(reading.outcome, 0);
   }

@@ -303,7 +303,8 @@ void tBaseAIImmediateTransferPrimitive::reportDone(tStatus2& status) {
 }
 
 void tBaseAIImmediateTransferPrimitive::buildPlan(tStatus2& status) {
-  plan_.clear();
+  // A fresh plan, so that a growth refused at one attach does not refuse every later one.
+  plan_ = nKOSVA::tVector<u32>();
   const u32 mode = timing_.timingMode();
   bool grew = true;
   if (mode == kTimingSoftware) {
