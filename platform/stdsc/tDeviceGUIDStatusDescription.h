@@ -1,5 +1,6 @@
 #pragma once
 // A status description that names the device an error concerns by its GUID.
+#include "platform/ertrc/tStatus2.h"
 #include "platform/ertrc/tStatusDescription.h"
 #include "platform/obmod/tGUID.h"
 
@@ -17,5 +18,15 @@ class tDeviceGUIDStatusDescription : public nERTRC100::tStatusDescription {
     return addItem(kDeviceGUIDItem, {text, nOBMOD100::tGUID::kTextSize - 1});
   }
 };
+
+// Raises `code` naming the device by `guid`; bare when there is no GUID or its item is refused.
+inline void raiseForDevice(nERTRC100::tStatus2& status, i32 code, const nOBMOD100::tGUID* guid) {
+  tDeviceGUIDStatusDescription description;
+  if (guid != nullptr && description.setGUID(*guid)) {
+    status.raise(code, description);
+  } else {
+    status.raise(code);
+  }
+}
 
 }  // namespace nSTDSC100

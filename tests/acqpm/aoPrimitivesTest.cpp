@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 #include "platform/dmaco/tKOSVADMAReservationStrategy.h"
 #include "platform/kosva/tClock.h"
 #include "platform/rslay/tSoftwareActionStream.h"
+#include "platform/stdsc/tDeviceGUIDStatusDescription.h"
 #include "simulator/pci/tVirtualAnalogOutput.h"
 #include "source/acqpm/zarvo/ao/tZarvoAOSubsystem.h"
 #include "tests/acqpm/zarvoBoard.h"
@@ -67,9 +69,12 @@ class tRampSource final : public nACQPM::iAOSampleSource {
   void reportFinalStatus(const tStatus2& finalStatus) override {
     reports.fetch_add(1);
     finalCode.store(finalStatus.getCode());
+    const nERTRC100::tStatusDescription* description = finalStatus.getDescription();
+    if (description != nullptr) finalDevice = description->findItem(nSTDSC100::kDeviceGUIDItem);
   }
   std::atomic<u32> reports{0};
   std::atomic<i32> finalCode{0};
+  std::string finalDevice;  // read only after the generation ended
 
  private:
   nACQPM::tBaseAO_FIFOPrimitive& fifo_;
@@ -298,6 +303,25 @@ TEST_F(tAOTest, UncommitOfAStartedFIFODisarmsItAndTellsTheSourceOnce) {
   EXPECT_EQ(lone.getState(), 2u);
 }
 
+TEST_F(tAOTest, AShortPrefillNamesTheDeviceInTheFinalStatus) {
+  tZarvoAO_FIFOPrimitive fifo(&ao_, *resources_, nullptr, status_);
+  tRampSource source(fifo, 3);
+  fifo.sampleSource = &source;
+  fifo.dataSourceKind = tZarvoAO_FIFOPrimitive::kSourceStream;
+  fifo.channelCount = 2;
+  fifo.transferCondition = 1;
+  fifo.sampleCount = 10;
+  fifo.commit(status_);
+  fifo.arm(status_);
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_EQ(fifo.getSamplesWritten(), 3u);
+  fifo.disarm(status_);
+  EXPECT_TRUE(status_.isSuccess());
+  EXPECT_EQ(source.finalCode.load(), -200166);
+  EXPECT_EQ(source.finalDevice, "{2599561A-EF61-44A2-9E7C-82046945FCC2}");
+  fifo.uncommit(status_);
+}
+
 TEST_F(tAOTest, AConditionInterruptEndsTheGenerationOfTheFIFOAndItsTimingPartner) {
   tZarvoAO_FIFOPrimitive fifo(&ao_, *resources_, nullptr, status_);
   tZarvoAOTimingControllerPrimitive timing(&ao_, *resources_, 0, &fifo, nullptr, status_);
@@ -351,8 +375,11 @@ TEST_F(tAOTest, TheTimingControllerCountsUpdatesAndSwitchesItsIntervalOnlyAfterT
   EXPECT_EQ(timing.parameters.updateInterval, 1000u);
   tStatus2 status;
   timing.stop(status);
-  // A finite generation stopped early warns.
+  // A finite generation stopped early warns, naming the board.
   EXPECT_EQ(status.getCode(), 200010);
+  ASSERT_NE(status.getDescription(), nullptr);
+  EXPECT_EQ(status.getDescription()->findItem(nSTDSC100::kDeviceGUIDItem),
+            "{2599561A-EF61-44A2-9E7C-82046945FCC2}");
   EXPECT_EQ(timing.getState(), 2u);
 }
 

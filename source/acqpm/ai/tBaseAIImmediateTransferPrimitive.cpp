@@ -141,12 +141,7 @@ class tSampleClockWait final : public tReadWait, public iPrimitiveListener {
                                                   : timeout_.remainingMs(status);
     i32 code = 0;
     if (event.get()->wait(time, &code) == 1) return 0;
-    nSTDSC100::tDeviceGUIDStatusDescription description;
-    if (guid_ != nullptr && description.setGUID(*guid_)) {
-      status.raise(kStatusNoSampleClock, description);
-    } else {
-      status.raise(kStatusNoSampleClock);
-    }
+    nSTDSC100::raiseForDevice(status, kStatusNoSampleClock, guid_);
     return 1;
   }
   // Clears a sample clock that came while the entry was read from the FIFO.
@@ -464,12 +459,7 @@ void tBaseAIImmediateTransferPrimitive::setOption(u32 option, bool on, tStatus2&
 }
 
 void tBaseAIImmediateTransferPrimitive::raiseWithDevice(i32 code, tStatus2& status) const {
-  nSTDSC100::tDeviceGUIDStatusDescription description;
-  if (guid_ != nullptr && description.setGUID(*guid_)) {
-    status.raise(code, description);
-  } else {
-    status.raise(code);
-  }
+  nSTDSC100::raiseForDevice(status, code, guid_);
 }
 
 void tBaseAIImmediateTransferPrimitive::storeLate(tStatus2& status) const {

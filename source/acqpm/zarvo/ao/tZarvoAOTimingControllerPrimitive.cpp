@@ -1,6 +1,7 @@
 #include "source/acqpm/zarvo/ao/tZarvoAOTimingControllerPrimitive.h"
 
 #include "platform/ertrc/statusCodes.h"
+#include "platform/stdsc/tDeviceGUIDStatusDescription.h"
 #include "source/acqpm/zarvo/ao/aoRegisters.h"
 #include "source/acqrl/tZarvoEnum.h"
 
@@ -30,7 +31,10 @@ u32 flag(bool on) { return on ? 1 : 0; }
 tZarvoAOTimingControllerPrimitive::tZarvoAOTimingControllerPrimitive(
     const nACQRT100::tAODescription* description, const tZarvoBusResources& resources, u32 contextFlag,
     tBaseAO_FIFOPrimitive* fifo, nOBMOD100::tObject* device, tStatus2& status)
-    : map_(resources.map()), helper_(resources.helper()), dispatcher_(resources.dispatcher()) {
+    : map_(resources.map()),
+      helper_(resources.helper()),
+      deviceGUID_(&resources.guid()),
+      dispatcher_(resources.dispatcher()) {
   attachBase(description, contextFlag, fifo, device, status);
   if (status.isFatal()) return;
   helper_->resetAOTimingEngine(&status);
@@ -217,7 +221,8 @@ void tZarvoAOTimingControllerPrimitive::stop(tStatus2& status) {
   underInterruptLock(*dispatcher_, &status, [&](tStatus2* s) { helper_->strobeRegister22Bit13(s); });
   state_.setState3();
   if (parameters.withoutFIFO == 0) {
-    if (parameters.repeatMode == 0 && status.isSuccess()) status.raise(nERTRC100::kWarningStoppedEarly);
+    if (parameters.repeatMode == 0 && status.isSuccess())
+      nSTDSC100::raiseForDevice(status, nERTRC100::kWarningStoppedEarly, deviceGUID_);
     if (fifo_ != nullptr) fifo_->disarm(status);
   }
   disarm(status);

@@ -59,6 +59,8 @@ class tZarvoAOTimingControllerPrimitive final
 
   nACQRT100::tZarvo* map_;
   nACQRT100::tZarvoHelper* helper_;
+  // Names the board in the statuses that describe its device.
+  const nOBMOD100::tGUID* deviceGUID_;
   tZarvoInterruptDispatcher* dispatcher_;
   u32 activeLoadB_ = 0;
   std::atomic<u32> finished_{0};

@@ -1,6 +1,7 @@
 #include "source/acqpm/zarvo/ao/tZarvoAO_FIFOPrimitive.h"
 
 #include "platform/ertrc/statusCodes.h"
+#include "platform/stdsc/tDeviceGUIDStatusDescription.h"
 #include "source/acqpm/ao/tBaseAOTimingControllerPrimitive.h"
 #include "source/acqpm/zarvo/ao/aoRegisters.h"
 
@@ -38,7 +39,10 @@ u32 sampleWord(i16 sample) { return static_cast<u32>(static_cast<i32>(sample)); 
 tZarvoAO_FIFOPrimitive::tZarvoAO_FIFOPrimitive(const nACQRT100::tAODescription* description,
                                                const tZarvoBusResources& resources,
                                                nOBMOD100::tObject* device, tStatus2& status)
-    : map_(resources.map()), helper_(resources.helper()), dispatcher_(resources.dispatcher()) {
+    : map_(resources.map()),
+      helper_(resources.helper()),
+      deviceGUID_(&resources.guid()),
+      dispatcher_(resources.dispatcher()) {
   attachBase(description, device, status);
   if (status.isFatal()) return;
   i32 code = 0;
@@ -203,7 +207,8 @@ void tZarvoAO_FIFOPrimitive::prefill(tStatus2& status) {
   } while (answer == 1 && samplesWritten_.load() != sampleCount && taken < budget);
   if (answer != 1 || samplesWritten_.load() == sampleCount) {
     allWritten_.store(1);
-    if (samplesWritten_.load() != sampleCount) fail(kStatusOutputSourceShortAtStart);
+    if (samplesWritten_.load() != sampleCount && finalStatus_.isNotFatal())
+      nSTDSC100::raiseForDevice(finalStatus_, kStatusOutputSourceShortAtStart, deviceGUID_);
   }
 }
 

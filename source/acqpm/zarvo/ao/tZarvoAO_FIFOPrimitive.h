@@ -67,6 +67,8 @@ class tZarvoAO_FIFOPrimitive final
 
   nACQRT100::tZarvo* map_;
   nACQRT100::tZarvoHelper* helper_;
+  // Names the board in the statuses that describe its device.
+  const nOBMOD100::tGUID* deviceGUID_;
   tZarvoInterruptDispatcher* dispatcher_;
   std::atomic<u32> stopped_{0};
   std::atomic<u64> samplesWritten_{0};
