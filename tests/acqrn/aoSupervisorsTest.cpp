@@ -36,6 +36,29 @@ u32 readU32(tControlParameterBlock& block) {
   return const_cast<tControlParameterBlock&>(copy).readU32(code);
 }
 
+// Steps the board's clock on a thread of its own for as long as it lives.
+class tRunningClock {
+ public:
+  explicit tRunningClock(nACQSIM::tVirtualPciBoard& board)
+      : thread_([this, &board] {
+          while (running_.load()) {
+            board.step(1);
+            std::this_thread::yield();
+          }
+        }) {}
+  ~tRunningClock() { stop(); }
+  tRunningClock(const tRunningClock&) = delete;
+  tRunningClock& operator=(const tRunningClock&) = delete;
+  void stop() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> running_{true};
+  std::thread thread_;
+};
+
 class AOSupervisorsTest : public nACQTEST::tZarvoBoard {
  protected:
   AOSupervisorsTest() {
@@ -74,6 +97,30 @@ class AOSupervisorsTest : public nACQTEST::tZarvoBoard {
     tStatus2 status;
     identifier.setText(text, status);
     identifier.setNumber(number);
+  }
+  // An output buffer of `bufferScans` two-channel scans (key 0) feeding the FIFO by interrupt (key 1),
+  // told to generate `scans`, and the timing controller (key 2) counting as many updates.
+  void addGeneration(tTaskRunner& runner, u32 bufferScans, u32 scans, tStatus2& status) {
+    nSTRMA100::tOutputBufferSettings buffer;
+    if (!buffer.data.resize(bufferScans * 2 * sizeof(i16))) status.raise(nERTRC100::kStatusAllocationFailed);
+    runner.addSupervisor("nSTRMA100::tOutputBufferSupervisor", written(buffer), status);
+    tAO_FIFOSettings fifo;
+    name(fifo.identifier, "AO_FIFO");
+    fifo.dataSourceKind = 1;
+    fifo.sourceKey = 0;
+    fifo.transferCondition = 1;
+    fifo.sampleCount = scans * 2;
+    fifo.channels.pushBack(0);
+    fifo.channels.pushBack(1);
+    fifo.setRuntimePrimitiveID(1);
+    runner.addSupervisor("nACQRT100::tBaseAO_FIFOSupervisor", written(fifo), status);
+    tAOTimingControllerSettings timing;
+    name(timing.identifier, "AOTiming");
+    timing.timingWords[7] = scans;
+    timing.timingWords[8] = scans;
+    timing.timingWords[9] = 1;
+    timing.setRuntimePrimitiveID(2);
+    runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(timing), status);
   }
   bool anyReserved() {
     return dacPools_[0]->isReserved() != 0 || dacPools_[1]->isReserved() != 0 ||
@@ -169,6 +216,31 @@ TEST_F(AOSupervisorsTest, DACSupervisorsCommitTheirChannelsAndAScanReachesThemIn
   EXPECT_EQ(runner.getEvents().getActions().size(), 1u);
 }
 
+// The events a transfer registered at its reservation go back at its release, even when a deploy in
+// between turned them off; an empty key list links nothing and writes nothing.
+TEST_F(AOSupervisorsTest, ATransferGivesBackTheEventsItRegisteredWhateverWasDeployedSince) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAO_DACTransferSettings transfer;
+  transfer.softwareActionsEnabled = 1;
+  runner.addSupervisor("nACQRT100::tBaseAO_DACTransferSupervisor", written(transfer), status);
+  runner.start(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_TRUE(runner.getEvents().isRegistered(nRSLAY110::kEventKindDone));
+  EXPECT_TRUE(runner.getEvents().isRegistered(nRSLAY110::kEventKindError));
+  auto* writer = nOBMOD100::cast<tBaseAO_DACTransferSupervisor>(runner.getMap().find(0));
+  const i16 scan = 1;
+  EXPECT_EQ(writer->write(3, 0, &scan, nullptr, status), 0u);
+  transfer.softwareActionsEnabled = 0;
+  writer->deploy(&transfer, status);
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+  tStatus2 down;
+  runner.stop(down);
+  EXPECT_TRUE(down.isSuccess()) << down.getCode();
+  EXPECT_FALSE(runner.getEvents().isRegistered(nRSLAY110::kEventKindDone));
+  EXPECT_FALSE(runner.getEvents().isRegistered(nRSLAY110::kEventKindError));
+}
+
 TEST_F(AOSupervisorsTest, ADACSupervisorOverAnEmptyLeafRefusesWritesAndStillGivesTheLeafBack) {
   tStatus2 status;
   tTaskRunner runner(status);
@@ -189,6 +261,24 @@ TEST_F(AOSupervisorsTest, ADACSupervisorOverAnEmptyLeafRefusesWritesAndStillGive
   EXPECT_TRUE(down.isSuccess());
   EXPECT_EQ(emptyPool_.isReserved(), 0u);
   EXPECT_EQ(dac->getState(), 2u);
+}
+
+// A deploy that names another channel takes effect at the next reservation; the held channel goes back.
+TEST_F(AOSupervisorsTest, ADACRenamedWhileReservedGivesBackTheChannelItHolds) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAO_DACSettings settings;
+  name(settings.identifier, "AO_DAC", 0);
+  runner.addSupervisor("nACQRT100::tBaseAO_DACSupervisor", written(settings), status);
+  runner.start(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_EQ(dacPools_[0]->isReserved(), 1u);
+  name(settings.identifier, "AO_DAC", 1);
+  runner.getMap().find(0)->deploy(&settings, status);
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+  tStatus2 down;
+  runner.stop(down);
+  EXPECT_FALSE(anyReserved());
 }
 
 TEST_F(AOSupervisorsTest, HostileFIFOSettingsGiveAStatusAndLeaveNothingReserved) {
@@ -249,6 +339,11 @@ TEST_F(AOSupervisorsTest, TheFIFOSupervisorWritesScansAnswersQueriesAndCancelsAR
   tStatus2 missing;
   fifo->control(tBaseAO_FIFOSupervisor::kIsArmed, nullptr, nullptr, missing);
   EXPECT_EQ(missing.getCode(), -50004);
+  for (const u32 code : {262u, 4102u}) {
+    tStatus2 refused;
+    fifo->control(code, nullptr, nullptr, refused);
+    EXPECT_EQ(refused.getCode(), -50256) << code;
+  }
   tControlParameterBlock tooSmall(2);
   tStatus2 small;
   fifo->control(tBaseAO_FIFOSupervisor::kIsFull, nullptr, &tooSmall, small);
@@ -342,6 +437,87 @@ TEST_F(AOSupervisorsTest, TheTimingSupervisorStartsWithoutArmAndABlockedWaitIsCa
   EXPECT_FALSE(anyReserved());
 }
 
+// The control flag and the running update reach only a running controller; word 0 at 0 keeps the
+// primitive's own sources; the total goes out with the status of its read.
+TEST_F(AOSupervisorsTest, TimingParameterCodesReachOnlyARunningControllerThroughBlocks) {
+  tStatus2 status;
+  tTaskRunner runner(status);
+  tAOTimingControllerSettings settings;
+  name(settings.identifier, "AOTiming");
+  settings.timingWords[0] = 0;
+  settings.timingWords[1] = 3;
+  settings.timingWords[11] = 5;
+  settings.timingWords[5] = 777;
+  runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(settings), status,
+                       tTaskRunner::tControl::kNone);
+  runner.start(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  const nACQPM::tAOTimingParameters& p = subsystem_->timing()->parameters;
+  EXPECT_EQ(p.intervalTimebaseSource, 0u);
+  EXPECT_EQ(p.startTriggerSource, 0u);
+  EXPECT_EQ(p.updateInterval, 777u);
+  auto* timing = runner.getMap().find(0);
+  auto flag = [&] {
+    tControlParameterBlock out(4);
+    timing->control(tBaseAOTimingControllerSupervisor::kReadControlFlag, nullptr, &out, status);
+    return readU32(out);
+  };
+  auto update = [&](u32 interval, tStatus2& outcome) {
+    const u8 bytes[] = {u8(interval), u8(interval >> 8), u8(interval >> 16), u8(interval >> 24)};
+    tControlParameterBlock in{std::span<const u8>(bytes)};
+    tControlParameterBlock out(4);
+    timing->control(tBaseAOTimingControllerSupervisor::kUpdateInterval, &in, &out, outcome);
+    return readU32(out);
+  };
+  board_.clearLog();
+  timing->control(tBaseAOTimingControllerSupervisor::kSetControlFlag, nullptr, nullptr, status);
+  EXPECT_EQ(flag(), 0u) << "not running";
+  EXPECT_EQ(update(50, status), 0u);
+  EXPECT_TRUE(log().empty());
+  timing->control(nRSLAY100::kCommit, nullptr, nullptr, status);
+  timing->control(nRSLAY100::kStart, nullptr, nullptr, status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  timing->control(tBaseAOTimingControllerSupervisor::kSetControlFlag, nullptr, nullptr, status);
+  EXPECT_EQ(flag(), 1u);
+  timing->control(tBaseAOTimingControllerSupervisor::kClearControlFlag, nullptr, nullptr, status);
+  EXPECT_EQ(flag(), 0u);
+  board_.clearLog();
+  timing->control(tBaseAOTimingControllerSupervisor::kClearControlFlag, nullptr, nullptr, status);
+  EXPECT_TRUE(log().empty()) << "a clear flag is left alone";
+  tStatus2 noValue;
+  tControlParameterBlock empty(0), out(4);
+  timing->control(tBaseAOTimingControllerSupervisor::kUpdateInterval, &empty, &out, noValue);
+  EXPECT_EQ(noValue.getCode(), -50150);
+  EXPECT_TRUE(log().empty()) << "a value that cannot be read reaches no register";
+  tStatus2 noBlock;
+  timing->control(tBaseAOTimingControllerSupervisor::kUpdateInterval, nullptr, &out, noBlock);
+  EXPECT_EQ(noBlock.getCode(), -50004);
+  EXPECT_EQ(update(50, status), 1u);
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_FALSE(log().empty());
+  tStatus2 stopped;
+  timing->control(nRSLAY100::kStop, nullptr, nullptr, stopped);
+  EXPECT_EQ(stopped.getCode(), 200010) << "a finite generation stopped early";
+  // The total the primitive kept at its stop, then the code of the read.
+  tStatus2 scratch;
+  const u64 kept = subsystem_->timing()->readTotalUpdates(scratch, 0);
+  ASSERT_NE(kept, 0u);
+  tControlParameterBlock total(12);
+  timing->control(tBaseAOTimingControllerSupervisor::kReadTotalUpdates, nullptr, &total, status);
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+  std::vector<u8> expected(12, 0);
+  for (u32 i = 0; i < 8; ++i) expected[i] = u8(kept >> (8 * i));
+  EXPECT_EQ(std::vector<u8>(total.getData(), total.getData() + total.getSize()), expected);
+  tControlParameterBlock noRoomForTheCode(8);
+  tStatus2 cut;
+  timing->control(tBaseAOTimingControllerSupervisor::kReadTotalUpdates, nullptr, &noRoomForTheCode, cut);
+  EXPECT_EQ(cut.getCode(), -50150);
+  tStatus2 down;
+  timing->control(nRSLAY100::kUncommit, nullptr, nullptr, down);
+  runner.stop(down);
+  EXPECT_FALSE(anyReserved());
+}
+
 TEST_F(AOSupervisorsTest, BypassedTimingCodesAnswerFromTheSupervisorState) {
   tStatus2 status;
   tTaskRunner runner(status);
@@ -380,33 +556,8 @@ TEST_F(AOSupervisorsTest, ARunningGenerationIsCancelledFromAnotherThreadAndTheTa
   constexpr u32 kScans = 100000;  // far more than the test lets run
   tStatus2 status;
   tTaskRunner runner(status);
-  nSTRMA100::tOutputBufferSettings buffer;
-  ASSERT_TRUE(buffer.data.resize(kScans * 2 * sizeof(i16)));
-  runner.addSupervisor("nSTRMA100::tOutputBufferSupervisor", written(buffer), status);
-  tAO_FIFOSettings fifo;
-  name(fifo.identifier, "AO_FIFO");
-  fifo.dataSourceKind = 1;
-  fifo.sourceKey = 0;
-  fifo.transferCondition = 1;
-  fifo.sampleCount = kScans * 2;
-  fifo.channels.pushBack(0);
-  fifo.channels.pushBack(1);
-  fifo.setRuntimePrimitiveID(1);
-  runner.addSupervisor("nACQRT100::tBaseAO_FIFOSupervisor", written(fifo), status);
-  tAOTimingControllerSettings timing;
-  name(timing.identifier, "AOTiming");
-  timing.timingWords[7] = kScans;
-  timing.timingWords[8] = kScans;
-  timing.timingWords[9] = 1;
-  timing.setRuntimePrimitiveID(2);
-  runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(timing), status);
-  std::atomic<bool> clocking{true};
-  std::thread clock([&] {
-    while (clocking.load()) {
-      board_.step(1);
-      std::this_thread::yield();
-    }
-  });
+  addGeneration(runner, kScans, kScans, status);
+  tRunningClock clock(board_);
   auto* stream = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(runner.getMap().find(0));
   for (u32 round = 0; round < 2; ++round) {
     runner.start(status);
@@ -431,8 +582,32 @@ TEST_F(AOSupervisorsTest, ARunningGenerationIsCancelledFromAnotherThreadAndTheTa
     EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
     EXPECT_FALSE(anyReserved());
   }
-  clocking = false;
-  clock.join();
+}
+
+// The buffer holds 30 of the 50 scans the FIFO is told to generate: the stream hears the FIFO's own
+// code, the outputs stop at what arrived, and the board is left idle with nothing reserved.
+TEST_F(AOSupervisorsTest, AStarvedSourceEndsTheStreamWithItsCodeThroughTheTaskRunner) {
+  nACQSIM::tVirtualAnalogOutput output(board_, fifoDescription_.depth);
+  output.setPatience(1000);
+  tStatus2 status;
+  tTaskRunner runner(status);
+  addGeneration(runner, 30, 50, status);
+  tRunningClock clock(board_);
+  auto* stream = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(runner.getMap().find(0));
+  runner.start(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  tStatus2 outcome;
+  EXPECT_TRUE(stream->waitFinished(10000, outcome));
+  EXPECT_EQ(outcome.getCode(), -200290);
+  for (int i = 0; i < 10000 && output.isRunning(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  clock.stop();
+  EXPECT_EQ(output.updates(), 30u);
+  tStatus2 down;
+  runner.stop(down);
+  EXPECT_FALSE(output.isRunning()) << "the board is idle";
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+  EXPECT_FALSE(anyReserved());
 }
 
 // Codes 257 and 258 reach only a running primitive and leave it running; word 26 sets the extra lines

@@ -1,5 +1,7 @@
 #include "source/acqrn/ao/tAOSupervisor.h"
 
+#include <utility>
+
 namespace nACQRT100::nAOSupervisor {
 
 nRSLAY110::iSoftwareActionStreamWritable* findSoftwareActions(nRSLAY100::iRuntimeFacade* facade,
@@ -26,6 +28,12 @@ void setEvents(nRSLAY110::iSoftwareActionStreamWritable* writable, bool on, tSta
       status.merge(scratch);
     }
   }
+}
+
+void withdrawEvents(nRSLAY110::iSoftwareActionStreamWritable* writable, bool& enabled) {
+  if (!std::exchange(enabled, false)) return;
+  tStatus2 scratch;
+  setEvents(writable, false, scratch);
 }
 
 bool writeU32(nRSLAY100::iControlParameterBlock* block, u32 value, tStatus2& status) {

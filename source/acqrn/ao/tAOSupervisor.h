@@ -87,6 +87,9 @@ nRSLAY110::iSoftwareActionStreamWritable* findSoftwareActions(nRSLAY100::iRuntim
                                                               tStatus2& status);
 // Registers or unregisters the done and then the error event.
 void setEvents(nRSLAY110::iSoftwareActionStreamWritable* writable, bool on, tStatus2& status);
+// Unregisters both events when `enabled` says they were registered, dropping the outcome so that the
+// caller's first error stays; `enabled` is cleared.
+void withdrawEvents(nRSLAY110::iSoftwareActionStreamWritable* writable, bool& enabled);
 
 // The typed block accesses of the parameter codes: the block is validated first (-50004 when it is
 // missing), and what the block reports is merged as tParameterBlockValidateHelper does.

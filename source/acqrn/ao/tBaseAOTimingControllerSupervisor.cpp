@@ -90,11 +90,7 @@ void tBaseAOTimingControllerSupervisor::reserveResource(tStatus2& status) {
     return;
   }
   // What the supervisor could not prepare goes back, and so do the events it registered.
-  if (eventsEnabled_) {
-    tStatus2 scratch;
-    nAOSupervisor::setEvents(softwareActions_, false, scratch);
-    eventsEnabled_ = false;
-  }
+  nAOSupervisor::withdrawEvents(softwareActions_, eventsEnabled_);
   if (timing != nullptr) timing->setDoneNotifier(nullptr);
   reservation_.giveBack();
 }

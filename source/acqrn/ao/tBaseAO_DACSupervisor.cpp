@@ -34,7 +34,11 @@ void tBaseAO_DACSupervisor::configure(tStatus2& status) {
 
 void tBaseAO_DACSupervisor::reserveResource(tStatus2& status) {
   if (status.isFatal()) return;
-  reservation_.reserve(&identifier_, runtimeFacade_, status);
+  if (!reservation_.isGranted()) {
+    reservedAs_ = identifier_;
+    if (reservedAs_.allocationFailed()) return status.raise(kStatusAllocationFailed);
+  }
+  reservation_.reserve(&reservedAs_, runtimeFacade_, status);
   if (!reservation_.isGranted()) return;
   nACQPM::tBaseAO_DACPrimitive* dac = reservation_.get();
   if (dac != nullptr) {

@@ -22,7 +22,8 @@ class tBaseAO_DACSupervisor : public nOBMOD100::tClassHead<
 
   void initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade* runtimeFacade,
                   tStatus2& status) override;
-  // -89000 for settings of another class; the identifier is the one the next reservation uses.
+  // -89000 for settings of another class; the identifier is the one the next reservation uses, while a
+  // held grant goes back under the identifier it was reserved with.
   void deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) override;
   // A failing reservation hook gives the grant back and leaves the state.
   void reserveResource(tStatus2& status) override;
@@ -44,6 +45,9 @@ class tBaseAO_DACSupervisor : public nOBMOD100::tClassHead<
 
   tAOReservation<nACQPM::tBaseAO_DACPrimitive> reservation_;
   nRSLAY100::tGeneralIdentifier identifier_;
+  // What the held grant was reserved under: a deploy that renames the DAC must not make the release
+  // hand back another channel and keep this one locked.
+  nRSLAY100::tGeneralIdentifier reservedAs_;
 };
 
 }  // namespace nACQRT100

@@ -31,8 +31,16 @@ void tBaseAO_DACTransferSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map
 
 void tBaseAO_DACTransferSupervisor::reserveResource(tStatus2& status) {
   if (status.isFatal()) return;
-  if (settings_.softwareActionsEnabled != 0) nAOSupervisor::setEvents(softwareActions_, true, status);
-  if (status.isNotFatal()) state_.store(3);
+  if (settings_.softwareActionsEnabled != 0 && !eventsEnabled_) {
+    nAOSupervisor::setEvents(softwareActions_, true, status);
+    eventsEnabled_ = true;
+  }
+  if (status.isNotFatal()) {
+    state_.store(3);
+    return;
+  }
+  // A failed reservation gets no release: the event that was registered goes back now.
+  nAOSupervisor::withdrawEvents(softwareActions_, eventsEnabled_);
 }
 
 void tBaseAO_DACTransferSupervisor::linkResource(tStatus2& status) {
@@ -57,8 +65,10 @@ void tBaseAO_DACTransferSupervisor::unlinkResource(tStatus2&) {
 }
 
 void tBaseAO_DACTransferSupervisor::releaseResource(tStatus2& status) {
-  if (status.isNotFatal() && settings_.softwareActionsEnabled != 0)
+  if (status.isNotFatal() && eventsEnabled_) {
     nAOSupervisor::setEvents(softwareActions_, false, status);
+    eventsEnabled_ = false;
+  }
   state_.store(2);
 }
 

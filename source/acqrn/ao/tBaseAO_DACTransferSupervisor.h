@@ -53,6 +53,9 @@ class tBaseAO_DACTransferSupervisor
   nRSLAY100::iPrimitiveSupervisor* timingSupervisor_ = nullptr;
   nACQPM::tBaseAOTimingControllerPrimitive* timingPrimitive_ = nullptr;
   nRSLAY110::iSoftwareActionStreamWritable* softwareActions_ = nullptr;
+  // Set while the done and error events are registered, so that a deploy between reservation and
+  // release cannot leave them registered.
+  bool eventsEnabled_ = false;
 };
 
 }  // namespace nACQRT100

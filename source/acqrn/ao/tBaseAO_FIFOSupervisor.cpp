@@ -158,6 +158,8 @@ void tBaseAO_FIFOSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock
     default:
       break;
   }
+  // Only the queries need an out block: an unknown code is refused whatever the caller passes.
+  if (code < kIsCommitted || code > kIsHalfFull) return status.raise(kStatusUnsupported);
   tParameterBlockValidateHelper::validate(outBlock, status);
   if (status.isFatal()) return;
   switch (code) {
