@@ -2,6 +2,7 @@
 // topography lock of the module. Later entries are added here, and nowhere else: loading again after
 // the last unload rebuilds all of it.
 #include "source/acqpm/digitizer/tUSBTemperatureSensor.h"
+#include "source/acqpm/zarvo/tPCIZarvoChangeDetectionPrimitive.h"
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
 #include "source/acqrn/ai/tAIImmediateDMATransferSupervisor.h"
 #include "source/acqrn/ai/tAIImmediateTransferSettings.h"
@@ -95,7 +96,9 @@
 namespace nACQRT100 {
 namespace {
 
-using tRegisteredClasses = tClassList<tMutableNumberIdentifier, tPyrrinFirmwareUpdaterDriver, tDriver>;
+using tRegisteredClasses =
+    tClassList<tMutableNumberIdentifier, tPyrrinFirmwareUpdaterDriver, tDriver,
+               nACQPM::tChangeDetectionPrimitive, nACQPM::tPCIZarvoChangeDetectionPrimitive>;
 
 // The supervisors of analog input.
 using tAISupervisorClasses =

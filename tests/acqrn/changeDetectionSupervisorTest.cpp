@@ -194,3 +194,27 @@ TEST_F(ChangeDetectionTest, WithoutAStreamThereAreNoBuffersAndNoDone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChangeDetectionTest, TheRegistryMakesABarePrimitiveThatRefusesToRun) {
+  i32 code = 0;
+  EXPECT_EQ(nOBMOD100::tClass::forName("nACQRT100::tChangeDetectionPrimitive", code).newInstance(code),
+            nullptr);
+  EXPECT_EQ(code, -88306);
+  code = 0;
+  nOBMOD100::tObject* object =
+      nOBMOD100::tClass::forName("nACQRT100::tPCIZarvoChangeDetectionPrimitive", code).newInstance(code);
+  auto* bare = nOBMOD100::cast<nACQPM::tChangeDetectionPrimitive>(object);
+  ASSERT_NE(bare, nullptr);
+  tStatus2 status;
+  bare->configureEdges(0x1, 0x1, status);
+  EXPECT_EQ(status.getCode(), -50004);
+  u8 sample = 0;
+  tStatus2 read;
+  EXPECT_EQ(bare->read(1, 0, &sample, nullptr, nullptr, read), 0u);
+  EXPECT_EQ(read.getCode(), -224629);
+  nOBMOD100::deleteObject(object);
+}
+
+}  // namespace

@@ -40,8 +40,14 @@ void tPCIZarvoChangeDetectionPrimitive::synchronize(nIRQSV100::iSynchronizedRout
   dispatcher_->synchronizeWithInterrupt([&] { routine.runSynchronized(); }, status);
 }
 
+bool tPCIZarvoChangeDetectionPrimitive::hasBoard(tStatus2& status) {
+  if (status.isFatal()) return false;
+  if (map_ == nullptr || dispatcher_ == nullptr) status.raise(nERTRC100::kStatusMissingObject);
+  return status.isNotFatal();
+}
+
 void tPCIZarvoChangeDetectionPrimitive::attachEvents(tStatus2& status) {
-  if (status.isFatal()) return;
+  if (!hasBoard(status)) return;
   pair_.connect(*dispatcher_, kSource, status);
   if (status.isFatal()) return;
   attached_ = 1;
@@ -61,7 +67,7 @@ void tPCIZarvoChangeDetectionPrimitive::detachEvents(tStatus2& status) {
 }
 
 void tPCIZarvoChangeDetectionPrimitive::start(tStatus2& status) {
-  if (status.isFatal()) return;
+  if (!hasBoard(status)) return;
   resetData();
   running_.store(1);
   interruptStatus_.clear();
@@ -74,12 +80,13 @@ void tPCIZarvoChangeDetectionPrimitive::start(tStatus2& status) {
 
 void tPCIZarvoChangeDetectionPrimitive::stop(tStatus2& status) {
   running_.store(0);
+  if (!hasBoard(status)) return;
   dispatcher_->synchronizeWithInterrupt([&] { dispatcher_->disableChangeDetection(&status); }, status);
 }
 
 void tPCIZarvoChangeDetectionPrimitive::setEdges(nACQRT100::nZarvo::tField edges, u32 mask, u32 value,
                                                  tStatus2& status) {
-  if (status.isFatal()) return;
+  if (!hasBoard(status)) return;
   const u32 old = map_->get(edges, &status);
   map_->set(edges, (old & ~mask) | (value & mask), &status);
   map_->flush(tZarvoMap::tRegister{edges.index}, 0, &status);
@@ -94,12 +101,12 @@ void tPCIZarvoChangeDetectionPrimitive::setEdgeLinesB(u32 mask, u32 value, tStat
 }
 
 void tPCIZarvoChangeDetectionPrimitive::getChangeCount(u64& count, tStatus2& status) {
-  if (status.isFatal()) return;
+  if (!hasBoard(status)) return;
   excluded([&] { count = changeCount_; }, status);
 }
 
 void tPCIZarvoChangeDetectionPrimitive::takeChangeSnapshot(u64& word, tStatus2& status) {
-  if (status.isFatal()) return;
+  if (!hasBoard(status)) return;
   excluded([&] { word = changeWord_; }, status);
   map_->getBus()->flushWrites(status);
 }

@@ -13,6 +13,8 @@ class tPCIZarvoChangeDetectionPrimitive final
                                    "nACQRT100::tPCIZarvoChangeDetectionPrimitive", tChangeDetectionPrimitive>,
       private iInterruptPairOwner {
  public:
+  // The class registry's object: no board; every operation but detach fails with -50004.
+  tPCIZarvoChangeDetectionPrimitive() = default;
   // Leaves every edge off. None of the arguments is owned; all outlive the primitive.
   tPCIZarvoChangeDetectionPrimitive(nACQRT100::tZarvo* map, tZarvoInterruptDispatcher* dispatcher,
                                     const nOBMOD100::tGUID& device, std::span<const tLineEntry> lineEntries,
@@ -40,8 +42,11 @@ class tPCIZarvoChangeDetectionPrimitive final
   u32 handlePairDeferred(u32 pair) override;
 
   tInterruptAdaptorPair pair_{*this, 0};
-  nACQRT100::tZarvo* map_;
-  tZarvoInterruptDispatcher* dispatcher_;
+  // Whether the board is there; -50004 when not.
+  bool hasBoard(tStatus2& status);
+
+  nACQRT100::tZarvo* map_ = nullptr;
+  tZarvoInterruptDispatcher* dispatcher_ = nullptr;
   u64 changeWord_ = 0;  // the lines of the last change; at interrupt level or with its lock held
 };
 

@@ -27,17 +27,14 @@ void tCDIOImmedDigSupervisor::reserveResource(tStatus2& status) {
   nRSLAY100::iResourcePool* granted = pool->reserveResource(&identifier, runtimeFacade_, status);
   if (granted == nullptr || status.isFatal()) return;
   const auto* leaf = nOBMOD100::cast<tRedirectorPool>(granted);
-  if (leaf == nullptr) {
-    status.raise(nERTRC100::kStatusWrongClass);
-  } else if (leaf->getPrimitive() == nullptr) {
-    status.raise(nERTRC100::kStatusLeafPoolEmpty);
-  } else if ((writeRedirector_ = nOBMOD100::cast<nACQPM::iCDIOStaticPort>(leaf->getPrimitive())) == nullptr) {
-    status.raise(nERTRC100::kStatusWrongClass);
-  }
+  nOBMOD100::tObject* held = leaf != nullptr ? leaf->getPrimitive() : nullptr;
+  writeRedirector_ = nOBMOD100::cast<nACQPM::iCDIOStaticPort>(held);
   if (writeRedirector_ != nullptr) {
     writeRedirector_->attach(immedDigPrim_);
     return;
   }
+  status.raise(leaf != nullptr && held == nullptr ? nERTRC100::kStatusLeafPoolEmpty
+                                                  : nERTRC100::kStatusWrongClass);
   tStatus2 scratch;
   pool->releaseResource(&identifier, runtimeFacade_, scratch);
 }
