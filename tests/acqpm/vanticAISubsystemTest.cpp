@@ -15,8 +15,6 @@ using nSim::tUsbAnswer;
 using nSim::tUsbRequest;
 using tSubsystem = nACQPM::tVanticZarvoAISubsystem;
 
-constexpr u16 kSubsystem = 0x0316;
-
 // Every request but the event source's as "class.method".
 std::string trace(nSim::tVirtualUsbBoard& board) {
   std::string out;
