@@ -122,6 +122,14 @@ inline constexpr i32 kStatusIntervalSwitchPending = -201261;
 inline constexpr i32 kStatusWaitCancelled = -224608;
 // A stream operation the output stream does not offer.
 inline constexpr i32 kStatusStreamOperationRefused = -200454;
+// A USB DAC's reference names the channel itself or no source at all.
+inline constexpr i32 kStatusDACSourceInvalid = -224604;
+// The USB board's output ran out of data during a generation.
+inline constexpr i32 kStatusOutputUnderflow = -200621;
+// A wait for the sample clock that a cancel ended, as the wait supervisor reports it.
+inline constexpr i32 kStatusWaitAborted = -88709;
+// The timing settings refuse the commit.
+inline constexpr i32 kStatusOutputCommitRefused = -201025;
 inline constexpr i32 kStatusEEPROMFieldSizeZero = -228910;
 inline constexpr i32 kStatusEEPROMFieldTypeInvalid = -228914;
 inline constexpr i32 kStatusEEPROMFieldSizeMismatch = -228915;

@@ -49,12 +49,21 @@ struct tAOTiming : nACQRT100::tRemoteObject<tAOTiming> {
   void callMethod15(const u8& value, tStatus2& status) { call<15>(status, in(value)); }
   void callMethod16(tStatus2& status) { call<16>(status); }
   void callMethod17(const u32& runtimeValue, tStatus2& status) { call<17>(status, in(runtimeValue)); }
+  // A value the reply lacks reads as all ones.
   void callMethod18(u32& updateCount, u32& bufferCount, u8& finished, tStatus2& status) {
-    call<18>(status, in(), out(updateCount, bufferCount, finished));
+    bool present[3] = {};
+    nACQRT100::tIfPresent<u32> updates{updateCount, present[0]};
+    nACQRT100::tIfPresent<u32> buffers{bufferCount, present[1]};
+    nACQRT100::tIfPresent<u8> flag{finished, present[2]};
+    call<18>(status, in(), out(updates, buffers, flag));
   }
   static void readMethod18Reply(const tRequestContext& context, u32& updateCount, u32& bufferCount,
                                 u8& finished, tStatus2& status) {
-    readReply(context, status, updateCount, bufferCount, finished);
+    bool present[3] = {};
+    nACQRT100::tIfPresent<u32> updates{updateCount, present[0]};
+    nACQRT100::tIfPresent<u32> buffers{bufferCount, present[1]};
+    nACQRT100::tIfPresent<u8> flag{finished, present[2]};
+    readReply(context, status, updates, buffers, flag);
   }
 };
 

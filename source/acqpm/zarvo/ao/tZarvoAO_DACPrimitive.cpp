@@ -69,7 +69,7 @@ u32 tZarvoAO_DACChannel::referenceCode(u32 word, u32 channel, tStatus2& status) 
   return code;
 }
 
-u32 tZarvoAO_DACChannel::offsetCode(u32 word, u32 channel, tStatus2& status) {
+u32 tZarvoAO_DACChannel::offsetCode(u32 word, u32 channel, tStatus2& status, i32 noSource) {
   if (status.isFatal()) return 0;
   switch (word) {
     case 7:
@@ -91,7 +91,7 @@ u32 tZarvoAO_DACChannel::offsetCode(u32 word, u32 channel, tStatus2& status) {
       break;
   }
   const u32 code = otherChannelCode(word, channel);
-  if (code == 0) status.raise(kStatusPlainFailure);
+  if (code == 0) status.raise(noSource);
   return code;
 }
 

@@ -22,9 +22,11 @@ class tZarvoAO_DACChannel
   void uncommit(tStatus2& status) override;
 
   // The register codes of the reference (bits 3-5) and offset (bits 0-2) selections for `channel`;
-  // 0 with the error raised.
+  // 0 with the error raised. An offset that names the channel itself or no source at all raises
+  // `noSource`. The USB boards' firmware takes the same codes.
   static u32 referenceCode(u32 word, u32 channel, tStatus2& status);
-  static u32 offsetCode(u32 word, u32 channel, tStatus2& status);
+  static u32 offsetCode(u32 word, u32 channel, tStatus2& status,
+                        i32 noSource = nERTRC100::kStatusPlainFailure);
 
  protected:
   tZarvoAO_DACChannel() = default;

@@ -114,4 +114,29 @@ class tVanticEventRegistration {
   u32 count_ = 0;
 };
 
+// One observer of one device event (instance 0), added and armed while a generation is armed. On a
+// board whose events are polled the observer is armed and its event enabled at the dispatcher too.
+// Whatever is still registered is removed at destruction.
+class tVanticArmedObserver {
+ public:
+  tVanticArmedObserver(nVNTLB100::iEventDispatcher* events, nVNTLB100::iEventObserver* observer, u16 classKey,
+                       u16 eventId);
+  ~tVanticArmedObserver();
+  tVanticArmedObserver(const tVanticArmedObserver&) = delete;
+  tVanticArmedObserver& operator=(const tVanticArmedObserver&) = delete;
+
+  // Adds the observer unless it is registered (-50004 without an event dispatcher); then, when it is
+  // and `polled` is set, arms it and enables its event.
+  void arm(u32 polled, tStatus2& status);
+  // When registered: disables and disarms (when `polled`), then removes, each with a scratch status
+  // merged; the observer counts as removed once the removal succeeded.
+  void disarm(u32 polled, tStatus2& status);
+  u32 registered() const { return registered_; }
+
+ private:
+  nVNTLB100::iEventDispatcher* events_;
+  nVNTLB100::tEventObserverSpecification specification_;
+  u32 registered_ = 0;
+};
+
 }  // namespace nACQPM
