@@ -1,6 +1,7 @@
 // The constructor table: the lifetime counter first, then every registration, name constant and
 // topography lock of the module. Later entries are added here, and nowhere else: loading again after
 // the last unload rebuilds all of it.
+#include "source/acqpm/aoRefactor/tAOImmedTransferPrimitive.h"
 #include "source/acqpm/digitizer/tUSBTemperatureSensor.h"
 #include "source/acqpm/zarvo/tPCIZarvoChangeDetectionPrimitive.h"
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
@@ -40,7 +41,10 @@
 #include "source/acqrn/ao/tBaseAO_FIFOSupervisor.h"
 #include "source/acqrn/ao/tOutputDMATransferSettings.h"
 #include "source/acqrn/ao/tOutputTimingControllerSettings.h"
+#include "source/acqrn/aoRefactor/tAOImmedTransferSupervisor.h"
 #include "source/acqrn/aoRefactor/tAORefactorDACSettings.h"
+#include "source/acqrn/aoRefactor/tAOWaitForNextSampleClockSupervisor.h"
+#include "source/acqrn/aoRefactor/tAO_DACSupervisor.h"
 #include "source/acqrn/cal/tCalPWMSettings.h"
 #include "source/acqrn/cal/tCalPWMSupervisor.h"
 #include "source/acqrn/cdio/tCDIImmediateTransferSettings.h"
@@ -133,6 +137,15 @@ using tAOSupervisorClasses =
     tClassList<tBaseAO_DACSupervisor, tBaseAO_DACTransferSupervisor, tBaseAO_FIFOSupervisor,
                tBaseAOGroundRefSupervisor, tBaseAOTimingControllerSupervisor>;
 
+// The refactored analog output: its abstract interfaces, its supervisors and the transfer primitives
+// and factories that the settings name.
+using tAORefactorClasses =
+    tClassList<iAO_DACSupervisor, iOutputTimingControllerSupervisor, nACQPM::iAOImmedTransferPrimitive,
+               nACQPM::iAOImmedTransferPrimitiveFactory, tAO_DACSupervisor, tAOTimingControllerSupervisor,
+               tAOWaitForNextSampleClockSupervisor, tAOImmedTransferSupervisor,
+               nACQPM::tAOImmedTransferPrimitive, nACQPM::tAOImmedUsingFIFOTransferPrimitive,
+               nACQPM::tAOImmedTransferPrimitiveFactory, nACQPM::tAOImmedUsingFIFOTransferPrimitiveFactory>;
+
 // The settings classes and the module's identifiers.
 // clang-format off
 using tSettingsClasses = tClassList<
@@ -224,10 +237,10 @@ constexpr auto kConstructorTable =
     joinTables(std::array<tStaticFunction, 2>{&initializeLifetimeCounter, &initializeCounterDeviceCatalog},
                registrationsOf(tRegisteredClasses{}), registrationsOf(tAISupervisorClasses{}),
                registrationsOf(tCalibrationSupervisorClasses{}), registrationsOf(tDigitalSupervisorClasses{}),
-               registrationsOf(tAOSupervisorClasses{}), registrationsOf(tSettingsClasses{}),
-               registrationsOf(tGeneralClasses{}), registrationsOf(tDigitizerClasses{}),
-               tCounterRuntimeClassNames::initializers(), tPrimitiveNames::initializers(),
-               topographiesOf(tTopographies{}));
+               registrationsOf(tAOSupervisorClasses{}), registrationsOf(tAORefactorClasses{}),
+               registrationsOf(tSettingsClasses{}), registrationsOf(tGeneralClasses{}),
+               registrationsOf(tDigitizerClasses{}), tCounterRuntimeClassNames::initializers(),
+               tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
 
 }  // namespace
 

@@ -167,6 +167,8 @@ class tLifeCycleSupervisor : public Interface {
   }
 
   const Settings& getSettings() const { return settings_; }
+  // For a supervisor whose deploy copies the settings itself.
+  Settings& getOwnSettings() { return settings_; }
   nRSLAY100::iRuntimeFacade* getRuntimeFacade() const { return runtimeFacade_; }
   tSupervisorStateTracker& getTracker() { return tracker_; }
 

@@ -453,7 +453,8 @@ class tClockedTiming final : public nACQPM::iOutputTimingControllerPrimitive {
   i32 error = 0;
   u64 advanceNs = 0;
   std::atomic<u32> indicated{0};
-  u32 polls = 0, acknowledged = 0, prepared = 0;
+  std::atomic<u32> polls{0};
+  u32 acknowledged = 0, prepared = 0;
   u32 reload = 999, counter = 0;
   nACQPM::iSampleClockListener* listener = nullptr;
 };

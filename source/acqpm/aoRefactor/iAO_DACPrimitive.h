@@ -1,6 +1,7 @@
 #pragma once
 // One analog-output channel as the refactored output supervisors drive it: the channel record,
 // the life cycle, a cancel that frees a write waiting on the board, single codes and a switch.
+#include "platform/kosva/tVector.h"
 #include "source/acqpm/tPrimitive.h"
 #include "source/records/tAO_DACConfig.h"
 
@@ -19,6 +20,12 @@ class iAO_DACPrimitive
   // `code` holds the output code least significant byte first; true when it reached the channel.
   virtual bool writeValue(const u8* code, tStatus2& status) = 0;
   virtual void setSwitch(u8 value, tStatus2& status) = 0;
+};
+
+// The DACs a group supervisor holds, in channel order; the primitives are not owned.
+struct tAO_DACChannelTable {
+  u32 count = 0;
+  nKOSVA::tVector<iAO_DACPrimitive*> dacs;
 };
 
 }  // namespace nACQPM

@@ -53,6 +53,9 @@ class tAOWaitForNextSampleClockPrimitive final : public iSampleClockListener, pu
   u32 pollingWait = 1;
   // Null until linked.
   iOutputTimingControllerPrimitive* timingController = nullptr;
+  void setTimingController(iOutputTimingControllerPrimitive* controller, tStatus2& /*status*/) {
+    timingController = controller;
+  }
 
   u32 getTimeout() const { return timeout_; }
   u32 getWaitCount() const { return waitCount_; }
