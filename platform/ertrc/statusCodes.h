@@ -171,6 +171,8 @@ inline constexpr i32 kWarningStoppedEarly = 200010;
 // A correlated digital read left samples in the FIFO; a write found the FIFO's flag 4 set.
 inline constexpr i32 kWarningDataLeftInFIFO = 209800;
 inline constexpr i32 kWarningOutputFlagSet = 209801;
+// A buffer that had less than asked for before it would have to wait.
+inline constexpr i32 kWarningTimeout = 50400;
 // A software update written while an update interrupt was still pending.
 inline constexpr i32 kWarningUpdatePending = 209801;
 // A late sample clock, where the task takes lateness as a warning.

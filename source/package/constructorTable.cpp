@@ -42,9 +42,11 @@
 #include "source/acqrn/ao/tOutputDMATransferSettings.h"
 #include "source/acqrn/ao/tOutputTimingControllerSettings.h"
 #include "source/acqrn/aoRefactor/tAOImmedTransferSupervisor.h"
+#include "source/acqrn/aoRefactor/tAOInterruptTransferSupervisor.h"
 #include "source/acqrn/aoRefactor/tAORefactorDACSettings.h"
 #include "source/acqrn/aoRefactor/tAOWaitForNextSampleClockSupervisor.h"
 #include "source/acqrn/aoRefactor/tAO_DACSupervisor.h"
+#include "source/acqrn/aoRefactor/tAO_DMATransferSupervisor.h"
 #include "source/acqrn/cal/tCalPWMSettings.h"
 #include "source/acqrn/cal/tCalPWMSupervisor.h"
 #include "source/acqrn/cdio/tCDIImmediateTransferSettings.h"
@@ -144,7 +146,9 @@ using tAORefactorClasses =
                nACQPM::iAOImmedTransferPrimitiveFactory, tAO_DACSupervisor, tAOTimingControllerSupervisor,
                tAOWaitForNextSampleClockSupervisor, tAOImmedTransferSupervisor,
                nACQPM::tAOImmedTransferPrimitive, nACQPM::tAOImmedUsingFIFOTransferPrimitive,
-               nACQPM::tAOImmedTransferPrimitiveFactory, nACQPM::tAOImmedUsingFIFOTransferPrimitiveFactory>;
+               nACQPM::tAOImmedTransferPrimitiveFactory, nACQPM::tAOImmedUsingFIFOTransferPrimitiveFactory,
+               tAO_DMATransferSupervisor, nACQPM::iAOInterruptTransferPrimitiveFactory,
+               nACQPM::tAOInterruptTransferPrimitiveFactory, tAOInterruptTransferSupervisor>;
 
 // The settings classes and the module's identifiers.
 // clang-format off

@@ -14,6 +14,7 @@
 #include "source/acqrn/aoRefactor/tAOImmedTransferSupervisor.h"
 #include "source/acqrn/aoRefactor/tAOWaitForNextSampleClockSupervisor.h"
 #include "source/acqrn/aoRefactor/tAO_DACSupervisor.h"
+#include "tests/acqpm/fakeOutputTiming.h"
 #include "tests/acqrn/registeredClasses.h"
 
 namespace nTest {
@@ -70,79 +71,7 @@ class tLoggingDAC final
   std::string& log_;
 };
 
-// A timing controller that logs its strobes ("t") and offers a FIFO that logs its blocks, and the
-// sample-clock operations the USB boards lack.
-class tLoggingTiming final : public nOBMOD100::tClassHead<tLoggingTiming, "nTest::tLoggingTiming",
-                                                          nACQPM::iOutputTimingControllerPrimitive> {
- public:
-  explicit tLoggingTiming(std::string& log) : log_(log), fifo_(log) {}
-  void setConfig(const tOutputTimingConfig& config, tStatus2& status) override {
-    if (status.isNotFatal()) interval = config.runtimeValue;
-  }
-  void commit(tStatus2& status) override { note("C", status); }
-  void arm(tStatus2& status) override { note("A", status); }
-  void start(tStatus2& status) override { note("G", status); }
-  void stop(tStatus2& status) override { note("P", status); }
-  void disarm(tStatus2& status) override { note("D", status); }
-  void uncommit(tStatus2& status) override { note("U", status); }
-  void setOption(u8, tStatus2&) override {}
-  void softwareUpdate(tStatus2& status) override { note("t", status); }
-  void setUpdateInterval(u32 value, tStatus2& status) override {
-    if (status.isNotFatal()) interval = value;
-  }
-  const u64& getUpdateCount(tStatus2&) override { return count; }
-  u32 sampleClockIndicated(tStatus2&) override { return 0; }
-  void acknowledgeSampleClock(tStatus2&) override {}
-  void prepareSampleClockWait(tStatus2&) override {}
-  u32 getSampleClockReload(tStatus2&) override { return 0; }
-  u32 getSampleClockCounter(tStatus2&) override { return 0; }
-  void setStopListener(nACQPM::iOutputTimingListener*, tStatus2&) override {}
-  void clearStopListener(tStatus2&) override {}
-  u32 isStopExpected(tStatus2&) override { return 0; }
-  u32 isGenerationComplete(tStatus2&) override { return 0; }
-  void addSampleClockListener(nACQPM::iSampleClockListener* l, tStatus2&) override { listener = l; }
-  void removeSampleClockListener(tStatus2&) override { listener = nullptr; }
-  nACQPM::iAO_FIFOPrimitive* getFIFO() override { return &fifo_; }
-  void setSignals(const tSignals&, tStatus2&) override {}
-
-  u32 interval = 0;
-  u64 count = 0x123456789;
-  nACQPM::iSampleClockListener* listener = nullptr;
-
- private:
-  class tFIFO final : public nOBMOD100::tClassHead<tFIFO, "nTest::tLoggingFIFO", nACQPM::iAO_FIFOPrimitive> {
-   public:
-    explicit tFIFO(std::string& log) : log_(log) {}
-    bool write(const u8* data, i32 count, tStatus2& status) override {
-      if (status.isFatal()) return false;
-      log_ += "F";
-      for (i32 i = 0; i < count; ++i) log_ += std::to_string(data[i]);
-      log_ += " ";
-      return true;
-    }
-    u32 outputStateFlag() override { return 0; }
-    u32 needsData(tStatus2&) override { return 0; }
-    u32 queryFlagA(tStatus2&) override { return 0; }
-    u32 queryFlagB(tStatus2&) override { return 0; }
-    void setHold(u8, tStatus2&) override {}
-    void setChannelIndex(u32, tStatus2&) override {}
-    void clearChannelIndex(tStatus2&) override {}
-    void setDataRequestListener(nACQPM::iDataRequestListener*, tStatus2&) override {}
-    void enableDataRequests(tStatus2&) override {}
-    void disableDataRequests(tStatus2&) override {}
-    void clearDataRequestListener(tStatus2&) override {}
-    void setOwner(nACQPM::iOutputStopListener*, tStatus2&) override {}
-    void clearOwner(tStatus2&) override {}
-
-   private:
-    std::string& log_;
-  };
-  void note(const char* what, tStatus2& status) {
-    if (status.isNotFatal()) log_ += std::string(what) + " ";
-  }
-  std::string& log_;
-  tFIFO fifo_;
-};
+using tLoggingTiming = tFakeOutputTiming;
 
 class AORefactorSupervisorsTest : public ::testing::Test {
  protected:

@@ -2,8 +2,8 @@
 // The two software-timed analog-output writes and their factories: one writes each sample value by
 // value to the channels' DACs, optionally strobing the timing controller after each sample; the other
 // loads each whole sample into the output FIFO and always strobes.
-#include "platform/ertrc/newObject.h"
 #include "source/acqpm/aoRefactor/iAOImmedTransferPrimitive.h"
+#include "source/acqpm/aoRefactor/tPrimitiveFactory.h"
 
 namespace nACQPM {
 
@@ -62,24 +62,6 @@ class tAOImmedUsingFIFOTransferPrimitive final
   void stop(tStatus2& /*status*/) override {}
   void disarm(tStatus2& /*status*/) override {}
   void uncommit(tStatus2& /*status*/) override {}
-};
-
-// A factory of Primitive behind the factory interface FactoryInterface.
-template <class Self, nOBMOD100::tClassName kName, class FactoryInterface, class Primitive>
-class tPrimitiveFactory : public nOBMOD100::tClassHead<Self, kName, FactoryInterface> {
- public:
-  using tMade =
-      std::remove_pointer_t<decltype(std::declval<FactoryInterface&>().create(std::declval<tStatus2&>()))>;
-
-  tMade* create(tStatus2& status) override {
-    if (status.isFatal()) return nullptr;
-    tStatus2 allocation;
-    return nERTRC100::newObject<Primitive>(allocation);
-  }
-  void destroy(tMade*& primitive) override {
-    delete primitive;
-    primitive = nullptr;
-  }
 };
 
 class tAOImmedTransferPrimitiveFactory final
