@@ -1,0 +1,188 @@
+#include "simulator/usb/tVirtualUsbAnalogOutput.h"
+
+namespace nSim {
+
+namespace {
+
+constexpr u8 kProgram = 8, kUncommitDAC = 9, kWriteCode = 10;
+constexpr u8 kCommitTiming = 9, kArm = 10, kStart = 11, kStop = 12, kUncommitTiming = 14,
+             kSoftwareUpdate = 16, kCounters = 18;
+constexpr u8 kHold = 8, kLoad = 9;
+constexpr u32 kFinished = 1, kRanDry = 2;
+
+u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
+  u32 value = 0;
+  for (u32 i = 0; i < width && at + i < bytes.size(); ++i) value = (value << 8) | bytes[at + i];
+  return value;
+}
+
+}  // namespace
+
+tVirtualUsbAnalogOutput::tVirtualUsbAnalogOutput(tVirtualUsbBoard& board, u32 channels)
+    : board_(board), channels_(channels) {
+  for (u8 method = 8; method <= 11; ++method)
+    board.onMethod(kDACKey, method, [this](const tUsbRequest& r, tUsbReply&) { onDAC(r); });
+  for (u8 method = 8; method <= 18; ++method)
+    board.onMethod(kTimingKey, method,
+                   [this](const tUsbRequest& r, tUsbReply& reply) { onTiming(r, reply); });
+  for (u8 method = 8; method <= 9; ++method)
+    board.onMethod(kFIFOKey, method, [this](const tUsbRequest& r, tUsbReply&) { onFIFO(r); });
+}
+
+void tVirtualUsbAnalogOutput::onDAC(const tUsbRequest& request) {
+  std::lock_guard guard(lock_);
+  if (request.instance >= channels_.size()) return;
+  tChannel& channel = channels_[request.instance];
+  const std::vector<u8>& a = request.arguments;
+  switch (request.method) {
+    case kProgram:
+      channel.programming = a;
+      channel.committed = true;
+      break;
+    case kUncommitDAC:
+      channel.committed = false;
+      break;
+    case kWriteCode:
+      // A byte array: its length, then the code most significant byte first.
+      channel.pending = static_cast<u16>(big(a, 2, a.size() >= 4 ? 2 : 1));
+      channel.hasPending = true;
+      // Without a committed timing the code reaches the output at once.
+      if (!committed_) {
+        channel.seen.push_back(channel.pending);
+        channel.hasPending = false;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+u32 tVirtualUsbAnalogOutput::update() {
+  bool fromFIFO = true;
+  for (const tChannel& channel : channels_) fromFIFO = fromFIFO && !channel.hasPending;
+  if (fromFIFO) {
+    if (held_ || fifo_.size() < channels_.size()) return kRanDry;
+    for (tChannel& channel : channels_) {
+      channel.seen.push_back(fifo_.front());
+      fifo_.erase(fifo_.begin());
+    }
+  } else {
+    for (tChannel& channel : channels_) {
+      if (!channel.hasPending) continue;
+      channel.seen.push_back(channel.pending);
+      channel.hasPending = false;
+    }
+  }
+  ++updates_;
+  const u32 total = buffers_ == 0 ? 0 : firstBuffer_ + (buffers_ - 1) * eachBuffer_;
+  if (total != 0 && updates_ >= total && !finished_) {
+    finished_ = true;
+    running_ = false;
+    return kFinished;
+  }
+  return 0;
+}
+
+void tVirtualUsbAnalogOutput::onTiming(const tUsbRequest& request, tUsbReply& reply) {
+  u32 raised = 0;
+  {
+    std::lock_guard guard(lock_);
+    const std::vector<u8>& a = request.arguments;
+    switch (request.method) {
+      case kCommitTiming:
+        committed_ = true;
+        buffers_ = big(a, 0, 4) + 1;
+        break;
+      case kArm:
+        // Field 10 - 1, field 0 - 1, field 1 - 1, field 2, the FIFO channel.
+        firstBuffer_ = big(a, 8, 4) + 1;
+        eachBuffer_ = big(a, 12, 4);
+        updates_ = 0;
+        finished_ = false;
+        break;
+      case kStart:
+        running_ = true;
+        break;
+      case kStop:
+        running_ = false;
+        break;
+      case kUncommitTiming:
+        committed_ = false;
+        break;
+      case kSoftwareUpdate:
+        raised = update();
+        break;
+      case kCounters: {
+        // Updates left in the current buffer and buffers left, as the firmware counts them down.
+        // The first buffer is buffer 1; after it each buffer takes eachBuffer_ updates.
+        const u32 done = updates_;
+        u32 buffersLeft = buffers_ - 1, left = firstBuffer_ - done;
+        if (done >= firstBuffer_ && eachBuffer_ != 0) {
+          const u32 later = done - firstBuffer_;
+          buffersLeft = buffers_ - 2 - later / eachBuffer_;
+          left = eachBuffer_ - later % eachBuffer_;
+        }
+        reply.u32Value(left == 0 ? 0 : left - 1).u32Value(buffersLeft).u8Value(finished_ ? 1 : 0);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  const u8 ranDry[] = {0, 1};
+  if (raised == kFinished) board_.raiseEvent(kTimingKey, 0, 1, 0);
+  if (raised == kRanDry) board_.raiseEvent(kFIFOKey, 0, 1, 0, ranDry);
+}
+
+void tVirtualUsbAnalogOutput::onFIFO(const tUsbRequest& request) {
+  std::lock_guard guard(lock_);
+  const std::vector<u8>& a = request.arguments;
+  if (request.method == kHold) {
+    held_ = !a.empty() && a[0] != 0;
+    return;
+  }
+  if (request.method != kLoad || a.size() < 2) return;
+  // The block arrives reversed: the last sample first, each most significant byte first.
+  std::vector<u16> block;
+  for (std::size_t at = 2; at + 1 < a.size(); at += 2) block.push_back(static_cast<u16>(big(a, at, 2)));
+  fifo_.insert(fifo_.end(), block.rbegin(), block.rend());
+}
+
+std::vector<std::vector<u16>> tVirtualUsbAnalogOutput::outputs() {
+  std::lock_guard guard(lock_);
+  std::vector<std::vector<u16>> out;
+  for (const tChannel& channel : channels_) out.push_back(channel.seen);
+  return out;
+}
+
+std::vector<u8> tVirtualUsbAnalogOutput::programming(u32 channel) {
+  std::lock_guard guard(lock_);
+  return channel < channels_.size() ? channels_[channel].programming : std::vector<u8>{};
+}
+
+bool tVirtualUsbAnalogOutput::committed(u32 channel) {
+  std::lock_guard guard(lock_);
+  return channel < channels_.size() && channels_[channel].committed;
+}
+
+u32 tVirtualUsbAnalogOutput::updates() {
+  std::lock_guard guard(lock_);
+  return updates_;
+}
+
+bool tVirtualUsbAnalogOutput::running() {
+  std::lock_guard guard(lock_);
+  return running_;
+}
+
+u32 tVirtualUsbAnalogOutput::fifoSamples() {
+  std::lock_guard guard(lock_);
+  return static_cast<u32>(fifo_.size());
+}
+
+bool tVirtualUsbAnalogOutput::held() {
+  std::lock_guard guard(lock_);
+  return held_;
+}
+
+}  // namespace nSim
