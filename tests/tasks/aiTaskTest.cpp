@@ -113,35 +113,43 @@ class AITask : public ::testing::Test {
 
 std::unique_ptr<nACQHOST::tLoadedModule> AITask::module_;
 
-TEST_F(AITask, EveryTransferGivesTheBoardsDataWithOneEndReportAgainWhenArmedAgainAndFreesThePool) {
-  for (const tTransfer transfer :
-       {tTransfer::dma, tTransfer::interrupt, tTransfer::immediate, tTransfer::immediateDMA}) {
-    SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
-    const tTaskOptions run100k = options(transfer, 100000);
-    tStatus2 status;
-    {
-      tTaskRun run(task_, run100k, bench_, status);
-      run.start(status);
-      ASSERT_EQ(status.getCode(), 0);
-      const tReading first = readAll(run, run100k);
-      EXPECT_EQ(first.outcome, 0);
-      EXPECT_EQ(first.scans, 100000u);
-      EXPECT_EQ(first.wrong, 0u);
-      EXPECT_EQ(run.endReports(), 1u);
+// One test a transfer, so that each long run keeps within the time a test is given.
+class AITaskByTransfer : public AITask, public ::testing::WithParamInterface<tTransfer> {};
 
-      run.rearm(status);
-      ASSERT_EQ(status.getCode(), 0);
-      const tReading again = readAll(run, run100k);
-      EXPECT_EQ(again.outcome, 0);
-      EXPECT_EQ(again.scans, 100000u);
-      EXPECT_EQ(again.wrong, 0u) << "the board starts its scans afresh";
-      EXPECT_EQ(run.endReports(), 1u);
-      run.stop(status);
-      EXPECT_EQ(status.getCode(), 0);
-    }
-    EXPECT_TRUE(poolIsFree());
+TEST_P(AITaskByTransfer, GivesTheBoardsDataWithOneEndReportAgainWhenArmedAgainAndFreesThePool) {
+  const tTaskOptions run100k = options(GetParam(), 100000);
+  tStatus2 status;
+  {
+    tTaskRun run(task_, run100k, bench_, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    const tReading first = readAll(run, run100k);
+    EXPECT_EQ(first.outcome, 0);
+    EXPECT_EQ(first.scans, 100000u);
+    EXPECT_EQ(first.wrong, 0u);
+    EXPECT_EQ(run.endReports(), 1u);
+
+    run.rearm(status);
+    ASSERT_EQ(status.getCode(), 0);
+    const tReading again = readAll(run, run100k);
+    EXPECT_EQ(again.outcome, 0);
+    EXPECT_EQ(again.scans, 100000u);
+    EXPECT_EQ(again.wrong, 0u) << "the board starts its scans afresh";
+    EXPECT_EQ(run.endReports(), 1u);
+    run.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
   }
+  EXPECT_TRUE(poolIsFree());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryTransfer, AITaskByTransfer,
+                         ::testing::Values(tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
+                                           tTransfer::immediateDMA),
+                         [](const ::testing::TestParamInfo<tTransfer>& each) {
+                           std::string name(nACQHOST::transferName(each.param));
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 TEST_F(AITask, AnOverflowInMidRunEndsItWithTheErrorOnceAndTheNextRunIsWhole) {
   for (const tTransfer transfer : {tTransfer::dma, tTransfer::interrupt}) {
