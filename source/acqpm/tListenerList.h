@@ -35,6 +35,7 @@ struct tListenerEntry {
         answer(other.answer.load(std::memory_order_relaxed)),
         active(other.active) {}
   tListenerEntry& operator=(const tListenerEntry& other) {
+    if (this == &other) return *this;
     listener = other.listener;
     answer.store(other.answer.load(std::memory_order_relaxed), std::memory_order_relaxed);
     active = other.active;

@@ -9,7 +9,6 @@ namespace nACQRT100 {
 
 using nERTRC100::kStatusMissingObject;
 using nERTRC100::kStatusUnsupported;
-using nERTRC100::kStatusWrongClass;
 using tWritable = nRSLAY110::iSoftwareActionStreamWritable;
 
 void tZarvoFREQOUTSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* settings,
