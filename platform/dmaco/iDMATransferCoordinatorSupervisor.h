@@ -3,6 +3,8 @@
 // DMA channel of the board; the transfer coordinator supervisor, which moves what the channel brings
 // into the task's stream buffer; and the coordinator's completion sink, to which the primitive reports
 // once how a transfer ended and from which the coordinator drains what the channel left behind.
+#include <span>
+
 #include "platform/dmaco/tDMAChannel.h"
 #include "platform/strma/iBufferWriteable.h"
 
@@ -19,8 +21,23 @@ class iCoordinatorDataMovementCompleteObserver
   virtual void notifyDataMovementComplete(const tStatus2& outcome, tStatus2& status) = 0;
 };
 
-// A USB pipe over which a coordinator moves the data of a bulk endpoint.
+// A USB pipe over which a coordinator moves the data of a bulk endpoint, one whole transfer at a
+// time. Reading and writing do nothing when the status is an error.
 class iTransferPipe {
+ public:
+  // Blocks until a transfer has come from the device or the pipe is cancelled; copies at most
+  // buffer.size() bytes of it and answers the transfer's whole length. -50150 when cancelled or
+  // when the pipe has no stream from the device.
+  virtual u32 readTransfer(std::span<u8> buffer, tStatus2& status) = 0;
+  // Sends one transfer to the device; -50150 when the pipe has no stream to it.
+  virtual void writeTransfer(std::span<const u8> transfer, tStatus2& status) = 0;
+  // Ends a read in progress and every later one, until resume.
+  virtual void cancel() = 0;
+  virtual void resume() = 0;
+  // A value the endpoint's user leaves with the pipe for the coordinator; 0 until set.
+  virtual void setParameter(u32 value) = 0;
+  virtual u32 getParameter() const = 0;
+
  protected:
   ~iTransferPipe() = default;
 };

@@ -93,6 +93,32 @@ u32 tSignalStreamingCountStrategy::send(tLane& lane, u32 count, tStatus2& status
   return status.isNotFatal() ? 1 : 0;
 }
 
+u32 tVanticEndpointPipe::readTransfer(std::span<u8> buffer, tStatus2& status) {
+  if (status.isFatal()) return 0;
+  if (in_ == nullptr) {
+    status.raise(nERTRC100::kStatusInvalidRequest, nERTRC100::kComponentModule, kFile);
+    return 0;
+  }
+  return in_->read(buffer, status);
+}
+
+void tVanticEndpointPipe::writeTransfer(std::span<const u8> transfer, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (out_ == nullptr) {
+    status.raise(nERTRC100::kStatusInvalidRequest, nERTRC100::kComponentModule, kFile);
+    return;
+  }
+  out_->write(transfer, status);
+}
+
+void tVanticEndpointPipe::cancel() {
+  if (in_ != nullptr) in_->cancel();
+}
+
+void tVanticEndpointPipe::resume() {
+  if (in_ != nullptr) in_->resume();
+}
+
 tVanticEndpointManager::tVanticEndpointManager(nVNTLB100::iMessageDispatcher* dispatcher,
                                                nVNTLB100::iVTIDPool* pool, u32 endpoint,
                                                const tOrvikBoardDescription* board, tStatus2& status)
@@ -129,7 +155,7 @@ void tVanticEndpointManager::commit(tStatus2& status) {
   strategy_.prepare(status);
   if (status.isFatal()) return;
   request(status, [&](nOSTFW::tEndpointManager& manager) {
-    manager.callMethod08(transferDirection_, transferSize_, status);
+    manager.callMethod08(static_cast<u8>(transferDirection_), static_cast<u8>(transferSize_), status);
   });
   if (status.isFatal()) {
     tStatus2 scratch;

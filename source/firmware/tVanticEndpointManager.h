@@ -2,9 +2,13 @@
 // The host side of one bulk data endpoint of a second-family USB board: the controller's endpoint
 // manager is prepared, started and stopped through it, and its count strategy passes the transfer
 // counts of the DMA coordination on to the device's streaming object without waiting for replies.
+#include <atomic>
 #include <memory>
 
+#include "platform/busdv/iUSBBulkStream.h"
 #include "platform/dmaco/iAdditiveTransferCountStrategy.h"
+#include "platform/dmaco/iDMATransferCoordinatorSupervisor.h"
+#include "platform/obmod/tObject.h"
 #include "platform/vntlb/iMessageDispatcher.h"
 #include "platform/vntlb/tVTIDPool.h"
 #include "source/records/tOrvikBoardDescription.h"
@@ -51,20 +55,47 @@ class tSignalStreamingCountStrategy final : public nDMACO100::iAdditiveTransferC
   u8 instanceId_;
 };
 
-class tVanticEndpointManager : public nKOSVA::tAllocated {
+// The endpoint's data path as the coordinator sees it: the board's stream from the endpoint and the
+// one to it, either of which may be missing, each used whole transfer by whole transfer.
+class tVanticEndpointPipe final : public nDMACO100::iTransferPipe {
  public:
-  static constexpr u8 kDefaultDirection = 0;
-  static constexpr u8 kDefaultSize = 32;
+  // Either may be null; the streams are not owned and must outlive their use here.
+  void attachStreams(nBUSDV100::iUSBBulkStream* in, nBUSDV100::iUSBBulkStream* out) {
+    in_ = in;
+    out_ = out;
+  }
+
+  u32 readTransfer(std::span<u8> buffer, tStatus2& status) override;
+  void writeTransfer(std::span<const u8> transfer, tStatus2& status) override;
+  void cancel() override;
+  void resume() override;
+  void setParameter(u32 value) override { parameter_ = value; }
+  u32 getParameter() const override { return parameter_; }
+
+ private:
+  nBUSDV100::iUSBBulkStream* in_ = nullptr;
+  nBUSDV100::iUSBBulkStream* out_ = nullptr;
+  std::atomic<u32> parameter_{0};
+};
+
+class tVanticEndpointManager
+    : public nOBMOD100::tClassHead<tVanticEndpointManager, "nACQRT100::tVanticEndpointManager"> {
+ public:
+  static constexpr u32 kDefaultDirection = 0;
+  static constexpr u32 kDefaultSize = 32;
+  static constexpr u32 kDeviceToHost = 1;
+  static constexpr u32 kHostToDevice = 0;
 
   // The reserver is made here and attached to `pool`; `board` may say that the board has no
   // endpoint managers, which suppresses every request.
   tVanticEndpointManager(nVNTLB100::iMessageDispatcher* dispatcher, nVNTLB100::iVTIDPool* pool, u32 endpoint,
                          const tOrvikBoardDescription* board, tStatus2& status);
-  virtual ~tVanticEndpointManager();
+  ~tVanticEndpointManager() override;
   tVanticEndpointManager(const tVanticEndpointManager&) = delete;
   tVanticEndpointManager& operator=(const tVanticEndpointManager&) = delete;
 
-  // Prepares the count strategy, then the endpoint with the transfer direction and size.
+  // Prepares the count strategy, then the endpoint with the transfer direction and size (their low
+  // bytes, as the controller takes them).
   virtual void commit(tStatus2& status);
   // Starts the endpoint.
   virtual void arm(tStatus2& status);
@@ -76,11 +107,17 @@ class tVanticEndpointManager : public nKOSVA::tAllocated {
   // The count strategy's teardown.
   virtual void uncommit(tStatus2& status);
 
-  void setTransferDirection(u8 direction) { transferDirection_ = direction; }
-  void setTransferSize(u8 size) { transferSize_ = size; }
+  // 1 device to host, 0 host to device; the user that holds the endpoint writes it before commit.
+  void setTransferDirection(u32 direction) { transferDirection_ = direction; }
+  u32 getTransferDirection() const { return transferDirection_; }
+  void setTransferSize(u32 size) { transferSize_ = size; }
+  u32 getTransferSize() const { return transferSize_; }
   tSignalStreamingCountStrategy& countStrategy() { return strategy_; }
   // The endpoint number: the firmware instance id of the endpoint's manager and streaming object.
   u32 endpoint() const { return endpoint_; }
+  // The endpoint number as the coordinator and the transfer primitives take it.
+  u8 endpointIndex() const { return static_cast<u8>(endpoint_); }
+  tVanticEndpointPipe& pipe() { return pipe_; }
 
  private:
   template <class Call>
@@ -89,9 +126,10 @@ class tVanticEndpointManager : public nKOSVA::tAllocated {
   nVNTLB100::iMessageDispatcher* dispatcher_;
   nVNTLB100::iVTIDReserver* reserver_ = nullptr;  // owned
   u32 endpoint_;
-  u8 transferDirection_ = kDefaultDirection;
-  u8 transferSize_ = kDefaultSize;
+  u32 transferDirection_ = kDefaultDirection;
+  u32 transferSize_ = kDefaultSize;
   tSignalStreamingCountStrategy strategy_;
+  tVanticEndpointPipe pipe_;
   const tOrvikBoardDescription* board_;
 };
 

@@ -101,3 +101,42 @@ TEST_F(EndpointManagerTest, AFailedEndpointRequestUndoesThePreparation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EndpointManagerTest, ThePipeMovesWholeTransfersOverTheStreamsItWasGiven) {
+  tStatus2 status;
+  tVanticEndpointManager manager(usb_.dispatcher, pool_, 2, &board_, status);
+  EXPECT_EQ(manager.endpointIndex(), 2);
+  EXPECT_EQ(manager.getTransferDirection(), 0U);
+  EXPECT_EQ(manager.getTransferSize(), 32U);
+  nDMACO100::iTransferPipe& pipe = manager.pipe();
+  u8 bytes[4] = {};
+  tStatus2 none;
+  EXPECT_EQ(pipe.readTransfer(bytes, none), 0U);
+  EXPECT_EQ(none.getCode(), -50150);
+  EXPECT_STREQ(none.getFile(), "tVanticEndpointManager");
+
+  manager.pipe().attachStreams(&usb_.board.dataIn(), nullptr);
+  const u8 sent[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+  usb_.board.dataIn().write(sent, status);
+  EXPECT_EQ(pipe.readTransfer(bytes, status), 6U);
+  EXPECT_EQ(std::vector<u8>(bytes, bytes + 4), (std::vector<u8>{0x12, 0x34, 0x56, 0x78}));
+  EXPECT_EQ(status.getCode(), 0);
+
+  pipe.cancel();
+  tStatus2 cancelled;
+  EXPECT_EQ(pipe.readTransfer(bytes, cancelled), 0U);
+  EXPECT_EQ(cancelled.getCode(), -50150);
+  pipe.resume();
+  usb_.board.dataIn().write(sent, status);
+  EXPECT_EQ(pipe.readTransfer(bytes, status), 6U);
+
+  tStatus2 noOut;
+  pipe.writeTransfer(sent, noOut);
+  EXPECT_EQ(noOut.getCode(), -50150);
+  pipe.setParameter(0x01020304);
+  EXPECT_EQ(pipe.getParameter(), 0x01020304U);
+}
+
+}  // namespace
