@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "platform/kosva/memory.h"
 #include "platform/obmod/tClass.h"
 #include "source/package/tNameConstants.h"
@@ -189,13 +191,22 @@ TEST_F(StaticObjectsTest, TopographyLocksAreOpenWhileLoadedAndCleanUpWhatIsStill
   EXPECT_NE(tTopographyLocks<tTopographyB>::components().lock, nullptr);
 
   // A still holds decompressed data of both kinds; B was never decompressed.
-  a.buffer = nKOSVA::memNewUsingCRT(64, 0, nullptr);
-  a.information =
-      static_cast<const nRTGRF230::tTopographyInformation*>(nKOSVA::memNewUsingCRT(16, 0, nullptr));
+  constexpr std::string_view kGraph = "terminals PFI0 PFI1; edge PFI0 PFI1 0.0";
+  constexpr std::string_view kComponents = "group 5=1";
+  const u32 none = 0;
+  const u32 one = 1;
+  i32 code = 0;
+  a.information = nRTGRF230::tDecompressor::decompressTopography(
+      0x01004012, 2, reinterpret_cast<const u8*>(kGraph.data()), kGraph.size(), &none, 0, nullptr, a.buffer,
+      code);
   a.references = 2;
-  aComponents.buffer = nKOSVA::memNewUsingCRT(32, 0, nullptr);
-  aComponents.nodes = static_cast<nRTGRF230::tComponentConfigurationNode*>(aComponents.buffer);
+  nERTRC100::tStatus2 status;
+  aComponents.nodes = nRTGRF230::tDecompressor::decompressComponents(
+      0x01004012, 1, reinterpret_cast<const u8*>(kComponents.data()), kComponents.size(), &one, 1,
+      aComponents.buffer, status);
   aComponents.references = 1;
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(status.isSuccess());
 
   callStaticDestructors();
   EXPECT_EQ(a.lock, nullptr);
@@ -217,7 +228,6 @@ TEST_F(StaticObjectsTest, ALockThatCannotOpenKeepsItsStatusAndIsOnlyCleanedUp) {
   tTopographyLocks<tTopographyA>::constructComponents();
   EXPECT_EQ(tTopographyLocks<tTopographyA>::components().status.getCode(), -50352);
 
-  a.buffer = nKOSVA::memNewUsingCRT(8, 0, nullptr);
   a.references = 1;
 }
 

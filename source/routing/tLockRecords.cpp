@@ -1,4 +1,4 @@
-#include "source/package/tTopographyLocks.h"
+#include "source/routing/tLockRecords.h"
 
 namespace nACQRT100 {
 namespace {
