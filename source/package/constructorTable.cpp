@@ -25,6 +25,7 @@
 #include "source/acqrn/ai/tBaseAI_DMATransferSupervisor.h"
 #include "source/acqrn/ai/tBaseAI_WFNSCSupervisor.h"
 #include "source/acqrn/ai/tBaseAnalogTriggerSupervisor.h"
+#include "source/acqrn/ai/tVanticZarvoAIBulkTransferSupervisor.h"
 #include "source/acqrn/ai/tVanticZarvoAIImmediateTransferSupervisor.h"
 #include "source/acqrn/ao/tAOGroundRefSettings.h"
 #include "source/acqrn/ao/tAOImmedTransferSettings.h"
@@ -117,7 +118,8 @@ using tAISupervisorClasses =
                tBaseAIInterruptTransferSupervisor, tBaseAI_WFNSCSupervisor,
                tBaseAIImmediateTransferSupervisor<tVanticImmediateTapPrimitive>,
                tBaseAIImmediateTransferSupervisor<nACQPM::tVanticZarvoAIImmediateDMATransferPrimitive>,
-               tVanticZarvoAIImmediateDMATransferSupervisor, tVanticZarvoAIImmediateTransferSupervisor>;
+               tVanticZarvoAIImmediateDMATransferSupervisor, tVanticZarvoAIImmediateTransferSupervisor,
+               tVanticZarvoAIBulkTransferSupervisor>;
 
 // EEPROM access, the analog trigger, TEDS and the calibration PWM.
 using tCalibrationSupervisorClasses =

@@ -25,4 +25,11 @@ std::vector<u8> written(const Settings& settings) {
   return {writer.getBytes().begin(), writer.getBytes().end()};
 }
 
+// The settings as the supervisor at `index` of the task's map is given them.
+template <class Settings>
+std::vector<u8> written(Settings settings, u32 index) {
+  settings.setRuntimePrimitiveID(index);
+  return written(static_cast<const Settings&>(settings));
+}
+
 }  // namespace nACQTEST
