@@ -9,6 +9,7 @@
 #include "platform/kosva/memory.h"
 #include "platform/obmod/tClass.h"
 #include "platform/rslay/tGeneralIdentifier.h"
+#include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/package/staticConstruction.h"
@@ -40,7 +41,9 @@ class OrvikDriverUsbTest : public ::testing::Test {
   // A fresh board on the device, which is made the first time.
   void plug(const tUsbKind& kind, u32 firmwareVersion) {
     usb_.reset();
+    output_.reset();
     hardware_ = std::make_unique<nSim::tVirtualUsbDevice>(kind.board, kind.packetOut, firmwareVersion, 1000);
+    output_ = std::make_unique<nSim::tVirtualUsbAnalogOutput>(hardware_->board(), 2);
     usb_ = std::make_unique<nBUSDV100::tUSBDevice>(*hardware_);
     if (node_ == nullptr) {
       node_ = &tree_.addNode(nullptr);
@@ -129,6 +132,7 @@ class OrvikDriverUsbTest : public ::testing::Test {
   }
 
   std::unique_ptr<nSim::tVirtualUsbDevice> hardware_;
+  std::unique_ptr<nSim::tVirtualUsbAnalogOutput> output_;
   std::unique_ptr<nBUSDV100::tUSBDevice> usb_;
   nBUSDV100::iDeviceTree tree_;
   nBUSDV100::tDeviceTreeInstall install_{&tree_};
@@ -150,9 +154,12 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   ASSERT_EQ(status.getCode(), 0);
   // The flash EEPROM's check; the identity for the firmware check, the reset, and the reply size of
-  // the first bulk endpoint; the analog trigger put in its reset state; the hardware verification
-  // under an id of the pool.
-  EXPECT_EQ(calls(), "0305:11 0000:0 02FE:15 02FE:13 0303:9 0300:8");
+  // the first bulk endpoint; the analog trigger put in its reset state; each of the two DACs
+  // programmed and set to code 0, the output timing initialized and the first DAC's switch opened;
+  // the hardware verification under an id of the pool.
+  EXPECT_EQ(calls(),
+            "0305:11 0000:0 02FE:15 02FE:13 0303:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 0321:8 "
+            "0320:11 0300:8");
   EXPECT_EQ(hardware_->board().calls()[0].vtid, 1);
   EXPECT_EQ(hardware_->board().calls()[2].vtid, 1);
   EXPECT_EQ(hardware_->board().calls()[3].arguments, (std::vector<u8>{0x81}));
@@ -167,6 +174,11 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
   EXPECT_TRUE(isRegistered("VanticEndpointManager", 0));
   EXPECT_FALSE(isRegistered("VanticEndpointManager", 4));
   EXPECT_TRUE(isRegistered("AnalogTrigger", 0));
+  EXPECT_TRUE(isRegistered("AO_DAC", 0));
+  EXPECT_TRUE(isRegistered("AO_DAC", 1));
+  EXPECT_FALSE(isRegistered("AO_DAC", 2));
+  EXPECT_TRUE(isRegistered("AOTiming", 0));
+  EXPECT_FALSE(isRegistered("AO_FIFO", 0));
 }
 
 TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) {
@@ -175,7 +187,9 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) 
   attach(status);
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(calls(), "0305:11 0000:0 02FE:9 02FE:15 02FE:13 0303:9 0300:8");
+  EXPECT_EQ(calls(),
+            "0305:11 0000:0 02FE:9 02FE:15 02FE:13 0303:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 "
+            "0321:8 0320:11 0300:8");
 }
 
 // A failed check leaves the device to the failure pool, which refuses every reservation with the
@@ -193,7 +207,10 @@ TEST_F(OrvikDriverUsbTest, AFailedFlashOrHardwareCheckLeavesTheDeviceToTheFailur
            tCase{0x0305, 11, 0x0250C000, "0305:11 0000:0 02FE:9", false},
            tCase{0x0305, 11, 0x0260C000, "0305:11 0000:0", false},
            // The hardware fails its verification: the device is built, its primitives not offered.
-           tCase{0x0300, 8, 0x0260C000, "0305:11 0000:0 02FE:15 02FE:13 0303:9 0300:8", true},
+           tCase{0x0300, 8, 0x0260C000,
+                 "0305:11 0000:0 02FE:15 02FE:13 0303:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 0321:8 "
+                 "0320:11 0300:8",
+                 true},
        }) {
     plug(kSecondGeneration, c.firmwareVersion);
     hardware_->board().answerNext(c.classKey, c.method, nSim::tUsbAnswer::error, -50103);
@@ -222,8 +239,9 @@ TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerIns
   EXPECT_EQ(calls(), "0000:0");
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   ASSERT_EQ(status.getCode(), 0);
-  // The soft reset with its flag; no reply-size request, no digital potentiometers on this row.
-  EXPECT_EQ(calls(), "0000:0 0000:0 0401:9");
+  // The soft reset with its flag; no reply-size request, no digital potentiometers on this row; the
+  // analog output brought to its initial state.
+  EXPECT_EQ(calls(), "0000:0 0000:0 0401:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 0321:8 0320:11");
   EXPECT_EQ(hardware_->board().calls()[2].flag, 1);
   EXPECT_EQ(hardware_->board().calls()[2].vtid, 0);
   // No interrupt endpoint: the events are polled.
@@ -271,6 +289,7 @@ TEST_F(OrvikDriverUsbTest, ADeviceWithoutUsbDeviceOrAnEndpointGetsNoPacketPath) 
 
   // The second bulk endpoint is missing: the streams opened are closed again.
   usb_.reset();
+  output_.reset();
   hardware_ = std::make_unique<nSim::tVirtualUsbDevice>(kSecondGeneration.board, 7, 0x0260C000, 1000);
   usb_ = std::make_unique<nBUSDV100::tUSBDevice>(*hardware_);
   device->setUSBDevice(usb_.get());

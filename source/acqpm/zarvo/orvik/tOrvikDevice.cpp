@@ -130,6 +130,7 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
 
 tOrvikDevice::~tOrvikDevice() {
   cdio_.reset();
+  usbAO_.reset();
   usbAnalogTrigger_.reset();
   ao_.reset();
   changeDetection_.reset();
@@ -192,6 +193,11 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
     usbAnalogTrigger_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoAnalogTriggerPrimitive>(
         status, nACQPM::tVanticPrimitiveContext{dispatcher_, vtidPool_, events_},
         board_->analogInput->analogTrigger, simulated ? 1u : 0u, status);
+  }
+  if (board_->analogOutput != nullptr) {
+    usbAO_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoAOSubsystem>(
+        status, board_, nACQPM::tVanticPrimitiveContext{dispatcher_, vtidPool_, events_}, simulated ? 1u : 0u,
+        status);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "source/acqpm/zarvo/tPCIZarvoChangeDetectionPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoFreqOutPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoLineFilterPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoAOSubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAnalogTriggerPrimitive.h"
 #include "source/acqrl/tZarvoBusResources.h"
 #include "source/firmware/tFirmwareVersionCheck.h"
@@ -62,6 +63,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tZarvoAISubsystem* aiSubsystem() const { return aiSubsystem_.get(); }
   // Null on a board without analog output.
   nACQPM::tZarvoAOSubsystem* aoSubsystem() const { return ao_.get(); }
+  // The analog output of a USB board; null on a register-level board or one without analog output.
+  nACQPM::tVanticZarvoAOSubsystem* usbAnalogOutput() const { return usbAO_.get(); }
   const nOBMOD100::tGUID& guid() const { return guid_; }
   // The EEPROM, its map, facade and the calibration PWM; empty on a board without calibration data.
   const nACQPM::tOrvikCalibrationObjects& calibration() const { return calibration_; }
@@ -129,6 +132,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   u16 maxRequestSize_ = 0;
   u16 maxReplySize_ = 0;
   std::unique_ptr<nACQPM::tVanticZarvoAnalogTriggerPrimitive> usbAnalogTrigger_;
+  std::unique_ptr<nACQPM::tVanticZarvoAOSubsystem> usbAO_;
   nACQPM::tCDIOFIFOConfig cdioConfig_;
   std::unique_ptr<nACQPM::tZarvoCDIOSet> cdio_;
 };

@@ -503,6 +503,12 @@ void tDriver::populate(tStatus2& status) {
     addPool("AOGroundRef", 0, ao->groundRef(), status);
     addPool("AOTiming", 0, ao->timing(), status);
   }
+  // A USB board's FIFO is no pool of its own: the transfers reach it through the timing controller.
+  if (const nACQPM::tVanticZarvoAOSubsystem* ao = orvikDevice_->usbAnalogOutput()) {
+    for (u32 channel = 0; channel < ao->dacCount(); ++channel)
+      addPool("AO_DAC", channel, ao->dac(channel), status);
+    addPool("AOTiming", 0, ao->timing(), status);
+  }
   populateDigital(status);
   addPool("ChangeDetectionPrim", 0, orvikDevice_->changeDetection(), status);
   if (orvikDevice_->lineFilter() != nullptr) {
