@@ -24,12 +24,7 @@ void tBaseAO_DACSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings
 void tBaseAO_DACSupervisor::configure(tStatus2& status) {
   nACQPM::tBaseAO_DACPrimitive* dac = reservation_.get();
   if (dac == nullptr || status.isFatal()) return;
-  const tAO_DACConfig& config = settings_.config;
-  dac->configWord1 = static_cast<u32>(config.outputMode);
-  dac->configWord2 = static_cast<u32>(config.polarity);
-  dac->configWord3 = static_cast<u32>(config.word4);
-  dac->configWord4 = static_cast<u32>(config.modeCode);
-  dac->configWord5 = static_cast<u32>(config.referenceCode);
+  dac->applyConfig(settings_.config);
 }
 
 void tBaseAO_DACSupervisor::reserveResource(tStatus2& status) {
