@@ -67,9 +67,9 @@ std::string taskNames(const nACQHOST::tBoardKind* board) {
   return names;
 }
 
-std::string transferNames(const nACQHOST::tTaskDescription& task) {
+std::string transferNames(const nACQHOST::tTaskDescription& task, const nACQHOST::tBoardKind& board) {
   std::string names;
-  for (const nACQHOST::tTransfer transfer : task.transfers)
+  for (const nACQHOST::tTransfer transfer : nACQHOST::transfersOn(task, board))
     names += std::string(names.empty() ? "" : ", ") + std::string(nACQHOST::transferName(transfer));
   return names;
 }
@@ -140,9 +140,9 @@ bool resolve(const tRunArguments& arguments, const nACQHOST::tBoardKind*& board,
     return false;
   }
   if (!nACQHOST::findTransfer(arguments.transfer, options.transfer) ||
-      !nACQHOST::usesTransfer(*task, options.transfer)) {
+      !nACQHOST::usesTransfer(*task, *board, options.transfer)) {
     std::fprintf(stderr, "acqhost: task %s has no transfer '%s'; its transfers are: %s\n", task->name,
-                 arguments.transfer.c_str(), transferNames(*task).c_str());
+                 arguments.transfer.c_str(), transferNames(*task, *board).c_str());
     return false;
   }
   for (const u32 channel : arguments.channels) {
@@ -236,7 +236,7 @@ int checkAll() {
   for (const nACQHOST::tBoardKind& board : nACQHOST::boardKinds()) {
     for (const nACQHOST::tTaskDescription& task : nACQHOST::taskDescriptions()) {
       if (!nACQHOST::runsOn(task, board)) continue;
-      for (const nACQHOST::tTransfer transfer : task.transfers) {
+      for (const nACQHOST::tTransfer transfer : nACQHOST::transfersOn(task, board)) {
         const nACQHOST::tTaskOptions options = task.checkOptions(transfer);
         std::printf("%s %s --transfer %.*s: ", board.name, task.name,
                     int(nACQHOST::transferName(transfer).size()), nACQHOST::transferName(transfer).data());

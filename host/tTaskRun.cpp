@@ -42,8 +42,7 @@ void tTaskRun::start(tStatus2& status) {
   samplesRead_ = 0;
   eventsBefore_ = runner_->getEvents().actionCount();
   outputsBefore_.clear();
-  for (const u32 output : plan_.outputs)
-    outputsBefore_.push_back(bench_.analogOutput().outputs(output).size());
+  for (const u32 output : plan_.outputs) outputsBefore_.push_back(bench_.outputValues(output).size());
   wordsBefore_ = bench_.correlatedDigital().outputWords().size();
   if (plan_.source != tDataSource::mappedRing) return runner_->start(status);
   // The channel runs round the ring without waiting: the board converts nothing until the ring is
@@ -267,7 +266,7 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
   std::vector<std::vector<i32>> seen;
   std::size_t scans = plan_.scans;
   for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
-    std::vector<i32> values = bench_.analogOutput().outputs(plan_.outputs[i]);
+    std::vector<i32> values = bench_.outputValues(plan_.outputs[i]);
     values.erase(values.begin(), values.begin() + std::ptrdiff_t(std::min(outputsBefore_[i], values.size())));
     scans = std::min(scans, values.size());
     seen.push_back(std::move(values));

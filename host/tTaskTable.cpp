@@ -19,10 +19,13 @@
 #include "source/acqrn/ai/tAITimingControllerSettings.h"
 #include "source/acqrn/ai/tAI_ADCSettings.h"
 #include "source/acqrn/ai/tAI_DMATransferSettings.h"
+#include "source/acqrn/ao/tAOImmedTransferSettings.h"
 #include "source/acqrn/ao/tAOTimingControllerSettings.h"
 #include "source/acqrn/ao/tAO_DACSettings.h"
 #include "source/acqrn/ao/tAO_DACTransferSettings.h"
 #include "source/acqrn/ao/tAO_FIFOSettings.h"
+#include "source/acqrn/ao/tOutputTimingControllerSettings.h"
+#include "source/acqrn/aoRefactor/tAORefactorDACSettings.h"
 #include "source/acqrn/cdio/tCDIImmediateTransferSettings.h"
 #include "source/acqrn/cdio/tCDIInterruptTransferSettings.h"
 #include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
@@ -291,7 +294,8 @@ constexpr u32 kUpdateInterval = 100;  // timebase ticks
 constexpr u32 kBlockBytes = 0x1000, kBlockCount = 4;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
-constexpr std::array<const char*, 1> kBoards{"pci"};
+constexpr std::array kUsbTransfers{tTransfer::immediate};
+constexpr std::array<const char*, 4> kBoards{"pci", "usb", "usb-pyrrin", "usb-quenna"};
 
 // The code of entry `entry` in scan `scan`: the entry in the top bits, the scan below, never negative.
 i16 code(u64 scan, u32 entry) { return i16((entry << 12) | u32(scan & 0xFFF)); }
@@ -307,6 +311,35 @@ void planOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, t
     if (!transfer.dacSupervisorKeys.pushBack(kFirstDAC + i)) status.raise(nERTRC100::kStatusAllocationFailed);
   }
   add(plan, "nACQRT100::tBaseAO_DACTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
+  plan.source = tDataSource::onDemandOutput;
+  plan.sourceKey = kTransfer;
+}
+
+// A USB board's channels as one group, written a scan at a time, each scan moved to the outputs by a
+// software update of the timing, which counts them.
+void planUsbOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+                     tStatus2& status) {
+  nACQRT100::tAORefactorDACSettings dacs;
+  for (const u32 channel : options.channels) {
+    nACQRT100::tAO_DACChannel record;
+    name(record.identifier, device, "AO_DAC", status, channel);
+    record.config.outputMode = 1;
+    if (!dacs.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+  add(plan, "nACQRT100::tAO_DACSupervisor", dacs, kFirstDAC, tControl::kLifeCycle, status);
+  nACQRT100::tOutputTimingControllerSettings timing;
+  name(timing.identifier, device, "AOTiming", status);
+  timing.timing.iterations = 1;
+  timing.timing.firstIterationCount = u32(options.samples);
+  timing.timing.item5 = 1;  // updates by software
+  add(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle, status);
+  nACQRT100::tAOImmedTransferSettings write;
+  write.sampleStride = sizeof(i16);
+  write.strobeAfterEachSample = 1;
+  write.dacSupervisorKey = kFirstDAC;
+  write.timingControllerSupervisorKey = kTiming;
+  write.factoryClassName.set("nACQRT100::tAOImmedTransferPrimitiveFactory");
+  add(plan, "nACQRT100::tAOImmedTransferSupervisor", write, kTransfer, tControl::kLifeCycle, status);
   plan.source = tDataSource::onDemandOutput;
   plan.sourceKey = kTransfer;
 }
@@ -394,7 +427,13 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   for (u64 scan = 0; scan < options.samples; ++scan) {
     for (u32 entry = 0; entry < options.channels.size(); ++entry) plan.waveform.push_back(code(scan, entry));
   }
-  if (options.transfer == tTransfer::interrupt) {
+  if (board.usb != nullptr) {
+    if (options.transfer == tTransfer::immediate) {
+      planUsbOnDemand(options, device, plan, status);
+    } else {
+      status.raise(kStatusValueOutOfRange);
+    }
+  } else if (options.transfer == tTransfer::interrupt) {
     planInterrupt(options, device, plan, status);
   } else if (options.transfer == tTransfer::dma) {
     planDMA(options, device, plan, status);
@@ -407,10 +446,11 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
 
 u32 expected(const tTaskOptions&, u64 scan, u32 entry) { return u32(i32(code(scan, entry))); }
 
+// Two channels out of order, which every board with analog output has.
 tTaskOptions checkOptions(tTransfer transfer) {
   tTaskOptions options;
   options.samples = 500;
-  options.channels = {2, 0, 1};
+  options.channels = {1, 0};
   options.transfer = transfer;
   return options;
 }
@@ -728,7 +768,8 @@ constexpr std::array kTasks{
     tTaskDescription{"ai", "analog input: a counted acquisition of the channel list", nAI::kTransfers,
                      nAI::kBoards, &nAI::plan, &nAI::expected, &nAI::checkOptions},
     tTaskDescription{"ao", "analog output: a finite waveform on the channel list, as the outputs saw it",
-                     nAO::kTransfers, nAO::kBoards, &nAO::plan, &nAO::expected, &nAO::checkOptions},
+                     nAO::kTransfers, nAO::kBoards, &nAO::plan, &nAO::expected, &nAO::checkOptions,
+                     nAO::kUsbTransfers},
     tTaskDescription{"cdi", "correlated digital input: port 0 sampled on the input FIFO's clock",
                      nCDI::kTransfers, nCDI::kBoards, &nCDI::plan, &nCDI::expected, &nCDI::checkOptions},
     tTaskDescription{"cdo", "correlated digital output: a finite pattern on port 0, as the port drove it",
@@ -771,8 +812,12 @@ bool runsOn(const tTaskDescription& task, const tBoardKind& board) {
   return false;
 }
 
-bool usesTransfer(const tTaskDescription& task, tTransfer transfer) {
-  for (const tTransfer each : task.transfers) {
+std::span<const tTransfer> transfersOn(const tTaskDescription& task, const tBoardKind& board) {
+  return board.usb != nullptr && !task.usbTransfers.empty() ? task.usbTransfers : task.transfers;
+}
+
+bool usesTransfer(const tTaskDescription& task, const tBoardKind& board, tTransfer transfer) {
+  for (const tTransfer each : transfersOn(task, board)) {
     if (each == transfer) return true;
   }
   return false;

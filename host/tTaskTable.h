@@ -87,12 +87,16 @@ struct tTaskDescription {
   u32 (*expected)(const tTaskOptions& options, u64 scan, u32 entry);
   // The options `check` runs the task with.
   tTaskOptions (*checkOptions)(tTransfer transfer);
+  // The transfers on the USB boards; empty: those of `transfers`.
+  std::span<const tTransfer> usbTransfers = {};
 };
 
 std::span<const tTaskDescription> taskDescriptions();
 // Null for a name no task has.
 const tTaskDescription* findTask(std::string_view name);
 bool runsOn(const tTaskDescription& task, const tBoardKind& board);
-bool usesTransfer(const tTaskDescription& task, tTransfer transfer);
+// The transfers the task has on the board.
+std::span<const tTransfer> transfersOn(const tTaskDescription& task, const tBoardKind& board);
+bool usesTransfer(const tTaskDescription& task, const tBoardKind& board, tTransfer transfer);
 
 }  // namespace nACQHOST

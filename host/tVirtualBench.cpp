@@ -24,12 +24,13 @@ constexpr tUsbBoardKind kUsbFirstGeneration{nSim::tVirtualUsbBoard::tKind::oneId
 constexpr std::array kBoardKinds{
     tBoardKind{"pci", "PCI board of the second family, 16 analog inputs, 4 analog outputs", 0x7A10,
                fourCharTag("PCI "), 4095, 16, 3, 8191, 4, nullptr},
-    tBoardKind{"usb", "USB board of the second family, 8 analog inputs", 0x7B20, fourCharTag("USB "), 1023, 8,
-               0, 0, 0, &kUsbSecondGeneration},
-    tBoardKind{"usb-pyrrin", "first-generation USB board, 8 analog inputs", 0x7B30, fourCharTag("USB "), 1023,
-               8, 0, 0, 0, &kUsbFirstGeneration},
-    tBoardKind{"usb-quenna", "first-generation USB board with correlated digital lines, 8 analog inputs",
-               0x7B31, fourCharTag("USB "), 1023, 8, 0, 0, 0, &kUsbFirstGeneration},
+    tBoardKind{"usb", "USB board of the second family, 8 analog inputs, 2 analog outputs", 0x7B20,
+               fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbSecondGeneration},
+    tBoardKind{"usb-pyrrin", "first-generation USB board, 8 analog inputs, 2 analog outputs", 0x7B30,
+               fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbFirstGeneration},
+    tBoardKind{"usb-quenna",
+               "first-generation USB board with correlated digital lines, 8 analog inputs, 2 analog outputs",
+               0x7B31, fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbFirstGeneration},
 };
 
 // The bus-interface chip's identity word, which the module checks before it trusts the chip.
@@ -38,6 +39,7 @@ constexpr u32 kChipAdjustmentValue = 0x00001001;
 // Node attributes: the bus class of the slot's parent, the product id and the bus tag.
 constexpr u32 kBusClassAttribute = 1, kVendorAttribute = 1;
 constexpr u32 kProductIdAttribute = 2, kBusTagAttribute = 9;
+constexpr u32 kSimulatedTagAttribute = 2;
 constexpr u32 kVendor = 0x12D8;
 
 // The device's GUID, as the framework names the device to its driver.
@@ -67,7 +69,7 @@ tLoadedModule::~tLoadedModule() {
   if (loaded_) DllUnload();
 }
 
-tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status)
+tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simulated)
     : kind_(kind),
       guid_(kDeviceGUID),
       analogInput_(board_, dma_, kind.fifoSamples),
@@ -79,9 +81,11 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status)
                                                           usb.firmwareVersion, usb.replySize);
     usbDevice_ = std::make_unique<nBUSDV100::tUSBDevice>(*usbBoard_);
     usbAnalogInput_ = std::make_unique<nSim::tVirtualUsbAnalogInput>(usbBoard_->board(), usb.sampleWidth);
+    usbAnalogOutput_ = std::make_unique<nSim::tVirtualUsbAnalogOutput>(usbBoard_->board(), kind.aoChannels);
     nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);
+    if (simulated) node.setTagAttribute(kSimulatedTagAttribute, fourCharTag(" sim"));
     tree_.addDevice(node, kDeviceNumber, nullptr).setUSBDevice(usbDevice_.get());
   } else {
     nBUSDV100::tDeviceTreeNode& slot = tree_.addNode(&root);
@@ -111,6 +115,15 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status)
   driver_->attach(guid_, kDeviceNumber, status);
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   if (status.isFatal()) stopDevice();
+}
+
+std::vector<i32> tVirtualBench::outputValues(u32 output) {
+  if (usbAnalogOutput_ == nullptr) return analogOutput_.outputs(output);
+  const std::vector<std::vector<u16>> all = usbAnalogOutput_->outputs();
+  std::vector<i32> values;
+  if (output >= all.size()) return values;
+  for (const u16 code : all[output]) values.push_back(i16(code));
+  return values;
 }
 
 tVirtualBench::~tVirtualBench() {

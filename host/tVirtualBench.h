@@ -25,6 +25,7 @@
 #include "simulator/pci/tVirtualFrequencyOutput.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
+#include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
 
 namespace nACQHOST {
@@ -77,8 +78,9 @@ class tVirtualBench {
   static constexpr u32 kCorrelatedFIFODepth = 2047;
 
   // Brings the board up and starts its device; the driver's errors are left in `status`, and the
-  // bench then holds no driver.
-  tVirtualBench(const tBoardKind& kind, tStatus2& status);
+  // bench then holds no driver. A USB board's device can be marked as simulated, so that the module
+  // asks the board nothing.
+  tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simulated = false);
   ~tVirtualBench();
   tVirtualBench(const tVirtualBench&) = delete;
   tVirtualBench& operator=(const tVirtualBench&) = delete;
@@ -89,9 +91,12 @@ class tVirtualBench {
   nACQSIM::tVirtualAnalogInput& analogInput() { return analogInput_; }
   nACQSIM::tVirtualEEPROM& eeprom() { return eeprom_; }
   nACQSIM::tVirtualAnalogOutput& analogOutput() { return analogOutput_; }
-  // A USB board's device and its firmware's analog input; null on a PCI board.
+  // A USB board's device and its firmware's analog input and output; null on a PCI board.
   nSim::tVirtualUsbDevice* usbBoard() { return usbBoard_.get(); }
   nSim::tVirtualUsbAnalogInput* usbAnalogInput() { return usbAnalogInput_.get(); }
+  nSim::tVirtualUsbAnalogOutput* usbAnalogOutput() { return usbAnalogOutput_.get(); }
+  // The codes analog output `output` saw, oldest first, on either kind of board.
+  std::vector<i32> outputValues(u32 output);
   nACQSIM::tVirtualDigitalLines& digitalLines() { return digitalLines_; }
   nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return frequencyOutput_; }
   // The instrument on port 0 is on: the lines change at each sample clock of the input FIFO.
@@ -123,6 +128,7 @@ class tVirtualBench {
   std::unique_ptr<nSim::tVirtualUsbDevice> usbBoard_;
   std::unique_ptr<nBUSDV100::tUSBDevice> usbDevice_;
   std::unique_ptr<nSim::tVirtualUsbAnalogInput> usbAnalogInput_;
+  std::unique_ptr<nSim::tVirtualUsbAnalogOutput> usbAnalogOutput_;
   nRSLAY100::iDriver* driver_ = nullptr;
   std::atomic<bool> clockRunning_{true};
   std::thread clock_;

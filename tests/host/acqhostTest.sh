@@ -20,7 +20,7 @@ expect() {
 }
 
 expect 0 '^pci +PCI board .*; tasks: ai, ao, cdi, cdo, dio, change, freqout$' boards
-expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs; tasks: $' boards
+expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs, 2 analog outputs; tasks: ao$' boards
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" run pcx ai
 expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, cdi, cdo, dio, change, freqout$" run pci dance
 expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
@@ -39,6 +39,10 @@ expect 0 '^2,4098$' run pci ao --transfer dma --samples 3 --channels 1,3
 expect 0 '^2,4098$' run pci ao --samples 3 --channels 1,3
 expect 1 "^acqhost: task ao has no transfer 'immediate-dma'; its transfers are: dma, immediate, interrupt$" \
   run pci ao --transfer immediate-dma
+# On the USB boards of both generations: written on demand, a scan at each software update.
+expect 0 '^2,4098$' run usb ao --transfer immediate --samples 3 --channels 1,0
+expect 0 '^2,4098$' run usb-pyrrin ao --transfer immediate --samples 3 --channels 1,0
+expect 1 "^acqhost: task ao has no transfer 'dma'; its transfers are: immediate$" run usb ao --transfer dma
 # Static lines read back, a change sample a driven change, and the frequency output as set.
 expect 0 '^pfi0,pfi3$' run pci dio --transfer immediate --samples 2 --channels 0,3
 expect 0 '^1$' run pci change --transfer immediate --samples 2 --channels 0,1

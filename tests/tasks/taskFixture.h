@@ -1,6 +1,7 @@
 #pragma once
 // What the end-to-end tests of a task share: the module, loaded once for the suite as the kernel's
-// loader would, a virtual PCI board brought up for each test, and the pool's view of what a run left.
+// loader would, a virtual board (PCI unless a test names another) brought up for each test, and the pool's
+// view of what a run left.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,8 +21,8 @@ class tTaskFixture : public ::testing::Test {
   static void SetUpTestSuite() { module() = std::make_unique<nACQHOST::tLoadedModule>(); }
   static void TearDownTestSuite() { module().reset(); }
 
-  explicit tTaskFixture(const char* task)
-      : task_(*nACQHOST::findTask(task)), bench_(*nACQHOST::findBoardKind("pci"), benchStatus_) {}
+  explicit tTaskFixture(const char* task, const char* board = "pci", bool simulated = false)
+      : task_(*nACQHOST::findTask(task)), bench_(*nACQHOST::findBoardKind(board), benchStatus_, simulated) {}
   void SetUp() override {
     ASSERT_TRUE(module()->isLoaded());
     ASSERT_EQ(benchStatus_.getCode(), 0);

@@ -35,8 +35,14 @@ TEST(UsbBench, EachUsbBoardStartsOnItsPacketPathAndOffersItsEndpoints) {
     u32 endpoint;  // the number a first endpoint manager is offered under
   };
   for (const tCase& c :
-       {tCase{"usb", "0305:11 0000:0 02FE:15 02FE:13 0303:9 0300:8", 0},
-        tCase{"usb-pyrrin", "0000:0 0000:0 0401:9", 8}, tCase{"usb-quenna", "0000:0 0000:0 0401:9", 8}}) {
+       {tCase{"usb",
+              "0305:11 0000:0 02FE:15 02FE:13 0303:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 0321:8 "
+              "0320:11 0300:8",
+              0},
+        tCase{"usb-pyrrin",
+              "0000:0 0000:0 0401:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 0321:8 0320:11", 8},
+        tCase{"usb-quenna",
+              "0000:0 0000:0 0401:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 0321:8 0320:11", 8}}) {
     tStatus2 status;
     nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(c.board), status);
     ASSERT_EQ(status.getCode(), 0) << c.board;
