@@ -146,7 +146,6 @@ TEST_P(AOUsbTask, TheWaveformReachesBothOutputsInChannelOrderWithTheUpdateCount)
   for (u32 round = 0; round < 2; ++round) {
     tStatus2 status;
     tTaskRun run(task_, options, bench_, status);
-    const u32 updates = bench_.usbAnalogOutput()->updates();
     run.start(status);
     ASSERT_EQ(status.getCode(), 0);
     u64 wrong = 0;
@@ -161,7 +160,8 @@ TEST_P(AOUsbTask, TheWaveformReachesBothOutputsInChannelOrderWithTheUpdateCount)
     EXPECT_EQ(status.getCode(), 0);
     EXPECT_EQ(scans, 300u);
     EXPECT_EQ(wrong, 0u);
-    EXPECT_EQ(bench_.usbAnalogOutput()->updates() - updates, 300u);
+    // The board counts a generation from its commit.
+    EXPECT_EQ(bench_.usbAnalogOutput()->updates(), 300u);
     EXPECT_EQ(updateCount(run), 300u);
     run.stop(status);
     EXPECT_EQ(status.getCode(), 0);
