@@ -48,6 +48,7 @@
 #include "source/acqrn/aoRefactor/tAOWaitForNextSampleClockSupervisor.h"
 #include "source/acqrn/aoRefactor/tAO_DACSupervisor.h"
 #include "source/acqrn/aoRefactor/tAO_DMATransferSupervisor.h"
+#include "source/acqrn/aoRefactor/tVanticAOBulkTransferSupervisor.h"
 #include "source/acqrn/cal/tCalPWMSettings.h"
 #include "source/acqrn/cal/tCalPWMSupervisor.h"
 #include "source/acqrn/cdio/tCDIImmediateTransferSettings.h"
@@ -150,7 +151,8 @@ using tAORefactorClasses =
                nACQPM::tAOImmedTransferPrimitive, nACQPM::tAOImmedUsingFIFOTransferPrimitive,
                nACQPM::tAOImmedTransferPrimitiveFactory, nACQPM::tAOImmedUsingFIFOTransferPrimitiveFactory,
                tAO_DMATransferSupervisor, nACQPM::iAOInterruptTransferPrimitiveFactory,
-               nACQPM::tAOInterruptTransferPrimitiveFactory, tAOInterruptTransferSupervisor>;
+               nACQPM::tAOInterruptTransferPrimitiveFactory, tAOInterruptTransferSupervisor,
+               iBulkTransferSupervisor, tVanticAOBulkTransferSupervisor>;
 
 // The settings classes and the module's identifiers.
 // clang-format off

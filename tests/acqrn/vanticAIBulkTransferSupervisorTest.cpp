@@ -7,53 +7,16 @@
 
 #include <optional>
 
-#include "platform/rslay/tPlainSettings.h"
-#include "platform/rslay/tPlainSupervisor.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAIDeviceFIFOPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAITimingControllerPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAI_ADCPrimitive.h"
 #include "source/acqrn/ai/tVanticZarvoAIBulkTransferSupervisor.h"
-#include "source/toolbox/tInterchangeableResourcePool.h"
-#include "tests/acqpm/usbPrimitiveBoard.h"
-#include "tests/acqrn/recordingSink.h"
+#include "tests/acqrn/bulkTransferPeers.h"
 #include "tests/acqrn/refusingPool.h"
 #include "tests/acqrn/registeredClasses.h"
-
-namespace nACQTEST {
-
-// The settings of the peers below; they carry nothing of their own.
-class tBulkPeerSettings final
-    : public nRSLAY100::tPlainSettings<tBulkPeerSettings, "nACQTEST::tBulkPeerSettings"> {
- public:
-  u32 unused = 0;
-  template <class Self, class Stream>
-  static void items(Self& self, Stream& stream) {
-    stream(self.unused);
-  }
-};
-
-// A channel supervisor of a board without DMA channels.
-class tBulkChannelSupervisor final
-    : public nOBMOD100::tClassHead<
-          tBulkChannelSupervisor, "nACQTEST::tBulkChannelSupervisor",
-          nRSLAY100::tPlainSupervisor<tBulkPeerSettings, nDMACO100::iDMAChannelSupervisor>> {
- public:
-  nDMACO100::tDMAChannel* getChannel(nERTRC100::tStatus2& /*status*/) override { return nullptr; }
-  u32 getChannelNumber(nERTRC100::tStatus2& /*status*/) override { return 0; }
-};
-
-class tBulkCoordinatorSupervisor final
-    : public nOBMOD100::tClassHead<
-          tBulkCoordinatorSupervisor, "nACQTEST::tBulkCoordinatorSupervisor",
-          nRSLAY100::tPlainSupervisor<tBulkPeerSettings, nDMACO100::iDMATransferCoordinatorSupervisor>> {
- public:
-  nDMACO100::iCompletionSink* getCompletionSink(nERTRC100::tStatus2& /*status*/) override { return &sink; }
-  tRecordingSink sink;
-};
-
-}  // namespace nACQTEST
+#include "tests/acqrn/usbEndpointBoard.h"
 
 namespace {
 
@@ -79,26 +42,21 @@ class tQuietEvents final : public nVNTLB100::iEventDispatcher {
   void disableEvent(u16 /*key*/, u16 /*instance*/, u16 /*id*/, tStatus2& /*status*/) override {}
 };
 
-// A USB board of the second family whose DMA transfer primitive stands in its pool and whose
-// endpoint 2 is the one member of the interchangeable endpoint pool.
-class VanticAIBulkTransferSupervisorTest : public ::testing::Test, public nTest::tUsbPrimitiveBoard {
+// A USB board of the second family whose DMA transfer primitive stands in its pool.
+class VanticAIBulkTransferSupervisorTest : public ::testing::Test, public nACQTEST::tUsbEndpointBoard {
  protected:
   VanticAIBulkTransferSupervisorTest() {
     context.events = &events_;
     dma_.emplace(&guid_, context, timing_, adc_, fifo_, 0, status_);
     dmaPool_.emplace(&*dma_, outstanding_);
-    endpoint_.emplace(dispatcher, pool, 2, &description_, status_);
-    endpointPool_.emplace(&*endpoint_);
-    endpoints_.addMember({&*endpointPool_, 0});
     settings_.identifier.setText("AI_DMATransfer", status_);
-    settings_.endpointIdentifier.setText("VanticEndpointManager", status_);
+    settings_.endpointIdentifier = endpointIdentifier;
     settings_.transferConfig = 0x01020304;
     settings_.dmaChannelSupervisorKey = kChannel;
     settings_.transferCoordinatorSupervisorKey = kCoordinator;
     settings_.bulkSampleWidth = 2;
     tResourcePool& resources = *tResourcePool::instance(status_);
     resources.addResource(&settings_.identifier, &*dmaPool_, status_);
-    resources.addResource(&settings_.endpointIdentifier, &endpoints_, status_);
     board.clearLog();
     EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
   }
@@ -107,8 +65,6 @@ class VanticAIBulkTransferSupervisorTest : public ::testing::Test, public nTest:
     tStatus2 status;
     tResourcePool& resources = *tResourcePool::instance(status);
     resources.removeResource(&settings_.identifier, status, 1);
-    resources.removeResource(&settings_.endpointIdentifier, status, 1);
-    EXPECT_EQ(resources.getEntryCount(), 0u);
   }
 
   tVanticZarvoAIBulkTransferSupervisor* start(tStatus2& status, const tAI_DMATransferSettings& settings) {
@@ -137,14 +93,10 @@ class VanticAIBulkTransferSupervisorTest : public ::testing::Test, public nTest:
   tStatus2 status_;
   nOBMOD100::tGUID guid_{};
   tQuietEvents events_;
-  tOrvikBoardDescription description_;
   nACQPM::tVanticZarvoAITimingControllerPrimitive timing_{nullptr, nullptr, context, 1, 65, status_};
   nACQPM::tVanticZarvoAI_ADCPrimitive adc_{nullptr, context, 1, status_};
   nACQPM::tVanticZarvoAIDeviceFIFOPrimitive fifo_{nullptr, context, 1, status_};
   std::optional<tDMA> dma_;
-  std::optional<tVanticEndpointManager> endpoint_;
-  std::optional<tExclusiveLeafPool<tVanticEndpointManager>> endpointPool_;
-  tInterchangeableResourcePool endpoints_;
   nKOSVA::tSyncAtomicU32 outstanding_;
   std::optional<tCountedLeafPool<nOBMOD100::tObject>> dmaPool_;
   tAI_DMATransferSettings settings_;
@@ -157,18 +109,18 @@ TEST_F(VanticAIBulkTransferSupervisorTest, TheTaskLinksPrimitiveSinkAndEndpointA
   ASSERT_TRUE(status.isSuccess()) << status.getCode();
   ASSERT_NE(supervisor, nullptr);
   EXPECT_EQ(supervisor->getPrimitive(), &*dma_);
-  EXPECT_EQ(supervisor->getEndpoint(), &*endpoint_);
+  EXPECT_EQ(supervisor->getEndpoint(), &*endpoint);
   EXPECT_EQ(dma_->transferConfig(), 0x01020304u);
   EXPECT_EQ(dma_->endpointIndex(), 2u);
   EXPECT_EQ(dma_->channel(), 0u);
-  EXPECT_EQ(sink().pipe, &endpoint_->pipe());
+  EXPECT_EQ(sink().pipe, &endpoint->pipe());
   EXPECT_EQ(sink().endpoint, 2u);
   EXPECT_NE(sink().source, nullptr);
   EXPECT_EQ(sink().source, supervisor->getEmptySampleSource());
-  EXPECT_EQ(endpoint_->getTransferDirection(), 1u);
-  EXPECT_EQ(endpoint_->getTransferSize(), 16u);
+  EXPECT_EQ(endpoint->getTransferDirection(), 1u);
+  EXPECT_EQ(endpoint->getTransferSize(), 16u);
   EXPECT_EQ(outstanding_.get(), 1u);
-  EXPECT_EQ(endpoints_.isReserved(), 1u);
+  EXPECT_EQ(endpoints.isReserved(), 1u);
 
   // A redeploy reaches the held primitive.
   tAI_DMATransferSettings changed = settings_;
@@ -183,7 +135,7 @@ TEST_F(VanticAIBulkTransferSupervisorTest, TheTaskLinksPrimitiveSinkAndEndpointA
   EXPECT_EQ(dma_->endpointIndex(), 2u);
   EXPECT_EQ(dma_->channel(), tDMA::kUnlinked);
   EXPECT_EQ(outstanding_.get(), 0u);
-  EXPECT_EQ(endpoints_.isReserved(), 0u);
+  EXPECT_EQ(endpoints.isReserved(), 0u);
   EXPECT_EQ(methods(kTap), "");
 }
 
@@ -242,10 +194,7 @@ TEST_F(VanticAIBulkTransferSupervisorTest, AStepThatCannotBeTakenGivesBackWhatWa
         tCase{"the endpoint pool grants nothing", kCoordinator, false, true, false, -50004},
         tCase{"the primitive pool grants nothing", kCoordinator, false, false, true, -50004}}) {
     nACQTEST::tRefusingPool refusing;
-    if (c.endpointRefused) {
-      resources.removeResource(&settings_.endpointIdentifier, status_, 1);
-      resources.addResource(&settings_.endpointIdentifier, &refusing, status_);
-    }
+    if (c.endpointRefused) offerEndpoints(&refusing);
     if (c.primitiveRefused) {
       resources.removeResource(&settings_.identifier, status_, 1);
       resources.addResource(&settings_.identifier, &refusing, status_);
@@ -263,14 +212,13 @@ TEST_F(VanticAIBulkTransferSupervisorTest, AStepThatCannotBeTakenGivesBackWhatWa
     EXPECT_EQ(status.getCode(), c.code) << c.what;
     EXPECT_EQ(outstanding_.get(), 0u) << c.what;
     if (c.endpointTaken) resources.releaseResource(&other, nullptr, status_);
-    EXPECT_EQ(endpoints_.isReserved(), 0u) << c.what;
+    EXPECT_EQ(endpoints.isReserved(), 0u) << c.what;
     // The endpoint's words are written only once everything before them is linked.
-    EXPECT_EQ(endpoint_->getTransferSize(), 32u) << c.what;
-    EXPECT_EQ(endpoint_->getTransferDirection(), 0u) << c.what;
+    EXPECT_EQ(endpoint->getTransferSize(), 32u) << c.what;
+    EXPECT_EQ(endpoint->getTransferDirection(), 0u) << c.what;
     runner_.reset();
     if (c.endpointRefused) {
       resources.removeResource(&settings_.endpointIdentifier, status_, 1);
-      resources.addResource(&settings_.endpointIdentifier, &endpoints_, status_);
     }
     if (c.primitiveRefused) {
       resources.removeResource(&settings_.identifier, status_, 1);

@@ -8,7 +8,7 @@
 #include "platform/rslay/tResourcePool.h"
 #include "source/acqrn/zarvo/vantic/tVanticZarvoCounterBulkTap.h"
 #include "tests/acqpm/usbPrimitiveBoard.h"
-#include "tests/acqrn/recordingSink.h"
+#include "tests/acqrn/bulkTransferPeers.h"
 
 namespace {
 

@@ -10,6 +10,8 @@ namespace nACQRT100 {
 
 using nERTRC100::tStatus2;
 
+class tVanticEndpointManager;
+
 class iAO_DACSupervisor : public nOBMOD100::tClassHead<iAO_DACSupervisor, "nACQRT100::iAO_DACSupervisor",
                                                        nRSLAY100::iPrimitiveSupervisor> {
  public:
@@ -24,6 +26,14 @@ class iOutputTimingControllerSupervisor
  public:
   // The reserved timing controller; null while none is reserved.
   virtual nACQPM::iOutputTimingControllerPrimitive* getTimingControllerPrimitive(tStatus2& status) = 0;
+};
+
+class iBulkTransferSupervisor
+    : public nOBMOD100::tClassHead<iBulkTransferSupervisor, "nACQRT100::iBulkTransferSupervisor",
+                                   nRSLAY100::iPrimitiveSupervisor> {
+ public:
+  // The reserved bulk endpoint; null while none is reserved.
+  virtual tVanticEndpointManager* getBulkEndpoint() = 0;
 };
 
 }  // namespace nACQRT100
