@@ -80,7 +80,8 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
     usbBoard_ = std::make_unique<nSim::tVirtualUsbDevice>(usb.board, usb.packetOutEndpoint,
                                                           usb.firmwareVersion, usb.replySize);
     usbDevice_ = std::make_unique<nBUSDV100::tUSBDevice>(*usbBoard_);
-    usbAnalogInput_ = std::make_unique<nSim::tVirtualUsbAnalogInput>(usbBoard_->board(), usb.sampleWidth);
+    usbAnalogInput_ = std::make_unique<nSim::tVirtualUsbAnalogInput>(usbBoard_->board(), usb.sampleWidth,
+                                                                     &usbBoard_->board().dataIn());
     usbAnalogOutput_ = std::make_unique<nSim::tVirtualUsbAnalogOutput>(usbBoard_->board(), kind.aoChannels);
     nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);

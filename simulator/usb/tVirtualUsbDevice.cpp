@@ -57,6 +57,7 @@ nBUSDV100::iUSBBulkStream* tVirtualUsbDevice::pipe(u32 endpoint, u32 direction) 
   if (direction == nBUSDV100::kDirectionHostToDevice)
     return endpoint == packetOutEndpoint_ ? &board_.bulkOut() : nullptr;
   if (endpoint == kPacketInEndpoint) return &board_.bulkIn();
+  if (endpoint == kSampleInEndpoint) return &board_.dataIn();
   if (endpoint == kInterruptEndpoint && board_.hasInterruptEndpoint()) return &board_.interrupt();
   return nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A whole virtual USB board as a machine's USB stack sees it: the controller answers the control
-// endpoint and the descriptors, the packet board the two packet endpoints and the interrupt endpoint,
-// and the board's own firmware answers who it is (its identity, with a version a test can set), the
-// controller's packet size and its resets.
+// endpoint and the descriptors, the packet board the two packet endpoints, the interrupt endpoint and
+// the sample endpoint that the firmware's taps feed, and the board's own firmware answers who it is (its
+// identity, with a version a test can set), the controller's packet size and its resets.
 
 #include "simulator/usb/tVirtualUsbBoard.h"
 #include "simulator/usb/tVirtualUsbController.h"
@@ -13,6 +13,8 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
  public:
   static constexpr u32 kPacketInEndpoint = 0x81;
   static constexpr u32 kInterruptEndpoint = 0x83;
+  // The firmware's taps send their samples here, apart from the packet replies.
+  static constexpr u32 kSampleInEndpoint = 0x82;
   static constexpr u16 kIdentityKey = 0x0000;
   static constexpr u16 kControlKey = 0x02FE;
   static constexpr u16 kSoftResetKey = 0x0401;

@@ -188,6 +188,9 @@ struct tUSBEndpointDescription {
   u32 interruptEndpoint = 0xFF;        // 0xFF: no interrupt events
   u32 byteOrder = 0;                   // 0: little-endian samples
   u16 packetSize = 0;
+  // The bulk IN endpoint the firmware's DMA tap feeds with samples; the packet replies keep the first
+  // bulk endpoint to themselves.
+  u32 sampleEndpoint = 0;
 };
 
 // The firmware instance ids of the four firmware object lists.

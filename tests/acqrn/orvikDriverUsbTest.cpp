@@ -154,12 +154,14 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   ASSERT_EQ(status.getCode(), 0);
   // The flash EEPROM's check; the identity for the firmware check, the reset, and the reply size of
-  // the first bulk endpoint; the analog trigger put in its reset state; each of the two DACs
-  // programmed and set to code 0, the output timing initialized and the first DAC's switch opened;
-  // the hardware verification under an id of the pool.
-  EXPECT_EQ(calls(),
-            "0305:11 0000:0 02FE:15 02FE:13 0303:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 0321:8 "
-            "0320:11 0300:8");
+  // the first bulk endpoint; the analog-input subsystem's FIFO mode and its members' set-up; the
+  // analog trigger put in its reset state; each of the two DACs programmed and set to code 0, the
+  // output timing initialized and the first DAC's switch opened; the hardware verification under an
+  // id of the pool.
+  EXPECT_EQ(
+      calls(),
+      "0305:11 0000:0 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 0320:10 "
+      "0320:8 0320:10 0320:10 0321:8 0320:11 0300:8");
   EXPECT_EQ(hardware_->board().calls()[0].vtid, 1);
   EXPECT_EQ(hardware_->board().calls()[2].vtid, 1);
   EXPECT_EQ(hardware_->board().calls()[3].arguments, (std::vector<u8>{0x81}));
@@ -179,6 +181,13 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
   EXPECT_FALSE(isRegistered("AO_DAC", 2));
   EXPECT_TRUE(isRegistered("AOTiming", 0));
   EXPECT_FALSE(isRegistered("AO_FIFO", 0));
+  // The analog input offers the buffered and the on-demand transfer; the latter reads the immediate tap.
+  for (const char* name : {"AI_ADC", "AIDeviceFIFO", "AI_DMATransfer", "AIImmediateTransfer",
+                           "AIScanningFrontEnd", "AISubsystem", "AITimingController"})
+    EXPECT_TRUE(isRegistered(name, 0)) << name;
+  for (const char* name : {"AIImmediateDMATransfer", "AIInterruptTransfer", "AI_WFNSCPrimitive"})
+    EXPECT_FALSE(isRegistered(name, 0)) << name;
+  EXPECT_NE(driver_->getDevice()->usbAISubsystem()->immediateTransfer(), nullptr);
 }
 
 TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) {
@@ -188,8 +197,8 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) 
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(calls(),
-            "0305:11 0000:0 02FE:9 02FE:15 02FE:13 0303:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 "
-            "0321:8 0320:11 0300:8");
+            "0305:11 0000:0 02FE:9 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 "
+            "0320:10 0320:8 0320:10 0320:10 0321:8 0320:11 0300:8");
 }
 
 // A failed check leaves the device to the failure pool, which refuses every reservation with the
@@ -208,8 +217,8 @@ TEST_F(OrvikDriverUsbTest, AFailedFlashOrHardwareCheckLeavesTheDeviceToTheFailur
            tCase{0x0305, 11, 0x0260C000, "0305:11 0000:0", false},
            // The hardware fails its verification: the device is built, its primitives not offered.
            tCase{0x0300, 8, 0x0260C000,
-                 "0305:11 0000:0 02FE:15 02FE:13 0303:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 0321:8 "
-                 "0320:11 0300:8",
+                 "0305:11 0000:0 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 "
+                 "0320:10 0320:8 0320:10 0320:10 0321:8 0320:11 0300:8",
                  true},
        }) {
     plug(kSecondGeneration, c.firmwareVersion);
@@ -240,8 +249,11 @@ TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerIns
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   ASSERT_EQ(status.getCode(), 0);
   // The soft reset with its flag; no reply-size request, no digital potentiometers on this row; the
-  // analog output brought to its initial state.
-  EXPECT_EQ(calls(), "0000:0 0000:0 0401:9 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 0321:8 0320:11");
+  // analog-input subsystem, whose on-demand reads go over the DMA tap and need no set-up; the analog
+  // output brought to its initial state.
+  EXPECT_EQ(calls(),
+            "0000:0 0000:0 0401:9 0316:8 0310:12 0313:8 0311:8 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 "
+            "0321:8 0320:11");
   EXPECT_EQ(hardware_->board().calls()[2].flag, 1);
   EXPECT_EQ(hardware_->board().calls()[2].vtid, 0);
   // No interrupt endpoint: the events are polled.
@@ -251,6 +263,11 @@ TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerIns
   EXPECT_EQ(freeIds(), 1u);
   for (const u32 instance : {8u, 6u, 2u, 4u}) EXPECT_TRUE(isRegistered("VanticEndpointManager", instance));
   EXPECT_FALSE(isRegistered("VanticEndpointManager", 0));
+  // Its on-demand transfer reads the sample endpoint, apart from the packet replies.
+  const nACQPM::tVanticZarvoAISubsystem* ai = driver_->getDevice()->usbAISubsystem();
+  ASSERT_NE(ai->immediateDMATransfer(), nullptr);
+  EXPECT_EQ(ai->immediateDMATransfer()->endpointAddress(), 0x82u);
+  EXPECT_TRUE(isRegistered("AIImmediateTransfer", 0));
 }
 
 TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardWithOtherFirmwareIsResetAndRefused) {

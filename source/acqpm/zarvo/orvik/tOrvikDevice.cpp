@@ -144,6 +144,7 @@ tOrvikDevice::~tOrvikDevice() {
   analogTrigger_.reset();
   ai_ = {};
   aiSubsystem_.reset();
+  usbAI_.reset();
   busResources_.reset();
   firmwareCheck_.reset();
   if (vtidPool_ != nullptr) nVNTLB100::tVTIDPoolFactory::destroy(vtidPool_);
@@ -188,6 +189,7 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
   }
   createVTIDPool(status);
   readPacketSizes(status);
+  createUSBAnalogInput(status);
   if (status.isFatal()) return;
   if (board_->hasAnalogTrigger()) {
     usbAnalogTrigger_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoAnalogTriggerPrimitive>(
@@ -255,6 +257,36 @@ void tOrvikDevice::createVTIDPool(tStatus2& status) {
   if (vtidPool_ == nullptr) return;
   const std::span<const u8> ids(kTransactionIds, isFirstGeneration() ? 1 : std::size(kTransactionIds));
   vtidPool_->initialize(ids, kStatusReservationCancelled, status);
+}
+
+// Only the Pyrrin board's firmware has the DMA tap, which on-demand reads then use.
+void tOrvikDevice::createUSBAnalogInput(tStatus2& status) {
+  const tAIDescription* ai = board_->analogInput;
+  if (status.isFatal() || ai == nullptr) return;
+  nACQPM::tVanticAIBoard board;
+  board.usb = device_->usbDevice();
+  board.ai = ai;
+  board.endpoints = board_->bus->endpoints;
+  board.guid = &guid_;
+  board.hasDMATap = board_->boardTag == kTagPyrrin ? 1 : 0;
+  board.simulated = context_ != nullptr ? context_->simulated : 0;
+  board.replyBudget = maxReplySize_;
+  board.requestLimit = maxRequestSize_;
+  usbAI_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoAISubsystem>(
+      status, board, nACQPM::tVanticPrimitiveContext{dispatcher_, vtidPool_, events_}, status);
+  const nACQPM::tVanticZarvoAISubsystem* set = usbAI_.get();
+  if (set == nullptr) return;
+  ai_.adc = set->adc();
+  ai_.deviceFIFO = set->deviceFIFO();
+  ai_.dmaTransfer = set->dmaTransfer();
+  if (set->immediateTransfer() != nullptr) {
+    ai_.immediateTransfer = set->immediateTransfer();
+  } else {
+    ai_.immediateTransfer = set->immediateDMATransfer();
+  }
+  ai_.scanningFrontEnd = set->scanningFrontEnd();
+  ai_.subsystem = usbAI_.get();
+  ai_.timingController = set->timingController();
 }
 
 void tOrvikDevice::readPacketSizes(tStatus2& status) {

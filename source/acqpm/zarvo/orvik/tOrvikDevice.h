@@ -17,6 +17,7 @@
 #include "source/acqpm/zarvo/tPCIZarvoChangeDetectionPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoFreqOutPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoLineFilterPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAOSubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAnalogTriggerPrimitive.h"
 #include "source/acqrl/tZarvoBusResources.h"
@@ -61,6 +62,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tZarvoBusResources* busResources() const { return busResources_.get(); }
   const tOrvikAIPrimitives& aiPrimitives() const { return ai_; }
   nACQPM::tZarvoAISubsystem* aiSubsystem() const { return aiSubsystem_.get(); }
+  // USB boards: the analog-input subsystem; null without analog input.
+  nACQPM::tVanticZarvoAISubsystem* usbAISubsystem() const { return usbAI_.get(); }
   // Null on a board without analog output.
   nACQPM::tZarvoAOSubsystem* aoSubsystem() const { return ao_.get(); }
   // The analog output of a USB board; null on a register-level board or one without analog output.
@@ -102,6 +105,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   void createEventDispatcher(tStatus2& status);
   void resetUSBBoard(tStatus2& status);
   void createVTIDPool(tStatus2& status);
+  void createUSBAnalogInput(tStatus2& status);
   void readPacketSizes(tStatus2& status);
   bool isFirstGeneration() const { return board_->firstGenerationUSB != nullptr; }
 
@@ -133,6 +137,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   u16 maxReplySize_ = 0;
   std::unique_ptr<nACQPM::tVanticZarvoAnalogTriggerPrimitive> usbAnalogTrigger_;
   std::unique_ptr<nACQPM::tVanticZarvoAOSubsystem> usbAO_;
+  std::unique_ptr<nACQPM::tVanticZarvoAISubsystem> usbAI_;
   nACQPM::tCDIOFIFOConfig cdioConfig_;
   std::unique_ptr<nACQPM::tZarvoCDIOSet> cdio_;
 };

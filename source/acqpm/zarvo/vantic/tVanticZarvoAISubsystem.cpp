@@ -46,7 +46,7 @@ tVanticZarvoAISubsystem::tVanticZarvoAISubsystem(const tVanticAIBoard& board,
   if (status.isFatal()) return;
   if (board.hasDMATap != 0) {
     const nACQRT100::tUSBEndpointDescription* endpoints = board.endpoints;
-    const u32 endpoint = (endpoints != nullptr ? endpoints->bulkEndpoints[0] : 0) | kDeviceToHostEndpoint;
+    const u32 endpoint = (endpoints != nullptr ? endpoints->sampleEndpoint : 0) | kDeviceToHostEndpoint;
     const u32 byteOrder = endpoints != nullptr ? endpoints->byteOrder : 0;
     const u32 width = ai->fifo != nullptr ? ai->fifo->readFallback : 0;
     immediateDMA_ = makeOwned<tVanticZarvoAIImmediateDMATransferPrimitive>(

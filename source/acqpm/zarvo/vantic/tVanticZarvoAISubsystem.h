@@ -26,7 +26,7 @@ using tVanticAIImmediateTapTransfer = tVanticAIImmediateTransferPrimitive<nORVFW
 struct tVanticAIBoard {
   nBUSDV100::tUSBDevice* usb = nullptr;
   const nACQRT100::tAIDescription* ai = nullptr;
-  // The first bulk stream carries the DMA tap's samples, in its byte order.
+  // The sample endpoint carries the DMA tap's samples, in the byte order of the board's bulk streams.
   const nACQRT100::tUSBEndpointDescription* endpoints = nullptr;
   const nOBMOD100::tGUID* guid = nullptr;
   // The board's firmware has a DMA tap: on-demand reads go over it instead of the immediate tap, and
