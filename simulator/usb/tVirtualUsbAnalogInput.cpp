@@ -32,6 +32,9 @@ constexpr u8 kDisconnect = 9;
 constexpr u8 kTapStart = 12;
 constexpr u8 kTapStop = 13;
 constexpr u32 kSourceMask = 0x3F;
+// The streaming service's grant: u32 bytes.
+constexpr u8 kGrant = 8;
+constexpr std::size_t kGrantArguments = 4;
 // The read's arguments: u32 whole scans, u32 extra samples, u32 time-out, u16 samples per reply, u8 unit.
 constexpr std::size_t kReadArguments = 15;
 
@@ -59,6 +62,8 @@ tVirtualUsbAnalogInput::tVirtualUsbAnalogInput(tVirtualUsbBoard& board, u32 samp
   for (const u8 method : {kConnect, kDisconnect, kTapStart, kTapStop})
     board.onMethod(kDMATapKey, method,
                    [this](const tUsbRequest& request, tUsbReply& reply) { dmaTap(request, reply); });
+  board.onMethod(kStreamingKey, kGrant,
+                 [this](const tUsbRequest& request, tUsbReply& reply) { streaming(request, reply); });
 }
 
 u32 tVirtualUsbAnalogInput::sampleFor(u32 channel, u32 scan, u32 sampleWidth) {
@@ -176,9 +181,15 @@ void tVirtualUsbAnalogInput::timing(const tUsbRequest& request, tUsbReply& reply
         reply.status = kNotProgrammed;
         return;
       }
-      if (counted_ && tapConnected_ && tapStarted_ && data_ != nullptr) {
+      const bool streaming = tapConnected_ && tapStarted_ && data_ != nullptr;
+      if (streaming && counted_) {
         acquire(transfers, end);
         ended = true;
+      } else if (streaming && granted_ != 0) {
+        std::vector<u8> transfer;
+        for (u32 n = std::exchange(granted_, 0) / sampleWidth_; n > 0; --n)
+          appendSample(transfer, streamed_++);
+        transfers.push_back(std::move(transfer));
       }
     }
   }
@@ -214,10 +225,20 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
     tapConnected_ = false;
   } else if (request.method == kTapStart) {
     tapStarted_ = tapConnected_;
+    streamed_ = 0;
     if (!tapStarted_) reply.status = kNotProgrammed;
   } else if (request.method == kTapStop) {
     tapStarted_ = false;
   }
+}
+
+void tVirtualUsbAnalogInput::streaming(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  if (request.arguments.size() != kGrantArguments) {
+    reply.status = kNotProgrammed;
+    return;
+  }
+  granted_ = getBig(request.arguments, 0, 4);
 }
 
 }  // namespace nSim

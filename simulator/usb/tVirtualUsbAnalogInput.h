@@ -5,9 +5,11 @@
 // bytes as the FIFO's sample width, most significant byte first. A counted acquisition runs when the
 // timing engine is configured, armed and started while the DMA tap is connected to the data endpoint
 // and started: its scans go out on that endpoint in the same form, and the tap then raises its event
-// with success, or with an overflow halfway when one was injected. A sample's value is a function of
-// its channel and its scan, so that a wrong list or a lost sample shows. A test can stall the
-// immediate tap, which then answers every read with its time-out, and read what the board was told.
+// with success, or with an overflow halfway when one was injected. A run that is not counted sends,
+// at each start of the timing engine, the bytes the streaming service last granted the data endpoint,
+// continuing the samples of the list from where the previous start left them. A sample's value is a function
+// of its channel and its scan, so that a wrong list or a lost sample shows. A test can stall the immediate
+// tap, which then answers every read with its time-out, and read what the board was told.
 #include <mutex>
 #include <vector>
 
@@ -21,6 +23,7 @@ class tVirtualUsbAnalogInput {
   static constexpr u16 kTimingKey = 0x0313;
   static constexpr u16 kTapKey = 0x0314;
   static constexpr u16 kDMATapKey = 0x0315;
+  static constexpr u16 kStreamingKey = 0x0002;
   static constexpr u16 kDMATapEvent = 1;
   static constexpr i32 kOverflow = -200361;
   // Bytes of one transfer on the data endpoint.
@@ -53,6 +56,7 @@ class tVirtualUsbAnalogInput {
   void tap(const tUsbRequest& request, tUsbReply& reply);
   void timing(const tUsbRequest& request, tUsbReply& reply);
   void dmaTap(const tUsbRequest& request, tUsbReply& reply);
+  void streaming(const tUsbRequest& request, tUsbReply& reply);
   // Runs under lock_: the acquisition's transfers and the end event.
   void acquire(std::vector<std::vector<u8>>& transfers, i32& end);
   void appendSample(std::vector<u8>& into, u64 index) const;
@@ -75,6 +79,9 @@ class tVirtualUsbAnalogInput {
   bool tapStarted_ = false;
   u32 endpoint_ = 0;
   bool overflow_ = false;
+  // The bytes the streaming service granted, and the next sample a run that is not counted sends.
+  u32 granted_ = 0;
+  u64 streamed_ = 0;
 };
 
 }  // namespace nSim

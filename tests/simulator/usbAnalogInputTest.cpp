@@ -1,11 +1,13 @@
 // The virtual USB firmware's analog input as the module's request stubs reach it: the channel list
 // the front end keeps, the immediate tap's reads in order and most significant byte first, a stalled
-// tap, and a counted acquisition on the data endpoint with its end event.
+// tap, a counted acquisition on the data endpoint with its end event, and the scans of a run that is
+// not counted, as the streaming service grants them.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
+#include "source/firmware/kerrin/SignalStreaming.h"
 #include "source/firmware/orvfw/tAIImmediateTap.h"
 #include "source/firmware/orvfw/tAIScanningFrontEnd.h"
 #include "source/firmware/orvfw/tAITimingController.h"
@@ -186,6 +188,28 @@ TEST_F(UsbAnalogInputTest, NothingStreamsWithoutAListATapOrACountedRun) {
   timing.callMethod12(status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_TRUE(data_.transfers.empty());
+}
+
+// Each start of a run that is not counted sends what the streaming service granted, continuing the
+// list's samples; a start without a grant sends nothing.
+TEST_F(UsbAnalogInputTest, ARunThatIsNotCountedSendsWhatEachGrantAllowsAtEachStart) {
+  tStatus2 status;
+  sendList({1, 2}, 25, status);
+  nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
+  tap.callMethod08(0, 2, status);
+  tap.callMethod12(status);
+  nORVFW::tAITimingController timing(1, 0, usb_.dispatcher, status);
+  timing.callMethod11(0, 0, 0, 0, status);
+  Kerrin::SignalStreaming streaming(1, 2, usb_.dispatcher, status);
+  for (u32 scan = 0; scan < 2; ++scan) {
+    streaming.callMethod08(4, 0, status);
+    timing.callMethod12(status);
+  }
+  timing.callMethod12(status);
+  ASSERT_EQ(status.getCode(), 0);
+  ASSERT_EQ(data_.transfers.size(), 2u);
+  EXPECT_EQ(data_.transfers[0], (tBytes{0x04, 0x00, 0x08, 0x00}));
+  EXPECT_EQ(data_.transfers[1], (tBytes{0x04, 0x01, 0x08, 0x01}));
 }
 
 }  // namespace
