@@ -253,7 +253,7 @@ int checkAll() {
             [&](std::span<const u32> samples) {
               for (std::size_t i = 0; i < samples.size(); ++i) {
                 const u64 at = scan + i / width;
-                const u32 expected = task.expected(options, at, u32(i % width));
+                const u32 expected = task.expected(options, board, at, u32(i % width));
                 if (samples[i] == expected) continue;
                 if (wrong++ == 0)
                   firstWrong = "scan " + std::to_string(at) + " sample " + std::to_string(i % width) +

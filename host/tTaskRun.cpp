@@ -1,7 +1,8 @@
 #include "host/tTaskRun.h"
 
-#include "platform/digrn/tImmedDigSup.h"
+#include <cstring>
 
+#include "platform/digrn/tImmedDigSup.h"
 #include "platform/ertrc/statusCodes.h"
 #include "platform/rslay/supervisorCodes.h"
 #include "platform/rslay/tControlParameterBlock.h"
@@ -85,6 +86,18 @@ void tTaskRun::control(u32 code, bool reverse, tStatus2& status) {
   }
 }
 
+// A sample narrower than a word, in the host's byte order, as its value.
+u32 tTaskRun::widened(const u8* sample) const {
+  if (plan_.sampleBytes == sizeof(u16)) {
+    u16 value = 0;
+    std::memcpy(&value, sample, sizeof value);
+    return value;
+  }
+  u8 value = 0;
+  std::memcpy(&value, sample, sizeof value);
+  return value;
+}
+
 nSTRMA100::tStreamBuffer* tTaskRun::streamBuffer() {
   auto* supervisor =
       nOBMOD100::cast<nSTRMA100::tInputBufferSupervisor>(runner_->getMap().find(plan_.sourceKey));
@@ -137,6 +150,10 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
       // One change a sample, driven once the previous one was read.
       bench_.digitalLines().drivePort0(plan_.lineValues[samplesRead_ / width]);
       got = stream->read(1, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
+    } else if (plan_.sampleBytes < sizeof(u32)) {
+      narrow_.resize(std::size_t{wanted} * width * plan_.sampleBytes);
+      got = stream->read(wanted, timeoutMs, narrow_.data(), nullptr, nullptr, status) * width;
+      for (u32 i = 0; i < got; ++i) samples[i] = widened(&narrow_[std::size_t{i} * plan_.sampleBytes]);
     } else {
       got = stream->read(wanted, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
     }
@@ -324,7 +341,8 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
   }
   // An immediate run has ended when the board's end of acquisition was reported, which may come
   // after its last scan was read.
-  for (waited = 0; plan_.source == tDataSource::inputStream && status.isNotFatal() && endReports() == 0;
+  for (waited = 0; plan_.source == tDataSource::inputStream && !plan_.endReportedAtStop &&
+                   status.isNotFatal() && endReports() == 0;
        ++waited) {
     if (cancel) status.raise(nERTRC100::kStatusRequestCancelled);
     if (waited >= kStallMs) status.raise(nERTRC100::kStatusTimeout);

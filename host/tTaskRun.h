@@ -52,6 +52,7 @@ class tTaskRun {
   std::size_t endReports();
 
  private:
+  u32 widened(const u8* sample) const;
   // Sends `code` to every supervisor that takes the life-cycle codes, in order or in reverse; a
   // supervisor that answers -50256 takes no part in the code.
   void control(u32 code, bool reverse, tStatus2& status);
@@ -76,6 +77,8 @@ class tTaskRun {
   std::unique_ptr<tMappedRingReader> ring_;
   std::string failedClass_;
   u64 samplesRead_ = 0;
+  // Narrow samples as the input stream gives them, before they are widened.
+  std::vector<u8> narrow_;
   std::size_t eventsBefore_ = 0;  // events of earlier runs
 };
 

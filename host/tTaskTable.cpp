@@ -11,6 +11,7 @@
 #include "platform/strma/tOutputBufferSupervisor.h"
 #include "simulator/pci/tVirtualAnalogInput.h"
 #include "simulator/pci/tVirtualCorrelatedDigital.h"
+#include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
 #include "source/acqrn/ai/tAIImmediateTransferSettings.h"
 #include "source/acqrn/ai/tAIInterruptTransferSettings.h"
@@ -111,6 +112,8 @@ enum tKey : u32 {
 };
 // The subsystem's transfer modes.
 constexpr i32 kModeImmediate = 0, kModeInterrupt = 1, kModeImmediateDMA = 2, kModeDMA = 3;
+// The timing engine's convert modes: a counted acquisition, or one that runs until stopped.
+constexpr i32 kCounted = 2, kRunUntilStopped = 0;
 constexpr u32 kMaxStreamBytes = 64u << 20;
 // The tag of the immediate DMA transfer's client requests.
 constexpr u64 kRingTag = 0x52696E67;
@@ -123,7 +126,8 @@ constexpr i32 kPlanByMarkedRecords = 19;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
                                 tTransfer::immediateDMA};
-constexpr std::array<const char*, 1> kBoards{"pci"};
+constexpr std::array kUsbTransfers{tTransfer::immediate};
+constexpr std::array<const char*, 4> kBoards{"pci", "usb", "usb-pyrrin", "usb-quenna"};
 
 // The stream takes the whole run, so that a slow reader loses nothing.
 u32 streamCapacity(const tTaskOptions& options) {
@@ -139,6 +143,26 @@ void addDMATransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD10
                     tStatus2& status) {
   addStream(plan, options, status);
   addDMA(plan, device, kChannel, kCoordinator, kStream, kDMABlockBytes, kDMABlockCount, status);
+}
+
+// A USB board reads on demand through its immediate tap, or over its DMA tap where the firmware has
+// one; the subsystem reports the end when the task stops it.
+void addUsbTransfer(tTaskPlan& plan, const tTaskOptions& options, const tUsbBoardKind& usb,
+                    const nOBMOD100::tGUID& device, tStatus2& status) {
+  if (options.transfer != tTransfer::immediate) {
+    status.raise(kStatusValueOutOfRange);
+    return;
+  }
+  nACQRT100::tAIImmediateTransferSettings transfer;
+  name(transfer.identifier, device, "AIImmediateTransfer", status);
+  add(plan,
+      usb.dmaTap ? "nACQRT100::tVanticZarvoAIImmediateDMATransferSupervisor"
+                 : "nACQRT100::tVanticZarvoAIImmediateTransferSupervisor",
+      transfer, kTransfer, tControl::kNone, status);
+  plan.source = tDataSource::inputStream;
+  plan.sourceKey = kTransfer;
+  plan.sampleBytes = usb.sampleWidth;
+  plan.endReportedAtStop = true;
 }
 
 void addTransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::tGUID& device,
@@ -221,14 +245,14 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   add(plan, "nACQRT100::tBaseAI_ADCSupervisor", adc, kADC, tControl::kNone, status);
   nACQRT100::tAIDeviceFIFOSettings fifo;
   name(fifo.identifier, device, "AIDeviceFIFO", status);
-  // The transfers read the FIFO a sample at a time: four bytes.
-  fifo.blockSize = sizeof(u32);
+  // The transfers read the FIFO a sample at a time: four bytes, or a USB board's sample width.
+  fifo.blockSize = board.usb != nullptr ? board.usb->sampleWidth : sizeof(u32);
 
   add(plan, "nACQRT100::tBaseAIDeviceFIFOSupervisor", fifo, kFIFO, tControl::kNone, status);
   nACQRT100::tAIScanningFrontEndSettings frontEnd;
   name(frontEnd.identifier, device, "AIScanningFrontEnd", status);
   // The immediate read takes a scan an entry of its plan: the last channel of the list ends the scan.
-  const bool scanEntries = options.transfer == tTransfer::immediate;
+  const bool scanEntries = options.transfer == tTransfer::immediate && board.usb == nullptr;
   for (std::size_t i = 0; i < options.channels.size(); ++i) {
     nACQRT100::tAIChannelRecord record;
     // The input code names the channel; the terminal code 0 keeps the front end's configuration.
@@ -241,7 +265,8 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   nACQRT100::tAITimingControllerSettings timing;
   name(timing.identifier, device, "AITimingController", status);
   timing.timing.startMode = 3;
-  timing.timing.convertMode = 2;
+  // On demand, a USB board's reads count the scans, and its timing engine runs until stopped.
+  timing.timing.convertMode = board.usb != nullptr ? kRunUntilStopped : kCounted;
   timing.timing.preTriggerCount = options.samples;
   timing.timing.sampleIntervalFirst = 2;
   timing.timing.sampleIntervalSecond = 2;
@@ -255,14 +280,21 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     timing.timing.block.words[kPlanWord] = kPlanByMarkedRecords;
   }
   add(plan, "nACQRT100::tBaseAITimingControllerSupervisor", timing, kTiming, tControl::kNone, status);
-  addTransfer(plan, options, device, status);
+  if (board.usb != nullptr) {
+    addUsbTransfer(plan, options, *board.usb, device, status);
+  } else {
+    addTransfer(plan, options, device, status);
+  }
   nACQRT100::tAISubsystemSettings subsystem;
   name(subsystem.identifier, device, "AISubsystem", status);
   subsystem.subsystemConfig = subsystemMode(options.transfer);
   add(plan, "nACQRT100::tBaseAISubsystemSupervisor", subsystem, kSubsystem, tControl::kLifeCycle, status);
 }
 
-u32 expected(const tTaskOptions& options, u64 scan, u32 entry) {
+u32 expected(const tTaskOptions& options, const tBoardKind& board, u64 scan, u32 entry) {
+  if (board.usb != nullptr)
+    return nSim::tVirtualUsbAnalogInput::sampleFor(options.channels[entry], u32(scan),
+                                                   board.usb->sampleWidth);
   return nACQSIM::tVirtualAnalogInput::sampleValue(options.channels[entry], scan);
 }
 
@@ -444,7 +476,9 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   }
 }
 
-u32 expected(const tTaskOptions&, u64 scan, u32 entry) { return u32(i32(code(scan, entry))); }
+u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
+  return u32(i32(code(scan, entry)));
+}
 
 // Two channels out of order, which every board with analog output has.
 tTaskOptions checkOptions(tTransfer transfer) {
@@ -503,7 +537,9 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
     plan.lineValues.push_back(spread(options.channels, pattern(scan)));
 }
 
-u32 expected(const tTaskOptions&, u64 scan, u32 entry) { return (pattern(scan) >> entry) & 1; }
+u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
+  return (pattern(scan) >> entry) & 1;
+}
 
 tTaskOptions checkOptions(tTransfer transfer) {
   tTaskOptions options;
@@ -548,7 +584,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   for (u64 scan = 0; scan < options.samples; ++scan) plan.lineValues.push_back(value(options, scan));
 }
 
-u32 expected(const tTaskOptions& options, u64 scan, u32) { return value(options, scan); }
+u32 expected(const tTaskOptions& options, const tBoardKind&, u64 scan, u32) { return value(options, scan); }
 
 tTaskOptions checkOptions(tTransfer transfer) {
   tTaskOptions options;
@@ -578,7 +614,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   plan.scans = 1;
 }
 
-u32 expected(const tTaskOptions& options, u64, u32 entry) {
+u32 expected(const tTaskOptions& options, const tBoardKind&, u64, u32 entry) {
   const u32 state[] = {options.channels[0], 0, 1};
   return state[entry];
 }
@@ -673,7 +709,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   }
 }
 
-u32 expected(const tTaskOptions&, u64 scan, u32) {
+u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32) {
   return nACQSIM::tVirtualCorrelatedDigital::inputPattern(scan);
 }
 
@@ -753,7 +789,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   }
 }
 
-u32 expected(const tTaskOptions&, u64 scan, u32) { return word(scan); }
+u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32) { return word(scan); }
 
 tTaskOptions checkOptions(tTransfer transfer) {
   tTaskOptions options;
@@ -766,7 +802,7 @@ tTaskOptions checkOptions(tTransfer transfer) {
 
 constexpr std::array kTasks{
     tTaskDescription{"ai", "analog input: a counted acquisition of the channel list", nAI::kTransfers,
-                     nAI::kBoards, &nAI::plan, &nAI::expected, &nAI::checkOptions},
+                     nAI::kBoards, &nAI::plan, &nAI::expected, &nAI::checkOptions, nAI::kUsbTransfers},
     tTaskDescription{"ao", "analog output: a finite waveform on the channel list, as the outputs saw it",
                      nAO::kTransfers, nAO::kBoards, &nAO::plan, &nAO::expected, &nAO::checkOptions,
                      nAO::kUsbTransfers},

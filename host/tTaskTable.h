@@ -73,6 +73,10 @@ struct tTaskPlan {
   std::vector<u32> words;
   // A transfer with no end of its own: the host reads `scans` scans and stops.
   bool countedByHost = false;
+  // Bytes of one sample as an input stream gives it; the host widens each to a word.
+  u32 sampleBytes = sizeof(u32);
+  // The end of an on-demand run is reported when the task stops, not when its last scan is read.
+  bool endReportedAtStop = false;
 };
 
 struct tTaskDescription {
@@ -84,7 +88,7 @@ struct tTaskDescription {
   void (*plan)(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
                tTaskPlan& plan, tStatus2& status);
   // The sample that the virtual board produces for entry `entry` of scan `scan`.
-  u32 (*expected)(const tTaskOptions& options, u64 scan, u32 entry);
+  u32 (*expected)(const tTaskOptions& options, const tBoardKind& board, u64 scan, u32 entry);
   // The options `check` runs the task with.
   tTaskOptions (*checkOptions)(tTransfer transfer);
   // The transfers on the USB boards; empty: those of `transfers`.

@@ -14,10 +14,12 @@ namespace {
 
 // The USB boards' controllers: six transaction ids and interrupt events on the second generation, one
 // id and polled events on the first.
-constexpr tUsbBoardKind kUsbSecondGeneration{nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000,
-                                             1000, 2};
-// The first generation asks no reply size: its replies hold a packet.
-constexpr tUsbBoardKind kUsbFirstGeneration{nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2};
+constexpr tUsbBoardKind kUsbSecondGeneration{
+    nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000, 2, false};
+// The first generation asks no reply size: its replies hold a packet. Only the Pyrrin board's firmware
+// has the DMA tap.
+constexpr tUsbBoardKind kUsbPyrrin{nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, true};
+constexpr tUsbBoardKind kUsbQuenna{nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, false};
 
 // The PCI board of the second family (the bus tag its slot reports, its analog-input FIFO) and the USB
 // boards of both generations.
@@ -27,10 +29,10 @@ constexpr std::array kBoardKinds{
     tBoardKind{"usb", "USB board of the second family, 8 analog inputs, 2 analog outputs", 0x7B20,
                fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbSecondGeneration},
     tBoardKind{"usb-pyrrin", "first-generation USB board, 8 analog inputs, 2 analog outputs", 0x7B30,
-               fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbFirstGeneration},
+               fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbPyrrin},
     tBoardKind{"usb-quenna",
                "first-generation USB board with correlated digital lines, 8 analog inputs, 2 analog outputs",
-               0x7B31, fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbFirstGeneration},
+               0x7B31, fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbQuenna},
 };
 
 // The bus-interface chip's identity word, which the module checks before it trusts the chip.

@@ -39,6 +39,7 @@ struct tUsbBoardKind {
   u32 firmwareVersion;
   u16 replySize;    // what the controller says its replies hold
   u32 sampleWidth;  // bytes of an analog-input sample
+  bool dmaTap;      // the firmware's DMA tap serves on-demand reads
 };
 
 // A kind of virtual board: what the device tree says of it and what its hardware holds.

@@ -122,8 +122,9 @@ constexpr u8 kInstance2[] = {2};
 constexpr u8 kInstance4[] = {4};
 constexpr tFirmwareInstanceLists kInstances{kInstances4To7, kInstances4To7, kInstances4To7, kInstances4To7};
 constexpr tFirmwareInstanceLists kFirstGenerationInstances{kInstance8, kInstance6, kInstance2, kInstance4};
-constexpr tUSBEndpointDescription kEndpoints{{0x81, 2}, 0x83, 0, 1000, 0x82};
-constexpr tUSBEndpointDescription kFirstGenerationEndpoints{{0x81, 1}, 0xFF, 0, 64, 0x82};
+// The controllers send their samples most significant byte first.
+constexpr tUSBEndpointDescription kEndpoints{{0x81, 2}, 0x83, 2, 1000, 0x82};
+constexpr tUSBEndpointDescription kFirstGenerationEndpoints{{0x81, 1}, 0xFF, 2, 64, 0x82};
 constexpr tBusDescription kUSBBus{tBusKind::usb, &kEndpoints, &kInstances, 0, 0};
 constexpr tBusDescription kFirstGenerationUSBBus{tBusKind::usb, &kFirstGenerationEndpoints,
                                                  &kFirstGenerationInstances, 0, 0};

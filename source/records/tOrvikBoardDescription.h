@@ -186,7 +186,7 @@ struct tLabStationDescription {
 struct tUSBEndpointDescription {
   std::array<u32, 2> bulkEndpoints{};  // 0x81, then 1 or 2
   u32 interruptEndpoint = 0xFF;        // 0xFF: no interrupt events
-  u32 byteOrder = 0;                   // 0: little-endian samples
+  u32 byteOrder = 0;                   // 0 and 1: as they come; 2: most significant byte first
   u16 packetSize = 0;
   // The bulk IN endpoint the firmware's DMA tap feeds with samples; the packet replies keep the first
   // bulk endpoint to themselves.

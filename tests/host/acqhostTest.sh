@@ -20,7 +20,7 @@ expect() {
 }
 
 expect 0 '^pci +PCI board .*; tasks: ai, ao, cdi, cdo, dio, change, freqout$' boards
-expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs, 2 analog outputs; tasks: ao$' boards
+expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs, 2 analog outputs; tasks: ai, ao$' boards
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" run pcx ai
 expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, cdi, cdo, dio, change, freqout$" run pci dance
 expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
@@ -31,6 +31,10 @@ expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom p
 expect 0 '^section 14694: base 420, 388 bytes$' eeprom pci
 expect 0 '^text 14692: S0042$' eeprom pci
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" eeprom pcx
+# On demand on the USB boards: the input above the scan's low ten bits, over either tap.
+expect 0 '^1,3073$' run usb ai --transfer immediate --samples 2 --channels 0,3
+expect 0 '^1,3073$' run usb-pyrrin ai --transfer immediate --samples 2 --channels 0,3
+expect 1 "^acqhost: task ai has no transfer 'dma'; its transfers are: immediate$" run usb-quenna ai --transfer dma
 # What the outputs saw: a code a channel and scan, written on demand or refilled by interrupt or DMA.
 expect 0 '^ao1,ao3$' run pci ao --transfer immediate --samples 3 --channels 1,3
 expect 0 '^2,4098$' run pci ao --transfer immediate --samples 3 --channels 1,3

@@ -65,7 +65,7 @@ class AITask : public ::testing::Test {
         [&](std::span<const u32> samples) {
           for (std::size_t i = 0; i < samples.size(); ++i) {
             const u64 at = scan + i / kChannels;
-            if (samples[i] != task_.expected(options, at, u32(i % kChannels))) ++reading.wrong;
+            if (samples[i] != task_.expected(options, bench_.kind(), at, u32(i % kChannels))) ++reading.wrong;
           }
           // The board's own numbering: channel in the top byte, scan below.
           for (std::size_t row = 0; row < samples.size() / kChannels; ++row) {
@@ -246,6 +246,58 @@ TEST_F(AITask, MovingTheSamplesAllocatesNothing) {
     EXPECT_EQ(moved, before);
     EXPECT_EQ(reading.scans, 20000u);
     EXPECT_EQ(reading.outcome, 0);
+  }
+}
+
+// The task on the USB boards: read on demand over the immediate tap, or over the DMA tap on the board
+// whose firmware has one, from a list longer than the board's inputs, each input several times.
+TEST(AITaskOnUsb, AnOnDemandRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWithOneEndReport) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
+  for (const char* board : {"usb", "usb-pyrrin", "usb-quenna"}) {
+    SCOPED_TRACE(board);
+    tStatus2 status;
+    tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
+    ASSERT_EQ(status.getCode(), 0);
+    tTaskOptions options;
+    options.transfer = tTransfer::immediate;
+    options.samples = 40;
+    options.channels.clear();
+    for (u32 entry = 0; entry < 60; ++entry) options.channels.push_back((entry * 3) % 8);
+    u64 wrong = 0;
+    u64 scan = 0;
+    u32 first = 0xFFFFFFFF;
+    {
+      tTaskRun run(task, options, bench, status);
+      run.start(status);
+      ASSERT_EQ(status.getCode(), 0);
+      const std::atomic<bool> never{false};
+      const u64 scans = run.readAll(
+          [&](std::span<const u32> samples) {
+            if (first == 0xFFFFFFFF) first = samples[1];
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+              if (samples[i] != task.expected(options, bench.kind(), scan + i / 60, u32(i % 60))) ++wrong;
+            }
+            scan += samples.size() / 60;
+          },
+          never, status);
+      EXPECT_EQ(status.getCode(), 0);
+      EXPECT_EQ(scans, 40u);
+      EXPECT_EQ(run.endReports(), 0u) << "the end is reported when the run stops";
+      run.stop(status);
+      EXPECT_EQ(status.getCode(), 0);
+      EXPECT_EQ(run.endReports(), 1u);
+    }
+    EXPECT_EQ(wrong, 0u);
+    // Entry 1 is input 3 in scan 0: the input above the scan's ten bits.
+    EXPECT_EQ(first, 0x0C00u);
+    EXPECT_EQ(bench.usbAnalogInput()->channels().size(), 60u);
+    const nRSLAY100::tGeneralIdentifier identifier(bench.deviceGUID(), "AISubsystem", 0, status);
+    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+    EXPECT_NE(pool->reserveResource(&identifier, nullptr, status), nullptr) << "the run gave it back";
+    pool->releaseResource(&identifier, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
   }
 }
 

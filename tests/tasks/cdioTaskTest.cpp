@@ -43,8 +43,8 @@ void loopbackPlan(const tTaskOptions& options, const nACQHOST::tBoardKind& board
   nACQHOST::findTask("cdi")->plan(inputOptions, board, device, plan, status);
   plan.supervisors.insert(plan.supervisors.end(), output.supervisors.begin(), output.supervisors.end());
 }
-u32 loopbackExpected(const tTaskOptions& options, u64 scan, u32 entry) {
-  return nACQHOST::findTask("cdo")->expected(options, scan, entry);
+u32 loopbackExpected(const tTaskOptions& options, const nACQHOST::tBoardKind& board, u64 scan, u32 entry) {
+  return nACQHOST::findTask("cdo")->expected(options, board, scan, entry);
 }
 constexpr std::array kAll{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate};
 constexpr std::array<const char*, 1> kPci{"pci"};
@@ -93,7 +93,8 @@ class CDIOTask : public ::testing::Test {
               driven = true;
               before = scan;
             }
-            if (driven && sample != kLoopback.expected(options, scan - before, 0) && wrong++ == 0)
+            if (driven && sample != kLoopback.expected(options, bench_.kind(), scan - before, 0) &&
+                wrong++ == 0)
               firstWrong_ = {scan, sample};
             ++scan;
           }
@@ -176,7 +177,7 @@ TEST_F(CDIOTask, ProgrammedReadsStampTheirFirstSampleAndMoveOnByThePeriod) {
   const u64 low = times.stamps[0].low + 10 * kPeriod;
   EXPECT_EQ(times.stamps[1],
             (nSTRMA100::tTime128{low, times.stamps[0].high + (low < times.stamps[0].low ? 1 : 0)}));
-  EXPECT_EQ(samples[0], task.expected({}, 30, 0));
+  EXPECT_EQ(samples[0], task.expected({}, bench_.kind(), 30, 0));
   run.stop(status);
   EXPECT_EQ(status.getCode(), 200010) << "60 of 100 samples were read";
 }
@@ -190,7 +191,7 @@ TEST_F(CDIOTask, AFiniteInputStoppedEarlyWarns) {
     ASSERT_EQ(status.getCode(), 0);
     u32 samples[256] = {};
     EXPECT_NE(run.read(samples, 5000, status), 0u);
-    EXPECT_EQ(samples[0], task.expected({}, 0, 0));
+    EXPECT_EQ(samples[0], task.expected({}, bench_.kind(), 0, 0));
     run.stop(status);
     EXPECT_EQ(status.getCode(), 200010);
   }
