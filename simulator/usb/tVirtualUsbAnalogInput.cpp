@@ -32,6 +32,9 @@ constexpr u8 kDisconnect = 9;
 constexpr u8 kTapStart = 12;
 constexpr u8 kTapStop = 13;
 constexpr u32 kSourceMask = 0x3F;
+// The summary word's bits for the tap's end with an overflow and without.
+constexpr u32 kSummaryTapOverflow = 1u << 0;
+constexpr u32 kSummaryTapDone = 1u << 2;
 // The streaming service's grant: u32 bytes.
 constexpr u8 kGrant = 8;
 constexpr std::size_t kGrantArguments = 4;
@@ -196,7 +199,13 @@ void tVirtualUsbAnalogInput::timing(const tUsbRequest& request, tUsbReply& reply
   // The host reads the data endpoint on a thread of its own; the end event follows the last transfer.
   nERTRC100::tStatus2 sent;
   for (const std::vector<u8>& transfer : transfers) data_->write(transfer, sent);
-  if (ended) board_.raiseEvent(kDMATapKey, 0, kDMATapEvent, end);
+  if (!ended) return;
+  // A board whose events are polled reports the tap's end as a bit of its summary word.
+  if (board_.hasInterruptEndpoint()) {
+    board_.raiseEvent(kDMATapKey, 0, kDMATapEvent, end);
+  } else {
+    board_.raiseSummary(end == kOverflow ? kSummaryTapOverflow : kSummaryTapDone);
+  }
 }
 
 void tVirtualUsbAnalogInput::acquire(std::vector<std::vector<u8>>& transfers, i32& end) {

@@ -5,7 +5,8 @@
 // bytes as the FIFO's sample width, most significant byte first. A counted acquisition runs when the
 // timing engine is configured, armed and started while the DMA tap is connected to the data endpoint
 // and started: its scans go out on that endpoint in the same form, and the tap then raises its event
-// with success, or with an overflow halfway when one was injected. A run that is not counted sends,
+// with success, or with an overflow halfway when one was injected; a board whose events are polled
+// sets the summary word's bit for either instead. A run that is not counted sends,
 // at each start of the timing engine, the bytes the streaming service last granted the data endpoint,
 // continuing the samples of the list from where the previous start left them. A sample's value is a function
 // of its channel and its scan, so that a wrong list or a lost sample shows. A test can stall the immediate

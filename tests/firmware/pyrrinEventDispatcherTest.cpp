@@ -3,6 +3,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "simulator/usb/tVirtualUsbAnalogInput.h"
+#include "source/firmware/orvfw/tAIScanningFrontEnd.h"
+#include "source/firmware/orvfw/tAITimingController.h"
+#include "source/firmware/orvfw/tAI_DMATap.h"
 #include "source/firmware/tPyrrinEventDispatcher.h"
 #include "tests/firmware/usbBoardFixture.h"
 
@@ -225,6 +229,45 @@ TEST(PyrrinEventDispatcherTest, ThePolledSummaryOfAOneIdBoardReachesThePrimitive
     usb.board.raiseSummary(0xC0);
     ASSERT_TRUE(fifo.waitFor(2));
     EXPECT_EQ(fifo.taken(), (std::vector<tEvent>{{0x0322, 0, 1, 0, {0, 0}}, {0x0322, 0, 1, 0, {0, 1}}}));
+  }
+  nVNTLB100::tEventDispatcherFactory::destroyEventDispatcher(polled, status);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+// The first generation's firmware reports the end of a counted acquisition in its summary word, which
+// reaches the DMA tap's observer as the tap's event: once with success, once with the overflow.
+TEST(PyrrinEventDispatcherTest, TheEndOfACountedAcquisitionReachesTheTapsObserverThroughTheSummary) {
+  nTest::tUsbBoard usb(nSim::tVirtualUsbBoard::tKind::oneIdPolled);
+  nSim::tVirtualUsbAnalogInput input(usb.board, 2, &usb.board.dataIn());
+  tStatus2 status;
+  nVNTLB100::iEventDispatcher* polled = nVNTLB100::tEventDispatcherFactory::createEventDispatcher(
+      usb.dispatcher, nVNTLB100::tEventDispatcherParameterPolled{1}, status);
+  ASSERT_EQ(status.getCode(), 0);
+  {
+    tPyrrinEventDispatcher dispatcher(polled, status);
+    tRecorder tap;
+    dispatcher.addObserver(tEventObserverSpecification(&tap, kEventKindDevice, 0x0315, 0, 1, status), status);
+    nORVFW::tAIScanningFrontEnd frontEnd(1, 0, usb.dispatcher, status);
+    frontEnd.callMethod11(status);
+    const u16 list[] = {3};
+    frontEnd.callMethod10(list, status);
+    frontEnd.callMethod12(status);
+    nACQRT100::tAITimingConfig config;
+    config.convertMode = 2;
+    config.preTriggerCount = 4;
+    nORVFW::tAITimingController timing(1, 0, usb.dispatcher, status);
+    timing.callMethod09(nORVFW::tAITimingController::configurationOf(config), status);
+    nORVFW::tAI_DMATap dmaTap(1, 0, usb.dispatcher, status);
+    dmaTap.callMethod08(0, 2, status);
+    dmaTap.callMethod12(status);
+    timing.callMethod11(0, 0, 0, 0, status);
+    timing.callMethod12(status);
+    ASSERT_TRUE(tap.waitFor(1));
+    input.injectOverflow();
+    timing.callMethod12(status);
+    ASSERT_TRUE(tap.waitFor(2));
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(tap.taken(), (std::vector<tEvent>{{0x0315, 0, 1, 0, {}}, {0x0315, 0, 1, -200361, {}}}));
   }
   nVNTLB100::tEventDispatcherFactory::destroyEventDispatcher(polled, status);
   EXPECT_EQ(status.getCode(), 0);
