@@ -84,11 +84,19 @@ class OscilloscopeTask : public ::testing::Test, public nTest::tDigitizerBench {
   }
   void commitAndStart(nRSLAY100::iPrimitiveSupervisor& supervisor) {
     control(supervisor, 1, status);
+    // The start is stamped with the platform's time, here half a second past a whole one.
+    constexpr u64 kSecondNs = 1000000000;
+    clock.advanceNs(3 * kSecondNs + (kSecondNs + kSecondNs / 2 - clock.nowNs() % kSecondNs) % kSecondNs);
+    const u64 seconds = clock.nowNs() / kSecondNs;
     tControlParameterBlock in(std::size_t{1});
     tControlParameterBlock out(std::size_t{24});
     supervisor.control(2, &in, &out, status);
     EXPECT_EQ(0, status.getCode());
     EXPECT_EQ(0u, wordAt(out, 0) | wordAt(out, 4));
+    // A 64.64 fixed-point value, little-endian: the fraction first, then the seconds.
+    EXPECT_EQ(0u, wordAt(out, 8));
+    EXPECT_EQ(0x80000000u, wordAt(out, 12));
+    EXPECT_EQ(seconds, u64{wordAt(out, 16)} | u64{wordAt(out, 20)} << 32);
   }
   // A fetch of up to 32 samples of one byte on two channels, from the record's start.
   tBytes fetchBlock(u32 waitLimit) {
@@ -307,9 +315,13 @@ TEST_F(OscilloscopeTask, TheStateMachineGuardsEveryCode) {
     control(*scope, each, unsupported);
     EXPECT_EQ(-200452, unsupported.getCode());
   }
-  tStatus2 noPrimitive;
-  control(*scope, 3, noPrimitive);
-  EXPECT_EQ(-50004, noPrimitive.getCode());
+  // Stop and uncommit need the reservation; uncommit without one moves to no state that commit takes.
+  for (u32 each : {3u, 4u}) {
+    tStatus2 noPrimitive;
+    control(*scope, each, noPrimitive);
+    EXPECT_EQ(-50004, noPrimitive.getCode()) << each;
+    EXPECT_EQ(1, scope->state()) << each;
+  }
 
   scope->reserveResource(status);
   EXPECT_EQ(3, scope->state());
@@ -347,6 +359,66 @@ TEST_F(OscilloscopeTask, TheStateMachineGuardsEveryCode) {
   EXPECT_EQ(-50004, noSettings.getCode());
   nOBMOD100::deleteObject(read);
   nOBMOD100::deleteObject(object);
+}
+
+// A reservation the supervisor cannot use is given back at once; one released under an error is
+// given back all the same, fetcher and all.
+TEST_F(OscilloscopeTask, AReservationThatCannotBeUsedOrIsReleasedUnderAnErrorIsGivenBack) {
+  // The digitizer's own primitive has no data path, and a probe compensation is no digitizer.
+  tHarloMacroPrimitive plain(map, daughtercard, ids.reserver, usb.dispatcher);
+  plain.open(status);
+  tMacroPool plainLeaf(&plain);
+  tUSBProbeComp probe;
+  nRSLAY100::tPrimitiveLeafPool<tUSBProbeComp> probeLeaf(&probe);
+  nRSLAY100::tStringIdentifier plainName;
+  nRSLAY100::tStringIdentifier probeName;
+  plainName.setText("plain digitizer", status);
+  probeName.setText("probe compensation", status);
+  pool->addResource(&plainName, &plainLeaf, status);
+  pool->addResource(&probeName, &probeLeaf, status);
+  ASSERT_EQ(0, status.getCode());
+  nRSLAY100::tTaskRunner runner(status);
+  struct tCase {
+    nRSLAY100::tStringIdentifier* name;
+    nRSLAY100::tLeafResourcePool* leaf;
+    i32 code;
+  };
+  for (const tCase& c : {tCase{&plainName, &plainLeaf, -223408}, tCase{&probeName, &probeLeaf, -89000}}) {
+    i32 code = 0;
+    nOBMOD100::tObject* object =
+        nOBMOD100::tClass::forName("nDGZRT4ACQRT100::tHarloMacroSupervisor", code).newInstance(code);
+    auto* supervisor = nOBMOD100::cast<tHarloMacroSupervisor>(object);
+    ASSERT_NE(nullptr, supervisor);
+    tGroupedKSettings settings;
+    settings.setGroupCount(2, status);
+    settings.identifier.set(c.name);
+    supervisor->initialize(&settings, &runner.getFacade(), status);
+    ASSERT_EQ(0, status.getCode());
+    tStatus2 refused;
+    supervisor->reserveResource(refused);
+    EXPECT_EQ(c.code, refused.getCode());
+    EXPECT_EQ(1, supervisor->state()) << c.code;
+    EXPECT_EQ(0u, c.leaf->isReserved()) << c.code;
+    nOBMOD100::deleteObject(object);
+  }
+  tStatus2 removed;
+  pool->removeResource(&plainName, removed, 0);
+  pool->removeResource(&probeName, removed, 0);
+
+  nRSLAY100::iPrimitiveSupervisor& scope = startTask(runner);
+  auto& held = *nOBMOD100::cast<nACQRT100::tSaldor2DrennicMacroSupervisor>(&scope);
+  ASSERT_NE(nullptr, primitive.fetcher());
+  tStatus2 failed(-50405);
+  held.releaseResource(failed);
+  EXPECT_EQ(-50405, failed.getCode());
+  EXPECT_EQ(2, held.state());
+  EXPECT_EQ(0u, leaf.isReserved());
+  EXPECT_EQ(nullptr, primitive.fetcher());
+  held.reserveResource(status);
+  EXPECT_EQ(0, status.getCode());
+  EXPECT_EQ(1u, leaf.isReserved());
+  runner.stop(status);
+  EXPECT_EQ(0u, leaf.isReserved());
 }
 
 TEST_F(OscilloscopeTask, RepliesThatCannotBePlacedAreRefused) {

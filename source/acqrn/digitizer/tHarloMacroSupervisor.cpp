@@ -1,7 +1,8 @@
 #include "source/acqrn/digitizer/tHarloMacroSupervisor.h"
 
 #include <array>
-#include <chrono>
+
+#include "platform/kosva/tSysInfo.h"
 
 namespace nDGZRT4ACQRT100 {
 
@@ -34,15 +35,12 @@ constexpr std::array<tHarloCodeRow, 18> kCodes{{
 constexpr u32 kRecordAt = 4;
 constexpr u32 kEEPROMDataAt = 20;
 
-// Seconds since the epoch and the fraction of a second in units of 2^-64 s.
+// The platform's absolute time, a signed 64.64 fixed-point value of 16 bytes, little-endian like the
+// rest of the block: the fraction of a second first, then the seconds.
 void putAbsoluteTime(const tSerializedParameters& blocks, u32 at) {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds).count();
-  const u64 fraction =
-      static_cast<u64>((static_cast<long double>(nanoseconds) / 1e9L) * 18446744073709551616.0L);
-  blocks.putOut(at, static_cast<u64>(seconds.count()), 8);
-  blocks.putOut(at + 8, fraction, 8);
+  const nKOSVA::tAbsoluteTime now = nKOSVA::tKOSVASysInfo::getTime();
+  blocks.putOut(at, now.fraction, 8);
+  blocks.putOut(at + 8, static_cast<u64>(now.seconds), 8);
 }
 
 }  // namespace
@@ -220,6 +218,8 @@ void tHarloMacroSupervisor::runCode(const tHarloCodeRow& row, const tSerializedP
     case kHarloStop:
       return control(kStopAcquisition, nullptr, nullptr, status);
     case kHarloUncommit:
+      // Without a reservation, the state it would enter lets commit reach for a primitive.
+      if (primitive() == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
       state_ = kHarloResourceLinked;
       return;
     case kUnsupported271:
