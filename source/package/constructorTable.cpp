@@ -98,6 +98,8 @@
 #include "source/package/tNameConstants.h"
 #include "source/package/tTopographyLocks.h"
 #include "source/records/tCounterDeviceCatalog.h"
+#include "source/routing/tBoardTopography.h"
+#include "source/routing/tRoutableRegistrar.h"
 #include "source/toolbox/tMutableNumberIdentifier.h"
 #include "source/toolbox/tPolyio_GUIDIdentifier.h"
 
@@ -237,9 +239,22 @@ using tGeneralClasses = tClassList<
     nGENPX4ACQRT100::tEEPROMSettings>;
 // clang-format on
 
+// The routable registrars of the board kinds.
+using tRegistrarClasses =
+    tClassList<iOrvikRoutableRegistrar, tNoLintra37PinRoutableRegistrar, tNoLintraRoutableRegistrar,
+               tPXI37PinRoutableRegistrar, tPXIRoutableRegistrar, tLintra37PinRoutableRegistrar,
+               tLintraRoutableRegistrar, tSaldor2RoutableRegistrar, tSaldor2LintraRoutableRegistrar,
+               tUSBPyrrinRoutableRegistrar, tUSBPyrrinLintraRoutableRegistrar, tUSBQuennaRoutableRegistrar,
+               tUSBQuennaLintraRoutableRegistrar>;
+
 // In this order: each topography's lock record is opened right before its registration, and the
 // component lock records follow all topographies.
-using tTopographies = tClassList<>;
+using tTopographies =
+    tClassList<nNoLintraOrvik37Pin::tTopography, nNoLintraOrvik::tTopography, nPXIOrvik37Pin::tTopography,
+               nPXIOrvik::tTopography, nLintraOrvik37Pin::tTopography, nLintraOrvik::tTopography,
+               nsaldor2chip::tTopography, nsaldor2Lintra::tTopography, nsaldor2::tTopography,
+               nUSBPyrrinLintra::tTopography, nUSBPyrrin::tTopography, nUSBQuennaLintra::tTopography,
+               nUSBQuenna::tTopography>;
 
 constexpr auto kConstructorTable =
     joinTables(std::array<tStaticFunction, 2>{&initializeLifetimeCounter, &initializeCounterDeviceCatalog},
@@ -247,8 +262,9 @@ constexpr auto kConstructorTable =
                registrationsOf(tCalibrationSupervisorClasses{}), registrationsOf(tDigitalSupervisorClasses{}),
                registrationsOf(tAOSupervisorClasses{}), registrationsOf(tAORefactorClasses{}),
                registrationsOf(tSettingsClasses{}), registrationsOf(tGeneralClasses{}),
-               registrationsOf(tDigitizerClasses{}), tCounterRuntimeClassNames::initializers(),
-               tPrimitiveNames::initializers(), topographiesOf(tTopographies{}));
+               registrationsOf(tDigitizerClasses{}), registrationsOf(tRegistrarClasses{}),
+               tCounterRuntimeClassNames::initializers(), tPrimitiveNames::initializers(),
+               topographiesOf(tTopographies{}));
 
 }  // namespace
 
