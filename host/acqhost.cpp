@@ -14,6 +14,7 @@
 #include "host/tVirtualBench.h"
 #include "platform/kosva/moduleServices.h"
 #include "platform/obmod/tClass.h"
+#include "platform/rtgrf/tPoolOfRoutingPools.h"
 
 namespace {
 
@@ -223,6 +224,36 @@ int printCalibration(const std::string& boardName) {
   return 0;
 }
 
+// Connects two terminals of a board and prints the routes found, each with the component group of the
+// routable that took it, then the board's register writes that carried them out.
+int printRoute(const std::string& boardName, const std::string& from, const std::string& to) {
+  const nACQHOST::tBoardKind* board = nACQHOST::findBoardKind(boardName);
+  if (board == nullptr) {
+    std::fprintf(stderr, "acqhost: no board '%s'; the boards are: %s\n", boardName.c_str(),
+                 boardNames().c_str());
+    return kFailed;
+  }
+  const nACQHOST::tLoadedModule module;
+  if (!module.isLoaded()) {
+    std::fprintf(stderr, "acqhost: the module did not load\n");
+    return kFailed;
+  }
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(*board, status);
+  if (status.isFatal()) return fail("starting the board", status);
+  bench.takeAccesses();
+  nKOSVA::tVector<nRTGRF210::tProgrammedRoute> programmed;
+  nRTGRF210::tPoolOfRoutingPools* pool = nRTGRF210::tPoolOfRoutingPools::instance(status);
+  if (pool != nullptr) pool->connect(bench.deviceGUID(), from, to, programmed, status);
+  if (status.isFatal()) return fail("connecting the terminals", status);
+  for (const nRTGRF210::tProgrammedRoute& each : programmed)
+    std::printf("route group %u selector 0x%08X value %u\n", each.group, each.selector, each.value);
+  for (const nACQSIM::tAccess& each : bench.takeAccesses())
+    if (each.direction == nACQSIM::tDirection::write && each.space == nACQSIM::tSpaceId::controller)
+      std::printf("write%u 0x%03X 0x%X\n", static_cast<unsigned>(each.width), each.offset, each.value);
+  return 0;
+}
+
 // Runs every task on every board that has it, in each of its transfers, and compares the samples with
 // what the virtual board produced.
 int checkAll() {
@@ -312,6 +343,14 @@ int run(int argc, char** argv) {
   CLI::App* check = app.add_subcommand("check", "run every task on every board that has it and compare");
   CLI::App* runCommand = app.add_subcommand("run", "run one task and print its data as CSV, a row a scan");
   CLI::App* eeprom = app.add_subcommand("eeprom", "print the calibration data of a board's EEPROM");
+  CLI::App* route =
+      app.add_subcommand("route", "connect two terminals of a board and print what was programmed");
+  std::string routeBoard;
+  std::string routeFrom;
+  std::string routeTo;
+  route->add_option("board", routeBoard, "the board: " + boardNames())->required();
+  route->add_option("from", routeFrom, "the terminal that drives, as PFI3")->required();
+  route->add_option("to", routeTo, "the terminal driven, as ai/StartTrigger")->required();
   std::string eepromBoard;
   eeprom->add_option("board", eepromBoard, "the board: " + boardNames())->required();
   tRunArguments arguments;
@@ -329,6 +368,7 @@ int run(int argc, char** argv) {
   if (boards->parsed()) return printBoards();
   if (check->parsed()) return checkAll();
   if (eeprom->parsed()) return printCalibration(eepromBoard);
+  if (route->parsed()) return printRoute(routeBoard, routeFrom, routeTo);
   if (runCommand->parsed()) {
     try {
       arguments.channels = parseChannels(channels);

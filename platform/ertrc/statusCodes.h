@@ -19,6 +19,8 @@ inline constexpr i32 kStatusNotReadable = -50009;
 inline constexpr i32 kStatusEEPROMReadRange = -50010;
 inline constexpr i32 kStatusNotWritable = -50012;
 inline constexpr i32 kStatusEEPROMWriteRange = -50013;
+// A route selector that the board's route map does not know.
+inline constexpr i32 kStatusUnknownRoute = -50020;
 inline constexpr i32 kStatusTimerNotRunning = -50104;
 // The same code answers a device that lacks a property asked of it.
 inline constexpr i32 kStatusPropertyMissing = kStatusTimerNotRunning;

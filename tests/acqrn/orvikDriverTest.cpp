@@ -11,12 +11,14 @@
 #include "platform/obmod/tClass.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tGeneralIdentifier.h"
+#include "platform/rtgrf/tPoolOfRoutingPools.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/package/staticConstruction.h"
+#include "source/routing/tBoardKind.h"
 
 namespace {
 
@@ -231,6 +233,53 @@ TEST_F(OrvikDriverTest, EveryFailedAllocationLeavesNothingBehind) {
     if (done) break;
     EXPECT_EQ(status.getCode(), -50352) << n;
   }
+}
+
+// Two boards of one kind start, route and stop with one decompression of their components; the routes
+// of a device can be taken for it alone.
+TEST_F(OrvikDriverTest, TheBoardsRoutingNodeComesAndGoesWithItsPools) {
+  const nACQRT100::tComponentLockRecord& components =
+      *nACQRT100::boardKind(nACQRT100::tBoardKindIndex::kLintraOrvik).componentLocks;
+  const tGUID other{0x11111111, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  tDriver* first = create();
+  tDriver* second = create();
+  tStatus2 status;
+  first->attach(guid_, 5, status);
+  second->attach(other, 5, status);
+  first->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  const nRTGRF210::tComponentConfigurationNode* nodes = components.nodes;
+  second->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  ASSERT_NE(first->getRoutableRegistrar(), nullptr);
+  EXPECT_EQ(components.references, 2u);
+  EXPECT_EQ(components.nodes, nodes);
+
+  nRTGRF210::tPoolOfRoutingPools& pool = *nRTGRF210::tPoolOfRoutingPools::instance(status);
+  nKOSVA::tVector<nRTGRF210::tProgrammedRoute> programmed;
+  pool.connect(guid_, "PFI3", "ai/StartTrigger", programmed, status);
+  pool.connect(other, "PFI3", "ai/StartTrigger", programmed, status);
+  EXPECT_EQ(status.getCode(), 0);
+  ASSERT_EQ(programmed.size(), 2u);
+  EXPECT_EQ(programmed[0], (nRTGRF210::tProgrammedRoute{0, 0x08000026, 3}));
+
+  first->control(nACQRT100::kDriverControlReserveRoutes, nullptr, nullptr, status);
+  first->control(nACQRT100::kDriverControlReserveRoutes, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  pool.connect(guid_, "PFI4", "ai/ReferenceTrigger", programmed, status);
+  EXPECT_EQ(status.getCode(), -50103);
+  status.clear();
+  first->control(nACQRT100::kDriverControlReleaseRoutes, nullptr, nullptr, status);
+  pool.connect(guid_, "PFI4", "ai/ReferenceTrigger", programmed, status);
+  EXPECT_EQ(status.getCode(), 0);
+
+  destroy(first);
+  EXPECT_EQ(components.references, 1u);
+  pool.connect(guid_, "PFI5", "ai/PauseTrigger", programmed, status);
+  EXPECT_EQ(status.getCode(), -50004);
+  status.clear();
+  destroy(second);
+  EXPECT_EQ(components.references, 0u);
+  EXPECT_EQ(components.nodes, nullptr);
 }
 
 TEST_F(OrvikDriverTest, ChildListFollowsStartAndStopEvents) {

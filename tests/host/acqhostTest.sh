@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # acqhost's command line: the board listing, and that a wrong board, task, transfer or channel list
-# names what is valid and fails; the calibration data of a board's EEPROM.
+# names what is valid and fails; the calibration data of a board's EEPROM; the routes found between
+# two terminals.
 set -u
 acqhost="$1"
 failures=0
@@ -35,6 +36,9 @@ expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-qu
 expect 0 '^1,3073$' run usb ai --transfer immediate --samples 2 --channels 0,3
 expect 0 '^1,3073$' run usb-pyrrin ai --transfer immediate --samples 2 --channels 0,3
 expect 1 "^acqhost: task ai has no transfer 'dma'; its transfers are: immediate$" run usb-quenna ai --transfer dma
+expect 0 '^route group 0 selector 0x08000026 value 3$' route pci PFI3 ai/StartTrigger
+expect 0 '^route group 1 selector 0x08000026 value 5$' route usb-pyrrin PFI5 ai/StartTrigger
+expect 1 '^acqhost: connecting the terminals failed: error -50256' route pci ai/StartTrigger PFI3
 # What the outputs saw: a code a channel and scan, written on demand or refilled by interrupt or DMA.
 expect 0 '^ao1,ao3$' run pci ao --transfer immediate --samples 3 --channels 1,3
 expect 0 '^2,4098$' run pci ao --transfer immediate --samples 3 --channels 1,3

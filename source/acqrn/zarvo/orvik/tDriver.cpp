@@ -224,6 +224,10 @@ void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::i
       populate(status);
       registerResources(status);
       break;
+    case kDriverControlReserveRoutes:
+    case kDriverControlReleaseRoutes:
+      reserveRoutes(code == kDriverControlReserveRoutes, status);
+      break;
     case kDriverControlGetDeviceNumber:
       writeQuery(out, deviceNumber_, status);
       break;
@@ -462,6 +466,7 @@ void tDriver::populate(tStatus2& status) {
   } else {
     dmaStrategy_ = nERTRC100::makeOwned<nDMACO100::tKOSVADMAReservationStrategy>(status, deviceNumber_);
   }
+  createRegistrar(status);
   const tAIDescription* ai = board_->analogInput;
   if (ai != nullptr) {
     const tOrvikAIPrimitives& primitives = orvikDevice_->aiPrimitives();
@@ -526,6 +531,7 @@ void tDriver::unpopulate() {
   while (!endpointManagers_.empty()) endpointManagers_.popBack();
   powerup_.reset();
   dmaStrategy_.reset();
+  destroyRegistrar();
   orvikDevice_.reset();
   outstanding_.set(1);
   populated_ = 0;
@@ -534,6 +540,7 @@ void tDriver::unpopulate() {
 void tDriver::registerResources(tStatus2& status) {
   if (status.isFatal() || failure_ != 0 || resourcePool_ == nullptr) return;
   if (dmaStrategy_ != nullptr) nDMACO100::tDeviceRegistrar::registerDevice(guid_, dmaStrategy_.get(), status);
+  if (registrar_ != nullptr) buildRoutingNode(status);
   tGeneralIdentifier identifier(guid_, "", 0, status);
   for (tRegisteredPool& each : pools_) {
     if (status.isNotFatal()) {
@@ -550,6 +557,7 @@ void tDriver::unregisterResources() {
   tStatus2 scratch;
   const tGUIDIdentifier identifier(guid_);
   resourcePool_->removeResource(&identifier, scratch, 0);
+  if (registrar_ != nullptr) registrar_->removeDeviceNode(guid_, scratch);
   nDMACO100::tDeviceRegistrar::unregisterDevice(guid_);
   handLinkReservers(false);
 }
@@ -568,6 +576,74 @@ void tDriver::removeFailurePool(tStatus2& status) {
   }
   if (failurePool_.has_value()) failurePool_->remove(status);
   failurePool_.reset();
+}
+
+void tDriver::createRegistrar(tStatus2& status) {
+  const char* name = board_->routing != nullptr ? board_->routing->registrarClass : nullptr;
+  if (status.isFatal() || name == nullptr || *name == 0) return;
+  i32 code = status.getCode();
+  const nOBMOD100::tClass registrarClass = nOBMOD100::tClass::forName(name, code);
+  nOBMOD100::tObject* object = registrarClass.newInstance(code);
+  if (code < 0) return status.raise(code);
+  registrar_ = nOBMOD100::cast<iOrvikRoutableRegistrar>(object);
+  if (registrar_ == nullptr) {
+    i32 scratch = 0;
+    registrarClass.deleteInstance(object, scratch);
+    return status.raise(nERTRC100::kStatusWrongClass);
+  }
+  registrarObject_ = object;
+}
+
+void tDriver::destroyRegistrar() {
+  i32 scratch = 0;
+  if (registrarObject_ != nullptr)
+    nOBMOD100::deleteInstance(std::exchange(registrarObject_, nullptr), scratch);
+  registrar_ = nullptr;
+  routesReserved_ = 0;
+}
+
+void tDriver::buildRoutingNode(tStatus2& status) {
+  const auto names = [&](std::string_view wanted) {
+    for (const tTerminalList list :
+         {board_->hasAnalogTrigger() ? board_->analogInput->analogTrigger->terminals : nullptr,
+          board_->analogOutput != nullptr ? board_->analogOutput->terminals : nullptr})
+      for (tTerminalList each = list; each != nullptr && *each != nullptr; ++each)
+        if (wanted == *each) return true;
+    return false;
+  };
+  const tDigitalDescription* digital = board_->digital;
+  const bool highPFI = digital != nullptr &&
+                       !(digital->ports[0].lineCount == 2 && digital->ports[1].lineCount == 8) &&
+                       !(digital->ports[0].lineCount == 4 && digital->ports[1].lineCount == 4);
+  const char* sets[10] = {"AI"};
+  std::size_t count = 1;
+  const auto add = [&](bool wanted, const char* name) {
+    if (wanted) sets[count++] = name;
+  };
+  add(board_->analogOutput != nullptr, "AO");
+  add(true, "CTR0");
+  add(true, "CTR1");
+  add(board_->routing->triggerBus != 0, "TRIGBUS");
+  add(highPFI, "PFI8_15");
+  add(orvikDevice_ != nullptr && orvikDevice_->analogTrigger() != nullptr, "ATRIG");
+  add(names("APFI0"), "APFI0");
+  add(names("APFI1"), "APFI1");
+  if (status.isFatal()) return;
+  const tDeviceRoutables none{};
+  registrar_->createDeviceNode(guid_, platformDevice_, context_.simulated != 0 ? none : routables_, sets,
+                               status);
+}
+
+void tDriver::reserveRoutes(bool reserve, tStatus2& status) {
+  if (reserve && populated_ == 0) return status.raise(kStatusDeviceOffline);
+  if ((routesReserved_ != 0) == reserve) return;
+  if (registrar_ == nullptr) return status.raise(kStatusMissingObject);
+  if (reserve) {
+    registrar_->reserveAll(guid_, status);
+  } else {
+    registrar_->releaseAll(guid_, status);
+  }
+  if (status.isNotFatal()) routesReserved_ = reserve ? 1 : 0;
 }
 
 }  // namespace nACQRT100

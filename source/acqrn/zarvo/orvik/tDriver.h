@@ -21,11 +21,14 @@
 #include "source/acqrn/zarvo/orvik/tOrvikDigitalResources.h"
 #include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
 #include "source/firmware/tVanticEndpointManager.h"
+#include "source/routing/tRoutableRegistrar.h"
 #include "source/toolbox/tInterchangeableResourcePool.h"
 
 namespace nACQRT100 {
 
 // Driver control requests.
+inline constexpr u32 kDriverControlReserveRoutes = 5;
+inline constexpr u32 kDriverControlReleaseRoutes = 6;
 inline constexpr u32 kDriverControlGetDeviceNumber = 7;
 inline constexpr u32 kDriverControlPopulate = 8;
 inline constexpr u32 kDriverControlGetProductId = 11;
@@ -68,7 +71,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // Registers the device's DMA channels with the DMA library, then adds every pool under (device GUID,
   // name, number); skipped while the failure flag is set.
   void registerResources(tStatus2& status);
-  // Removes every pool of the device and its DMA channels; a device without GUID is left alone.
+  // Removes every pool of the device, its routing node and its DMA channels; a device without GUID
+  // is left alone.
   void unregisterResources();
   // Puts a failure pool holding the failure's code under the device's GUID.
   void createFailurePool(const tStatus2& failure, tStatus2& status);
@@ -93,6 +97,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   const tOrvikDevice* getDevice() const { return orvikDevice_.get(); }
   nSHDGR000::iProgPowerupPrim* getPowerupPrimitive() const { return powerup_.get(); }
   bool isPopulated() const { return populated_ != 0; }
+  iOrvikRoutableRegistrar* getRoutableRegistrar() const { return registrar_; }
+  const tDeviceRoutables& getRoutables() const { return routables_; }
   // A firmware check of population failed: the failure pool stands for the device.
   bool hasFailed() const { return failure_ != 0; }
 
@@ -117,6 +123,15 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // Gives the chassis link's routing the reservers of its lines, or takes them back (null).
   void handLinkReservers(bool give);
   void populateUSBEndpoints(tStatus2& status);
+  // The registrar that the row's routing description names, made through the class registry: a
+  // class that is no routable registrar -89000; a row without one gets none.
+  void createRegistrar(tStatus2& status);
+  void destroyRegistrar();
+  // The device's routing node with the terminal sets the board has; a simulated board's node routes
+  // through nothing.
+  void buildRoutingNode(tStatus2& status);
+  // Codes 5 and 6: all of the device's routes taken for it alone, or given back.
+  void reserveRoutes(bool reserve, tStatus2& status);
   bool isSecondGenerationUSB() const;
   // Sets the failure flag and stands the failure pool, holding `failure`, for the device; the caller's
   // status is cleared, so that population reports nothing of it.
@@ -158,6 +173,11 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // generation, as the members of the interchangeable pool on the second.
   nKOSVA::tVector<std::unique_ptr<tExclusiveLeafPool<tVanticEndpointManager>>> endpointPools_;
   std::optional<tLoadFailurePoolHolder> failurePool_;
+  // Made and deleted through the class registry.
+  nOBMOD100::tObject* registrarObject_ = nullptr;
+  iOrvikRoutableRegistrar* registrar_ = nullptr;
+  tDeviceRoutables routables_{};
+  u32 routesReserved_ = 0;
   u32 populated_ = 0;
   u32 failure_ = 0;
   tDriverDeviceContext context_;
