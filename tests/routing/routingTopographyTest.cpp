@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/kosva/memory.h"
@@ -245,6 +246,38 @@ TEST_F(RoutingTopography, TheLabStationsRoutableTakesItsOwnGroup) {
     EXPECT_TRUE(status.isSuccess());
     destroy(registrar->getTObject());
   }
+}
+
+// Devices of one kind that start together share one decompression.
+TEST_F(RoutingTopography, DevicesStartingTogetherDecompressOnce) {
+  i32 code = 0;
+  auto* registrar = create<iOrvikRoutableRegistrar>("nACQRT100::tUSBQuennaRoutableRegistrar", code);
+  const tBoardKind& kind = boardKind(tBoardKindIndex::kUSBQuenna);
+  const tDeviceRoutables routables{};
+  const char* const names[] = {"AI", nullptr};
+  nRTGRF210::tRoutingDeviceNode* nodes[2] = {};
+  tStatus2 statuses[2];
+  {
+    std::thread a(
+        [&] { nodes[0] = registrar->createDeviceNode(first, nullptr, routables, names, statuses[0]); });
+    std::thread b(
+        [&] { nodes[1] = registrar->createDeviceNode(second, nullptr, routables, names, statuses[1]); });
+    a.join();
+    b.join();
+  }
+  ASSERT_TRUE(statuses[0].isSuccess());
+  ASSERT_TRUE(statuses[1].isSuccess());
+  EXPECT_EQ(kind.componentLocks->references, 2u);
+  EXPECT_EQ(nodes[0]->getGroups()[0].first, nodes[1]->getGroups()[0].first);
+  {
+    std::thread a([&] { registrar->removeDeviceNode(first, statuses[0]); });
+    std::thread b([&] { registrar->removeDeviceNode(second, statuses[1]); });
+    a.join();
+    b.join();
+  }
+  EXPECT_EQ(kind.componentLocks->references, 0u);
+  EXPECT_EQ(kind.componentLocks->nodes, nullptr);
+  destroy(registrar->getTObject());
 }
 
 TEST_F(RoutingTopography, TheAbstractRegistrarCannotBeCreated) {

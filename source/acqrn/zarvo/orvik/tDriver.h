@@ -176,6 +176,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // Made and deleted through the class registry.
   nOBMOD100::tObject* registrarObject_ = nullptr;
   iOrvikRoutableRegistrar* registrar_ = nullptr;
+  // What the routing node binds, in the registrar's order; population sets each to a routable it
+  // owns, and null stays for a routable the board has not.
   tDeviceRoutables routables_{};
   u32 routesReserved_ = 0;
   u32 populated_ = 0;
