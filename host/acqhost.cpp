@@ -202,8 +202,9 @@ int runTask(const tRunArguments& arguments) {
   return 0;
 }
 
-// Prints the calibration data of the board's EEPROM, as the EEPROM supervisor reads them.
-int printCalibration(const std::string& boardName) {
+// Finds the board, loads the module and starts the board's device, then hands `use` the bench.
+template <class F>
+int onStartedBoard(const std::string& boardName, F&& use) {
   const nACQHOST::tBoardKind* board = nACQHOST::findBoardKind(boardName);
   if (board == nullptr) {
     std::fprintf(stderr, "acqhost: no board '%s'; the boards are: %s\n", boardName.c_str(),
@@ -218,40 +219,37 @@ int printCalibration(const std::string& boardName) {
   tStatus2 status;
   nACQHOST::tVirtualBench bench(*board, status);
   if (status.isFatal()) return fail("starting the board", status);
-  const std::string report = nACQHOST::calibrationReport(bench, status);
-  std::fputs(report.c_str(), stdout);
-  if (status.isFatal()) return fail("reading the EEPROM", status);
-  return 0;
+  return use(bench);
+}
+
+// Prints the calibration data of the board's EEPROM, as the EEPROM supervisor reads them.
+int printCalibration(const std::string& boardName) {
+  return onStartedBoard(boardName, [](nACQHOST::tVirtualBench& bench) {
+    tStatus2 status;
+    const std::string report = nACQHOST::calibrationReport(bench, status);
+    std::fputs(report.c_str(), stdout);
+    if (status.isFatal()) return fail("reading the EEPROM", status);
+    return 0;
+  });
 }
 
 // Connects two terminals of a board and prints the routes found, each with the component group of the
 // routable that took it, then the board's register writes that carried them out.
 int printRoute(const std::string& boardName, const std::string& from, const std::string& to) {
-  const nACQHOST::tBoardKind* board = nACQHOST::findBoardKind(boardName);
-  if (board == nullptr) {
-    std::fprintf(stderr, "acqhost: no board '%s'; the boards are: %s\n", boardName.c_str(),
-                 boardNames().c_str());
-    return kFailed;
-  }
-  const nACQHOST::tLoadedModule module;
-  if (!module.isLoaded()) {
-    std::fprintf(stderr, "acqhost: the module did not load\n");
-    return kFailed;
-  }
-  tStatus2 status;
-  nACQHOST::tVirtualBench bench(*board, status);
-  if (status.isFatal()) return fail("starting the board", status);
-  bench.takeAccesses();
-  nKOSVA::tVector<nRTGRF210::tProgrammedRoute> programmed;
-  nRTGRF210::tPoolOfRoutingPools* pool = nRTGRF210::tPoolOfRoutingPools::instance(status);
-  if (pool != nullptr) pool->connect(bench.deviceGUID(), from, to, programmed, status);
-  if (status.isFatal()) return fail("connecting the terminals", status);
-  for (const nRTGRF210::tProgrammedRoute& each : programmed)
-    std::printf("route group %u selector 0x%08X value %u\n", each.group, each.selector, each.value);
-  for (const nACQSIM::tAccess& each : bench.takeAccesses())
-    if (each.direction == nACQSIM::tDirection::write && each.space == nACQSIM::tSpaceId::controller)
-      std::printf("write%u 0x%03X 0x%X\n", static_cast<unsigned>(each.width), each.offset, each.value);
-  return 0;
+  return onStartedBoard(boardName, [&](nACQHOST::tVirtualBench& bench) {
+    bench.takeAccesses();
+    tStatus2 status;
+    nKOSVA::tVector<nRTGRF210::tProgrammedRoute> programmed;
+    nRTGRF210::tPoolOfRoutingPools* pool = nRTGRF210::tPoolOfRoutingPools::instance(status);
+    if (pool != nullptr) pool->connect(bench.deviceGUID(), from, to, programmed, status);
+    if (status.isFatal()) return fail("connecting the terminals", status);
+    for (const nRTGRF210::tProgrammedRoute& each : programmed)
+      std::printf("route group %u selector 0x%08X value %u\n", each.group, each.selector, each.value);
+    for (const nACQSIM::tAccess& each : bench.takeAccesses())
+      if (each.direction == nACQSIM::tDirection::write && each.space == nACQSIM::tSpaceId::controller)
+        std::printf("write%u 0x%03X 0x%X\n", static_cast<unsigned>(each.width), each.offset, each.value);
+    return 0;
+  });
 }
 
 // Runs every task on every board that has it, in each of its transfers, and compares the samples with
