@@ -123,7 +123,8 @@ void tUSBStream::rearmTransfer(tUSBTransfer& transfer, const tTransferParameterU
     status.raise(kStatusInvalidRequest);
     return;
   }
-  std::lock_guard guard(transfer.lock_);
+  std::unique_lock guard(transfer.lock_);
+  transfer.awaitTold(guard);
   if (transfer.pending_) {
     status.raise(kStatusInvalidRequest);
     return;
@@ -134,7 +135,8 @@ void tUSBStream::rearmTransfer(tUSBTransfer& transfer, const tTransferParameterU
 void tUSBStream::submitTransfer(tUSBTransfer& transfer, iTransferCompleteObserver& observer,
                                 tStatus2& status) {
   if (status.isFatal()) return;
-  std::lock_guard guard(transfer.lock_);
+  std::unique_lock guard(transfer.lock_);
+  transfer.awaitTold(guard);
   if (transfer.pending_) {
     status.raise(kStatusInvalidRequest);
     return;
@@ -158,6 +160,13 @@ tUSBTransfer::~tUSBTransfer() {
     changed_.notify_all();
   }
   if (thread_.joinable()) thread_.join();
+}
+
+void tUSBTransfer::awaitTold(std::unique_lock<std::mutex>& guard) {
+  // The observer, once told, may come back from another thread before this transfer's thread has
+  // finished telling it.
+  if (notifying_ && std::this_thread::get_id() != thread_.get_id())
+    changed_.wait(guard, [this] { return !pending_; });
 }
 
 void tUSBTransfer::abort() {
@@ -200,10 +209,12 @@ void tUSBTransfer::body() {
       }
     }
     iTransferCompleteObserver* observer = observer_;
+    notifying_ = true;
     guard.unlock();
     i32 word = outcome.getCode();
     observer->transferComplete(*this, outcome.isFatal() ? 0 : bytes, word);
     guard.lock();
+    notifying_ = false;
     pending_ = false;
     changed_.notify_all();
   }

@@ -130,7 +130,8 @@ class tUSBStream {
   tUSBTransfer* createTransfer(const tTransferParameterUSBBulk& parameter, tStatus2& status);
   void destroyTransfer(tUSBTransfer*& transfer, tStatus2& status);
   // Points an idle transfer at another buffer of this stream: -50150 while it is pending or for a
-  // buffer that is not this stream's.
+  // buffer that is not this stream's. This and submitTransfer, called while the thread is still
+  // telling the observer of the last end, wait for that to finish.
   void rearmTransfer(tUSBTransfer& transfer, const tTransferParameterUSBBulk& parameter, tStatus2& status);
   // Starts the transfer; `observer` hears its end. -50150 while it is still pending.
   void submitTransfer(tUSBTransfer& transfer, iTransferCompleteObserver& observer, tStatus2& status);
@@ -178,15 +179,19 @@ class tUSBTransfer {
       : stream_(stream), parameter_(parameter) {}
   void body();
   void abort();
+  // Called with lock_ held: while the thread is telling the observer of an end, a caller on another
+  // thread waits until it has done so.
+  void awaitTold(std::unique_lock<std::mutex>& guard);
 
   tUSBStream& stream_;
   std::mutex lock_;  // guards everything below
   std::condition_variable changed_;
   tTransferParameterUSBBulk parameter_;
   iTransferCompleteObserver* observer_ = nullptr;
-  bool pending_ = false;  // submitted, its observer not yet told
-  bool started_ = false;  // taken up by the thread
-  bool moving_ = false;   // in the hardware
+  bool pending_ = false;    // submitted, its observer not yet told
+  bool started_ = false;    // taken up by the thread
+  bool moving_ = false;     // in the hardware
+  bool notifying_ = false;  // its observer is being told
   bool aborted_ = false;
   bool exit_ = false;
   std::thread thread_;
