@@ -299,6 +299,19 @@ TEST_F(tCDIOTest, ImmediateReadsTimeOutKeepTheNewestAndEndAtTheTarget) {
   transfer.stop(status_);
   EXPECT_TRUE(status_.isSuccess());
   EXPECT_EQ(notifier.done.load(), 1u);
+  // Asked for no sample, a read that keeps the newest gives up none and writes nothing.
+  transfer.sampleMode = 0;
+  transfer.keepLatest = 1;
+  transfer.start(status_);
+  in.startFIFO(status_);
+  board_.step(2);
+  in.stopFIFO(status_);
+  words[0] = 0xA5A5A5A5;
+  transfer.timeout.start(0xFFFFFFFF, 3, status_);
+  EXPECT_EQ(transfer.read(reinterpret_cast<u8*>(words + 1), 0, status_), 0u);
+  EXPECT_EQ(status_.getCode(), 209800);
+  EXPECT_EQ(words[0], 0xA5A5A5A5u);
+  EXPECT_FALSE(in.isEmpty(status_));
 }
 
 TEST_F(tCDIOTest, ADMATransferEndedByTheStopConditionReportsOnceAndAbortSilencesTheWarning) {

@@ -1,5 +1,6 @@
 // What the correlated digital supervisors decide before any primitive is reached: the 64.64 product
-// of the time stamps, settings of another class, and control without a reserved primitive.
+// of the time stamps, settings of another class, and control without a reserved primitive; then the
+// FIFO supervisors over a populated board.
 #include <gtest/gtest.h>
 
 #include "platform/rslay/supervisorCodes.h"
@@ -7,6 +8,7 @@
 #include "source/acqrn/cdio/tCorrelatedFIFOSupervisor.h"
 #include "source/acqrn/cdio/tCorrelatedImmediateTransferSupervisor.h"
 #include "source/acqrn/cdio/tCorrelatedInterruptTransferSupervisor.h"
+#include "tests/acqrn/populatedPciBoard.h"
 
 namespace {
 
@@ -61,6 +63,60 @@ TEST(CDIOSupervisors, SettingsOfAnotherClassAndControlWithoutAPrimitiveAreRefuse
   refusesForeignSettingsAndControlWithoutPrimitive<nACQRT100::tBaseCDOImmediateTransferSupervisor>();
   nACQRT100::tBaseCDI_DMATransferSupervisor dma;
   EXPECT_EQ(dma.getTransferPrimitive(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The FIFO supervisors over the FIFOs of a populated board: codes 2 and 3 are the transfer's, and a
+// cancel under an error unwinds the output FIFO but leaves the input FIFO alone.
+class CDIOFIFOSupervisorTest : public tPopulatedPciBoardTest {
+ protected:
+  CDIOFIFOSupervisorTest() { start(); }
+
+  template <class Supervisor, class Settings>
+  void runsTheFIFOAndCancels(const char* poolName, bool cancelsUnderError) {
+    SCOPED_TRACE(poolName);
+    Supervisor supervisor;
+    Settings settings;
+    settings.identifier = nRSLAY100::tGeneralIdentifier(guid_, poolName, 0, status_);
+    supervisor.initialize(&settings, nullptr, status_);
+    supervisor.reserveResource(status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    ASSERT_EQ(supervisor.getState(), 3u);
+    const auto* fifo = supervisor.getPrimitive();
+    ASSERT_NE(fifo, nullptr);
+    for (const u32 code : {nRSLAY100::kStart, nRSLAY100::kStop}) {
+      tStatus2 refused;
+      supervisor.control(code, nullptr, nullptr, refused);
+      EXPECT_EQ(refused.getCode(), -50256) << code;
+    }
+    EXPECT_EQ(fifo->getState(), 1u);
+    supervisor.control(nRSLAY100::kCommit, nullptr, nullptr, status_);
+    supervisor.control(nRSLAY100::kArm, nullptr, nullptr, status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    EXPECT_EQ(supervisor.getState(), 6u);
+    EXPECT_EQ(fifo->getState(), 3u);
+
+    tStatus2 failed;
+    failed.raise(-200011);
+    supervisor.commitCancel(failed);
+    EXPECT_EQ(failed.getCode(), -200011);
+    EXPECT_EQ(supervisor.getState(), cancelsUnderError ? 4u : 6u);
+    EXPECT_EQ(fifo->getState(), cancelsUnderError ? 1u : 3u);
+    supervisor.commitCancel(status_);
+    EXPECT_EQ(supervisor.getState(), 4u);
+    EXPECT_EQ(fifo->getState(), 1u);
+    supervisor.releaseResource(status_);
+    EXPECT_TRUE(status_.isSuccess());
+  }
+};
+
+TEST_F(CDIOFIFOSupervisorTest, StartAndStopCodesAreRefusedAndOnlyTheOutputFIFOIsUnwoundUnderAnError) {
+  runsTheFIFOAndCancels<nACQRT100::tBaseCDI_FIFOSupervisor, nACQRT100::tCDI_FIFOSettings>("CDI_FIFO", false);
+  runsTheFIFOAndCancels<nACQRT100::tBaseCDO_FIFOSupervisor, nACQRT100::tCDO_FIFOSettings>("CDO_FIFO", true);
+  EXPECT_EQ(driver_->getOutstandingCount(), 0u);
 }
 
 }  // namespace
