@@ -91,6 +91,8 @@ inline constexpr i32 kStatusWaitNotCommitted = -200475;
 inline constexpr i32 kStatusSampleClockLate = -209802;
 // A read after a retriggered acquisition had finished.
 inline constexpr i32 kStatusAcquisitionFinished = -200278;
+// The phase-locked loop did not report lock within its deadline.
+inline constexpr i32 kStatusPLLNotLocked = -200245;
 // A read that drained the FIFO took more samples than the FIFO holds: the reader fell behind.
 inline constexpr i32 kStatusDrainExceededFIFO = -200714;
 // An immediate read found samples left in the FIFO after it: the reader is late.

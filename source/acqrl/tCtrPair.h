@@ -249,6 +249,9 @@ class tCtrPair final : public nKOSVA::tAllocated, public tCtrPairMap {
 
   // The register of an index 0-45, or null.
   nACQRT100::iFieldRegister* getRegister(u32 index) const { return fieldRegister(index); }
+  // The bus of the window, through which the map's users synchronize with the device's interrupt;
+  // null when the window could not be found.
+  nBUSDV100::tBus* bus() const { return bus_; }
 
  private:
   void mapWindow(u32 deviceId, u32 windowOffset, tStatus2* status);

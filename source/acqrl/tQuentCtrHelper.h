@@ -6,6 +6,7 @@
 //
 // The view and its tables are constant after construction and may be read from any thread and the
 // interrupt path.
+#include "platform/ctrrn/iQuentCounter.h"
 #include "source/acqrl/tCtrPair.h"
 
 namespace nCTRCP100 {
@@ -79,7 +80,7 @@ struct tCounterField {
   u32 fieldId = 0;
 };
 
-class tQuentCtrHelper final : public nKOSVA::tAllocated {
+class tQuentCtrHelper final : public nKOSVA::tAllocated, public nCTRRN100::iQuentCounterAccess {
  public:
   // Variant 0 selects the variant-0 tables, any other value variant 1. The status is not used.
   tQuentCtrHelper(u32 variant, tCtrPair& map, tStatus2* /*status*/)
@@ -103,6 +104,17 @@ class tQuentCtrHelper final : public nKOSVA::tAllocated {
       return {};
     }
     return {found, nACQRT100::fieldIdOf(descriptor)};
+  }
+
+  // The counter runtime's access: setFieldAndFlush (not forced) and readField of the resolved field.
+  void writeField(u32 counter, u32 number, u32 value, tStatus2& status) override {
+    const tCounterField field = resolve(counter, number, &status);
+    if (field.registerObject != nullptr)
+      field.registerObject->setFieldAndFlush(field.fieldId, value, &status, 0);
+  }
+  u32 readField(u32 counter, u32 number, tStatus2& status) override {
+    const tCounterField field = resolve(counter, number, &status);
+    return field.registerObject != nullptr ? field.registerObject->readField(field.fieldId, &status) : 0;
   }
 
  private:

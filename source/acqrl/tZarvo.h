@@ -347,6 +347,19 @@ inline constexpr tRegister kR94 = tZarvoMap::reg(94);
 inline constexpr std::array<tField, 16> kR94Pairs = runsOf<16>(kR94, 2);
 inline constexpr tRegister kR95 = tZarvoMap::reg(95);
 inline constexpr std::array<tField, 8> kR95Pairs = runsOf<8>(kR95, 2);
+// The phase-locked loop: reference code and run bits in R96, the dividers and the enable in R97,
+// the lock bit in R98.
+inline constexpr tRegister kR96 = tZarvoMap::reg(96);
+inline constexpr tField kR96PLLReference = tZarvoMap::field(kR96, bits(4, 0));
+inline constexpr tField kR96Bit5 = tZarvoMap::field(kR96, bit(5));
+inline constexpr tField kR96Bit6 = tZarvoMap::field(kR96, bit(6));
+inline constexpr tRegister kR97 = tZarvoMap::reg(97);
+inline constexpr tField kR97PLLFieldA = tZarvoMap::field(kR97, bits(7, 0));
+inline constexpr tField kR97PLLFieldB = tZarvoMap::field(kR97, bits(11, 8));
+inline constexpr tField kR97Bit12 = tZarvoMap::field(kR97, bit(12));
+inline constexpr tField kR97Bits13To14 = tZarvoMap::field(kR97, bits(14, 13));
+inline constexpr tRegister kR98 = tZarvoMap::reg(98);
+inline constexpr tField kR98PLLLocked = tZarvoMap::field(kR98, bit(0));
 // Register runs with generic records: 8 bits at 117-140, 32-bit write-and-clear at 141-156, 16 bits
 // at 158-164, and 165-172 (8 bits, bit 0 named).
 consteval tRegister genericRegister(u32 index) {

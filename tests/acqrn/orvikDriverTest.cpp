@@ -121,7 +121,8 @@ TEST_F(OrvikDriverTest, AttachesPopulatesAnswersAndGivesEverythingBack) {
   EXPECT_TRUE(driver->isPopulated());
   ASSERT_NE(driver->getDevice(), nullptr);
   EXPECT_NE(driver->getDevice()->busResources(), nullptr);
-  EXPECT_EQ(device_->busesLent(), 1u);
+  // The controller's bus resources and the counter pair each hold the bus.
+  EXPECT_EQ(device_->busesLent(), 2u);
   EXPECT_NE(nDMACO100::tDeviceRegistrar::findProvider(guid_), nullptr) << "the DMA channels are offered";
 
   EXPECT_EQ(query(*driver, nACQRT100::kDriverControlGetDeviceNumber, status), 5u);

@@ -106,6 +106,8 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
   syncContext_.busType = static_cast<u32>(board_->bus->kind);
   freqOut_ =
       nERTRC100::makeOwned<nACQPM::tZarvoFreqOutPrimitive>(status, &syncContext_, busResources_->map());
+  if (board_->pllPresent != 0)
+    pll_ = nERTRC100::makeOwned<nACQPM::tZarvoPLLPrimitive>(status, busResources_->map());
   if (const tCorrelatedDigitalDescription* cdio = board_->correlatedDigital) {
     cdioConfig_ = {cdio->fifoDepth, cdio->word1, cdio->bytesPerSample};
     cdio_ = nERTRC100::makeOwned<nACQPM::tZarvoCDIOSet>(status, &cdioConfig_, *busResources_, &syncContext_,
@@ -136,6 +138,7 @@ tOrvikDevice::~tOrvikDevice() {
   changeDetection_.reset();
   lineFilter_.reset();
   dio_.reset();
+  pll_.reset();
   freqOut_.reset();
   calibration_.calPWM.reset();
   calibration_.facade.reset();

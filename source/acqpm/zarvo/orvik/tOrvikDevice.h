@@ -17,6 +17,7 @@
 #include "source/acqpm/zarvo/tPCIZarvoChangeDetectionPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoFreqOutPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoLineFilterPrimitive.h"
+#include "source/acqpm/zarvo/tZarvoPLLPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAOSubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAnalogTriggerPrimitive.h"
@@ -84,6 +85,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   void callControlMethod09(tStatus2& status);
   void callControlMethod12(tStatus2& status);
   nACQPM::tZarvoFreqOutPrimitive* freqOut() const { return freqOut_.get(); }
+  // Null on a board without a phase-locked loop.
+  nACQPM::tZarvoPLLPrimitive* pll() const { return pll_.get(); }
   // Null on a board without static digital lines.
   nACQPM::tDIOSubsystem* digitalSubsystem() const { return dio_.get(); }
   // Null on a board without correlated digital lines.
@@ -120,6 +123,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   std::unique_ptr<nACQPM::tZarvoAnalogTriggerPrimitive> analogTrigger_;
   nACQPM::tDeviceSyncContext syncContext_;
   std::unique_ptr<nACQPM::tZarvoFreqOutPrimitive> freqOut_;
+  std::unique_ptr<nACQPM::tZarvoPLLPrimitive> pll_;
   std::unique_ptr<nACQPM::tDIOSubsystem> dio_;
   std::unique_ptr<nACQPM::tZarvoLineFilterPrimitive> lineFilter_;
   std::unique_ptr<nACQPM::tPCIZarvoChangeDetectionPrimitive> changeDetection_;

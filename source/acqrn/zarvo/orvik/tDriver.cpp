@@ -12,6 +12,7 @@
 #include "source/firmware/orvfw/tFlashEEPROM.h"
 #include "source/firmware/orvfw/tHardwareVerification.h"
 #include "source/firmware/ostfw/tControl.h"
+#include "source/records/tCounterDeviceCatalog.h"
 
 namespace nACQRT100 {
 
@@ -346,6 +347,21 @@ void tDriver::populateDigital(tStatus2& status) {
   }
 }
 
+void tDriver::populateCounters(tStatus2& status) {
+  i32 notListed = 0;
+  if (status.isFatal() || board_->isUSB() || findCounterDevice(board_->productId, &notListed) == nullptr)
+    return;
+  counterChipSet_ = nERTRC100::makeOwned<tZarvoCounterChipSet>(status, deviceNumber_,
+                                                               *orvikDevice_->busResources(), status);
+  if (status.isFatal()) return;
+  for (u32 counter = 0; counter < 2; ++counter) {
+    counters_[counter] = nERTRC100::makeOwned<nCTRRN100::tQuentCounterResource>(
+        status, outstanding_, counter, *counterChipSet_->counterAccessor(),
+        *counterChipSet_->interruptDispatcher(), *counterChipSet_->dmaTap(), status);
+    addPool(nCTRRN100::tQuentCounterResource::className(), counter, counters_[counter].get(), status);
+  }
+}
+
 void tDriver::handLinkReservers(bool give) {
   nACQPM::tDIOSubsystem* dio = orvikDevice_ != nullptr ? orvikDevice_->digitalSubsystem() : nullptr;
   nACQPM::tZarvoCommRoutingPrimitive* routing = dio != nullptr ? dio->getCommRouting() : nullptr;
@@ -515,6 +531,7 @@ void tDriver::populate(tStatus2& status) {
     addPool("AOTiming", 0, ao->timing(), status);
   }
   populateDigital(status);
+  populateCounters(status);
   addPool("ChangeDetectionPrim", 0, orvikDevice_->changeDetection(), status);
   if (orvikDevice_->lineFilter() != nullptr) {
     addPool(kLineFilterPoolName, 0,
@@ -527,6 +544,8 @@ void tDriver::populate(tStatus2& status) {
 void tDriver::unpopulate() {
   while (!pools_.empty()) pools_.popBack();
   digital_.reset();
+  for (std::unique_ptr<nCTRRN100::tQuentCounterResource>& counter : counters_) counter.reset();
+  counterChipSet_.reset();
   while (!endpointPools_.empty()) endpointPools_.popBack();
   while (!endpointManagers_.empty()) endpointManagers_.popBack();
   powerup_.reset();

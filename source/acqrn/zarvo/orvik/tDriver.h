@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/busdv/tDeviceTree.h"
+#include "platform/ctrrn/tQuentCounterResource.h"
 #include "platform/dmaco/tKOSVADMAReservationStrategy.h"
 #include "platform/kosva/tSync.h"
 #include "platform/kosva/tVector.h"
@@ -20,6 +21,7 @@
 #include "source/acqrn/tDriverLoadFailureResourcePool.h"
 #include "source/acqrn/zarvo/orvik/tOrvikDigitalResources.h"
 #include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
+#include "source/acqrn/zarvo/tZarvoCounterChipSet.h"
 #include "source/firmware/tVanticEndpointManager.h"
 #include "source/routing/tRoutableRegistrar.h"
 #include "source/toolbox/tInterchangeableResourcePool.h"
@@ -120,6 +122,7 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   void populatePowerup(tStatus2& status);
   void populateCalibration(tStatus2& status);
   void populateDigital(tStatus2& status);
+  void populateCounters(tStatus2& status);
   // Gives the chassis link's routing the reservers of its lines, or takes them back (null).
   void handLinkReservers(bool give);
   void populateUSBEndpoints(tStatus2& status);
@@ -158,6 +161,10 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   std::unique_ptr<nSHDGR000::iProgPowerupPrim> powerup_;
   // Outlives the pools of the static lines, which use its strategies.
   std::unique_ptr<tOrvikDigitalResources> digital_;
+  // The counter pair of a register-level board in the counter-device catalog, and the runtime's
+  // resource of each counter; the resources go before the set.
+  std::unique_ptr<tZarvoCounterChipSet> counterChipSet_;
+  std::unique_ptr<nCTRRN100::tQuentCounterResource> counters_[2];
   u32 productId_ = 0;
   u32 busTag_ = kUnknownBusTag;
   nKOSVA::tVector<tRegisteredPool> pools_;
