@@ -509,6 +509,7 @@ u32 spread(const std::vector<u32>& lines, u32 value) {
 
 constexpr std::array kImmediateOnly{tTransfer::immediate};
 constexpr std::array<const char*, 1> kPciOnly{"pci"};
+constexpr std::array<const char*, 4> kPciAndUsb{"pci", "usb", "usb-pyrrin", "usb-quenna"};
 
 // Static digital output on PFI lines, read back from the lines.
 namespace nDIO {
@@ -518,19 +519,30 @@ constexpr u32 kImmedDigPort = 2;
 
 u32 pattern(u64 scan) { return u32(scan * 2654435761u) >> 7; }
 
-void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
-          tStatus2& status) {
+// A USB board's first line group, or the first generation's output group, as the firmware reads it back.
+constexpr u32 kUsbLines = 8;
+constexpr u32 kPyrrinProductId = 0x7B30;
+
+void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+          tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
+  const bool usb = board.usb != nullptr;
   nDIGRN110::tImmedDigSettings lines;
-  if (options.samples == 0 || !lineMask(options.channels, kPFILines, lines.lineMask))
+  if (options.samples == 0 || !lineMask(options.channels, usb ? kUsbLines : kPFILines, lines.lineMask))
     return status.raise(kStatusValueOutOfRange);
-  name(lines.identifier, device, "ImmedDigPrim", status, kImmedDigPort);
   lines.lineMode = nDIGRN110::kLineModeOutput;
-  add(plan, "nACQRT100::tZarvoPFIDigSupervisor", lines, 0, tControl::kLifeCycle, status);
+  if (usb) {
+    name(lines.identifier, device, "ImmedDigPrim", status, board.productId == kPyrrinProductId ? 1 : 0);
+    add(plan, "nDIGRN110::tImmedDigSup", lines, 0, tControl::kLifeCycle, status);
+  } else {
+    name(lines.identifier, device, "ImmedDigPrim", status, kImmedDigPort);
+    add(plan, "nACQRT100::tZarvoPFIDigSupervisor", lines, 0, tControl::kLifeCycle, status);
+  }
   plan.source = tDataSource::staticLines;
   plan.sourceKey = 0;
   plan.lines = options.channels;
-  for (const u32 line : options.channels) plan.columns.push_back("pfi" + std::to_string(line));
+  for (const u32 line : options.channels)
+    plan.columns.push_back((usb ? "line" : "pfi") + std::to_string(line));
   plan.samplesPerScan = u32(options.channels.size());
   plan.scans = options.samples;
   for (u64 scan = 0; scan < options.samples; ++scan)
@@ -544,7 +556,8 @@ u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
 tTaskOptions checkOptions(tTransfer transfer) {
   tTaskOptions options;
   options.samples = 64;
-  options.channels = {0, 3, 7, 12};
+  // Lines every board with the task has.
+  options.channels = {0, 3, 5, 7};
   options.transfer = transfer;
   return options;
 }
@@ -810,8 +823,9 @@ constexpr std::array kTasks{
                      nCDI::kTransfers, nCDI::kBoards, &nCDI::plan, &nCDI::expected, &nCDI::checkOptions},
     tTaskDescription{"cdo", "correlated digital output: a finite pattern on port 0, as the port drove it",
                      nCDO::kTransfers, nCDO::kBoards, &nCDO::plan, &nCDO::expected, &nCDO::checkOptions},
-    tTaskDescription{"dio", "static digital output on PFI lines, as the lines read back", kImmediateOnly,
-                     kPciOnly, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions},
+    tTaskDescription{"dio",
+                     "static digital output on PFI lines (USB: the first line group), as the lines read back",
+                     kImmediateOnly, kPciAndUsb, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions},
     tTaskDescription{"change", "change detection on port 0 lines: a sample at each change", kImmediateOnly,
                      kPciOnly, &nChange::plan, &nChange::expected, &nChange::checkOptions},
     tTaskDescription{"freqout", "the frequency output with the channel as divisor, as the board was set",

@@ -85,6 +85,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
     usbAnalogInput_ = std::make_unique<nSim::tVirtualUsbAnalogInput>(usbBoard_->board(), usb.sampleWidth,
                                                                      &usbBoard_->board().dataIn());
     usbAnalogOutput_ = std::make_unique<nSim::tVirtualUsbAnalogOutput>(usbBoard_->board(), kind.aoChannels);
+    usbDigitalLines_ = std::make_unique<nSim::tVirtualUsbDigitalLines>(usbBoard_->board());
     nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);

@@ -27,6 +27,7 @@
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
+#include "simulator/usb/tVirtualUsbDigitalLines.h"
 
 namespace nACQHOST {
 
@@ -98,6 +99,7 @@ class tVirtualBench {
   nSim::tVirtualUsbAnalogOutput* usbAnalogOutput() { return usbAnalogOutput_.get(); }
   // The codes analog output `output` saw, oldest first, on either kind of board.
   std::vector<i32> outputValues(u32 output);
+  nSim::tVirtualUsbDigitalLines* usbDigitalLines() { return usbDigitalLines_.get(); }
   nACQSIM::tVirtualDigitalLines& digitalLines() { return digitalLines_; }
   nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return frequencyOutput_; }
   // The instrument on port 0 is on: the lines change at each sample clock of the input FIFO.
@@ -130,6 +132,7 @@ class tVirtualBench {
   std::unique_ptr<nBUSDV100::tUSBDevice> usbDevice_;
   std::unique_ptr<nSim::tVirtualUsbAnalogInput> usbAnalogInput_;
   std::unique_ptr<nSim::tVirtualUsbAnalogOutput> usbAnalogOutput_;
+  std::unique_ptr<nSim::tVirtualUsbDigitalLines> usbDigitalLines_;
   nRSLAY100::iDriver* driver_ = nullptr;
   std::atomic<bool> clockRunning_{true};
   std::thread clock_;

@@ -157,11 +157,11 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
   // the first bulk endpoint; the analog-input subsystem's FIFO mode and its members' set-up; the
   // analog trigger put in its reset state; each of the two DACs programmed and set to code 0, the
   // output timing initialized and the first DAC's switch opened; the hardware verification under an
-  // id of the pool.
+  // id of the pool; both line groups' built-in power-up states.
   EXPECT_EQ(
       calls(),
       "0305:11 0000:0 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 0320:10 "
-      "0320:8 0320:10 0320:10 0321:8 0320:11 0300:8");
+      "0320:8 0320:10 0320:10 0321:8 0320:11 0300:8 0328:10 0328:9 0328:10 0328:10 0328:9 0328:10");
   EXPECT_EQ(hardware_->board().calls()[0].vtid, 1);
   EXPECT_EQ(hardware_->board().calls()[2].vtid, 1);
   EXPECT_EQ(hardware_->board().calls()[3].arguments, (std::vector<u8>{0x81}));
@@ -188,6 +188,11 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
   for (const char* name : {"AIImmediateDMATransfer", "AIInterruptTransfer", "AI_WFNSCPrimitive"})
     EXPECT_FALSE(isRegistered(name, 0)) << name;
   EXPECT_NE(driver_->getDevice()->usbAISubsystem()->immediateTransfer(), nullptr);
+  for (const u32 group : {0u, 1u}) {
+    EXPECT_TRUE(isRegistered("ImmedDigPrim", group));
+    EXPECT_TRUE(isRegistered("ImmedDigLatchingPrim", group));
+  }
+  EXPECT_FALSE(isRegistered("PlovexCommRoutingPrim", 2));
 }
 
 TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) {
@@ -196,9 +201,10 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) 
   attach(status);
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(calls(),
-            "0305:11 0000:0 02FE:9 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 "
-            "0320:10 0320:8 0320:10 0320:10 0321:8 0320:11 0300:8");
+  EXPECT_EQ(
+      calls(),
+      "0305:11 0000:0 02FE:9 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 "
+      "0320:10 0320:8 0320:10 0320:10 0321:8 0320:11 0300:8 0328:10 0328:9 0328:10 0328:10 0328:9 0328:10");
 }
 
 // A failed check leaves the device to the failure pool, which refuses every reservation with the
@@ -218,7 +224,8 @@ TEST_F(OrvikDriverUsbTest, AFailedFlashOrHardwareCheckLeavesTheDeviceToTheFailur
            // The hardware fails its verification: the device is built, its primitives not offered.
            tCase{0x0300, 8, 0x0260C000,
                  "0305:11 0000:0 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 "
-                 "0320:10 0320:8 0320:10 0320:10 0321:8 0320:11 0300:8",
+                 "0320:10 0320:8 0320:10 0320:10 0321:8 0320:11 0300:8 0328:10 0328:9 0328:10 0328:10 0328:9 "
+                 "0328:10",
                  true},
        }) {
     plug(kSecondGeneration, c.firmwareVersion);
@@ -250,10 +257,10 @@ TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerIns
   ASSERT_EQ(status.getCode(), 0);
   // The soft reset with its flag; no reply-size request, no digital potentiometers on this row; the
   // analog-input subsystem, whose on-demand reads go over the DMA tap and need no set-up; the analog
-  // output brought to its initial state.
+  // output brought to its initial state; the output lines not driven.
   EXPECT_EQ(calls(),
             "0000:0 0000:0 0401:9 0316:8 0310:12 0313:8 0311:8 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 "
-            "0321:8 0320:11");
+            "0321:8 0320:11 0328:10");
   EXPECT_EQ(hardware_->board().calls()[2].flag, 1);
   EXPECT_EQ(hardware_->board().calls()[2].vtid, 0);
   // No interrupt endpoint: the events are polled.
@@ -262,6 +269,10 @@ TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerIns
   EXPECT_EQ(driver_->getDevice()->maxReplySize(), 45);
   EXPECT_EQ(freeIds(), 1u);
   for (const u32 instance : {8u, 6u, 2u, 4u}) EXPECT_TRUE(isRegistered("VanticEndpointManager", instance));
+  // The board's signal-conditioning link: routing, stand-ins and its immediate-digital lines.
+  for (const char* name :
+       {"PlovexCommRoutingPrim", "Plovex_HWTimingController", "Plovex_SWTimingController", "ImmedDigPrim"})
+    EXPECT_TRUE(isRegistered(name, 2)) << name;
   EXPECT_FALSE(isRegistered("VanticEndpointManager", 0));
   // Its on-demand transfer reads the sample endpoint, apart from the packet replies.
   const nACQPM::tVanticZarvoAISubsystem* ai = driver_->getDevice()->usbAISubsystem();

@@ -19,6 +19,10 @@ class DigitalTask : public ::testing::Test {
   static void SetUpTestSuite() { module_ = std::make_unique<nACQHOST::tLoadedModule>(); }
   static void TearDownTestSuite() { module_.reset(); }
 
+  // Runs the task on the bench twice, each run giving `firstScans`.
+  static void runTwice(const char* task, const tTaskOptions& options, nACQHOST::tVirtualBench& bench,
+                       const std::vector<u32>& firstScans);
+
   static std::unique_ptr<nACQHOST::tLoadedModule> module_;
 };
 
@@ -42,7 +46,36 @@ TEST_F(DigitalTask, EachTaskGivesWhatTheBoardSawAndRunsAgain) {
     SCOPED_TRACE(test.task);
     tStatus2 status;
     nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("pci"), status);
-    tTaskRun run(*nACQHOST::findTask(test.task), test.options, bench, status);
+    runTwice(test.task, test.options, bench, test.firstScans);
+  }
+}
+
+// Static lines on the USB boards: the first line group of most, the output group of the first
+// generation, written and read back through the firmware, which drives only the task's lines.
+TEST_F(DigitalTask, StaticLinesRunOnTheUsbBoardsAndAreDrivenOnlyWithTheirValues) {
+  ASSERT_TRUE(module_->isLoaded());
+  struct tCase {
+    const char* board;
+    u16 instance;  // of the firmware's digital controller
+    u32 driven;    // its lines that end driven
+  };
+  for (const tCase& test :
+       {tCase{"usb", 0, 0x81}, tCase{"usb-quenna", 0, 0x81}, tCase{"usb-pyrrin", 3, 0x8010}}) {
+    SCOPED_TRACE(test.board);
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(test.board), status);
+    ASSERT_EQ(status.getCode(), 0);
+    // Scans 0 to 2 of the pattern on lines 0 and 7.
+    runTwice("dio", {3, {0, 7}, nACQHOST::tTransfer::immediate}, bench, {0, 0, 1, 1, 0, 1});
+    EXPECT_EQ(bench.usbDigitalLines()->driven(test.instance), test.driven);
+  }
+}
+
+void DigitalTask::runTwice(const char* task, const tTaskOptions& options, nACQHOST::tVirtualBench& bench,
+                           const std::vector<u32>& firstScans) {
+  {
+    tStatus2 status;
+    tTaskRun run(*nACQHOST::findTask(task), options, bench, status);
     for (int round = 0; round < 2; ++round) {
       run.start(status);
       std::vector<u32> samples;
@@ -54,7 +87,7 @@ TEST_F(DigitalTask, EachTaskGivesWhatTheBoardSawAndRunsAgain) {
       run.stop(stopped);
       EXPECT_TRUE(status.isSuccess()) << status.getCode();
       EXPECT_TRUE(stopped.isSuccess()) << stopped.getCode();
-      EXPECT_EQ(samples, test.firstScans);
+      EXPECT_EQ(samples, firstScans);
     }
   }
 }

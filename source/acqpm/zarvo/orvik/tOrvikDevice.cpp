@@ -133,6 +133,7 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
 tOrvikDevice::~tOrvikDevice() {
   cdio_.reset();
   usbAO_.reset();
+  usbDigital_.reset();
   usbAnalogTrigger_.reset();
   ao_.reset();
   changeDetection_.reset();
@@ -203,6 +204,10 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
     usbAO_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoAOSubsystem>(
         status, board_, nACQPM::tVanticPrimitiveContext{dispatcher_, vtidPool_, events_}, simulated ? 1u : 0u,
         status);
+  }
+  if (board_->digital != nullptr) {
+    usbDigital_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoDIOSubsystem>(
+        status, nACQPM::tVanticPrimitiveContext{dispatcher_, vtidPool_, events_}, *board_, status);
   }
 }
 

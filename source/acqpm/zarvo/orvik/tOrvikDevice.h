@@ -21,6 +21,7 @@
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAOSubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAnalogTriggerPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoDIOSubsystem.h"
 #include "source/acqrl/tZarvoBusResources.h"
 #include "source/firmware/tFirmwareVersionCheck.h"
 #include "source/firmware/tPyrrinEventDispatcher.h"
@@ -89,6 +90,8 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tZarvoPLLPrimitive* pll() const { return pll_.get(); }
   // Null on a board without static digital lines.
   nACQPM::tDIOSubsystem* digitalSubsystem() const { return dio_.get(); }
+  // The static digital lines of a USB board; null on the other boards.
+  nACQPM::tVanticZarvoDIOSubsystem* usbDigitalSubsystem() const { return usbDigital_.get(); }
   // Null on a board without correlated digital lines.
   nACQPM::tPCIZarvoChangeDetectionPrimitive* changeDetection() const { return changeDetection_.get(); }
   // Null on a board without line filters.
@@ -142,6 +145,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   std::unique_ptr<nACQPM::tVanticZarvoAnalogTriggerPrimitive> usbAnalogTrigger_;
   std::unique_ptr<nACQPM::tVanticZarvoAOSubsystem> usbAO_;
   std::unique_ptr<nACQPM::tVanticZarvoAISubsystem> usbAI_;
+  std::unique_ptr<nACQPM::tVanticZarvoDIOSubsystem> usbDigital_;
   nACQPM::tCDIOFIFOConfig cdioConfig_;
   std::unique_ptr<nACQPM::tZarvoCDIOSet> cdio_;
 };

@@ -1,5 +1,7 @@
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 
+#include <array>
+
 #include "platform/dmaco/tDeviceRegistrar.h"
 #include "platform/ertrc/newObject.h"
 #include "platform/ertrc/statusCodes.h"
@@ -317,7 +319,12 @@ void tDriver::populateCalibration(tStatus2& status) {
   addPool("CalibrationPWM", 0, calibration.calPWM.get(), status);
 }
 
+// The pools of a board's signal-conditioning link and its immediate-digital primitive share one number.
+constexpr u32 kImmedDigNumber = 2;
+constexpr const char* kImmedDigLatchingPrimName = "ImmedDigLatchingPrim";
+
 void tDriver::populateDigital(tStatus2& status) {
+  if (orvikDevice_->usbDigitalSubsystem() != nullptr) return populateUSBDigital(status);
   const tDigitalDescription* digital = board_->digital;
   nACQPM::tDIOSubsystem* dio = orvikDevice_->digitalSubsystem();
   if (status.isFatal() || digital == nullptr || dio == nullptr) return;
@@ -325,7 +332,6 @@ void tDriver::populateDigital(tStatus2& status) {
   if (digital_ == nullptr) return;
   // The board's immediate-digital primitive is its PFI port, whose lines it shares with that port.
   constexpr u32 kPFIPort = 1;
-  constexpr u32 kImmedDigNumber = 2;
   if (digital->staticDigital != 0) {
     addPool(nDIGRN100::kHWTimingControllerName, kImmedDigNumber, dio->getHWTimingController(), status);
     addPool(nDIGRN100::kSWTimingControllerName, kImmedDigNumber, dio->getSWTimingController(), status);
@@ -362,9 +368,53 @@ void tDriver::populateCounters(tStatus2& status) {
   }
 }
 
+// The lines of a USB board get their power-up states before any task can reserve them: the states
+// the board's power-up primitive keeps, or each group's built-in ones.
+void tDriver::populateUSBDigital(tStatus2& status) {
+  nACQPM::tVanticZarvoDIOSubsystem* dio = orvikDevice_->usbDigitalSubsystem();
+  if (status.isFatal()) return;
+  u32 stored = 0;
+  const nSHDGR000::tPowerupEntry* entries =
+      powerup_ != nullptr ? powerup_->getPowerupStates(&stored, status) : nullptr;
+  // Group 0 takes the first record, group 1 the two after it.
+  constexpr u32 kRecords = 3;
+  std::array<nDIGPM100::tLineGroupConfig, kRecords> records{};
+  for (u32 i = 0; entries != nullptr && i < kRecords && i < stored; ++i)
+    records[i] = {entries[i].enabled, entries[i].mask, entries[i].value};
+  const u32 use[] = {entries != nullptr && stored >= 1 ? 1u : 0u,
+                     entries != nullptr && stored >= kRecords ? 1u : 0u};
+  dio->group(0)->initialize(records.data(), use[0], status);
+  dio->group(1)->initialize(records.data() + 1, use[1], status);
+  digital_ = nERTRC100::makeOwned<tOrvikDigitalResources>(status, guid_, outstanding_);
+  if (digital_ == nullptr) return;
+  for (u32 group = 0; group < nACQPM::tVanticZarvoDIOSubsystem::kGroupCount; ++group) {
+    addPool(nDIGRN100::kImmedDigPrimName, group,
+            nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
+                status, dio->group(group), digital_->counting(group), &digital_->lines(group)),
+            status);
+    addPool(kImmedDigLatchingPrimName, group,
+            nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
+                status, dio->latching(group), digital_->counting(group), &digital_->lines(group)),
+            status);
+  }
+  if (dio->commRouting() == nullptr) return;
+  addPool(nDIGRN100::kHWTimingControllerName, kImmedDigNumber, dio->hwTimingController(), status);
+  addPool(nDIGRN100::kSWTimingControllerName, kImmedDigNumber, dio->swTimingController(), status);
+  addPool(nDIGRN100::kImmedDigPrimName, kImmedDigNumber,
+          nERTRC100::makeOwned<nDIGRN110::tImmedDigResource>(
+              status, dio->immedDig(), digital_->counting(tOrvikDigitalResources::kExtensionLines),
+              &digital_->lines(tOrvikDigitalResources::kExtensionLines)),
+          status);
+  addPool(nDIGRN100::kPlovexCommRoutingPrimName, kImmedDigNumber, dio->commRouting(), status);
+}
+
 void tDriver::handLinkReservers(bool give) {
   nACQPM::tDIOSubsystem* dio = orvikDevice_ != nullptr ? orvikDevice_->digitalSubsystem() : nullptr;
-  nACQPM::tZarvoCommRoutingPrimitive* routing = dio != nullptr ? dio->getCommRouting() : nullptr;
+  nACQPM::tVanticZarvoDIOSubsystem* usb =
+      orvikDevice_ != nullptr ? orvikDevice_->usbDigitalSubsystem() : nullptr;
+  nDIGPM100::iPlovexCommRoutingPrim* routing =
+      dio != nullptr ? static_cast<nDIGPM100::iPlovexCommRoutingPrim*>(dio->getCommRouting()) : nullptr;
+  if (usb != nullptr) routing = usb->commRouting();
   if (routing == nullptr || digital_ == nullptr) return;
   tStatus2 scratch;
   routing->setPFIReserver(give ? &digital_->pfiReserver() : nullptr, scratch);

@@ -123,6 +123,7 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   void populateCalibration(tStatus2& status);
   void populateDigital(tStatus2& status);
   void populateCounters(tStatus2& status);
+  void populateUSBDigital(tStatus2& status);
   // Gives the chassis link's routing the reservers of its lines, or takes them back (null).
   void handLinkReservers(bool give);
   void populateUSBEndpoints(tStatus2& status);

@@ -14,9 +14,12 @@ namespace nACQRT100 {
 class tOrvikDigitalResources final : public nKOSVA::tAllocated {
  public:
   static constexpr u32 kPortCount = 2;
+  // The lines of a signal-conditioning extension's own immediate-digital primitive, after the ports.
+  static constexpr u32 kExtensionLines = kPortCount;
 
   tOrvikDigitalResources(const nOBMOD100::tGUID& device, nKOSVA::tSyncAtomicU32& counter)
-      : counting_{tCountingStrategy(&lines_[0], &counter), tCountingStrategy(&lines_[1], &counter)},
+      : counting_{tCountingStrategy(&lines_[0], &counter), tCountingStrategy(&lines_[1], &counter),
+                  tCountingStrategy(&lines_[2], &counter)},
         fixedDirection_(device),
         pfi_(device, nullptr, kPFILineCount) {}
 
@@ -26,8 +29,8 @@ class tOrvikDigitalResources final : public nKOSVA::tAllocated {
   tZarvoPFIDigReserver& pfiReserver() { return pfi_; }
 
  private:
-  std::array<nDIGRN110::tDigMaskedReservationStrategy, kPortCount> lines_;
-  std::array<tCountingStrategy, kPortCount> counting_;
+  std::array<nDIGRN110::tDigMaskedReservationStrategy, kPortCount + 1> lines_;
+  std::array<tCountingStrategy, kPortCount + 1> counting_;
   tZarvoFixedDirectionDigReserver fixedDirection_;
   tZarvoPFIDigReserver pfi_;
 };
