@@ -1,0 +1,89 @@
+#include "simulator/usb/tVirtualUsbFlashEEPROM.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+namespace nSim {
+
+namespace {
+
+constexpr u8 kRead = 8, kWrite = 9, kWriteEnd = 10, kStart = 12;
+constexpr i32 kOutOfRange = -50150;
+
+u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
+  u32 value = 0;
+  for (u32 i = 0; i < width && at + i < bytes.size(); ++i) value = (value << 8) | bytes[at + i];
+  return value;
+}
+
+}  // namespace
+
+tVirtualUsbFlashEEPROM::tVirtualUsbFlashEEPROM(tVirtualUsbBoard& board, u32 size) : bytes_(size, 0xFF) {
+  for (u8 method = kRead; method <= kStart; ++method)
+    board.onMethod(kFlashEEPROMKey, method,
+                   [this](const tUsbRequest& request, tUsbReply& reply) { onRequest(request, reply); });
+}
+
+void tVirtualUsbFlashEEPROM::onRequest(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  const std::vector<u8>& a = request.arguments;
+  const u32 address = big(a, 0, 4);
+  const u32 count = big(a, 4, 4);
+  switch (request.method) {
+    case kRead: {
+      if (u64(address) + count > bytes_.size()) {
+        reply.status = kOutOfRange;
+        return;
+      }
+      const u32 answered = count - std::min(count, std::exchange(shorten_, 0));
+      reply.byteArray(std::span<const u8>(bytes_.data() + address, answered));
+      break;
+    }
+    case kWrite: {
+      // After the address and the count: the array's length field, then the bytes.
+      const std::size_t carried = a.size() >= 10 ? a.size() - 10 : 0;
+      if (u64(address) + count > bytes_.size() || carried != count) {
+        reply.status = kOutOfRange;
+        return;
+      }
+      std::copy(a.begin() + 10, a.end(), bytes_.begin() + address);
+      break;
+    }
+    case kWriteEnd:
+      ++writeEnds_;
+      break;
+    case kStart:
+      ++starts_;
+      break;
+    default:
+      break;
+  }
+}
+
+void tVirtualUsbFlashEEPROM::load(std::span<const u8> bytes) {
+  std::lock_guard guard(lock_);
+  std::copy_n(bytes.begin(), std::min(bytes.size(), bytes_.size()), bytes_.begin());
+}
+
+std::vector<u8> tVirtualUsbFlashEEPROM::bytes() {
+  std::lock_guard guard(lock_);
+  return bytes_;
+}
+
+u32 tVirtualUsbFlashEEPROM::writeEnds() {
+  std::lock_guard guard(lock_);
+  return writeEnds_;
+}
+
+u32 tVirtualUsbFlashEEPROM::starts() {
+  std::lock_guard guard(lock_);
+  return starts_;
+}
+
+void tVirtualUsbFlashEEPROM::shortenNextRead(u32 bytes) {
+  std::lock_guard guard(lock_);
+  shorten_ = bytes;
+}
+
+}  // namespace nSim
