@@ -148,7 +148,12 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
     }
     if (plan_.source == tDataSource::drivenChanges) {
       // One change a sample, driven once the previous one was read.
-      bench_.digitalLines().drivePort0(plan_.lineValues[samplesRead_ / width]);
+      const u32 levels = plan_.lineValues[samplesRead_ / width];
+      if (nSim::tVirtualUsbChangeDetection* usb = bench_.usbChangeDetection()) {
+        usb->drive(levels);
+      } else {
+        bench_.digitalLines().drivePort0(levels);
+      }
       got = stream->read(1, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
     } else if (plan_.sampleBytes < sizeof(u32)) {
       narrow_.resize(std::size_t{wanted} * width * plan_.sampleBytes);
@@ -170,6 +175,11 @@ u64 tTaskRun::runLines(const std::function<void(std::span<const u32> scans)>& si
     return 0;
   }
   if (plan_.source == tDataSource::boardState) {
+    if (nSim::tVirtualUsbFrequencyOutput* usb = bench_.usbFrequencyOutput()) {
+      const u32 state[] = {usb->divisor(), usb->option(), usb->isRunning() ? 1u : 0u};
+      sink(state);
+      return 1;
+    }
     nACQSIM::tVirtualFrequencyOutput& output = bench_.frequencyOutput();
     const u32 state[] = {output.divisor(), output.option(), output.isRunning() ? 1u : 0u};
     sink(state);

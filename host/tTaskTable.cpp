@@ -508,8 +508,12 @@ u32 spread(const std::vector<u32>& lines, u32 value) {
 }
 
 constexpr std::array kImmediateOnly{tTransfer::immediate};
-constexpr std::array<const char*, 1> kPciOnly{"pci"};
+// A USB board's first line group, or the first generation's output group.
+constexpr u32 kUsbLines = 8;
 constexpr std::array<const char*, 4> kPciAndUsb{"pci", "usb", "usb-pyrrin", "usb-quenna"};
+// The boards whose change events reach the module: the first generation's polled summary word does
+// not carry them.
+constexpr std::array<const char*, 2> kChangeBoards{"pci", "usb"};
 
 // Static digital output on PFI lines, read back from the lines.
 namespace nDIO {
@@ -519,8 +523,6 @@ constexpr u32 kImmedDigPort = 2;
 
 u32 pattern(u64 scan) { return u32(scan * 2654435761u) >> 7; }
 
-// A USB board's first line group, or the first generation's output group, as the firmware reads it back.
-constexpr u32 kUsbLines = 8;
 constexpr u32 kPyrrinProductId = 0x7B30;
 
 void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
@@ -572,11 +574,12 @@ enum tKey : u32 { kLines = 0, kChange = 1 };
 
 u32 value(const tTaskOptions& options, u64 scan) { return spread(options.channels, u32(scan + 1)); }
 
-void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
-          tStatus2& status) {
+void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+          tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
   nDIGRN110::tImmedDigSettings lines;
-  if (options.samples == 0 || !lineMask(options.channels, kPort0Lines, lines.lineMask))
+  if (options.samples == 0 ||
+      !lineMask(options.channels, board.usb != nullptr ? kUsbLines : kPort0Lines, lines.lineMask))
     return status.raise(kStatusValueOutOfRange);
   name(lines.identifier, device, "ImmedDigPrim", status, 0);
   add(plan, "nDIGRN110::tImmedDigSup", lines, kLines, tControl::kLifeCycle, status);
@@ -602,7 +605,8 @@ u32 expected(const tTaskOptions& options, const tBoardKind&, u64 scan, u32) { re
 tTaskOptions checkOptions(tTransfer transfer) {
   tTaskOptions options;
   options.samples = 50;
-  options.channels = {0, 1, 2, 5, 9};
+  // Lines every board with the task has.
+  options.channels = {0, 1, 2, 5, 7};
   options.transfer = transfer;
   return options;
 }
@@ -827,9 +831,10 @@ constexpr std::array kTasks{
                      "static digital output on PFI lines (USB: the first line group), as the lines read back",
                      kImmediateOnly, kPciAndUsb, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions},
     tTaskDescription{"change", "change detection on port 0 lines: a sample at each change", kImmediateOnly,
-                     kPciOnly, &nChange::plan, &nChange::expected, &nChange::checkOptions},
+                     kChangeBoards, &nChange::plan, &nChange::expected, &nChange::checkOptions},
     tTaskDescription{"freqout", "the frequency output with the channel as divisor, as the board was set",
-                     kImmediateOnly, kPciOnly, &nFreqOut::plan, &nFreqOut::expected, &nFreqOut::checkOptions},
+                     kImmediateOnly, kPciAndUsb, &nFreqOut::plan, &nFreqOut::expected,
+                     &nFreqOut::checkOptions},
 };
 
 }  // namespace

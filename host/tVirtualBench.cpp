@@ -86,6 +86,9 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
                                                                      &usbBoard_->board().dataIn());
     usbAnalogOutput_ = std::make_unique<nSim::tVirtualUsbAnalogOutput>(usbBoard_->board(), kind.aoChannels);
     usbDigitalLines_ = std::make_unique<nSim::tVirtualUsbDigitalLines>(usbBoard_->board());
+    usbFrequencyOutput_ = std::make_unique<nSim::tVirtualUsbFrequencyOutput>(usbBoard_->board());
+    usbChangeDetection_ =
+        std::make_unique<nSim::tVirtualUsbChangeDetection>(usbBoard_->board(), *usbDigitalLines_);
     nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);
@@ -102,8 +105,10 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
   }
   board_.setReadValue(nACQSIM::tSpaceId::chip, kChipAdjustment, 32, kChipAdjustmentValue);
   correlatedDigital_.setInputInstrument(true);
-  eeprom_.load(
-      nACQSIM::tEEPROMImageBuilder(kind.calibrationRecords, 0).texts("S0042", "F0007", "CAL").bytes());
+  const nACQSIM::tEEPROMBytes calibration =
+      nACQSIM::tEEPROMImageBuilder(kind.calibrationRecords, 0).texts("S0042", "F0007", "CAL").bytes();
+  eeprom_.load(calibration);
+  if (usbBoard_ != nullptr) usbBoard_->flash().load(calibration);
   clock_ = std::thread([this] { runClock(); });
   if (status.isFatal()) return;
 

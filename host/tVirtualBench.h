@@ -26,8 +26,10 @@
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
+#include "simulator/usb/tVirtualUsbChangeDetection.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
 #include "simulator/usb/tVirtualUsbDigitalLines.h"
+#include "simulator/usb/tVirtualUsbFrequencyOutput.h"
 
 namespace nACQHOST {
 
@@ -100,6 +102,8 @@ class tVirtualBench {
   // The codes analog output `output` saw, oldest first, on either kind of board.
   std::vector<i32> outputValues(u32 output);
   nSim::tVirtualUsbDigitalLines* usbDigitalLines() { return usbDigitalLines_.get(); }
+  nSim::tVirtualUsbFrequencyOutput* usbFrequencyOutput() { return usbFrequencyOutput_.get(); }
+  nSim::tVirtualUsbChangeDetection* usbChangeDetection() { return usbChangeDetection_.get(); }
   nACQSIM::tVirtualDigitalLines& digitalLines() { return digitalLines_; }
   nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return frequencyOutput_; }
   // The instrument on port 0 is on: the lines change at each sample clock of the input FIFO.
@@ -133,6 +137,8 @@ class tVirtualBench {
   std::unique_ptr<nSim::tVirtualUsbAnalogInput> usbAnalogInput_;
   std::unique_ptr<nSim::tVirtualUsbAnalogOutput> usbAnalogOutput_;
   std::unique_ptr<nSim::tVirtualUsbDigitalLines> usbDigitalLines_;
+  std::unique_ptr<nSim::tVirtualUsbFrequencyOutput> usbFrequencyOutput_;
+  std::unique_ptr<nSim::tVirtualUsbChangeDetection> usbChangeDetection_;
   nRSLAY100::iDriver* driver_ = nullptr;
   std::atomic<bool> clockRunning_{true};
   std::thread clock_;

@@ -16,7 +16,10 @@ constexpr u16 kFrameworkMinor = 0;
 
 tVirtualUsbDevice::tVirtualUsbDevice(tVirtualUsbBoard::tKind kind, u32 packetOutEndpoint, u32 firmwareVersion,
                                      u16 replySize)
-    : board_(kind), packetOutEndpoint_(packetOutEndpoint), firmwareVersion_(firmwareVersion) {
+    : board_(kind),
+      flash_(board_, kind == tVirtualUsbBoard::tKind::oneIdPolled ? 2048 : 1024),
+      packetOutEndpoint_(packetOutEndpoint),
+      firmwareVersion_(firmwareVersion) {
   controller_.setDescriptorField(nBUSDV100::kUSBSerialNumberIndex, kSerialIndex);
   controller_.setString(kSerialIndex, u"01A2B3C4");
   board_.onMethod(kIdentityKey, kIdentity, [this](const tUsbRequest&, tUsbReply& reply) {

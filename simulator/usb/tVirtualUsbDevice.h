@@ -6,6 +6,7 @@
 
 #include "simulator/usb/tVirtualUsbBoard.h"
 #include "simulator/usb/tVirtualUsbController.h"
+#include "simulator/usb/tVirtualUsbFlashEEPROM.h"
 
 namespace nSim {
 
@@ -33,11 +34,14 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
 
   tVirtualUsbBoard& board() { return board_; }
   tVirtualUsbController& controller() { return controller_; }
+  // 2048 bytes on the one-id board, 1024 on the other.
+  tVirtualUsbFlashEEPROM& flash() { return flash_; }
   void setFirmwareVersion(u32 version);
 
  private:
   tVirtualUsbBoard board_;
   tVirtualUsbController controller_;
+  tVirtualUsbFlashEEPROM flash_;
   u32 packetOutEndpoint_;
   std::mutex lock_;  // guards firmwareVersion_
   u32 firmwareVersion_;

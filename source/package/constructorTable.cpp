@@ -4,6 +4,7 @@
 #include "source/acqpm/aoRefactor/tAOImmedTransferPrimitive.h"
 #include "source/acqpm/digitizer/tUSBTemperatureSensor.h"
 #include "source/acqpm/zarvo/tPCIZarvoChangeDetectionPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoChangeDetectionPrimitive.h"
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
 #include "source/acqrn/ai/tAIImmediateDMATransferSupervisor.h"
 #include "source/acqrn/ai/tAIImmediateTransferSettings.h"
@@ -108,7 +109,8 @@ namespace {
 
 using tRegisteredClasses =
     tClassList<tMutableNumberIdentifier, tPyrrinFirmwareUpdaterDriver, tDriver,
-               nACQPM::tChangeDetectionPrimitive, nACQPM::tPCIZarvoChangeDetectionPrimitive>;
+               nACQPM::tChangeDetectionPrimitive, nACQPM::tPCIZarvoChangeDetectionPrimitive,
+               nACQPM::tVanticZarvoChangeDetectionPrimitive>;
 
 // The supervisors of analog input.
 using tAISupervisorClasses =

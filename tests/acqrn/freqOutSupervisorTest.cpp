@@ -2,6 +2,8 @@
 // driver object offers as "FREQ OUT" on a virtual PCI board.
 #include <gtest/gtest.h>
 
+#include "source/acqpm/zarvo/tZarvoFreqOutPrimitive.h"
+
 #include "platform/rslay/tSoftwareActionStream.h"
 #include "platform/rslay/tSupervisorMap.h"
 #include "source/acqrn/tEmptySettings.h"
@@ -85,7 +87,7 @@ TEST_F(FreqOutSupervisorTest, LifeCycleRegisterTrace) {
   supervisor->control(4, nullptr, nullptr, status_);
   EXPECT_EQ(supervisor->getState(), 4u);
   EXPECT_EQ(freqOutWrites(), (std::vector<u32>{0x5803, 0x1801}));
-  EXPECT_EQ(supervisor->getPrimitive()->divisor(), 1u);
+  EXPECT_EQ(nOBMOD100::cast<nACQPM::tZarvoFreqOutPrimitive>(supervisor->getPrimitive())->divisor(), 1u);
 
   // A stop after the uncommit finds the enable bit clear and writes nothing; a commit with option 0
   // clears the option bit.

@@ -30,6 +30,12 @@ struct tUsbKind {
 };
 constexpr tUsbKind kSecondGeneration{nACQRT100::nProductId::kUsb, tVirtualUsbBoard::tKind::sixIdsInterrupt,
                                      2};
+std::string repeated(const char* text, u32 times) {
+  std::string out;
+  for (u32 i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 constexpr tUsbKind kFirstGeneration{nACQRT100::nProductId::kUsbPyrrin, tVirtualUsbBoard::tKind::oneIdPolled,
                                     1};
 
@@ -156,12 +162,14 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
   // The flash EEPROM's check; the identity for the firmware check, the reset, and the reply size of
   // the first bulk endpoint; the analog-input subsystem's FIFO mode and its members' set-up; the
   // analog trigger put in its reset state; each of the two DACs programmed and set to code 0, the
-  // output timing initialized and the first DAC's switch opened; the hardware verification under an
-  // id of the pool; both line groups' built-in power-up states.
+  // output timing initialized and the first DAC's switch opened; change detection's edges cleared; the
+  // flash EEPROM started and read in two chunks; the hardware verification under an id of the pool;
+  // both line groups' built-in power-up states.
   EXPECT_EQ(
       calls(),
       "0305:11 0000:0 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 0320:10 "
-      "0320:8 0320:10 0320:10 0321:8 0320:11 0300:8 0328:10 0328:9 0328:10 0328:10 0328:9 0328:10");
+      "0320:8 0320:10 0320:10 0321:8 0320:11 032C:8 032C:9 0305:12 0305:8 0305:8 0300:8 0328:10 0328:9 "
+      "0328:10 0328:10 0328:9 0328:10");
   EXPECT_EQ(hardware_->board().calls()[0].vtid, 1);
   EXPECT_EQ(hardware_->board().calls()[2].vtid, 1);
   EXPECT_EQ(hardware_->board().calls()[3].arguments, (std::vector<u8>{0x81}));
@@ -193,6 +201,8 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
     EXPECT_TRUE(isRegistered("ImmedDigLatchingPrim", group));
   }
   EXPECT_FALSE(isRegistered("PlovexCommRoutingPrim", 2));
+  EXPECT_TRUE(isRegistered("tEEPROM", 0));
+  EXPECT_TRUE(isRegistered("CalibrationPWM", 0));
 }
 
 TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) {
@@ -201,10 +211,10 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) 
   attach(status);
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(
-      calls(),
-      "0305:11 0000:0 02FE:9 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 "
-      "0320:10 0320:8 0320:10 0320:10 0321:8 0320:11 0300:8 0328:10 0328:9 0328:10 0328:10 0328:9 0328:10");
+  EXPECT_EQ(calls(),
+            "0305:11 0000:0 02FE:9 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 "
+            "0320:10 0320:8 0320:10 0320:10 0321:8 0320:11 032C:8 032C:9 0305:12 0305:8 0305:8 0300:8 "
+            "0328:10 0328:9 0328:10 0328:10 0328:9 0328:10");
 }
 
 // A failed check leaves the device to the failure pool, which refuses every reservation with the
@@ -224,7 +234,8 @@ TEST_F(OrvikDriverUsbTest, AFailedFlashOrHardwareCheckLeavesTheDeviceToTheFailur
            // The hardware fails its verification: the device is built, its primitives not offered.
            tCase{0x0300, 8, 0x0260C000,
                  "0305:11 0000:0 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 "
-                 "0320:10 0320:8 0320:10 0320:10 0321:8 0320:11 0300:8 0328:10 0328:9 0328:10 0328:10 0328:9 "
+                 "0320:10 0320:8 0320:10 0320:10 0321:8 0320:11 032C:8 032C:9 0305:12 0305:8 0305:8 0300:8 "
+                 "0328:10 0328:9 0328:10 0328:10 0328:9 "
                  "0328:10",
                  true},
        }) {
@@ -257,10 +268,12 @@ TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerIns
   ASSERT_EQ(status.getCode(), 0);
   // The soft reset with its flag; no reply-size request, no digital potentiometers on this row; the
   // analog-input subsystem, whose on-demand reads go over the DMA tap and need no set-up; the analog
-  // output brought to its initial state; the output lines not driven.
+  // output brought to its initial state; change detection's edges cleared; the flash EEPROM read in
+  // 48 chunks of at most 43 bytes; the output lines not driven.
   EXPECT_EQ(calls(),
             "0000:0 0000:0 0401:9 0316:8 0310:12 0313:8 0311:8 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 "
-            "0321:8 0320:11 0328:10");
+            "0321:8 0320:11 032C:8 032C:9 0305:12" +
+                repeated(" 0305:8", 48) + " 0328:10");
   EXPECT_EQ(hardware_->board().calls()[2].flag, 1);
   EXPECT_EQ(hardware_->board().calls()[2].vtid, 0);
   // No interrupt endpoint: the events are polled.

@@ -26,29 +26,38 @@ std::string calls(nSim::tVirtualUsbBoard& board) {
   return out;
 }
 
+std::string repeated(const char* text, u32 times) {
+  std::string out;
+  for (u32 i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(UsbBench, EachUsbBoardStartsOnItsPacketPathAndOffersItsEndpoints) {
   const nACQHOST::tLoadedModule module;
   ASSERT_TRUE(module.isLoaded());
   struct tCase {
     const char* board;
-    const char* calls;
+    std::string calls;
     u32 endpoint;  // the number a first endpoint manager is offered under
   };
   for (const tCase& c :
        {tCase{"usb",
               "0305:11 0000:0 02FE:15 02FE:13 0316:8 0310:12 0313:8 0311:8 0314:8 0303:9 0320:8 0320:10 "
               "0320:10 "
-              "0320:8 0320:10 0320:10 0321:8 0320:11 0300:8 0328:10 0328:9 0328:10 0328:10 0328:9 0328:10",
+              "0320:8 0320:10 0320:10 0321:8 0320:11 032C:8 032C:9 0305:12 0305:8 0305:8 0300:8 0328:10 "
+              "0328:9 0328:10 0328:10 0328:9 0328:10",
               0},
         tCase{
             "usb-pyrrin",
             "0000:0 0000:0 0401:9 0316:8 0310:12 0313:8 0311:8 0320:8 0320:10 0320:10 0320:8 0320:10 0320:10 "
-            "0321:8 0320:11 0328:10",
+            "0321:8 0320:11 032C:8 032C:9 0305:12" +
+                repeated(" 0305:8", 48) + " 0328:10",
             8},
         tCase{
             "usb-quenna",
             "0000:0 0000:0 0401:9 0316:8 0310:12 0313:8 0311:8 0314:8 0320:8 0320:10 0320:10 0320:8 0320:10 "
-            "0320:10 0321:8 0320:11 0328:10 0328:9 0328:10 0328:10 0328:9 0328:10",
+            "0320:10 0321:8 0320:11 032C:8 032C:9 0305:12" +
+                repeated(" 0305:8", 24) + " 0328:10 0328:9 0328:10 0328:10 0328:9 0328:10",
             8}}) {
     tStatus2 status;
     nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(c.board), status);

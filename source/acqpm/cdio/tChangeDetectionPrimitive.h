@@ -86,6 +86,8 @@ class tChangeDetectionPrimitive
   u32 takeLostSamples();
 
   const tDeviceSyncContext* getSyncContext() const { return syncContext_; }
+  u32 isFinite() const { return finite_; }
+  u64 sampleLimit() const { return sampleLimit_; }
   bool isRunning() const { return running_.load() != 0; }
   bool isAttached() const { return attached_ != 0; }
 

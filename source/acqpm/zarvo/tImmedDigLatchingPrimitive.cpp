@@ -24,6 +24,13 @@ u32 tImmedDigLatchingPrimitive::read(u32 mask, u32& value, tStatus2&) {
   return 1;
 }
 
+void tImmedDigLatchingPrimitive::readDirect(u32 mask, u32& value, tStatus2& status) {
+  u32 lines = 0;
+  if (port_ != nullptr) port_->readDirect(0xFFFFFFFF, lines, status);
+  latched_.store(lines);
+  value = lines & mask;
+}
+
 u32 tImmedDigLatchingPrimitive::write(u32 mask, u32 value, tStatus2& status) {
   if (port_ == nullptr) return 0;
   return port_->write(mask, value, status);

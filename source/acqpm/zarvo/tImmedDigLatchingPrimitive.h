@@ -1,7 +1,7 @@
 #pragma once
 // The line-state image that a board's change detection fills with the lines of the last change, and
 // the latching twin of an immediate-digital port, whose reads answer the word latched at the last
-// change instead of the lines as they are now.
+// change instead of the lines as they are now. Change detection latches through the direct read.
 #include <atomic>
 
 #include "platform/digpm/iImmedDigPrim.h"
@@ -40,10 +40,10 @@ class tImmedDigLatchingPrimitive final
   // Write, drive mode and power-up go to the port unchanged.
   u32 write(u32 mask, u32 value, tStatus2& status) override;
   void configure(u32 mask, u32 mode, tStatus2& status) override;
-  void readDirect(u32 mask, u32& value, tStatus2& status) override { read(mask, value, status); }
+  // Latches the port's lines as its own direct read gives them, and answers them under the mask.
+  void readDirect(u32 mask, u32& value, tStatus2& status) override;
   void initialize(const nDIGPM100::tLineGroupConfig* config, u32 useConfig, tStatus2& status) override;
 
-  // Called by change detection with the lines of each change.
   void latch(u32 word) { latched_.store(word); }
 
  private:

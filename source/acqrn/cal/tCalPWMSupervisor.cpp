@@ -26,7 +26,7 @@ void tCalPWMSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock* inB
                                 nRSLAY100::iControlParameterBlock*, tStatus2& status) {
   if (status.isFatal()) return;
   if (code != kCalPWMControlSetValue) return status.raise(nERTRC100::kStatusUnsupported);
-  nACQPM::tZarvoCalPWMPrimitive* primitive = reserver_.getPrimitive();
+  nACQPM::iCalPWMPrimitive* primitive = reserver_.getPrimitive();
   if (inBlock == nullptr || primitive == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
   tBlockItems input(*inBlock);
   const u32 value = input.readU32();

@@ -2,7 +2,7 @@
 // Lets the calibration procedure drive a board's calibration PWM: one setting per control 256. It
 // accepts no life-cycle code. The reservation uses the identifier given at initialize; a later deploy
 // does not change it.
-#include "source/acqpm/zarvo/tZarvoCalPWMPrimitive.h"
+#include "source/acqpm/iCalPWMPrimitive.h"
 #include "source/acqrn/cal/tCalPWMSettings.h"
 #include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
 #include "source/toolbox/tCountingSupervisor.h"
@@ -15,7 +15,7 @@ class tCalPWMSupervisor final
     : public nOBMOD100::tClassHead<
           tCalPWMSupervisor, "nACQRT100::tCalPWMSupervisor",
           tCountingPrimitiveSupervisor<tCalPWMSettings, tCountedLeafPool<nOBMOD100::tObject>,
-                                       nACQPM::tZarvoCalPWMPrimitive>> {
+                                       nACQPM::iCalPWMPrimitive>> {
  public:
   // Settings of another class: -89000, and nothing is kept.
   void initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade* runtimeFacade,

@@ -31,12 +31,12 @@ void tZarvoFREQOUTSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settin
 }
 
 void tZarvoFREQOUTSupervisor::handOverSettings(tStatus2& status) {
-  nACQPM::tZarvoFreqOutPrimitive* primitive = getPrimitive();
+  nACQPM::iFreqOutPrimitive* primitive = getPrimitive();
   primitive->setOption(settings_.freqOutOption, status);
   primitive->setDivisor(settings_.freqOutDivisor, status);
 }
 
-bool tZarvoFREQOUTSupervisor::followsEvents(const nACQPM::tZarvoFreqOutPrimitive& primitive) {
+bool tZarvoFREQOUTSupervisor::followsEvents(const nACQPM::iFreqOutPrimitive& primitive) {
   const nACQPM::tDeviceSyncContext* record = primitive.getDeviceRecord();
   return record == nullptr || record->eventFlag == 0;
 }
@@ -54,7 +54,7 @@ void tZarvoFREQOUTSupervisor::prepareReserved(tStatus2& status) {
 }
 
 void tZarvoFREQOUTSupervisor::releaseResource(tStatus2& status) {
-  const nACQPM::tZarvoFreqOutPrimitive* primitive = getPrimitive();
+  const nACQPM::iFreqOutPrimitive* primitive = getPrimitive();
   if (primitive != nullptr) {
     const bool events = followsEvents(*primitive);
     tStatus2 scratch;
@@ -73,7 +73,7 @@ void tZarvoFREQOUTSupervisor::releaseResource(tStatus2& status) {
 void tZarvoFREQOUTSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock*,
                                       nRSLAY100::iControlParameterBlock*, tStatus2& status) {
   if (status.isFatal()) return;
-  nACQPM::tZarvoFreqOutPrimitive* primitive = getPrimitive();
+  nACQPM::iFreqOutPrimitive* primitive = getPrimitive();
   if (primitive == nullptr) return status.raise(kStatusMissingObject);
   tStatus2 scratch;
   switch (code) {

@@ -5,7 +5,7 @@
 // gives them back.
 #include <memory>
 
-#include "source/acqpm/zarvo/tZarvoFreqOutPrimitive.h"
+#include "source/acqpm/iFreqOutPrimitive.h"
 #include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 #include "source/toolbox/tCountingSupervisor.h"
@@ -17,7 +17,7 @@ class tZarvoFREQOUTSupervisor final
     : public nOBMOD100::tClassHead<
           tZarvoFREQOUTSupervisor, "nACQRT100::tZarvoFREQOUTSupervisor",
           tCountingPrimitiveSupervisor<tZarvoFREQOUTPrimitiveSettings, tCountedLeafPool<nOBMOD100::tObject>,
-                                       nACQPM::tZarvoFreqOutPrimitive>> {
+                                       nACQPM::iFreqOutPrimitive>> {
  public:
   // A facade without the task's event stream: -89000, nothing deployed, the state stays 0.
   void initialize(const nRSLAY100::tPrimitiveSettings* settings, nRSLAY100::iRuntimeFacade* runtimeFacade,
@@ -37,7 +37,7 @@ class tZarvoFREQOUTSupervisor final
  private:
   void prepareReserved(tStatus2& status) override;
   // The events follow the device unless its factory's flag is set.
-  static bool followsEvents(const nACQPM::tZarvoFreqOutPrimitive& primitive);
+  static bool followsEvents(const nACQPM::iFreqOutPrimitive& primitive);
   void handOverSettings(tStatus2& status);
 
   std::unique_ptr<tDoneObserver> doneNotifier_;

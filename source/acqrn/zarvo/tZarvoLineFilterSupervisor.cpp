@@ -49,7 +49,7 @@ void tZarvoLineFilterSupervisor::prepareReserved(tStatus2& status) {
   if (status.isFatal()) return;
   admitted_ = requested_;
   identifier_.setNextIdentifier(&admitted_);
-  nACQPM::tZarvoLineFilterPrimitive* primitive = getPrimitive();
+  nACQPM::tLineFilterPrimitive* primitive = getPrimitive();
   for (u32 line = 0; line < kPFIFilterLines; ++line) {
     if (admitted_.pfiFilters[line] != kFilterUnset) primitive->pfiFilters[line] = admitted_.pfiFilters[line];
   }
@@ -70,7 +70,7 @@ void tZarvoLineFilterSupervisor::releaseResource(tStatus2& status) {
 void tZarvoLineFilterSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock*,
                                          nRSLAY100::iControlParameterBlock*, tStatus2& status) {
   if (status.isFatal()) return;
-  nACQPM::tZarvoLineFilterPrimitive* primitive = getPrimitive();
+  nACQPM::tLineFilterPrimitive* primitive = getPrimitive();
   if (primitive == nullptr) return status.raise(kStatusMissingObject);
   switch (code) {
     case nRSLAY100::kCommit: {

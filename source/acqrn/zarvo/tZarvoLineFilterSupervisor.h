@@ -15,7 +15,7 @@ class tZarvoLineFilterSupervisor final
     : public nOBMOD100::tClassHead<
           tZarvoLineFilterSupervisor, "nACQRT100::tZarvoLineFilterSupervisor",
           tCountingPrimitiveSupervisor<tZarvoLineFilterSettings, tCountedLineFilterPool,
-                                       nACQPM::tZarvoLineFilterPrimitive>> {
+                                       nACQPM::tLineFilterPrimitive>> {
  public:
   tZarvoLineFilterSupervisor() { identifier_.setNextIdentifier(&requested_); }
 

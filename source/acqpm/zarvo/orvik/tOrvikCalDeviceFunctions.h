@@ -14,7 +14,7 @@ struct tOrvikCalibrationObjects {
   std::unique_ptr<iEEPROMDevice> device;
   std::unique_ptr<iEEPROMContentMap> contentMap;
   std::unique_ptr<tEEPROM> facade;
-  std::unique_ptr<tZarvoCalPWMPrimitive> calPWM;
+  std::unique_ptr<iCalPWMPrimitive> calPWM;
 };
 
 class tOrvikCalDeviceFunctions {
@@ -22,10 +22,15 @@ class tOrvikCalDeviceFunctions {
   // Content-map kinds of the calibration description.
   static constexpr u32 kMultifunctionMap = 1;
   static constexpr u32 kTenLineDigitalMap = 2;
+  static constexpr u32 kMultifunctionMap5 = 5;
 
   // Nothing happens unless the status is good and the board has a calibration description. Builds the
   // device (which reads the part; a simulated board's reads as zeros), the map (another kind: -50150,
   // and nothing further is built), then the facade, initialized at once, and the calibration PWM.
+  // Over `objects.device`: the map its kind names (1 and 5 the multifunction map, 2 the ten-line
+  // digital one; another kind -50150, and no facade), then the facade, initialized at once.
+  static void createContentMapAndFacade(const nACQRT100::tOrvikBoardDescription& board,
+                                        tOrvikCalibrationObjects& objects, tStatus2& status);
   static void createEEPROM(const nACQRT100::tOrvikBoardDescription* board, nACQRT100::tZarvo* map,
                            nBUSDV100::tBus* bus, tOrvikCalibrationObjects& objects, u32 simulated,
                            tStatus2& status);

@@ -6,11 +6,14 @@
 
 #include "platform/ertrc/newObject.h"
 #include "platform/ertrc/statusCodes.h"
+#include "source/acqpm/zarvo/vantic/tVanticOrvikCalDeviceFunctions.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoFreqOutPrimitive.h"
 #include "source/firmware/kerrin/Global_Class.h"
 #include "source/firmware/orvfw/PyrrinDigitalPotProgrammer.h"
 #include "source/firmware/orvfw/PyrrinSoftReset.h"
 #include "source/firmware/ostfw/tControl.h"
 #include "source/firmware/tUSBControlMessage.h"
+#include "source/records/tCounterDeviceCatalog.h"
 
 namespace nACQRT100 {
 
@@ -123,8 +126,8 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
         std::span<const nACQPM::tChangeDetectionPrimitive::tLineEntry>{}, &syncContext_, status);
   }
   if (board_->lineFilter != nullptr)
-    lineFilter_ = nERTRC100::makeOwned<nACQPM::tZarvoLineFilterPrimitive>(status, busResources_->map(),
-                                                                          board_->lineFilter);
+    lineFilters_[0] = nERTRC100::makeOwned<nACQPM::tZarvoLineFilterPrimitive>(status, busResources_->map(),
+                                                                              board_->lineFilter);
   nACQPM::tOrvikCalDeviceFunctions::createEEPROM(board_, busResources_->map(), busResources_->bus(),
                                                  calibration_, context != nullptr ? context->simulated : 0,
                                                  status);
@@ -133,11 +136,12 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
 tOrvikDevice::~tOrvikDevice() {
   cdio_.reset();
   usbAO_.reset();
-  usbDigital_.reset();
   usbAnalogTrigger_.reset();
   ao_.reset();
+  // Change detection reaches the static lines' image and latching twins.
   changeDetection_.reset();
-  lineFilter_.reset();
+  usbDigital_.reset();
+  for (auto& filter : lineFilters_) filter.reset();
   dio_.reset();
   pll_.reset();
   freqOut_.reset();
@@ -200,15 +204,38 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
         status, nACQPM::tVanticPrimitiveContext{dispatcher_, vtidPool_, events_},
         board_->analogInput->analogTrigger, simulated ? 1u : 0u, status);
   }
+  const nACQPM::tVanticPrimitiveContext primitives{dispatcher_, vtidPool_, events_};
   if (board_->analogOutput != nullptr) {
-    usbAO_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoAOSubsystem>(
-        status, board_, nACQPM::tVanticPrimitiveContext{dispatcher_, vtidPool_, events_}, simulated ? 1u : 0u,
-        status);
+    usbAO_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoAOSubsystem>(status, board_, primitives,
+                                                                   simulated ? 1u : 0u, status);
   }
-  if (board_->digital != nullptr) {
-    usbDigital_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoDIOSubsystem>(
-        status, nACQPM::tVanticPrimitiveContext{dispatcher_, vtidPool_, events_}, *board_, status);
+  syncContext_.busType = static_cast<u32>(board_->bus->kind);
+  if (board_->digital != nullptr)
+    usbDigital_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoDIOSubsystem>(status, primitives, *board_, status);
+  if (usbDigital_ != nullptr) {
+    const nACQPM::tChangeDetectionPrimitive::tLineEntry entries[] = {usbDigital_->latching(0),
+                                                                     usbDigital_->latching(1)};
+    changeDetection_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoChangeDetectionPrimitive>(
+        status, primitives, usbDigital_->lineStateImage(), guid_, entries, &syncContext_, status);
   }
+  i32 listed = 0;
+  if (findCounterDevice(board_->productId, &listed) != nullptr)
+    freqOut_ =
+        nERTRC100::makeOwned<nACQPM::tVanticZarvoFreqOutPrimitive>(status, primitives, &syncContext_, status);
+  // The first generation packs its filter codes.
+  const u32 filters =
+      board_->lineFilter != nullptr ? std::min(board_->lineFilter->filterCount, kLineFilterSlots) : 0;
+  for (u32 i = 0; i < filters; ++i) {
+    if (board_->boardTag == kTagPyrrin) {
+      lineFilters_[i] = nERTRC100::makeOwned<nACQPM::tVanticZarvoLineFilterPrimitive2>(
+          status, primitives, board_->lineFilter, status);
+    } else {
+      lineFilters_[i] = nERTRC100::makeOwned<nACQPM::tVanticZarvoLineFilterPrimitive>(
+          status, primitives, board_->lineFilter, status);
+    }
+  }
+  nACQPM::tVanticOrvikCalDeviceFunctions::createDeviceFunctions(
+      board_, calibration_, simulated ? 1 : 0, primitives, maxRequestSize_, maxReplySize_, status);
 }
 
 void tOrvikDevice::createEventDispatcher(tStatus2& status) {

@@ -2,6 +2,7 @@
 // The per-device object of a board of the second family: it finds the board's row, builds the
 // register-level resources and the primitive sets, and owns them until the device stops. Population
 // takes the primitives out of it and wraps them in leaf pools; they stay owned here.
+#include <array>
 #include <memory>
 
 #include "platform/obmod/tGUID.h"
@@ -21,7 +22,9 @@
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAOSubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAnalogTriggerPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoChangeDetectionPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoDIOSubsystem.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoLineFilterPrimitives.h"
 #include "source/acqrl/tZarvoBusResources.h"
 #include "source/firmware/tFirmwareVersionCheck.h"
 #include "source/firmware/tPyrrinEventDispatcher.h"
@@ -85,7 +88,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   // nothing on a simulated device, which has no firmware check.
   void callControlMethod09(tStatus2& status);
   void callControlMethod12(tStatus2& status);
-  nACQPM::tZarvoFreqOutPrimitive* freqOut() const { return freqOut_.get(); }
+  nACQPM::iFreqOutPrimitive* freqOut() const { return freqOut_.get(); }
   // Null on a board without a phase-locked loop.
   nACQPM::tZarvoPLLPrimitive* pll() const { return pll_.get(); }
   // Null on a board without static digital lines.
@@ -93,9 +96,13 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   // The static digital lines of a USB board; null on the other boards.
   nACQPM::tVanticZarvoDIOSubsystem* usbDigitalSubsystem() const { return usbDigital_.get(); }
   // Null on a board without correlated digital lines.
-  nACQPM::tPCIZarvoChangeDetectionPrimitive* changeDetection() const { return changeDetection_.get(); }
+  nACQPM::tChangeDetectionPrimitive* changeDetection() const { return changeDetection_.get(); }
   // Null on a board without line filters.
-  nACQPM::tZarvoLineFilterPrimitive* lineFilter() const { return lineFilter_.get(); }
+  nACQPM::tLineFilterPrimitive* lineFilter(u32 index = 0) const {
+    return index < kLineFilterSlots ? lineFilters_[index].get() : nullptr;
+  }
+  // The most line-filter primitives a board has.
+  static constexpr u32 kLineFilterSlots = 2;
   // Null on a board without correlated digital FIFOs, or when one of the set's members could not be
   // built.
   nACQPM::tZarvoCDIOSet* correlatedDigital() const { return cdio_.get(); }
@@ -125,11 +132,11 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tOrvikCalibrationObjects calibration_;
   std::unique_ptr<nACQPM::tZarvoAnalogTriggerPrimitive> analogTrigger_;
   nACQPM::tDeviceSyncContext syncContext_;
-  std::unique_ptr<nACQPM::tZarvoFreqOutPrimitive> freqOut_;
+  std::unique_ptr<nACQPM::iFreqOutPrimitive> freqOut_;
   std::unique_ptr<nACQPM::tZarvoPLLPrimitive> pll_;
   std::unique_ptr<nACQPM::tDIOSubsystem> dio_;
-  std::unique_ptr<nACQPM::tZarvoLineFilterPrimitive> lineFilter_;
-  std::unique_ptr<nACQPM::tPCIZarvoChangeDetectionPrimitive> changeDetection_;
+  std::array<std::unique_ptr<nACQPM::tLineFilterPrimitive>, kLineFilterSlots> lineFilters_;
+  std::unique_ptr<nACQPM::tChangeDetectionPrimitive> changeDetection_;
   std::unique_ptr<nACQPM::tZarvoAOSubsystem> ao_;
   nVNTLB100::iMessageDispatcher* dispatcher_ = nullptr;  // not owned
   // Events of a board with an interrupt endpoint arrive on this stream.

@@ -583,9 +583,10 @@ void tDriver::populate(tStatus2& status) {
   populateDigital(status);
   populateCounters(status);
   addPool("ChangeDetectionPrim", 0, orvikDevice_->changeDetection(), status);
-  if (orvikDevice_->lineFilter() != nullptr) {
-    addPool(kLineFilterPoolName, 0,
-            nERTRC100::makeOwned<tCountedLineFilterPool>(status, orvikDevice_->lineFilter(), outstanding_),
+  for (u32 i = 0; i < tOrvikDevice::kLineFilterSlots; ++i) {
+    if (orvikDevice_->lineFilter(i) == nullptr) continue;
+    addPool(kLineFilterPoolName, i,
+            nERTRC100::makeOwned<tCountedLineFilterPool>(status, orvikDevice_->lineFilter(i), outstanding_),
             status);
   }
   if (status.isNotFatal()) populated_ = 1;

@@ -4,7 +4,7 @@
 // suspended. The counter moves only when the strategy granted, or released without an error.
 #include "platform/kosva/tSync.h"
 #include "platform/rslay/tLeafResourcePool.h"
-#include "source/acqpm/zarvo/tZarvoLineFilterPrimitive.h"
+#include "source/acqpm/tLineFilterPrimitive.h"
 #include "source/acqrn/zarvo/tZarvoLineFilterReservationStrategy.h"
 
 namespace nACQRT100 {
@@ -93,9 +93,9 @@ class tUnboundedLeafPool final
 class tCountedLineFilterPool final
     : public nOBMOD100::tClassHead<tCountedLineFilterPool, "nACQRT100::tCountedLineFilterPool",
                                    nRSLAY100::tLeafResourcePool>,
-      public tHeldObject<nACQPM::tZarvoLineFilterPrimitive> {
+      public tHeldObject<nACQPM::tLineFilterPrimitive> {
  public:
-  tCountedLineFilterPool(nACQPM::tZarvoLineFilterPrimitive* held, nKOSVA::tSyncAtomicU32& counter)
+  tCountedLineFilterPool(nACQPM::tLineFilterPrimitive* held, nKOSVA::tSyncAtomicU32& counter)
       : tHeldObject(held), counting_(&filters_, &counter) {}
 
   u32 isReserved() const override { return filters_.isReserved(); }

@@ -1,0 +1,83 @@
+#include "simulator/usb/tVirtualUsbChangeDetection.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace nSim {
+
+namespace {
+
+constexpr u8 kEdgesA = 8, kEdgesB = 9, kStart = 10, kStop = 11;
+constexpr u16 kChangeEvent = 1;
+
+u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
+  u32 value = 0;
+  for (u32 i = 0; i < width && at + i < bytes.size(); ++i) value = (value << 8) | bytes[at + i];
+  return value;
+}
+
+}  // namespace
+
+tVirtualUsbChangeDetection::tVirtualUsbChangeDetection(tVirtualUsbBoard& board,
+                                                       tVirtualUsbDigitalLines& lines)
+    : board_(board), lines_(lines) {
+  for (u8 method = kEdgesA; method <= kStop; ++method)
+    board.onMethod(kChangeDetectionKey, method,
+                   [this](const tUsbRequest& request, tUsbReply&) { onRequest(request); });
+}
+
+void tVirtualUsbChangeDetection::onRequest(const tUsbRequest& request) {
+  std::lock_guard guard(lock_);
+  const std::vector<u8>& a = request.arguments;
+  const u32 mask = big(a, 0, 4);
+  const u32 value = big(a, 4, 4);
+  switch (request.method) {
+    case kEdgesA:
+      rising_ = (rising_ & ~mask) | (value & mask);
+      break;
+    case kEdgesB:
+      falling_ = (falling_ & ~mask) | (value & mask);
+      break;
+    case kStart:
+      limit_ = u64(big(a, 0, 4)) << 32 | big(a, 4, 4);
+      finite_ = big(a, 8, 1) != 0;
+      reported_ = 0;
+      running_ = true;
+      break;
+    case kStop:
+      running_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void tVirtualUsbChangeDetection::drive(u32 levels) {
+  const u32 before = lines_.levels(0);
+  lines_.setExternal(0, levels);
+  const u32 after = lines_.levels(0);
+  std::vector<u8> payload;
+  {
+    std::lock_guard guard(lock_);
+    const u32 changed = ((~before & after) & rising_) | ((before & ~after) & falling_);
+    if (!running_ || changed == 0 || (finite_ && reported_ >= limit_)) return;
+    ++reported_;
+    const u32 second = lines_.levels(1);
+    payload = {u8(after), u8(after >> 8), u8(after >> 16), u8(after >> 24), u8(second), u8(second >> 8), 0};
+    payload.resize(payload.size() - std::min<std::size_t>(std::exchange(shorten_, 0), payload.size()));
+  }
+  board_.raiseEvent(kChangeDetectionKey, 0, kChangeEvent, 0, payload);
+}
+
+bool tVirtualUsbChangeDetection::isRunning() {
+  std::lock_guard guard(lock_);
+  return running_;
+}
+
+void tVirtualUsbChangeDetection::shortenNextEvent(u32 bytes) {
+  std::lock_guard guard(lock_);
+  shorten_ = bytes;
+}
+
+}  // namespace nSim

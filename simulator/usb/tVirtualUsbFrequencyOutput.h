@@ -1,0 +1,31 @@
+#pragma once
+// The frequency output of a virtual USB board as its firmware object shows it: a divisor and a
+// timebase flag taken by the program request, and an output that runs between enable and disable.
+// Reset takes it back to divisor 1, flag 0, stopped.
+#include <mutex>
+
+#include "simulator/usb/tVirtualUsbBoard.h"
+
+namespace nSim {
+
+class tVirtualUsbFrequencyOutput {
+ public:
+  static constexpr u16 kFreqOutKey = 0x032D;
+
+  // Installs the handlers on `board`, which must outlive this object.
+  explicit tVirtualUsbFrequencyOutput(tVirtualUsbBoard& board);
+
+  u32 divisor();
+  u32 option();
+  bool isRunning();
+
+ private:
+  void onRequest(const tUsbRequest& request);
+
+  std::mutex lock_;  // guards every member below
+  u32 divisor_ = 1;
+  u32 option_ = 0;
+  bool running_ = false;
+};
+
+}  // namespace nSim
