@@ -742,13 +742,26 @@ tTaskOptions checkOptions(tTransfer transfer) {
 // Correlated digital output: a finite pattern on port 0, as the port drove it.
 namespace nCDO {
 
-enum tKey : u32 { kBuffer = 30, kFIFO = 31, kTransfer = 32 };
+enum tKey : u32 { kBuffer = 30, kFIFO = 31, kTransfer = 32, kChannel = 33, kCoordinator = 34 };
 constexpr u32 kFIFODepth = 2047;
+constexpr u32 kDMABlockBytes = 0x1000, kDMABlockCount = 4;
 
-constexpr std::array kTransfers{tTransfer::immediate, tTransfer::interrupt};
+constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
 constexpr std::array<const char*, 1> kBoards{"pci"};
 
 u32 word(u64 scan) { return 0xD0000000u | u32(scan & 0x0FFFFFFF); }
+
+// The pattern, four bytes a word, low byte first, in the buffer the transfer takes it from.
+void addBuffer(tTaskPlan& plan, tStatus2& status) {
+  nSTRMA100::tOutputBufferSettings buffer;
+  if (!buffer.data.resize(plan.words.size() * sizeof(u32))) status.raise(nERTRC100::kStatusAllocationFailed);
+  for (std::size_t i = 0; i < plan.words.size() && status.isNotFatal(); ++i) {
+    for (u32 k = 0; k < 4; ++k) buffer.data[4 * i + k] = u8(plan.words[i] >> (8 * k));
+  }
+  add(plan, "nSTRMA100::tOutputBufferSupervisor", buffer, kBuffer, tControl::kLifeCycle, status);
+  plan.source = tDataSource::bufferedOutput;
+  plan.sourceKey = kBuffer;
+}
 
 void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
           tStatus2& status) {
@@ -767,14 +780,23 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   name(fifo.identifier, device, "CDO_FIFO", status);
   // Data requests for whole blocks, half a FIFO each.
   fifo.interruptMode = 1;
-  if (options.transfer == tTransfer::interrupt) {
-    nSTRMA100::tOutputBufferSettings buffer;
-    if (!buffer.data.resize(plan.words.size() * sizeof(u32)))
-      status.raise(nERTRC100::kStatusAllocationFailed);
-    for (std::size_t i = 0; i < plan.words.size() && status.isNotFatal(); ++i) {
-      for (u32 k = 0; k < 4; ++k) buffer.data[4 * i + k] = u8(plan.words[i] >> (8 * k));
-    }
-    add(plan, "nSTRMA100::tOutputBufferSupervisor", buffer, kBuffer, tControl::kLifeCycle, status);
+  if (options.transfer == tTransfer::dma) {
+    addBuffer(plan, status);
+    addDMA(plan, device, kChannel, kCoordinator, kBuffer, kDMABlockBytes, kDMABlockCount, status);
+    // Finite: the generation ends once the coordinator has handed over the last word and the FIFO has
+    // run empty. With countA below countB it does not listen to the stop condition, which the FIFO
+    // raises while it waits for the channel's first block.
+    nACQRT100::tCDO_DMATransferSettings transfer;
+    name(transfer.identifier, device, "CDO_DMATransfer", status);
+    transfer.channelKey = kChannel;
+    transfer.coordinatorKey = kCoordinator;
+    transfer.sampleMode = 1;
+    transfer.countA = 0;
+    transfer.countB = 1;
+    add(plan, "nACQRT100::tBaseCDO_DMATransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
+    add(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  } else if (options.transfer == tTransfer::interrupt) {
+    addBuffer(plan, status);
     nACQRT100::tCDOInterruptTransferSettings transfer;
     name(transfer.identifier, device, "CDOInterruptTransfer", status);
     transfer.transfer.sourceKey = kBuffer;
@@ -787,8 +809,6 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
     add(plan, "nACQRT100::tBaseCDOInterruptTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
         status);
     add(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
-    plan.source = tDataSource::bufferedOutput;
-    plan.sourceKey = kBuffer;
   } else if (options.transfer == tTransfer::immediate) {
     // Each sample leaves the FIFO before the next goes in, so that the host never overfills it; the
     // generation then has no target and ends when the host stops it.

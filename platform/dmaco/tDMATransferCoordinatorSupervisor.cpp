@@ -169,6 +169,7 @@ void tDMATransferCoordinatorSupervisor::arm(tStatus2& status) {
     sent_ = 0;
     filled_ = 0;
     ended_ = false;
+    handedOver_ = false;
     for (u32 block = 0; block < settings_.blockCount && !ended_ && status.isNotFatal(); ++block)
       fillLocked(block, status);
     // An empty buffer leaves nothing to send; the end comes from the primitive as ever.
@@ -238,7 +239,8 @@ void tDMATransferCoordinatorSupervisor::finishLocked(const tStatus2& outcome, tS
     tStatus2 local;
     channel_->stop(local);
     readable_->finish(outcome, status);
-    if (observer_ != nullptr) observer_->notifyDataMovementComplete(outcome, status);
+    if (observer_ != nullptr && !handedOver_) observer_->notifyDataMovementComplete(outcome, status);
+    handedOver_ = true;
     return;
   }
   if (buffer_ == nullptr) return;
@@ -290,14 +292,24 @@ u32 tDMATransferCoordinatorSupervisor::handleChannelInterrupt() {
   if (direction_ == tDMADirection::toBoard) {
     // The channel waits for the acknowledge before it takes the next block, so the block it sent is
     // refilled before the channel can come round to it again.
+    iCoordinatorDataMovementCompleteObserver* drainedObserver = nullptr;
     {
       std::lock_guard guard(lock_);
       if (!reported_) {
         tStatus2 local;
         fillLocked(u32(sent_++ % settings_.blockCount), local);
+        // The block that ends the chain has gone: the board holds the last of the data.
+        if (ended_ && sent_ >= filled_ && !handedOver_) {
+          handedOver_ = true;
+          drainedObserver = observer_;
+        }
       }
     }
     channel->acknowledgeBlock();
+    if (drainedObserver != nullptr) {
+      tStatus2 local;
+      drainedObserver->notifyDataMovementComplete(tStatus2(), local);
+    }
     return 2;
   }
   channel->acknowledgeBlock();

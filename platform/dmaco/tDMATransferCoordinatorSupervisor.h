@@ -6,7 +6,8 @@
 // finishes the stream with the reported outcome, or with -200222 when the stream could not take
 // everything. From an output buffer it fills the ring at arm and refills each block the channel has
 // sent from the channel's interrupt, ending the chain after the block that holds the buffer's last
-// bytes (padded with zeros to a multiple of 4); the reported end stops the channel and tells the
+// bytes (padded with zeros to a multiple of 4); once the channel has sent that block, the data-movement
+// observer is told, outside the coordinator's lock; the reported end stops the channel and tells the
 // buffer the outcome. Commit sets the channel up, arm starts it, disarm stops it and uncommit lets its
 // interrupt go; no other control code is supported.
 #include "platform/dmaco/iDMATransferCoordinatorSupervisor.h"
@@ -104,9 +105,10 @@ class tDMATransferCoordinatorSupervisor final
   iCoordinatorDataMovementCompleteObserver* observer_ = nullptr;
   u32 copied_ = 0;  // the channel's transfer count at the last move
   u64 moved_ = 0;
-  u64 sent_ = 0;        // output: blocks the channel has sent since the arm
-  u32 filled_ = 0;      // output: blocks filled since the arm
-  bool ended_ = false;  // output: the chain ends after the last block filled
+  u64 sent_ = 0;             // output: blocks the channel has sent since the arm
+  u32 filled_ = 0;           // output: blocks filled since the arm
+  bool ended_ = false;       // output: the chain ends after the last block filled
+  bool handedOver_ = false;  // output: the observer was told that the chain's last block has gone
   bool lost_ = false;
   bool armed_ = false;
   bool reported_ = true;

@@ -4,8 +4,6 @@ namespace nACQSIM {
 
 namespace {
 
-constexpr i32 kChannelOfCode[16] = {-1, 0, 1, 4, 2, 5, 6, 7, 3, 8, 9, 10, 11, 12, 13, 14};
-
 // Status bits.
 constexpr u32 kOutputEmpty = 1u << 0, kOutputFull = 1u << 1, kOutputCanTakeBlock = 1u << 2,
               kOutputError = 1u << 3, kOutputFlag4 = 1u << 4;
@@ -31,6 +29,7 @@ tVirtualCorrelatedDigital::~tVirtualCorrelatedDigital() {
   // No write can select a channel once the board is left; then the FIFO's port goes.
   membership_.leave();
   if (dmaChannel_ >= 0) dma_.connectSource(u32(dmaChannel_), nullptr);
+  if (outputDmaChannel_ >= 0) dma_.connectSink(u32(outputDmaChannel_), nullptr);
 }
 
 u32 tVirtualCorrelatedDigital::statusLocked() const {
@@ -72,10 +71,24 @@ void tVirtualCorrelatedDigital::driveLocked(u32 word) {
 
 void tVirtualCorrelatedDigital::writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) {
   if (space != tSpaceId::controller) return;
-  i32 select = -2;
+  if (offset == kDMASelect && width == 8) {
+    // The engine's lock is not taken under ours.
+    const i32 input = channelOfSelectCode(value & 0xF);
+    const i32 output = channelOfSelectCode((value >> 4) & 0xF);
+    if (input != dmaChannel_) {
+      if (dmaChannel_ >= 0) dma_.connectSource(u32(dmaChannel_), nullptr);
+      dmaChannel_ = input;
+      if (input >= 0) dma_.connectSource(u32(input), this);
+    }
+    if (output != outputDmaChannel_) {
+      if (outputDmaChannel_ >= 0) dma_.connectSink(u32(outputDmaChannel_), nullptr);
+      outputDmaChannel_ = output;
+      if (output >= 0) dma_.connectSink(u32(output), this);
+    }
+    return;
+  }
   {
     std::lock_guard guard(lock_);
-    if (offset == kDMASelect && width == 8) select = kChannelOfCode[value & 0xF];
     if (offset == kInputConfig && width == 32) inputConfig_ = value;
     if (offset == kOutputConfig && width == 32) outputConfig_ = value;
     if (offset == kData && width == 32) {
@@ -114,10 +127,6 @@ void tVirtualCorrelatedDigital::writeRegister(tSpaceId space, u32 offset, u32 wi
       if ((value & kOutputDataRequestOff) != 0) outputDataRequestEnabled_ = false;
     }
   }
-  if (select == -2) return;
-  if (dmaChannel_ >= 0) dma_.connectSource(u32(dmaChannel_), nullptr);
-  dmaChannel_ = select;
-  if (select >= 0) dma_.connectSource(u32(select), this);
 }
 
 void tVirtualCorrelatedDigital::advance(tVirtualPciBoard& board, u64) {
@@ -170,6 +179,13 @@ u32 tVirtualCorrelatedDigital::pull(u32* elements, u32 count) {
     input_.pop_front();
   }
   return given;
+}
+
+u32 tVirtualCorrelatedDigital::push(const u32* elements, u32 count) {
+  std::lock_guard guard(lock_);
+  u32 taken = 0;
+  for (; taken < count && output_.size() < depth_; ++taken) output_.push_back(elements[taken]);
+  return taken;
 }
 
 void tVirtualCorrelatedDigital::setInputInstrument(bool on) {

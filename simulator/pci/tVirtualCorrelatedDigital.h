@@ -8,7 +8,8 @@
 //
 // With the input instrument on, the lines that the output does not drive change at every sample
 // clock to inputPattern(sample), the samples counted from the input FIFO's start. Status and command
-// share 0x224; the DMA select's low nibble routes the input FIFO to a DMA channel. The error and stop
+// share 0x224; the DMA select's low nibble routes the input FIFO to a DMA channel, its high nibble
+// routes a channel that writes the board into the output FIFO, a word an element. The error and stop
 // conditions are latched until acknowledged or cleared; a word pushed into a full output FIFO is lost
 // and latches its error.
 #include <deque>
@@ -21,7 +22,10 @@
 
 namespace nACQSIM {
 
-class tVirtualCorrelatedDigital final : public iRegisterModel, public iBoardFunction, public iDmaSource {
+class tVirtualCorrelatedDigital final : public iRegisterModel,
+                                        public iBoardFunction,
+                                        public iDmaSource,
+                                        public iDmaSink {
  public:
   static constexpr u32 kDMASelect = 0x007;  // 8-bit write
   static constexpr u32 kData = 0x220;       // 32-bit: read pops the input FIFO, write pushes the output FIFO
@@ -55,6 +59,8 @@ class tVirtualCorrelatedDigital final : public iRegisterModel, public iBoardFunc
   bool isRaised() override { return false; }
   void advance(tVirtualPciBoard& board, u64 tick) override;
   u32 pull(u32* elements, u32 count) override;
+  // Takes words while the output FIFO has room; a full FIFO makes the channel wait.
+  u32 push(const u32* elements, u32 count) override;
 
  private:
   u32 statusLocked() const;
@@ -78,7 +84,8 @@ class tVirtualCorrelatedDigital final : public iRegisterModel, public iBoardFunc
   bool outputDataRequestEnabled_ = false;
   bool latched_[4] = {false, false, false, false};
   bool newlyLatched_[4] = {false, false, false, false};
-  i32 dmaChannel_ = -1;
+  i32 dmaChannel_ = -1;        // of the input FIFO
+  i32 outputDmaChannel_ = -1;  // of the output FIFO
   tBoardMembership membership_;
 };
 

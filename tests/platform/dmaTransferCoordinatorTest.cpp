@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -74,6 +75,23 @@ class tCollector final : public nACQSIM::iDmaSink {
  private:
   u32 room_;
   std::vector<u32> taken_;
+};
+
+// Counts the notices that the last data have moved, and the blocks the channel had done at the first.
+class tHandOver final : public nOBMOD100::tClassHead<tHandOver, "tHandOver",
+                                                     nDMACO100::iCoordinatorDataMovementCompleteObserver> {
+ public:
+  explicit tHandOver(nACQSIM::tVirtualDmaEngine& engine) : engine_(engine) {}
+  void notifyDataMovementComplete(const tStatus2&, tStatus2&) override {
+    if (notices_++ == 0) blocksAtFirst_ = engine_.getBlocksDone(2);
+  }
+  u32 notices() const { return notices_; }
+  u64 blocksAtFirst() const { return blocksAtFirst_; }
+
+ private:
+  nACQSIM::tVirtualDmaEngine& engine_;
+  std::atomic<u32> notices_{0};
+  std::atomic<u64> blocksAtFirst_{0};
 };
 
 // Adds a supervisor under the index its settings carry.
@@ -210,7 +228,8 @@ TEST_F(DMATransferCoordinator, ArmingAgainRepeatsTheTransferAndAFullStreamEndsWi
 // An output buffer's bytes reach the board in order, the last block padded with zeros, and the chain
 // ends after them: with a short first block, a block padded, a ring filled exactly once (its chain
 // ended after the fact), and refills of blocks the channel has sent. Channel 2 is left with the
-// block-done flag of an earlier run that nobody acknowledged.
+// block-done flag of an earlier run that nobody acknowledged. The data-movement observer hears once,
+// when the chain's last block has gone, and not again at the reported end.
 TEST_F(DMATransferCoordinator, SendsAnOutputBufferToTheBoardAndEndsTheChainAfterItsLastBytes) {
   {
     tStatus2 status;
@@ -253,11 +272,16 @@ TEST_F(DMATransferCoordinator, SendsAnOutputBufferToTheBoardAndEndsTheChainAfter
     tCollector collector(5);
     engine_.connectSink(2, &collector);
     const u64 before = engine_.getBlocksDone(2);
+    tHandOver handOver(engine_);
+    nOBMOD100::cast<nDMACO100::iDMATransferCoordinatorSupervisor>(runner.getMap().find(2))
+        ->getCompletionSink(status)
+        ->setDataMovementObserver(&handOver, status);
     runner.start(status);
     ASSERT_EQ(status.getCode(), 0);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((engine_.isRunning(2) || engine_.getBlocksDone(2) - before < c.blocks) &&
-           std::chrono::steady_clock::now() < limit) {
+    while (
+        (engine_.isRunning(2) || engine_.getBlocksDone(2) - before < c.blocks || handOver.notices() == 0) &&
+        std::chrono::steady_clock::now() < limit) {
       board_.step(1);
       std::this_thread::yield();
     }
@@ -269,6 +293,8 @@ TEST_F(DMATransferCoordinator, SendsAnOutputBufferToTheBoardAndEndsTheChainAfter
     std::vector<u8> sent(collector.taken().size() * 4);
     std::memcpy(sent.data(), collector.taken().data(), sent.size());
     EXPECT_EQ(sent, expected);
+    EXPECT_EQ(handOver.notices(), 1u);
+    EXPECT_EQ(handOver.blocksAtFirst() - before, c.blocks);
 
     auto* coordinatorSupervisor =
         nOBMOD100::cast<nDMACO100::tDMATransferCoordinatorSupervisor>(runner.getMap().find(2));
@@ -282,6 +308,7 @@ TEST_F(DMATransferCoordinator, SendsAnOutputBufferToTheBoardAndEndsTheChainAfter
     EXPECT_TRUE(nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(runner.getMap().find(0))
                     ->waitFinished(0, finished));
     EXPECT_EQ(finished.getCode(), -200016) << "the first report counts";
+    EXPECT_EQ(handOver.notices(), 1u);
     runner.stop(status);
     EXPECT_EQ(status.getCode(), 0);
     EXPECT_EQ(strategy_.reservedCount(), 0u);

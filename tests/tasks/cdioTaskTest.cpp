@@ -1,6 +1,7 @@
 // The correlated digital tasks end to end on the virtual PCI board: a pattern the output task drives
-// on port 0 read back by the input task by DMA, interrupt and programmed reads in one task; the time
-// stamps of programmed reads; a finite input stopped early; the pool free again afterwards.
+// on port 0, by interrupt or DMA, read back by the input task by DMA, interrupt and programmed reads
+// in one task; the time stamps of programmed reads; a finite input stopped early; the pool free again
+// afterwards.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,11 +33,12 @@ constexpr u32 kOutputBufferKey = 30;
 // The loop-back task: the input task's supervisors, whose data the run reads, then the output task's.
 // The input starts first and reads the instrument on the lines until the output drives them.
 tTransfer gInputTransfer = tTransfer::dma;
+tTransfer gOutputTransfer = tTransfer::interrupt;
 void loopbackPlan(const tTaskOptions& options, const nACQHOST::tBoardKind& board,
                   const nOBMOD100::tGUID& device, nACQHOST::tTaskPlan& plan, tStatus2& status) {
   nACQHOST::tTaskPlan output;
   tTaskOptions outputOptions = options;
-  outputOptions.transfer = tTransfer::interrupt;
+  outputOptions.transfer = gOutputTransfer;
   nACQHOST::findTask("cdo")->plan(outputOptions, board, device, output, status);
   tTaskOptions inputOptions = options;
   inputOptions.transfer = gInputTransfer;
@@ -106,7 +108,7 @@ class CDIOTask : public ::testing::Test {
     tStatus2 status;
     nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
     for (const char* name : {"CDI_FIFO", "CDI_DMATransfer", "CDIInterruptTransfer", "CDIImmediateTransfer",
-                             "CDO_FIFO", "CDOInterruptTransfer", "CDOImmediateTransfer"}) {
+                             "CDO_FIFO", "CDOInterruptTransfer", "CDO_DMATransfer", "CDOImmediateTransfer"}) {
       const nRSLAY100::tGeneralIdentifier identifier(bench_.deviceGUID(), name, 0, status);
       if (pool->reserveResource(&identifier, nullptr, status) == nullptr || status.isFatal()) return false;
       pool->releaseResource(&identifier, nullptr, status);
@@ -124,10 +126,19 @@ class CDIOTask : public ::testing::Test {
 std::unique_ptr<nACQHOST::tLoadedModule> CDIOTask::module_;
 
 TEST_F(CDIOTask, APatternDrivenByTheOutputIsReadBackByEveryInputTransfer) {
-  for (const tTransfer transfer : kAll) {
-    SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
-    gInputTransfer = transfer;
-    const tTaskOptions run = options(transfer, 4000);
+  // Input transfer, output transfer; both by DMA take two channels.
+  constexpr std::array<std::pair<tTransfer, tTransfer>, 5> kPairs{
+      {{tTransfer::dma, tTransfer::interrupt},
+       {tTransfer::interrupt, tTransfer::interrupt},
+       {tTransfer::immediate, tTransfer::interrupt},
+       {tTransfer::interrupt, tTransfer::dma},
+       {tTransfer::dma, tTransfer::dma}}};
+  for (const auto& [input, generation] : kPairs) {
+    SCOPED_TRACE(std::string(nACQHOST::transferName(input)) + " from " +
+                 std::string(nACQHOST::transferName(generation)));
+    gInputTransfer = input;
+    gOutputTransfer = generation;
+    const tTaskOptions run = options(input, 4000);
     tStatus2 status;
     {
       tTaskRun loop(kLoopback, run, bench_, status);
