@@ -146,10 +146,11 @@ bool resolve(const tRunArguments& arguments, const nACQHOST::tBoardKind*& board,
                  arguments.transfer.c_str(), transferNames(*task, *board).c_str());
     return false;
   }
+  const u32 channels = task->channelCount(*board);
   for (const u32 channel : arguments.channels) {
-    if (channel < board->aiChannels) continue;
-    std::fprintf(stderr, "acqhost: board %s has no channel %u; its channels are 0 to %u\n", board->name,
-                 channel, board->aiChannels - 1);
+    if (channel < channels) continue;
+    std::fprintf(stderr, "acqhost: task %s on board %s has no channel %u; its channels are 0 to %u\n",
+                 task->name, board->name, channel, channels - 1);
     return false;
   }
   options.samples = arguments.samples;

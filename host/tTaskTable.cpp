@@ -837,24 +837,37 @@ tTaskOptions checkOptions(tTransfer transfer) {
 
 }  // namespace nCDO
 
+u32 analogInputs(const tBoardKind& board) { return board.aiChannels; }
+u32 analogOutputs(const tBoardKind& board) { return board.aoChannels; }
+// The correlated tasks always use all of port 0.
+u32 wholePort(const tBoardKind&) { return 1; }
+// A USB board offers the lines of its first group instead.
+u32 pfiLines(const tBoardKind& board) { return board.usb != nullptr ? kUsbLines : nDIO::kPFILines; }
+u32 port0Lines(const tBoardKind& board) { return board.usb != nullptr ? kUsbLines : nChange::kPort0Lines; }
+// The frequency output's divisor takes four bits.
+u32 divisors(const tBoardKind&) { return 16; }
+
 constexpr std::array kTasks{
     tTaskDescription{"ai", "analog input: a counted acquisition of the channel list", nAI::kTransfers,
-                     nAI::kBoards, &nAI::plan, &nAI::expected, &nAI::checkOptions, nAI::kUsbTransfers},
+                     nAI::kBoards, &nAI::plan, &nAI::expected, &nAI::checkOptions, &analogInputs,
+                     nAI::kUsbTransfers},
     tTaskDescription{"ao", "analog output: a finite waveform on the channel list, as the outputs saw it",
                      nAO::kTransfers, nAO::kBoards, &nAO::plan, &nAO::expected, &nAO::checkOptions,
-                     nAO::kUsbTransfers},
+                     &analogOutputs, nAO::kUsbTransfers},
     tTaskDescription{"cdi", "correlated digital input: port 0 sampled on the input FIFO's clock",
-                     nCDI::kTransfers, nCDI::kBoards, &nCDI::plan, &nCDI::expected, &nCDI::checkOptions},
+                     nCDI::kTransfers, nCDI::kBoards, &nCDI::plan, &nCDI::expected, &nCDI::checkOptions,
+                     &wholePort},
     tTaskDescription{"cdo", "correlated digital output: a finite pattern on port 0, as the port drove it",
-                     nCDO::kTransfers, nCDO::kBoards, &nCDO::plan, &nCDO::expected, &nCDO::checkOptions},
+                     nCDO::kTransfers, nCDO::kBoards, &nCDO::plan, &nCDO::expected, &nCDO::checkOptions,
+                     &wholePort},
     tTaskDescription{"dio",
                      "static digital output on PFI lines (USB: the first line group), as the lines read back",
-                     kImmediateOnly, kPciAndUsb, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions},
+                     kImmediateOnly, kPciAndUsb, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions, &pfiLines},
     tTaskDescription{"change", "change detection on port 0 lines: a sample at each change", kImmediateOnly,
-                     kChangeBoards, &nChange::plan, &nChange::expected, &nChange::checkOptions},
+                     kChangeBoards, &nChange::plan, &nChange::expected, &nChange::checkOptions, &port0Lines},
     tTaskDescription{"freqout", "the frequency output with the channel as divisor, as the board was set",
-                     kImmediateOnly, kPciAndUsb, &nFreqOut::plan, &nFreqOut::expected,
-                     &nFreqOut::checkOptions},
+                     kImmediateOnly, kPciAndUsb, &nFreqOut::plan, &nFreqOut::expected, &nFreqOut::checkOptions,
+                     &divisors},
 };
 
 }  // namespace

@@ -91,6 +91,8 @@ struct tTaskDescription {
   u32 (*expected)(const tTaskOptions& options, const tBoardKind& board, u64 scan, u32 entry);
   // The options `check` runs the task with.
   tTaskOptions (*checkOptions)(tTransfer transfer);
+  // The channel numbers a run may name on the board are 0 to this count minus one.
+  u32 (*channelCount)(const tBoardKind& board);
   // The transfers on the USB boards; empty: those of `transfers`.
   std::span<const tTransfer> usbTransfers = {};
 };

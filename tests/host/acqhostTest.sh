@@ -28,7 +28,9 @@ expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, cdi, c
 expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
   run pci ai --transfer smoke
 expect 1 "^acqhost: --channels takes channel numbers separated by commas, not '0,x'$" run pci ai --channels 0,x
-expect 1 "^acqhost: board pci has no channel 16; its channels are 0 to 15$" run pci ai --channels 0,16
+expect 1 "^acqhost: task ai on board pci has no channel 16; its channels are 0 to 15$" run pci ai --channels 0,16
+expect 1 "^acqhost: task change on board pci has no channel 32; its channels are 0 to 31$" \
+  run pci change --transfer immediate --channels 0,32
 expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom pci
 expect 0 '^section 14694: base 420, 388 bytes$' eeprom pci
 expect 0 '^text 14692: S0042$' eeprom pci
@@ -55,8 +57,10 @@ expect 1 "^acqhost: task ao has no transfer 'dma'; its transfers are: immediate$
 # Static lines read back, a change sample a driven change, and the frequency output as set.
 expect 0 '^pfi0,pfi3$' run pci dio --transfer immediate --samples 2 --channels 0,3
 expect 0 '^1$' run pci change --transfer immediate --samples 2 --channels 0,1
+expect 0 '^2147483648$' run pci change --transfer immediate --samples 2 --channels 0,31
 expect 0 '^5,0,1$' run pci freqout --transfer immediate --channels 5
 # Port 0 as the instrument drives it at each sample clock, and as the output drove it.
 expect 0 '^4294770690$' run pci cdi --transfer interrupt --samples 3
 expect 0 '^3489660930$' run pci cdo --transfer immediate --samples 3
+expect 0 '^3489660930$' run pci cdo --transfer dma --samples 3
 exit $((failures != 0))

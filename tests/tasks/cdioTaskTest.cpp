@@ -50,8 +50,8 @@ u32 loopbackExpected(const tTaskOptions& options, const nACQHOST::tBoardKind& bo
 }
 constexpr std::array kAll{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate};
 constexpr std::array<const char*, 1> kPci{"pci"};
-const nACQHOST::tTaskDescription kLoopback{"loopback",        "",     kAll, kPci, &loopbackPlan,
-                                           &loopbackExpected, nullptr};
+const nACQHOST::tTaskDescription kLoopback{"loopback",        "",      kAll,   kPci, &loopbackPlan,
+                                           &loopbackExpected, nullptr, nullptr};
 
 // Collects what the time record of a programmed read is given.
 class tTimes final : public nSTRMA100::iTimeRecord {
