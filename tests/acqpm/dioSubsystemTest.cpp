@@ -1,7 +1,9 @@
 // The static digital primitives that the digital subsystem builds for each kind of board.
 #include <gtest/gtest.h>
 
+#include "platform/kosva/memory.h"
 #include "simulator/pci/tVirtualDigitalLines.h"
+#include "source/acqpm/dio/tLineStateImage.h"
 #include "source/acqpm/zarvo/tDIOSubsystem.h"
 #include "tests/acqpm/zarvoBoard.h"
 
@@ -39,10 +41,15 @@ TEST_F(DIOSubsystemTest, AHardwareTimedBoardGetsTheLinkOverPort0) {
   ASSERT_TRUE(status_.isSuccess());
   dio.getPortPrimitive(0)->write(0x7, 0x5, status_);
   EXPECT_EQ(lines_.port0Levels() & 0x17, 0x5u);
-  // The wrapper answers only the lines of the caller's mask.
+  // The latching adaptor answers its latched word, not the lines, and writes through to the port.
   u32 value = 0xFFFFFFFF;
-  dio.getPortWrapper(0)->read(0x3, value, status_);
-  EXPECT_EQ(value, 0x1u);
+  EXPECT_EQ(dio.getPortWrapper(0)->read(0x3, value, status_), 1u);
+  EXPECT_EQ(value, 0u);
+  EXPECT_EQ(dio.getPortWrapper(0)->write(0x7, 0x2, status_), 1u);
+  EXPECT_EQ(lines_.port0Levels() & 0x17, 0x2u);
+  tStatus2 failed;
+  failed.raise(-50005);
+  EXPECT_EQ(dio.getPortWrapper(0)->read(0x3, value, failed), 0u);
   dio.getCommRouting()->unrouteAll(status_);
   EXPECT_EQ(dio.getCommRouting()->reservedLines(), 0u);
 
@@ -69,6 +76,24 @@ TEST_F(DIOSubsystemTest, ABoardWithSixAndFourLinesHasNoPort0) {
   nACQPM::tDIOSubsystem none(&map(), digital, failed);
   EXPECT_EQ(none.getPortPrimitive(0), nullptr);
   EXPECT_EQ(none.getPortWrapper(0), nullptr);
+}
+
+TEST(LineStateImage, AnswersEachByteOfItsOwnBufferAndRefusesAFailedAllocation) {
+  tStatus2 status;
+  nACQPM::tLineStateImage image(6, status);
+  ASSERT_TRUE(status.isSuccess());
+  EXPECT_EQ(image.size(), 6u);
+  for (u32 offset = 0; offset < 6; ++offset) EXPECT_EQ(*image.address(offset), 0u);
+  *image.address(4) = 0xA5;
+  EXPECT_EQ(image.address(4), image.address(0) + 4);
+  EXPECT_EQ(*image.address(4), 0xA5u);
+
+  nKOSVA::tAllocationControl::failNth(1);
+  tStatus2 refused;
+  nACQPM::tLineStateImage none(6, refused);
+  nKOSVA::tAllocationControl::reset();
+  EXPECT_EQ(refused.getCode(), -50352);
+  EXPECT_EQ(none.size(), 0u);
 }
 
 }  // namespace

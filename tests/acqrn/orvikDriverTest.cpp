@@ -5,12 +5,15 @@
 
 #include <array>
 
+#include "platform/digrn/tImmedDigResources.h"
 #include "platform/dmaco/tDeviceRegistrar.h"
 #include "platform/kosva/memory.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/obmod/tClass.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tGeneralIdentifier.h"
+#include "platform/rslay/tMaskedIdentifier.h"
+#include "platform/rslay/tResourcePool.h"
 #include "platform/rtgrf/tPoolOfRoutingPools.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
@@ -444,6 +447,35 @@ TEST_F(OrvikDriverTest, EachAnalogInputPoolHandsOutItsMemberOfTheSubsystem) {
     EXPECT_EQ(leaf->getPrimitive(), members[i]) << names[i];
     pool->releaseResource(&identifier, nullptr, status);
   }
+  EXPECT_EQ(status.getCode(), 0);
+  destroy(driver);
+}
+
+// Port 0's latching adaptor has a pool of its own that shares the port's lines.
+TEST_F(OrvikDriverTest, ThePortAndItsLatchingAdaptorShareTheirLines) {
+  tDriver* driver = create();
+  tStatus2 status;
+  driver->attach(guid_, 5, status);
+  driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+  nRSLAY100::tGeneralIdentifier latching(guid_, "ImmedDigLatchingPrim", 0, status);
+  nRSLAY100::tMaskedIdentifier low(0x3);
+  latching.setNextIdentifier(&low);
+  auto* granted =
+      nOBMOD100::cast<nDIGRN110::tImmedDigLeafPool>(pool->reserveResource(&latching, nullptr, status));
+  ASSERT_NE(granted, nullptr);
+  EXPECT_EQ(granted->getPrimitive(), driver->getDevice()->digitalSubsystem()->getPortWrapper(0));
+
+  nRSLAY100::tGeneralIdentifier port(guid_, "ImmedDigPrim", 0, status);
+  nRSLAY100::tMaskedIdentifier overlapping(0x2);
+  port.setNextIdentifier(&overlapping);
+  tStatus2 refused;
+  EXPECT_EQ(pool->reserveResource(&port, nullptr, refused), nullptr);
+  EXPECT_EQ(refused.getCode(), -50103);
+  pool->releaseResource(&latching, nullptr, status);
+  EXPECT_NE(pool->reserveResource(&port, nullptr, status), nullptr) << "free again after the release";
+  pool->releaseResource(&port, nullptr, status);
   EXPECT_EQ(status.getCode(), 0);
   destroy(driver);
 }

@@ -20,7 +20,7 @@ tDIOSubsystem::tDIOSubsystem(nACQRT100::tZarvo* map, const nACQRT100::tDigitalDe
     ports_[1] = nERTRC100::makeOwned<tZarvoPFIDigitalPortPrimitive>(status, map, status);
   }
   for (u32 index = 0; index < 2 && status.isNotFatal(); ++index)
-    wrappers_[index] = nERTRC100::makeOwned<tMaskedPortWrapper>(status, ports_[index].get());
+    wrappers_[index] = nERTRC100::makeOwned<tImmedDigLatchingPrimitive>(status, ports_[index].get());
   if (status.isFatal() || digital.hardwareTimed == 0) return;
   hwTiming_ = nERTRC100::makeOwned<tZarvoHWTimingControllerPrimitive>(status, map, status);
   swTiming_ = nERTRC100::makeOwned<tZarvoSWTimingControllerPrimitive>(status, map);
@@ -39,7 +39,7 @@ tDIOSubsystem::~tDIOSubsystem() {
   ports_[0].reset();
 }
 
-nOBMOD100::tObject* tDIOSubsystem::getOptionalPrimitive(tStatus2& status) {
+tLineStateImage* tDIOSubsystem::getOptionalPrimitive(tStatus2& status) {
   status.raise(nERTRC100::kStatusUnsupported);
   return nullptr;
 }

@@ -5,7 +5,8 @@
 // input-only and output-only PFI ports, and a routing primitive without a port.
 #include <memory>
 
-#include "source/acqpm/zarvo/tMaskedPortWrapper.h"
+#include "source/acqpm/dio/tImmedDigLatchingPrimitive.h"
+#include "source/acqpm/dio/tLineStateImage.h"
 #include "source/acqpm/zarvo/tZarvoDigitalPortPrimitives.h"
 #include "source/acqpm/zarvo/tZarvoPlovexPrimitives.h"
 #include "source/records/tOrvikBoardDescription.h"
@@ -23,12 +24,12 @@ class tDIOSubsystem final : public nKOSVA::tAllocated {
   tDIOSubsystem(const tDIOSubsystem&) = delete;
   tDIOSubsystem& operator=(const tDIOSubsystem&) = delete;
 
-  // A primitive these boards do not have: -50256 and null.
-  nOBMOD100::tObject* getOptionalPrimitive(tStatus2& status);
+  // These boards keep no line-state image: -50256 and null.
+  tLineStateImage* getOptionalPrimitive(tStatus2& status);
   nDIGPM100::iImmedDigPrim* getPortPrimitive(u32 index) const {
     return index < 2 ? ports_[index].get() : nullptr;
   }
-  // Port `index` through a mask; null when the port was not built.
+  // The latching adaptor of port `index`; null when the port was not built.
   nDIGPM100::iImmedDigPrim* getPortWrapper(u32 index) const {
     return index < 2 ? wrappers_[index].get() : nullptr;
   }
@@ -40,7 +41,7 @@ class tDIOSubsystem final : public nKOSVA::tAllocated {
 
  private:
   std::unique_ptr<nDIGPM100::iImmedDigPrim> ports_[2];
-  std::unique_ptr<tMaskedPortWrapper> wrappers_[2];
+  std::unique_ptr<tImmedDigLatchingPrimitive> wrappers_[2];
   std::unique_ptr<tZarvoHWTimingControllerPrimitive> hwTiming_;
   std::unique_ptr<tZarvoSWTimingControllerPrimitive> swTiming_;
   std::unique_ptr<tZarvoCommRoutingPrimitive> commRouting_;

@@ -350,6 +350,13 @@ void tDriver::populateDigital(tStatus2& status) {
             nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
                 status, primitive, digital_->counting(port), &digital_->lines(port)),
             status);
+    // The latching adaptor shares the port's lines: a line reserved through one is reserved for both.
+    nDIGPM100::iImmedDigPrim* latching = dio->getPortWrapper(port);
+    if (latching == nullptr) continue;
+    addPool("ImmedDigLatchingPrim", port,
+            nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
+                status, latching, digital_->counting(port), &digital_->lines(port)),
+            status);
   }
 }
 
