@@ -10,7 +10,7 @@ constexpr u32 kLinkPath1 = 0x04;
 }  // namespace
 
 tVirtualDigitalLines::tVirtualDigitalLines(tVirtualPciBoard& board)
-    : board_(board), membership_(board, this, nullptr) {}
+    : board_(board), membership_(board, this, this) {}
 
 void tVirtualDigitalLines::drivePort0(u32 value) {
   u32 changed = 0;
@@ -29,7 +29,28 @@ void tVirtualDigitalLines::drivePort0(u32 value) {
 
 void tVirtualDigitalLines::drivePFI(u32 value) {
   std::lock_guard guard(lock_);
-  pfi_.driven = value & kPFILines;
+  const u32 changed = (value ^ pfiRaw_) & kPFILines;
+  pfiRaw_ = value & kPFILines;
+  for (u32 line = 0; line < pfiHeld_.size(); ++line) {
+    if ((changed >> line & 1) != 0) pfiHeld_[line] = 0;
+  }
+  passUnfilteredLocked();
+}
+
+void tVirtualDigitalLines::passUnfilteredLocked() {
+  for (u32 line = 0; line < pfiHeld_.size(); ++line) {
+    const u32 bit = 1u << line;
+    if (filterTicks(line) == 0) pfi_.driven = (pfi_.driven & ~bit) | (pfiRaw_ & bit);
+  }
+}
+
+void tVirtualDigitalLines::advance(tVirtualPciBoard&, u64) {
+  std::lock_guard guard(lock_);
+  for (u32 line = 0; line < pfiHeld_.size(); ++line) {
+    const u32 bit = 1u << line;
+    if (((pfiRaw_ ^ pfi_.driven) & bit) == 0) continue;
+    if (++pfiHeld_[line] >= filterTicks(line)) pfi_.driven = (pfi_.driven & ~bit) | (pfiRaw_ & bit);
+  }
 }
 
 u32 tVirtualDigitalLines::port0Levels() {
@@ -83,6 +104,10 @@ void tVirtualDigitalLines::writeRegister(tSpaceId space, u32 offset, u32 width, 
   if (width == 32 && offset == kRisingEdges) risingEdges_ = value;
   if (width == 32 && offset == kFallingEdges) fallingEdges_ = value;
   if (width == 32 && offset == kChangeAcknowledge1) unacknowledged_ &= ~value;
+  if (width == 32 && offset == kPFIFilters) {
+    pfiFilters_ = value;
+    passUnfilteredLocked();
+  }
   if (width == 8 && offset == kLinkControl) {
     linkControl_ = value;
     if ((value & (kEngineEnabled | kTransferStart)) == (kEngineEnabled | kTransferStart)) {

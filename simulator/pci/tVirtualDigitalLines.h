@@ -5,15 +5,22 @@
 // complement; a transfer stays busy for one status poll. Change detection watches port 0: a driven
 // change on a line of the rising-edge word (0x240) going high or of the falling-edge word (0x244)
 // going low raises change status 1 for those lines, and change status 2 where status 1 still held
-// them unacknowledged (a lost change).
+// them unacknowledged (a lost change). The PFI inputs pass a filter whose two-bit code per line stands
+// in 0x0B0: a line with filter 1, 2 or 3 shows a new level only once it has held for 2, 8 or 32 ticks
+// of the board's clock, so a shorter pulse never shows; filter 0 shows every level at once. The board
+// has no trigger-bus lines for the filters of 0x0B4 to act on.
+#include <array>
 #include <mutex>
 
 #include "simulator/pci/tVirtualPciBoard.h"
 
 namespace nACQSIM {
 
-class tVirtualDigitalLines final : public iRegisterModel {
+class tVirtualDigitalLines final : public iRegisterModel, public iBoardFunction {
  public:
+  static constexpr u32 kPFIFilters = 0x0B0;
+  // How long a line with filter code 1, 2 or 3 must hold a level before it shows.
+  static constexpr std::array<u32, 4> kFilterTicks{0, 2, 8, 32};
   static constexpr u32 kPort0Data = 0x024;
   static constexpr u32 kPort0Direction = 0x028;
   static constexpr u32 kPFIState = 0x1DC;
@@ -28,7 +35,7 @@ class tVirtualDigitalLines final : public iRegisterModel {
   static constexpr u32 kFallingEdges = 0x244;
   static constexpr u32 kChangeAcknowledge1 = 0x250;
 
-  // Joins the board as a register model.
+  // Joins the board as a register model and a function of its clock.
   explicit tVirtualDigitalLines(tVirtualPciBoard& board);
 
   // What outside drives onto the input lines; a change of port 0 is detected as above. Not to be
@@ -44,14 +51,19 @@ class tVirtualDigitalLines final : public iRegisterModel {
   bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
   bool isRaised() override { return false; }
+  // Lets the filtered PFI inputs catch up with what has held long enough.
+  void advance(tVirtualPciBoard& board, u64 tick) override;
 
  private:
   struct tPort {
     u32 output = 0;
     u32 direction = 0;
-    u32 driven = 0;
+    u32 driven = 0;  // what the inputs show, after the filters on the PFI lines
     u32 levels() const { return (output & direction) | (driven & ~direction); }
   };
+  u32 filterTicks(u32 line) const { return kFilterTicks[(pfiFilters_ >> (2 * line)) & 0x3]; }
+  // Called with lock_ held: the lines whose filter lets their new level through at once show it.
+  void passUnfilteredLocked();
 
   tVirtualPciBoard& board_;
   std::mutex lock_;  // guards everything below; the board calls with its own lock held
@@ -65,6 +77,9 @@ class tVirtualDigitalLines final : public iRegisterModel {
   u32 risingEdges_ = 0;
   u32 fallingEdges_ = 0;
   u32 unacknowledged_ = 0;
+  u32 pfiRaw_ = 0;                 // what outside drives onto the PFI lines
+  std::array<u32, 16> pfiHeld_{};  // ticks each PFI line's raw level has held without showing
+  u32 pfiFilters_ = 0;
   tBoardMembership membership_;
 };
 

@@ -6,6 +6,8 @@
 
 #include "platform/ertrc/tStatusDescription.h"
 #include "platform/obmod/tByteStream.h"
+#include "simulator/pci/tVirtualDigitalLines.h"
+#include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
 #include "source/acqrn/zarvo/tZarvoLineFilterSupervisor.h"
 #include "tests/acqrn/populatedPciBoard.h"
 #include "tests/support/byteSequence.h"
@@ -57,6 +59,14 @@ class LineFilterSupervisorTest : public tPopulatedPciBoardTest {
     return values;
   }
 
+  // The PFI lines as the board's PFI port reads them.
+  u32 pfiRead() {
+    u32 value = 0;
+    driver_->getDevice()->digitalSubsystem()->getPortPrimitive(1)->read(0xFFFF, value, status_);
+    return value;
+  }
+
+  nACQSIM::tVirtualDigitalLines lines_{board_};
   struct tNoSupervisors final : nRSLAY100::iPrimitiveSupervisorMap {
     nRSLAY100::iPrimitiveSupervisor* find(u32) override { return nullptr; }
   } map_;
@@ -134,6 +144,32 @@ TEST_F(LineFilterSupervisorTest, DeployRefusesLinesBeyondTheRegistersAndALaterEn
   EXPECT_EQ(twice->getLineFilterIdentifier().pfiFilters[2], 3u);
   EXPECT_EQ(twice->getLineFilterIdentifier().pfiFilters[1], 4u);
   EXPECT_EQ(twice->getLineFilterIdentifier().guid, guid_);
+}
+
+// A medium filter on PFI 3, as a task commits it, holds back a pulse of 7 ticks and lets one of 8
+// through; PFI 4 has no filter and shows each level at once.
+TEST_F(LineFilterSupervisorTest, AFilteredLineDropsAPulseShorterThanItsFilterTime) {
+  tZarvoLineFilterSupervisor* supervisor = task({{3, 2, kPFI}}, status_);
+  supervisor->reserveResource(status_);
+  supervisor->linkResource(status_);
+  supervisor->control(1, nullptr, nullptr, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  lines_.drivePFI(0x18);
+  EXPECT_EQ(pfiRead(), 0x10u);
+  board_.step(7);
+  EXPECT_EQ(pfiRead(), 0x10u);
+  lines_.drivePFI(0x00);
+  board_.step(40);
+  EXPECT_EQ(pfiRead(), 0x00u) << "the glitch never showed";
+  lines_.drivePFI(0x08);
+  board_.step(7);
+  EXPECT_EQ(pfiRead(), 0x00u);
+  board_.step(1);
+  EXPECT_EQ(pfiRead(), 0x08u);
+  supervisor->control(4, nullptr, nullptr, status_);
+  supervisor->unlinkResource(status_);
+  supervisor->releaseResource(status_);
+  EXPECT_TRUE(status_.isSuccess());
 }
 
 TEST_F(LineFilterSupervisorTest, ControlCodesAndTheirErrors) {
