@@ -7,11 +7,18 @@
 #include <thread>
 
 #include "platform/digrn/tImmedDigSettings.h"
+#include "platform/dmaco/tDMAChannelSupervisor.h"
+#include "platform/dmaco/tDMATransferCoordinatorSupervisor.h"
 #include "platform/ertrc/tStatusDescription.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tTaskRunner.h"
+#include "platform/strma/tInputBufferSupervisor.h"
+#include "simulator/pci/tVirtualCorrelatedDigital.h"
 #include "simulator/pci/tVirtualDigitalLines.h"
+#include "simulator/pci/tVirtualDmaEngine.h"
+#include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
+#include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSupervisor.h"
 #include "tests/acqrn/populatedPciBoard.h"
 
@@ -22,6 +29,7 @@ using nERTRC100::tStatus2;
 
 constexpr u32 kLinesKey = 1;
 constexpr u32 kChangeKey = 2;
+constexpr u32 kStreamKey = 10, kChannelKey = 11, kCoordinatorKey = 12, kFIFOKey = 13, kTransferKey = 14;
 constexpr u32 kForever = 0xFFFFFFFF;
 
 template <class Settings>
@@ -41,6 +49,7 @@ class ChangeDetectionTest : public tPopulatedPciBoardTest {
     u32 finite = 0;
     u64 limit = 0;
     u32 streamDisabled = 0;
+    u32 transferKey = tChangeDetectionSupervisor::kNoKey;
   };
   // Port 0's lines 0-7 sampled on every edge, a byte a sample.
   void run(const tOptions& options) {
@@ -57,6 +66,7 @@ class ChangeDetectionTest : public tPopulatedPciBoardTest {
     change.finite = options.finite;
     change.sampleLimit = options.limit;
     change.streamDisabled = options.streamDisabled;
+    change.transferSupervisorKey = options.transferKey;
     runner_.addSupervisor("nACQRT100::tChangeDetectionSupervisor", streamed(change, kChangeKey), status_);
     runner_.start(status_);
     ASSERT_TRUE(status_.isSuccess());
@@ -64,6 +74,35 @@ class ChangeDetectionTest : public tPopulatedPciBoardTest {
     ASSERT_NE(supervisor_, nullptr);
     stream_ = supervisor_->getInputStream(status_);
     ASSERT_NE(stream_, nullptr);
+  }
+  // A finite correlated input DMA transfer into the stream of kStreamKey: stopped by itself, it ends
+  // with the warning 200010.
+  void addClockedTransfer() {
+    nSTRMA100::tInputBufferSettings buffer;
+    buffer.capacity = 0x4000;
+    runner_.addSupervisor("nSTRMA100::tInputBufferSupervisor", streamed(buffer, kStreamKey), status_);
+    nDMACO100::tDMAChannelSettings channel;
+    channel.device = guid_;
+    runner_.addSupervisor("nDMACO100::tDMAChannelSupervisor", streamed(channel, kChannelKey), status_);
+    nDMACO100::tDMATransferCoordinatorSettings coordinator;
+    coordinator.channelSupervisorKey = kChannelKey;
+    coordinator.bufferSupervisorKey = kStreamKey;
+    runner_.addSupervisor("nDMACO100::tDMATransferCoordinatorSupervisor",
+                          streamed(coordinator, kCoordinatorKey), status_);
+    nACQRT100::tCDI_FIFOSettings fifo;
+    fifo.identifier = nRSLAY100::tGeneralIdentifier(guid_, "CDI_FIFO", 0, status_);
+    runner_.addSupervisor("nACQRT100::tBaseCDI_FIFOSupervisor", streamed(fifo, kFIFOKey), status_);
+    nACQRT100::tCDI_DMATransferSettings transfer;
+    transfer.identifier = nRSLAY100::tGeneralIdentifier(guid_, "CDI_DMATransfer", 0, status_);
+    transfer.channelKey = kChannelKey;
+    transfer.coordinatorKey = kCoordinatorKey;
+    transfer.sampleMode = 1;
+    runner_.addSupervisor("nACQRT100::tBaseCDI_DMATransferSupervisor", streamed(transfer, kTransferKey),
+                          status_);
+  }
+  nSTRMA100::tStreamBuffer& transferStream() {
+    return *nOBMOD100::cast<nSTRMA100::tInputBufferSupervisor>(runner_.getMap().find(kStreamKey))
+                ->getStreamBuffer();
   }
   // Drives a change and waits until the board's change path has counted it.
   void change(u32 value) {
@@ -86,6 +125,8 @@ class ChangeDetectionTest : public tPopulatedPciBoardTest {
   }
 
   nACQSIM::tVirtualDigitalLines lines_{board_};
+  nACQSIM::tVirtualDmaEngine dma_{board_};
+  nACQSIM::tVirtualCorrelatedDigital correlated_{board_, lines_, dma_, 2047};
   nRSLAY100::tTaskRunner runner_{status_};
   tChangeDetectionSupervisor* supervisor_ = nullptr;
   nSTRMA100::iInputStream* stream_ = nullptr;
@@ -191,6 +232,39 @@ TEST_F(ChangeDetectionTest, WithoutAStreamThereAreNoBuffersAndNoDone) {
   runner_.stop(stopped);
   EXPECT_TRUE(stopped.isSuccess());
   EXPECT_TRUE(runner_.getEvents().getActions().empty());
+}
+
+// The changes clock a correlated input DMA transfer, and the task's end goes to that transfer: its
+// stream ends once, without the warning of its own early stop, and change detection posts no done.
+TEST_F(ChangeDetectionTest, TheEndOfATransferItClocksGoesToThatTransfer) {
+  addClockedTransfer();
+  run({0, 0, 0, kTransferKey});
+  change(0x21);
+  u8 sample = 0;
+  EXPECT_EQ(stream_->read(1, kForever, &sample, nullptr, nullptr, status_), 1u);
+  EXPECT_EQ(sample, 0x21);
+  EXPECT_FALSE(transferStream().isFinished());
+  // Change detection stops before the transfer, as the runner would too.
+  supervisor_->control(3, nullptr, nullptr, status_);
+  EXPECT_TRUE(transferStream().isFinished());
+  EXPECT_EQ(transferStream().getOutcome().getCode(), 0);
+  tStatus2 stopped;
+  runner_.stop(stopped);
+  EXPECT_TRUE(runner_.getEvents().getActions().empty());
+  EXPECT_EQ(driver_->getOutstandingCount(), 0u);
+}
+
+TEST_F(ChangeDetectionTest, ATransferKeyNamingAnotherKindOfSupervisorIsRefused) {
+  nACQRT100::tChangeDetectionSettings change;
+  change.identifier = nRSLAY100::tGeneralIdentifier(guid_, "ChangeDetectionPrim", 0, status_);
+  change.transferSupervisorKey = kLinesKey;
+  nDIGRN110::tImmedDigSettings lines;
+  lines.identifier = nRSLAY100::tGeneralIdentifier(guid_, "ImmedDigPrim", 0, status_);
+  runner_.addSupervisor("nDIGRN110::tImmedDigSup", streamed(lines, kLinesKey), status_);
+  runner_.addSupervisor("nACQRT100::tChangeDetectionSupervisor", streamed(change, kChangeKey), status_);
+  tStatus2 status;
+  runner_.start(status);
+  EXPECT_EQ(status.getCode(), -89000);
 }
 
 }  // namespace

@@ -103,6 +103,15 @@ void tBaseCDI_DMATransferPrimitive::stop(tStatus2& status) {
   status.merge(local);
 }
 
+void tBaseCDI_DMATransferPrimitive::reportEnd(const tStatus2& outcome, tStatus2& status) {
+  if (fifo_ == nullptr) return;
+  reportOnce(lock_, finished_, [&] {
+    fifo_->stopFIFO(status);
+    fifo_->clearFIFO(status);
+    if (endObserver_ != nullptr) endObserver_->transferEnded(outcome, status);
+  });
+}
+
 void tBaseCDI_DMATransferPrimitive::abort(tStatus2& status) {
   aborted_ = 1;
   if (fifo_ == nullptr) return;

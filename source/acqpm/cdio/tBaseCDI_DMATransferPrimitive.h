@@ -31,6 +31,9 @@ class tBaseCDI_DMATransferPrimitive
   void unlink(tStatus2& status);
   // All data have moved: the FIFO stops and clears; the stop that follows warns of nothing.
   void abort(tStatus2& status);
+  // The end of an acquisition whose sample clock another primitive drives: unless the transfer has
+  // already ended since its arm, the FIFO stops and clears and the end observer hears `outcome`.
+  void reportEnd(const tStatus2& outcome, tStatus2& status);
 
   u32 isFinished() const { return finished_; }
   tBaseCDI_FIFOPrimitive* fifo() const { return fifo_; }

@@ -168,6 +168,7 @@ u32 tChangeDetectionPrimitive::read(u32 count, u32 timeout, void* destination, v
 }
 
 void tChangeDetectionPrimitive::reportDone(const tStatus2& operation, tStatus2& status) {
+  if (transfer_ != nullptr) return transfer_->reportEnd(operation, status);
   i32 code = 0;
   if (doneLock_ != nullptr && doneLock_->acquire(nKOSVA::kSyncForever, &code) == 0) {
     status.raise(code);

@@ -19,6 +19,7 @@
 #include "platform/rslay/iSoftwareActionStreamWritable.h"
 #include "platform/schda/iSchedulerActionSupervisor.h"
 #include "platform/strma/iStreamPrimitiveSupervisor.h"
+#include "source/acqpm/cdio/tBaseCDI_DMATransferPrimitive.h"
 #include "source/acqpm/tDeviceSyncObject.h"
 
 namespace nACQPM {
@@ -60,7 +61,8 @@ class tChangeDetectionPrimitive
   // detached again, the first error kept. Clears the lost-sample flags and the counts.
   void configureEdges(u32 maskA, u32 maskB, tStatus2& status);
   // Reports the end of the acquisition once per start: the operation's error first, then done.
-  // Without a software action nothing is posted, but the report counts as made.
+  // Without a software action nothing is posted, but the report counts as made. When the changes
+  // clock a correlated input DMA transfer, the end goes to that transfer instead, once per arm of it.
   void reportDone(const tStatus2& operation, tStatus2& status);
 
   // What the supervisor sets. The buffers (not owned, 2 x sampleBytes, or null) and the peers change
@@ -69,6 +71,9 @@ class tChangeDetectionPrimitive
   void setReadablePrimitive(nDIGRN100::iDigReadablePrim* readable, tStatus2& status);
   void setSchedulerAction(nSCHDA100::iSchedulerAction* action, tStatus2& status);
   void setSoftwareAction(nRSLAY110::iSoftwareActionStreamWritable* action) { softwareAction_ = action; }
+  // The transfer whose sample clock the changes are (not owned), or null.
+  void setTransferPrimitive(tBaseCDI_DMATransferPrimitive* transfer) { transfer_ = transfer; }
+  tBaseCDI_DMATransferPrimitive* getTransferPrimitive() const { return transfer_; }
   void setLimit(u32 finite, u64 sampleLimit) {
     finite_ = finite;
     sampleLimit_ = sampleLimit;
@@ -138,6 +143,7 @@ class tChangeDetectionPrimitive
  private:
   const tDeviceSyncContext* syncContext_ = nullptr;
   nDIGRN100::iDigReadablePrim* readable_ = nullptr;
+  tBaseCDI_DMATransferPrimitive* transfer_ = nullptr;
   std::atomic<u32> sequence_{0};
   u8* sampleBuffers_[2] = {nullptr, nullptr};
   u32 sampleBytes_ = 0;

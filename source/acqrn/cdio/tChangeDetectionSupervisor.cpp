@@ -34,6 +34,7 @@ void tChangeDetectionSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* set
   const auto* typed = nOBMOD100::cast<tChangeDetectionSettings>(settings);
   if (typed == nullptr) return status.raise(kStatusWrongClass);
   readableSupervisorKey_ = typed->readableSupervisorKey;
+  transferSupervisorKey_ = typed->transferSupervisorKey;
   schedulerSupervisorKey_ = typed->schedulerSupervisorKey;
   identifier_ = typed->identifier;
   if (identifier_.allocationFailed()) return status.raise(nERTRC100::kStatusAllocationFailed);
@@ -51,6 +52,10 @@ void tChangeDetectionSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map, t
     readableSupervisor_ = nOBMOD100::cast<nDIGRN100::iDigReadablePrimSup>(map.find(readableSupervisorKey_));
     if (readableSupervisor_ == nullptr) status.raise(kStatusWrongClass);
   }
+  if (transferSupervisorKey_ != kNoKey && status.isNotFatal()) {
+    transferSupervisor_ = nOBMOD100::cast<iCDI_DMATransferSupervisor>(map.find(transferSupervisorKey_));
+    if (transferSupervisor_ == nullptr) status.raise(kStatusWrongClass);
+  }
   if (schedulerSupervisorKey_ != kNoKey && status.isNotFatal()) {
     auto* scheduler =
         nOBMOD100::cast<nSCHDA100::iSchedulerActionSupervisor>(map.find(schedulerSupervisorKey_));
@@ -62,6 +67,7 @@ void tChangeDetectionSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map, t
   }
   if (status.isFatal()) {
     readableSupervisor_ = nullptr;
+    transferSupervisor_ = nullptr;
     schedulerAction_ = nullptr;
     return;
   }
@@ -127,6 +133,13 @@ void tChangeDetectionSupervisor::linkResource(tStatus2& status) {
   if (primitive_ == nullptr) return status.raise(kStatusMissingObject);
   if (readableSupervisor_ != nullptr)
     primitive_->setReadablePrimitive(readableSupervisor_->getDigReadablePrim(status), status);
+  if (transferSupervisorKey_ != kNoKey && status.isNotFatal()) {
+    if (transferSupervisor_ == nullptr) {
+      status.raise(kStatusMissingObject);
+    } else {
+      primitive_->setTransferPrimitive(transferSupervisor_->getTransferPrimitive());
+    }
+  }
   primitive_->configureEdges(edgeLinesA_, edgeLinesB_, status);
   primitive_->setLimit(finite_, sampleLimit_);
   if (streamDisabled_ == 0) primitive_->setSoftwareAction(softwareAction_);
@@ -144,6 +157,7 @@ void tChangeDetectionSupervisor::unlinkPrimitive(tStatus2& status) {
   primitive_->detachEvents(scratch);
   primitive_->setEdgeLinesA(edgeLinesA_, 0, scratch);
   primitive_->setEdgeLinesB(edgeLinesB_, 0, scratch);
+  primitive_->setTransferPrimitive(nullptr);
   primitive_->setReadablePrimitive(nullptr, scratch);
   primitive_->setSchedulerAction(nullptr, scratch);
   if (streamDisabled_ == 0) primitive_->setSoftwareAction(nullptr);
@@ -158,6 +172,7 @@ void tChangeDetectionSupervisor::unlinkResource(tStatus2& status) {
 void tChangeDetectionSupervisor::unlink(tStatus2&) {
   state_ = 1;
   readableSupervisor_ = nullptr;
+  transferSupervisor_ = nullptr;
   schedulerAction_ = nullptr;
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 // Runs a change-detection task: reserves the board's change-detection primitive, connects it to the
-// peers the settings name (the digital readable supervisor whose lines are sampled, the scheduler
-// supervisor that follows the changes), programs the edges, provides the sample buffers, starts and
-// stops it and lets the stream layer read its samples. Codes: 1 commit, 2 start, 3 stop, 4 uncommit,
-// 256 reads and clears the lost-sample flag into the output block. It keeps its own state word.
+// peers the settings name (the digital readable supervisor whose lines are sampled, the correlated
+// input DMA transfer whose sample clock the changes are, the scheduler supervisor that follows the
+// changes), programs the edges, provides the sample buffers, starts and stops it and lets the stream
+// layer read its samples; with a transfer, the end of the acquisition goes to that transfer. Codes: 1 commit,
+// 2 start, 3 stop, 4 uncommit, 256 reads and clears the lost-sample flag into the output block. It keeps its
+// own state word.
 
 #include "platform/digrn/iDigReadablePrim.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/schda/iSchedulerActionSupervisor.h"
 #include "platform/strma/iStreamPrimitiveSupervisor.h"
 #include "source/acqpm/cdio/tChangeDetectionPrimitive.h"
+#include "source/acqrn/cdio/iCDI_DMATransferSupervisor.h"
 #include "source/acqrn/cdio/tChangeDetectionSettings.h"
 
 namespace nACQRT100 {
@@ -60,6 +63,8 @@ class tChangeDetectionSupervisor final
   u32 state_ = 0;
   nDIGRN100::iDigReadablePrimSup* readableSupervisor_ = nullptr;
   u32 readableSupervisorKey_ = kNoKey;
+  iCDI_DMATransferSupervisor* transferSupervisor_ = nullptr;
+  u32 transferSupervisorKey_ = kNoKey;
   u32 schedulerSupervisorKey_ = kNoKey;
   nACQPM::tChangeDetectionPrimitive* primitive_ = nullptr;
   nRSLAY100::tGeneralIdentifier identifier_;
