@@ -32,7 +32,7 @@ void tVirtualDigitalLines::drivePFI(u32 value) {
   const u32 changed = (value ^ pfiRaw_) & kPFILines;
   pfiRaw_ = value & kPFILines;
   for (u32 line = 0; line < pfiHeld_.size(); ++line) {
-    if ((changed >> line & 1) != 0) pfiHeld_[line] = 0;
+    if (((changed >> line) & 1) != 0) pfiHeld_[line] = 0;
   }
   passUnfilteredLocked();
 }
