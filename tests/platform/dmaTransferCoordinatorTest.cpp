@@ -83,7 +83,9 @@ class tHandOver final : public nOBMOD100::tClassHead<tHandOver, "tHandOver",
  public:
   explicit tHandOver(nACQSIM::tVirtualDmaEngine& engine) : engine_(engine) {}
   void notifyDataMovementComplete(const tStatus2&, tStatus2&) override {
-    if (notices_++ == 0) blocksAtFirst_ = engine_.getBlocksDone(2);
+    // The count is stored before the notice shows, as the test reads them in that order.
+    if (notices_ == 0) blocksAtFirst_ = engine_.getBlocksDone(2);
+    ++notices_;
   }
   u32 notices() const { return notices_; }
   u64 blocksAtFirst() const { return blocksAtFirst_; }
