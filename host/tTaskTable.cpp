@@ -860,14 +860,14 @@ constexpr std::array kTasks{
     tTaskDescription{"cdo", "correlated digital output: a finite pattern on port 0, as the port drove it",
                      nCDO::kTransfers, nCDO::kBoards, &nCDO::plan, &nCDO::expected, &nCDO::checkOptions,
                      &wholePort},
-    tTaskDescription{"dio",
-                     "static digital output on PFI lines (USB: the first line group), as the lines read back",
-                     kImmediateOnly, kPciAndUsb, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions, &pfiLines},
+    tTaskDescription{
+        "dio", "static digital output on PFI lines (USB: the first line group), as the lines read back",
+        kImmediateOnly, kPciAndUsb, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions, &pfiLines},
     tTaskDescription{"change", "change detection on port 0 lines: a sample at each change", kImmediateOnly,
                      kChangeBoards, &nChange::plan, &nChange::expected, &nChange::checkOptions, &port0Lines},
     tTaskDescription{"freqout", "the frequency output with the channel as divisor, as the board was set",
-                     kImmediateOnly, kPciAndUsb, &nFreqOut::plan, &nFreqOut::expected, &nFreqOut::checkOptions,
-                     &divisors},
+                     kImmediateOnly, kPciAndUsb, &nFreqOut::plan, &nFreqOut::expected,
+                     &nFreqOut::checkOptions, &divisors},
 };
 
 }  // namespace

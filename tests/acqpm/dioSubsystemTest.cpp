@@ -3,8 +3,8 @@
 
 #include "platform/kosva/memory.h"
 #include "simulator/pci/tVirtualDigitalLines.h"
-#include "source/acqpm/dio/tLineStateImage.h"
 #include "source/acqpm/zarvo/tDIOSubsystem.h"
+#include "source/acqpm/zarvo/tImmedDigLatchingPrimitive.h"
 #include "tests/acqpm/zarvoBoard.h"
 
 namespace {
@@ -83,10 +83,10 @@ TEST(LineStateImage, AnswersEachByteOfItsOwnBufferAndRefusesAFailedAllocation) {
   nACQPM::tLineStateImage image(6, status);
   ASSERT_TRUE(status.isSuccess());
   EXPECT_EQ(image.size(), 6u);
-  for (u32 offset = 0; offset < 6; ++offset) EXPECT_EQ(*image.address(offset), 0u);
-  *image.address(4) = 0xA5;
-  EXPECT_EQ(image.address(4), image.address(0) + 4);
-  EXPECT_EQ(*image.address(4), 0xA5u);
+  for (u32 offset = 0; offset < 6; ++offset) EXPECT_EQ(*image.byteAt(offset), 0u);
+  *image.byteAt(4) = 0xA5;
+  EXPECT_EQ(image.byteAt(4), image.byteAt(0) + 4);
+  EXPECT_EQ(*image.byteAt(4), 0xA5u);
 
   nKOSVA::tAllocationControl::failNth(1);
   tStatus2 refused;

@@ -5,8 +5,7 @@
 // input-only and output-only PFI ports, and a routing primitive without a port.
 #include <memory>
 
-#include "source/acqpm/dio/tImmedDigLatchingPrimitive.h"
-#include "source/acqpm/dio/tLineStateImage.h"
+#include "source/acqpm/zarvo/tImmedDigLatchingPrimitive.h"
 #include "source/acqpm/zarvo/tZarvoDigitalPortPrimitives.h"
 #include "source/acqpm/zarvo/tZarvoPlovexPrimitives.h"
 #include "source/records/tOrvikBoardDescription.h"

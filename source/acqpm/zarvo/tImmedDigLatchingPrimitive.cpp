@@ -19,7 +19,9 @@ tLineStateImage::tLineStateImage(u32 size, nERTRC100::tStatus2& status) {
 
 tLineStateImage::~tLineStateImage() { nKOSVA::memDelete(bytes_); }
 
-u32 tImmedDigLatchingPrimitive::read(u32 mask, u32& value, tStatus2&) {
+u32 tImmedDigLatchingPrimitive::read(u32 mask, u32& value, tStatus2& status) {
+  value = 0;
+  if (status.isFatal()) return 0;
   value = latched_.load() & mask;
   return 1;
 }

@@ -35,7 +35,7 @@ class tImmedDigLatchingPrimitive final
   // `port` is not owned and outlives the twin.
   explicit tImmedDigLatchingPrimitive(nDIGPM100::iImmedDigPrim* port) : port_(port) {}
 
-  // The latched word under the mask; always 1.
+  // The latched word under the mask, and 1; under an error status a value of 0, and 0.
   u32 read(u32 mask, u32& value, tStatus2& status) override;
   // Write, drive mode and power-up go to the port unchanged.
   u32 write(u32 mask, u32 value, tStatus2& status) override;

@@ -353,7 +353,7 @@ void tDriver::populateDigital(tStatus2& status) {
     // The latching adaptor shares the port's lines: a line reserved through one is reserved for both.
     nDIGPM100::iImmedDigPrim* latching = dio->getPortWrapper(port);
     if (latching == nullptr) continue;
-    addPool("ImmedDigLatchingPrim", port,
+    addPool(kImmedDigLatchingPrimName, port,
             nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
                 status, latching, digital_->counting(port), &digital_->lines(port)),
             status);
