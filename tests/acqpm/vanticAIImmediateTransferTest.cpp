@@ -224,7 +224,8 @@ TEST(VanticAIImmediateTransfer, TheEndIsReportedOncePerArm) {
 }
 
 TEST(VanticAIImmediateTransfer, PrepareRefusesAWidthOrBudgetWithNoSampleInAReply) {
-  for (u32 width : {0u, 4u}) {
+  // A width of all ones is what an unconfigured FIFO without a description leaves.
+  for (u32 width : {0u, 4u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
     tUsbPrimitiveBoard usb;
     tStatus2 setup;
     nACQPM::tVanticZarvoAIDeviceFIFOPrimitive fifo(nullptr, usb.context, 1, setup);

@@ -56,6 +56,8 @@ class tSubsystemBoard : public tUsbPrimitiveBoard {
     board.onMethod(0x0313, 13,
                    [](const tUsbRequest&, nSim::tUsbReply& reply) { reply.u8Value(0).u8Value(1); });
     subsystem.emplace(board_, context, status);
+    // As its supervisor does before any commit: the sample width then comes from the description.
+    subsystem->deviceFIFO()->configure(nACQPM::tAIDeviceFIFOConfig{}, status);
     EXPECT_EQ(status.getCode(), 0);
     tStatus2 list;
     subsystem->scanningFrontEnd()->setChannelList(sampledChannels(2), list);

@@ -59,8 +59,10 @@ template <class Tap>
 void tVanticAIImmediateTransferPrimitive<Tap>::attach(tStatus2& status) {
   if (status.isFatal()) return;
   sampleWidth_ = fifo_.config().readFactor();
-  // With no sample in a reply a read could never progress.
-  if (sampleWidth_ == 0 || replyBudget_ < kReplyOverhead + sampleWidth_) {
+  // With no sample in a reply a read could never progress. The budget is compared after the overhead
+  // is taken off, so that a width near 32 bits cannot wrap the sum.
+  if (sampleWidth_ == 0 || replyBudget_ < kReplyOverhead ||
+      (replyBudget_ - kReplyOverhead) / sampleWidth_ == 0) {
     raiseHere(kStatusInvalidRequest, status);
   } else {
     samplesPerReply_ = static_cast<u16>((replyBudget_ - kReplyOverhead) / sampleWidth_);
