@@ -433,8 +433,10 @@ class tClockedTiming final : public nACQPM::iOutputTimingControllerPrimitive {
   u32 sampleClockIndicated(tStatus2& status) override {
     if (error != 0) status.raise(error);
     if (advanceNs != 0) nKOSVA::clock().sleepNs(advanceNs);
+    // Counted after the take, so that a clock raised once a poll is seen belongs to a later poll.
+    const u32 was = indicated.exchange(0);
     ++polls;
-    return indicated.exchange(0);
+    return was;
   }
   void acknowledgeSampleClock(tStatus2&) override { ++acknowledged; }
   void prepareSampleClockWait(tStatus2&) override { ++prepared; }
