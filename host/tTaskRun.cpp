@@ -315,8 +315,11 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
   constexpr u32 kChunk = 4096;
   constexpr u32 kWaitMs = 100;
   constexpr u32 kStallMs = 10000;
-  // An immediate read that runs out of time leaves its scan begun: it waits as long as a stall.
-  const u32 waitMs = plan_.source == tDataSource::inputStream ? kStallMs : kWaitMs;
+  // An immediate read that runs out of time leaves its scan begun, and a driven change may come late on
+  // a loaded machine: both wait as long as a stall.
+  const bool programmed =
+      plan_.source == tDataSource::inputStream || plan_.source == tDataSource::drivenChanges;
+  const u32 waitMs = programmed ? kStallMs : kWaitMs;
   u32 waited = 0;
   const u32 width = std::max<u32>(plan_.samplesPerScan, 1);
   std::vector<u32> samples(kChunk - kChunk % width + width);
@@ -330,9 +333,8 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
     tStatus2 wait;
     const u32 got = read(std::span(samples).subspan(held), waitMs, wait);
     // A programmed read times out as its primitive does, and keeps what it read before.
-    const bool timedOut =
-        wait.getCode() == nERTRC100::kStatusTimeout ||
-        (plan_.source == tDataSource::inputStream && wait.getCode() == nERTRC100::kStatusNoSampleClock);
+    const bool timedOut = wait.getCode() == nERTRC100::kStatusTimeout ||
+                          (programmed && wait.getCode() == nERTRC100::kStatusNoSampleClock);
     if (timedOut && got == 0) {
       // A run that neither moves nor ends gives up, rather than hang its reader.
       if ((waited += waitMs) >= kStallMs) status.raise(nERTRC100::kStatusTimeout);
