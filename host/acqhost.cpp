@@ -253,8 +253,29 @@ int printRoute(const std::string& boardName, const std::string& from, const std:
   });
 }
 
+// Reads the calibration data of the board's EEPROM and compares its texts with what the board holds.
+bool checkCalibration(const nACQHOST::tBoardKind& board) {
+  std::printf("%s eeprom: ", board.name);
+  std::fflush(stdout);
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(board, status);
+  const std::string report = nACQHOST::calibrationReport(bench, status);
+  if (status.isFatal()) {
+    std::printf("FAILED: ");
+    nACQHOST::printStatus(stdout, status);
+    return false;
+  }
+  for (const std::string_view text : nACQHOST::tVirtualBench::kCalibrationTexts) {
+    if (report.find(": " + std::string(text) + "\n") != std::string::npos) continue;
+    std::printf("FAILED: no text %.*s\n", int(text.size()), text.data());
+    return false;
+  }
+  std::printf("ok, %u records of calibration data and the texts the board holds\n", board.calibrationRecords);
+  return true;
+}
+
 // Runs every task on every board that has it, in each of its transfers, and compares the samples with
-// what the virtual board produced.
+// what the virtual board produced, then reads each board's calibration data.
 int checkAll() {
   const nACQHOST::tLoadedModule module;
   if (!module.isLoaded()) {
@@ -314,6 +335,7 @@ int checkAll() {
         if (gCancel) return kCancelled;
       }
     }
+    if (!checkCalibration(board)) result = kFailed;
   }
   return result;
 }

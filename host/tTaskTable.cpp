@@ -511,9 +511,6 @@ constexpr std::array kImmediateOnly{tTransfer::immediate};
 // A USB board's first line group, or the first generation's output group.
 constexpr u32 kUsbLines = 8;
 constexpr std::array<const char*, 4> kPciAndUsb{"pci", "usb", "usb-pyrrin", "usb-quenna"};
-// The boards whose change events reach the module: the first generation's polled summary word does
-// not carry them.
-constexpr std::array<const char*, 2> kChangeBoards{"pci", "usb"};
 
 // Static digital output on PFI lines, read back from the lines.
 namespace nDIO {
@@ -864,7 +861,7 @@ constexpr std::array kTasks{
         "dio", "static digital output on PFI lines (USB: the first line group), as the lines read back",
         kImmediateOnly, kPciAndUsb, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions, &pfiLines},
     tTaskDescription{"change", "change detection on port 0 lines: a sample at each change", kImmediateOnly,
-                     kChangeBoards, &nChange::plan, &nChange::expected, &nChange::checkOptions, &port0Lines},
+                     kPciAndUsb, &nChange::plan, &nChange::expected, &nChange::checkOptions, &port0Lines},
     tTaskDescription{"freqout", "the frequency output with the channel as divisor, as the board was set",
                      kImmediateOnly, kPciAndUsb, &nFreqOut::plan, &nFreqOut::expected,
                      &nFreqOut::checkOptions, &divisors},

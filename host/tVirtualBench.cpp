@@ -18,7 +18,8 @@ constexpr tUsbBoardKind kUsbSecondGeneration{
     nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000, 2, false};
 // The first generation asks no reply size: its replies hold a packet. Only the Pyrrin board's firmware
 // has the DMA tap.
-constexpr tUsbBoardKind kUsbPyrrin{nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, true};
+constexpr tUsbBoardKind kUsbPyrrin{
+    nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, true, true};
 constexpr tUsbBoardKind kUsbQuenna{nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, false};
 
 // The PCI board of the second family (the bus tag its slot reports, its analog-input FIFO) and the USB
@@ -27,12 +28,12 @@ constexpr std::array kBoardKinds{
     tBoardKind{"pci", "PCI board of the second family, 16 analog inputs, 4 analog outputs", 0x7A10,
                fourCharTag("PCI "), 4095, 16, 3, 8191, 4, nullptr},
     tBoardKind{"usb", "USB board of the second family, 8 analog inputs, 2 analog outputs", 0x7B20,
-               fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbSecondGeneration},
+               fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbSecondGeneration},
     tBoardKind{"usb-pyrrin", "first-generation USB board, 8 analog inputs, 2 analog outputs", 0x7B30,
-               fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbPyrrin},
+               fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbPyrrin},
     tBoardKind{"usb-quenna",
                "first-generation USB board with correlated digital lines, 8 analog inputs, 2 analog outputs",
-               0x7B31, fourCharTag("USB "), 1023, 8, 0, 0, 2, &kUsbQuenna},
+               0x7B31, fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbQuenna},
 };
 
 // The bus-interface chip's identity word, which the module checks before it trusts the chip.
@@ -87,8 +88,10 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
     usbAnalogOutput_ = std::make_unique<nSim::tVirtualUsbAnalogOutput>(usbBoard_->board(), kind.aoChannels);
     usbDigitalLines_ = std::make_unique<nSim::tVirtualUsbDigitalLines>(usbBoard_->board());
     usbFrequencyOutput_ = std::make_unique<nSim::tVirtualUsbFrequencyOutput>(usbBoard_->board());
-    usbChangeDetection_ =
-        std::make_unique<nSim::tVirtualUsbChangeDetection>(usbBoard_->board(), *usbDigitalLines_);
+    usbChangeDetection_ = std::make_unique<nSim::tVirtualUsbChangeDetection>(
+        usbBoard_->board(), *usbDigitalLines_,
+        usb.pyrrinLines ? nSim::tVirtualUsbChangeDetection::tLayout::pyrrin
+                        : nSim::tVirtualUsbChangeDetection::tLayout::groups);
     nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);
@@ -106,7 +109,9 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
   board_.setReadValue(nACQSIM::tSpaceId::chip, kChipAdjustment, 32, kChipAdjustmentValue);
   correlatedDigital_.setInputInstrument(true);
   const nACQSIM::tEEPROMBytes calibration =
-      nACQSIM::tEEPROMImageBuilder(kind.calibrationRecords, 0).texts("S0042", "F0007", "CAL").bytes();
+      nACQSIM::tEEPROMImageBuilder(kind.calibrationRecords, 0)
+          .texts(kCalibrationTexts[0], kCalibrationTexts[1], kCalibrationTexts[2])
+          .bytes();
   eeprom_.load(calibration);
   if (usbBoard_ != nullptr) usbBoard_->flash().load(calibration);
   clock_ = std::thread([this] { runClock(); });

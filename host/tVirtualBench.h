@@ -4,6 +4,7 @@
 // clock on a thread of its own, and the module's driver object made
 // by class name, attached and populated as the framework does when the device starts. Destroying the
 // bench stops the device and releases the board.
+#include <array>
 #include <atomic>
 #include <memory>
 #include <span>
@@ -43,6 +44,8 @@ struct tUsbBoardKind {
   u16 replySize;    // what the controller says its replies hold
   u32 sampleWidth;  // bytes of an analog-input sample
   bool dmaTap;      // the firmware's DMA tap serves on-demand reads
+  // The Pyrrin board's lines: its change detection watches the input object's lines.
+  bool pyrrinLines = false;
 };
 
 // A kind of virtual board: what the device tree says of it and what its hardware holds.
@@ -80,6 +83,8 @@ class tVirtualBench {
  public:
   static constexpr u32 kDeviceNumber = 5;
   static constexpr u32 kCorrelatedFIFODepth = 2047;
+  // The texts of the calibration image the board's EEPROM, or a USB board's flash, holds.
+  static constexpr std::array<std::string_view, 3> kCalibrationTexts{"S0042", "F0007", "CAL"};
 
   // Brings the board up and starts its device; the driver's errors are left in `status`, and the
   // bench then holds no driver. A USB board's device can be marked as simulated, so that the module

@@ -20,8 +20,8 @@ u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
 }  // namespace
 
 tVirtualUsbChangeDetection::tVirtualUsbChangeDetection(tVirtualUsbBoard& board,
-                                                       tVirtualUsbDigitalLines& lines)
-    : board_(board), lines_(lines) {
+                                                       tVirtualUsbDigitalLines& lines, tLayout layout)
+    : board_(board), lines_(lines), layout_(layout) {
   for (u8 method = kEdgesA; method <= kStop; ++method)
     board.onMethod(kChangeDetectionKey, method,
                    [this](const tUsbRequest& request, tUsbReply&) { onRequest(request); });
@@ -53,18 +53,31 @@ void tVirtualUsbChangeDetection::onRequest(const tUsbRequest& request) {
   }
 }
 
+u32 tVirtualUsbChangeDetection::watched() {
+  if (layout_ == tLayout::groups) return lines_.levels(0);
+  const u32 input = lines_.levels(tVirtualUsbDigitalLines::kPyrrinInput);
+  return (input & 0x0F) | ((input >> 4) & 0xF0);
+}
+
 void tVirtualUsbChangeDetection::drive(u32 levels) {
-  const u32 before = lines_.levels(0);
-  lines_.setExternal(0, levels);
-  const u32 after = lines_.levels(0);
+  const u32 before = watched();
+  if (layout_ == tLayout::groups) {
+    lines_.setExternal(0, levels);
+  } else {
+    lines_.setExternal(tVirtualUsbDigitalLines::kPyrrinInput, (levels & 0x0F) | ((levels & 0xF0) << 4));
+  }
+  const u32 after = watched();
   std::vector<u8> payload;
   {
     std::lock_guard guard(lock_);
     const u32 changed = ((~before & after) & rising_) | ((before & ~after) & falling_);
     if (!running_ || changed == 0 || (finite_ && reported_ >= limit_)) return;
     ++reported_;
-    const u32 second = lines_.levels(1);
-    payload = {u8(after), u8(after >> 8), u8(after >> 16), u8(after >> 24), u8(second), u8(second >> 8), 0};
+    if (layout_ == tLayout::groups) {
+      const u32 second = lines_.levels(1);
+      payload = {u8(after), u8(after >> 8), u8(after >> 16), u8(after >> 24), u8(second), u8(second >> 8)};
+    }
+    payload.push_back(0);
     payload.resize(payload.size() - std::min<std::size_t>(std::exchange(shorten_, 0), payload.size()));
   }
   board_.raiseEvent(kChangeDetectionKey, 0, kChangeEvent, 0, payload);

@@ -239,5 +239,25 @@ TEST(VanticDIOSubsystem, CommRoutingTakesWhatIsNotHeldAndGivesBackOnlyWhatThisCa
   EXPECT_EQ(configure.getCode(), -50256);
 }
 
+TEST(VanticDIOSubsystem, AnExtensionWhoseFlagIsZeroIsRefusedAfterTheLinesAreBuilt) {
+  const nACQRT100::tExtensionDescription unsupported{1, 0, 0};
+  const nACQRT100::tExtensionDescription supported{1, 0, 1};
+  const struct {
+    const nACQRT100::tExtensionDescription* extension;
+    i32 code;
+    bool extended;
+  } cases[] = {{&unsupported, -50256, false}, {&supported, 0, true}, {nullptr, 0, true}};
+  for (const auto& each : cases) {
+    nACQRT100::tOrvikBoardDescription board = kExtendedBoard;
+    board.extension = each.extension;
+    tUsbPrimitiveBoard usb;
+    tStatus2 status;
+    tVanticZarvoDIOSubsystem dio(usb.context, board, status);
+    EXPECT_EQ(status.getCode(), each.code);
+    EXPECT_NE(dio.latching(1), nullptr);
+    EXPECT_EQ(dio.commRouting() != nullptr, each.extended);
+  }
+}
+
 }  // namespace
 }  // namespace nTest

@@ -21,7 +21,7 @@ expect() {
 }
 
 expect 0 '^pci +PCI board .*; tasks: ai, ao, cdi, cdo, dio, change, freqout$' boards
-expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs, 2 analog outputs; tasks: ai, ao, dio, freqout$' boards
+expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs, 2 analog outputs; tasks: ai, ao, dio, change, freqout$' boards
 expect 0 '^1,1$' run usb-pyrrin dio --transfer immediate --samples 2 --channels 0,7
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" run pcx ai
 expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, cdi, cdo, dio, change, freqout$" run pci dance
@@ -35,6 +35,10 @@ expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom p
 expect 0 '^section 14694: base 420, 388 bytes$' eeprom pci
 expect 0 '^text 14692: S0042$' eeprom pci
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" eeprom pcx
+# A USB board's flash through the same supervisor: its calibration sections hold fewer records.
+expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom usb
+expect 0 '^section 14694: base 296, 264 bytes$' eeprom usb-pyrrin
+expect 0 '^text 14690: CAL$' eeprom usb-quenna
 # On demand on the USB boards: the input above the scan's low ten bits, over either tap.
 expect 0 '^1,3073$' run usb ai --transfer immediate --samples 2 --channels 0,3
 expect 0 '^1,3073$' run usb-pyrrin ai --transfer immediate --samples 2 --channels 0,3
@@ -58,6 +62,7 @@ expect 1 "^acqhost: task ao has no transfer 'dma'; its transfers are: immediate$
 expect 0 '^pfi0,pfi3$' run pci dio --transfer immediate --samples 2 --channels 0,3
 expect 0 '^1$' run pci change --transfer immediate --samples 2 --channels 0,1
 expect 0 '^2147483648$' run pci change --transfer immediate --samples 2 --channels 0,31
+expect 0 '^128$' run usb-pyrrin change --transfer immediate --samples 2 --channels 0,7
 expect 0 '^5,0,1$' run pci freqout --transfer immediate --channels 5
 # Port 0 as the instrument drives it at each sample clock, and as the output drove it.
 expect 0 '^4294770690$' run pci cdi --transfer interrupt --samples 3

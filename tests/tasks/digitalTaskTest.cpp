@@ -53,9 +53,8 @@ TEST_F(DigitalTask, EachTaskGivesWhatTheBoardSawAndRunsAgain) {
 
 // Static lines on the USB boards: the first line group of most, the output group of the first
 // generation, written and read back through the firmware, which drives only the task's lines; and
-// change detection on the second generation, whose events come on its interrupt endpoint; and the
-// frequency output, reset when
-// the task ends.
+// change detection, whose events come on the interrupt endpoint of the second generation and with the
+// polls of the first; and the frequency output, reset when the task ends.
 TEST_F(DigitalTask, StaticLinesAndTheFrequencyOutputRunOnTheUsbBoards) {
   ASSERT_TRUE(module_->isLoaded());
   struct tCase {
@@ -72,9 +71,10 @@ TEST_F(DigitalTask, StaticLinesAndTheFrequencyOutputRunOnTheUsbBoards) {
     // Scans 0 to 2 of the pattern on lines 0 and 7.
     runTwice("dio", {3, {0, 7}, nACQHOST::tTransfer::immediate}, bench, {0, 0, 1, 1, 0, 1});
     EXPECT_EQ(bench.usbDigitalLines()->driven(test.instance), test.driven);
-    // Changes driven onto the first group and sampled from the line states each change event carries.
-    if (std::string_view(test.board) == "usb")
-      runTwice("change", {4, {0, 1, 4}, nACQHOST::tTransfer::immediate}, bench, {1, 2, 3, 16});
+    // Changes driven onto the watched lines and sampled from the line states each change event carries,
+    // or on the Pyrrin board, whose events carry none, from its input lines; not lines 0 and 7, which
+    // the Pyrrin board's output still drives.
+    runTwice("change", {4, {1, 2, 4}, nACQHOST::tTransfer::immediate}, bench, {2, 4, 6, 16});
     // The frequency output as the firmware was set, running until the task stops.
     runTwice("freqout", {1, {9}, nACQHOST::tTransfer::immediate}, bench, {9, 0, 1});
     EXPECT_FALSE(bench.usbFrequencyOutput()->isRunning());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/tCalibrationReport.h"
 #include "host/tVirtualBench.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/rslay/tResourcePool.h"
@@ -72,6 +73,27 @@ TEST(UsbBench, EachUsbBoardStartsOnItsPacketPathAndOffersItsEndpoints) {
     EXPECT_NE(pool->reserveResource(&identifier, nullptr, status), nullptr) << c.board;
     pool->releaseResource(&identifier, nullptr, status);
     EXPECT_EQ(status.getCode(), 0) << c.board;
+  }
+}
+
+// The calibration data of each USB board's flash, read through the EEPROM supervisor as on a PCI board:
+// the image the board holds, which the device read from the firmware's flash object when it started.
+TEST(UsbBench, EachUsbBoardsCalibrationDataComeFromItsFlash) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  for (const char* name : {"usb", "usb-pyrrin", "usb-quenna"}) {
+    SCOPED_TRACE(name);
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(name), status);
+    ASSERT_EQ(status.getCode(), 0);
+    const std::string report = nACQHOST::calibrationReport(bench, status);
+    EXPECT_EQ(status.getCode(), 0);
+    for (const char* line :
+         {"section 14693: base 32, 264 bytes\n", "text 14692: S0042\n", "text 14690: CAL\n",
+          "ai record 0 mode 1: 1D1E1F20 191A1B1C 15161718 11121314 10\n",
+          "ai record 1 mode 4: CCCDCECF C8C9CACB C4C5C6C7 C0C1C2C3 BF\n"})
+      EXPECT_NE(report.find(line), std::string::npos) << line << report;
+    EXPECT_NE(calls(bench.usbBoard()->board()).find("0305:8"), std::string::npos);
   }
 }
 

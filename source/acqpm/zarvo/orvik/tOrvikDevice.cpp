@@ -212,11 +212,15 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
   syncContext_.busType = static_cast<u32>(board_->bus->kind);
   if (board_->digital != nullptr)
     usbDigital_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoDIOSubsystem>(status, primitives, *board_, status);
+  // The event word of a board without an interrupt endpoint summarises no change-detection event: the
+  // firmware sends those as events of their own, which the polled source delivers.
+  nACQPM::tVanticPrimitiveContext ownEvents = primitives;
+  if (polledEvents_ != nullptr) ownEvents.events = polledEvents_;
   if (usbDigital_ != nullptr) {
     const nACQPM::tChangeDetectionPrimitive::tLineEntry entries[] = {usbDigital_->latching(0),
                                                                      usbDigital_->latching(1)};
     changeDetection_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoChangeDetectionPrimitive>(
-        status, primitives, usbDigital_->lineStateImage(), guid_, entries, &syncContext_, status);
+        status, ownEvents, usbDigital_->lineStateImage(), guid_, entries, &syncContext_, status);
   }
   i32 listed = 0;
   if (findCounterDevice(board_->productId, &listed) != nullptr)
