@@ -1,5 +1,8 @@
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace nSim {
 
 namespace {
@@ -9,6 +12,10 @@ constexpr u8 kCommitTiming = 9, kArm = 10, kStart = 11, kStop = 12, kUncommitTim
              kSoftwareUpdate = 16, kCounters = 18;
 constexpr u8 kHold = 8, kLoad = 9;
 constexpr u32 kFinished = 1, kRanDry = 2;
+// Bits of a polled board's summary word.
+constexpr u32 kSummaryFinished = 1u << 5, kSummaryRanDry = 1u << 7;
+// Within the commit's settings bytes: 1 when the updates come by software.
+constexpr std::size_t kSoftwareTimedByte = 12;
 
 u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
   u32 value = 0;
@@ -20,6 +27,7 @@ u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
 
 tVirtualUsbAnalogOutput::tVirtualUsbAnalogOutput(tVirtualUsbBoard& board, u32 channels)
     : board_(board), channels_(channels) {
+  for (u32 c = 0; c < channels; ++c) list_.push_back(c);
   for (u8 method = 8; method <= 11; ++method)
     board.onMethod(kDACKey, method, [this](const tUsbRequest& r, tUsbReply&) { onDAC(r); });
   for (u8 method = 8; method <= 18; ++method)
@@ -27,7 +35,10 @@ tVirtualUsbAnalogOutput::tVirtualUsbAnalogOutput(tVirtualUsbBoard& board, u32 ch
                    [this](const tUsbRequest& r, tUsbReply& reply) { onTiming(r, reply); });
   for (u8 method = 8; method <= 9; ++method)
     board.onMethod(kFIFOKey, method, [this](const tUsbRequest& r, tUsbReply&) { onFIFO(r); });
+  board.onDataOut([this](u32 endpoint, std::span<const u8> transfer) { onSamples(endpoint, transfer); });
 }
+
+tVirtualUsbAnalogOutput::~tVirtualUsbAnalogOutput() { board_.onDataOut(nullptr); }
 
 void tVirtualUsbAnalogOutput::onDAC(const tUsbRequest& request) {
   std::lock_guard guard(lock_);
@@ -57,14 +68,18 @@ void tVirtualUsbAnalogOutput::onDAC(const tUsbRequest& request) {
   }
 }
 
+u32 tVirtualUsbAnalogOutput::total() const {
+  return buffers_ == 0 ? 0 : firstBuffer_ + (buffers_ - 1) * eachBuffer_;
+}
+
 u32 tVirtualUsbAnalogOutput::update() {
   bool fromFIFO = true;
   for (const tChannel& channel : channels_) fromFIFO = fromFIFO && !channel.hasPending;
   if (fromFIFO) {
-    if (held_ || fifo_.size() < channels_.size()) return kRanDry;
-    for (tChannel& channel : channels_) {
-      channel.seen.push_back(fifo_.front());
-      fifo_.erase(fifo_.begin());
+    if (held_ || fifo_.size() < list_.size()) return kRanDry;
+    for (const u32 channel : list_) {
+      channels_[channel].seen.push_back(fifo_.front());
+      fifo_.pop_front();
     }
   } else {
     for (tChannel& channel : channels_) {
@@ -74,13 +89,44 @@ u32 tVirtualUsbAnalogOutput::update() {
     }
   }
   ++updates_;
-  const u32 total = buffers_ == 0 ? 0 : firstBuffer_ + (buffers_ - 1) * eachBuffer_;
-  if (total != 0 && updates_ >= total && !finished_) {
+  if (total() != 0 && updates_ >= total() && !finished_) {
     finished_ = true;
     running_ = false;
     return kFinished;
   }
   return 0;
+}
+
+u32 tVirtualUsbAnalogOutput::generate() {
+  while (running_ && hardwareTimed_ && !held_ && !finished_) {
+    if (underflowAt_ != 0 && updates_ >= underflowAt_) {
+      underflowAt_ = 0;
+      running_ = false;
+      return kRanDry;
+    }
+    if (fifo_.size() < list_.size()) return 0;
+    if (const u32 raised = update(); raised != 0) return raised;
+  }
+  return 0;
+}
+
+void tVirtualUsbAnalogOutput::raise(u32 events) {
+  const bool interrupt = board_.hasInterruptEndpoint();
+  if ((events & kFinished) != 0) {
+    if (interrupt) {
+      board_.raiseEvent(kTimingKey, 0, 1, 0);
+    } else {
+      board_.raiseSummary(kSummaryFinished);
+    }
+  }
+  if ((events & kRanDry) != 0) {
+    const u8 ranDry[] = {0, 1};
+    if (interrupt) {
+      board_.raiseEvent(kFIFOKey, 0, 1, 0, ranDry);
+    } else {
+      board_.raiseSummary(kSummaryRanDry);
+    }
+  }
 }
 
 void tVirtualUsbAnalogOutput::onTiming(const tUsbRequest& request, tUsbReply& reply) {
@@ -89,25 +135,44 @@ void tVirtualUsbAnalogOutput::onTiming(const tUsbRequest& request, tUsbReply& re
     std::lock_guard guard(lock_);
     const std::vector<u8>& a = request.arguments;
     switch (request.method) {
-      case kCommitTiming:
+      case kCommitTiming: {
+        // Buffers less one, the list as a byte array, then the 22 settings bytes.
         committed_ = true;
         buffers_ = big(a, 0, 4) + 1;
+        const u32 length = big(a, 4, 2);
+        list_.clear();
+        for (u32 at = 6; at < 4 + length && at < a.size(); ++at) {
+          if (a[at] < channels_.size()) list_.push_back(a[at]);
+        }
+        if (list_.empty()) {
+          for (u32 c = 0; c < channels_.size(); ++c) list_.push_back(c);
+        }
+        const std::size_t settings = 4 + length;
+        hardwareTimed_ = settings + kSoftwareTimedByte < a.size() && a[settings + kSoftwareTimedByte] == 0;
+        fifo_.clear();
+        received_ = 0;
         break;
+      }
       case kArm:
         // Field 10 - 1, field 0 - 1, field 1 - 1, field 2, the FIFO channel.
         firstBuffer_ = big(a, 8, 4) + 1;
         eachBuffer_ = big(a, 12, 4);
+        fifoChannel_ = a.size() > 16 ? a[16] : 0xFF;
         updates_ = 0;
         finished_ = false;
         break;
       case kStart:
         running_ = true;
+        if (std::exchange(underflow_, false) && hardwareTimed_) underflowAt_ = std::max<u32>(total() / 2, 1);
+        raised = generate();
         break;
       case kStop:
         running_ = false;
         break;
       case kUncommitTiming:
         committed_ = false;
+        running_ = false;
+        hardwareTimed_ = false;
         break;
       case kSoftwareUpdate:
         raised = update();
@@ -129,23 +194,41 @@ void tVirtualUsbAnalogOutput::onTiming(const tUsbRequest& request, tUsbReply& re
         break;
     }
   }
-  const u8 ranDry[] = {0, 1};
-  if (raised == kFinished) board_.raiseEvent(kTimingKey, 0, 1, 0);
-  if (raised == kRanDry) board_.raiseEvent(kFIFOKey, 0, 1, 0, ranDry);
+  raise(raised);
 }
 
 void tVirtualUsbAnalogOutput::onFIFO(const tUsbRequest& request) {
-  std::lock_guard guard(lock_);
-  const std::vector<u8>& a = request.arguments;
-  if (request.method == kHold) {
-    held_ = !a.empty() && a[0] != 0;
-    return;
+  u32 raised = 0;
+  {
+    std::lock_guard guard(lock_);
+    const std::vector<u8>& a = request.arguments;
+    if (request.method == kHold) {
+      held_ = !a.empty() && a[0] != 0;
+      raised = generate();
+    } else if (request.method == kLoad && a.size() >= 2) {
+      // The block arrives reversed: the last sample first, each most significant byte first.
+      std::vector<u16> block;
+      for (std::size_t at = 2; at + 1 < a.size(); at += 2) block.push_back(static_cast<u16>(big(a, at, 2)));
+      fifo_.insert(fifo_.end(), block.rbegin(), block.rend());
+      raised = generate();
+    }
   }
-  if (request.method != kLoad || a.size() < 2) return;
-  // The block arrives reversed: the last sample first, each most significant byte first.
-  std::vector<u16> block;
-  for (std::size_t at = 2; at + 1 < a.size(); at += 2) block.push_back(static_cast<u16>(big(a, at, 2)));
-  fifo_.insert(fifo_.end(), block.rbegin(), block.rend());
+  raise(raised);
+}
+
+// The endpoint carries the samples as the host holds them, least significant byte first. Only the
+// endpoint the arm named feeds the FIFO.
+void tVirtualUsbAnalogOutput::onSamples(u32 endpoint, std::span<const u8> transfer) {
+  u32 raised = 0;
+  {
+    std::lock_guard guard(lock_);
+    if (endpoint != fifoChannel_) return;
+    received_ += transfer.size();
+    for (std::size_t at = 0; at + 1 < transfer.size(); at += 2)
+      fifo_.push_back(static_cast<u16>(transfer[at] | (transfer[at + 1] << 8)));
+    raised = generate();
+  }
+  raise(raised);
 }
 
 std::vector<std::vector<u16>> tVirtualUsbAnalogOutput::outputs() {
@@ -173,6 +256,21 @@ u32 tVirtualUsbAnalogOutput::updates() {
 bool tVirtualUsbAnalogOutput::running() {
   std::lock_guard guard(lock_);
   return running_;
+}
+
+u32 tVirtualUsbAnalogOutput::fifoChannel() {
+  std::lock_guard guard(lock_);
+  return fifoChannel_;
+}
+
+u64 tVirtualUsbAnalogOutput::bytesReceived() {
+  std::lock_guard guard(lock_);
+  return received_;
+}
+
+void tVirtualUsbAnalogOutput::injectUnderflow() {
+  std::lock_guard guard(lock_);
+  underflow_ = true;
 }
 
 u32 tVirtualUsbAnalogOutput::fifoSamples() {

@@ -103,6 +103,39 @@ void tVirtualUsbBoard::tStream::push(std::vector<u8> transfer) {
   changed_.notify_all();
 }
 
+void tVirtualUsbBoard::tSinkStream::write(std::span<const u8> transfer, nERTRC100::tStatus2& status) {
+  if (status.isFatal()) return;
+  {
+    std::lock_guard guard(lock_);
+    if (cancelled_) {
+      status.raise(kCancelledStream);
+      return;
+    }
+  }
+  tDataSink sink;
+  {
+    std::lock_guard guard(board_.lock_);
+    sink = board_.dataSink_;
+  }
+  // Outside the locks: the firmware may raise events or take its own lock.
+  if (sink) sink(endpoint_, transfer);
+}
+
+u32 tVirtualUsbBoard::tSinkStream::read(std::span<u8> /*buffer*/, nERTRC100::tStatus2& status) {
+  if (status.isNotFatal()) status.raise(kCancelledStream);
+  return 0;
+}
+
+void tVirtualUsbBoard::tSinkStream::cancel() {
+  std::lock_guard guard(lock_);
+  cancelled_ = true;
+}
+
+void tVirtualUsbBoard::tSinkStream::resume() {
+  std::lock_guard guard(lock_);
+  cancelled_ = false;
+}
+
 tVirtualUsbBoard::tVirtualUsbBoard(tKind kind)
     : kind_(kind),
       out_(*this, packetSize(), true),
@@ -111,6 +144,18 @@ tVirtualUsbBoard::tVirtualUsbBoard(tKind kind)
       data_(*this, packetSize(), false) {}
 
 tVirtualUsbBoard::~tVirtualUsbBoard() = default;
+
+nBUSDV100::iUSBBulkStream& tVirtualUsbBoard::dataOut(u32 endpoint) {
+  std::lock_guard guard(lock_);
+  std::unique_ptr<tSinkStream>& stream = dataOut_[endpoint];
+  if (stream == nullptr) stream = std::make_unique<tSinkStream>(*this, endpoint);
+  return *stream;
+}
+
+void tVirtualUsbBoard::onDataOut(tDataSink sink) {
+  std::lock_guard guard(lock_);
+  dataSink_ = std::move(sink);
+}
 
 void tVirtualUsbBoard::onMethod(u16 classKey, u8 method, tHandler handler) {
   std::lock_guard guard(lock_);

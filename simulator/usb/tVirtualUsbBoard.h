@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <span>
@@ -79,6 +80,12 @@ class tVirtualUsbBoard {
   // The bulk endpoint the firmware's taps feed with samples: what the firmware writes the host reads,
   // one transfer at a time.
   nBUSDV100::iUSBBulkStream& dataIn() { return data_; }
+  // The OUT data endpoints by number: each transfer the host writes goes to the sink, with the
+  // endpoint's number, on the writer's thread; without a sink it is dropped. Nothing can be read
+  // from them.
+  nBUSDV100::iUSBBulkStream& dataOut(u32 endpoint);
+  using tDataSink = std::function<void(u32 endpoint, std::span<const u8> transfer)>;
+  void onDataOut(tDataSink sink);
 
   void onMethod(u16 classKey, u8 method, tHandler handler);
   // Shapes the next answer to (classKey, method).
@@ -121,6 +128,21 @@ class tVirtualUsbBoard {
     std::deque<std::vector<u8>> queue_;
     bool cancelled_ = false;
   };
+  class tSinkStream final : public nBUSDV100::iUSBBulkStream {
+   public:
+    tSinkStream(tVirtualUsbBoard& board, u32 endpoint) : board_(board), endpoint_(endpoint) {}
+    u32 maxPacketSize() const override { return board_.packetSize(); }
+    void write(std::span<const u8> transfer, nERTRC100::tStatus2& status) override;
+    u32 read(std::span<u8> buffer, nERTRC100::tStatus2& status) override;
+    void cancel() override;
+    void resume() override;
+
+   private:
+    tVirtualUsbBoard& board_;
+    u32 endpoint_;
+    std::mutex lock_;
+    bool cancelled_ = false;
+  };
   struct tShape {
     tUsbAnswer answer;
     i32 code;
@@ -138,6 +160,8 @@ class tVirtualUsbBoard {
   tStream in_;
   tStream interrupt_;
   tStream data_;
+  std::map<u32, std::unique_ptr<tSinkStream>> dataOut_;  // under lock_
+  tDataSink dataSink_;                                   // under lock_
   std::mutex lock_;
   std::vector<u8> assembling_;
   u32 assemblingPackets_ = 0;

@@ -57,8 +57,11 @@ bool tVirtualUsbDevice::stringDescriptor(u32 index, u16 language, std::vector<u8
 }
 
 nBUSDV100::iUSBBulkStream* tVirtualUsbDevice::pipe(u32 endpoint, u32 direction) {
-  if (direction == nBUSDV100::kDirectionHostToDevice)
-    return endpoint == packetOutEndpoint_ ? &board_.bulkOut() : nullptr;
+  if (direction == nBUSDV100::kDirectionHostToDevice) {
+    if (endpoint == packetOutEndpoint_) return &board_.bulkOut();
+    const bool data = endpoint >= kFirstDataOutEndpoint && endpoint <= kLastDataOutEndpoint;
+    return data ? &board_.dataOut(endpoint) : nullptr;
+  }
   if (endpoint == kPacketInEndpoint) return &board_.bulkIn();
   if (endpoint == kSampleInEndpoint) return &board_.dataIn();
   if (endpoint == kInterruptEndpoint && board_.hasInterruptEndpoint()) return &board_.interrupt();

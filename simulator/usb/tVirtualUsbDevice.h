@@ -16,6 +16,8 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   static constexpr u32 kInterruptEndpoint = 0x83;
   // The firmware's taps send their samples here, apart from the packet replies.
   static constexpr u32 kSampleInEndpoint = 0x82;
+  // The OUT endpoints above the packet ones carry samples to the firmware's output FIFO.
+  static constexpr u32 kFirstDataOutEndpoint = 3, kLastDataOutEndpoint = 0x0F;
   static constexpr u16 kIdentityKey = 0x0000;
   static constexpr u16 kControlKey = 0x02FE;
   static constexpr u16 kSoftResetKey = 0x0401;
