@@ -6,15 +6,22 @@
 #include <string>
 #include <thread>
 
+#include "platform/kosva/tClock.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tSoftwareActionStream.h"
 #include "platform/rslay/tSupervisorMap.h"
+#include "platform/rslay/tTaskRunner.h"
+#include "platform/strma/tOutputBufferSupervisor.h"
 #include "source/acqpm/aoRefactor/tAOImmedTransferPrimitive.h"
 #include "source/acqrn/aoRefactor/tAOImmedTransferSupervisor.h"
+#include "source/acqrn/aoRefactor/tAOInterruptTransferSupervisor.h"
 #include "source/acqrn/aoRefactor/tAOWaitForNextSampleClockSupervisor.h"
 #include "source/acqrn/aoRefactor/tAO_DACSupervisor.h"
+#include "source/acqrn/aoRefactor/tAO_DMATransferSupervisor.h"
 #include "tests/acqpm/fakeOutputTiming.h"
+#include "tests/acqrl/registerWindow.h"
+#include "tests/acqrn/bulkTransferPeers.h"
 #include "tests/acqrn/registeredClasses.h"
 
 namespace nTest {
@@ -73,6 +80,22 @@ class tLoggingDAC final
 
 using tLoggingTiming = tFakeOutputTiming;
 
+// A leaf pool that refuses every reservation without an error.
+class tRefusingLeaf final
+    : public nOBMOD100::tClassHead<tRefusingLeaf, "nTest::tRefusingLeaf", nRSLAY100::iLeafResourcePool> {
+ public:
+  void addResource(const nRSLAY100::iResourceIdentifier*, nRSLAY100::iResourcePool*, tStatus2&) override {}
+  void removeResource(const nRSLAY100::iResourceIdentifier*, tStatus2&, u32) override {}
+  nRSLAY100::iResourcePool* reserveResource(const nRSLAY100::iResourceIdentifier*, nRSLAY100::iRuntimeFacade*,
+                                            tStatus2&) override {
+    return nullptr;
+  }
+  void releaseResource(const nRSLAY100::iResourceIdentifier*, nRSLAY100::iRuntimeFacade*,
+                       tStatus2&) override {}
+  u32 isEmpty(tStatus2&) const override { return 0; }
+  u32 isReserved() const override { return 0; }
+};
+
 class AORefactorSupervisorsTest : public ::testing::Test {
  protected:
   AORefactorSupervisorsTest() {
@@ -128,6 +151,7 @@ class AORefactorSupervisorsTest : public ::testing::Test {
   tLoggingTiming timing_{log_};
   nKOSVA::tSyncAtomicU32 outstanding_;
   std::deque<tCountedLeafPool<nOBMOD100::tObject>> pools_;
+  tRefusingLeaf refusing_;
   std::deque<nRSLAY100::tGeneralIdentifier> identifiers_;
   nRSLAY110::tSoftwareActionStream events_;
   nRSLAY100::tRuntimeFacade facade_;
@@ -206,15 +230,25 @@ TEST_F(AORefactorSupervisorsTest, ARedeployedGroupReconfiguresItsDACsButKeepsIts
   // Released, any length is taken.
   dac.deploy(&longer, status);
   EXPECT_EQ(status.getCode(), 0);
-  // A channel that names no DAC gives back those reserved before it.
-  tAORefactorDACSettings foreign = channels(2);
-  foreign.channels[1].identifier.setText("AOTiming", status);
-  foreign.channels[1].identifier.setNumber(0);
-  dac.deploy(&foreign, status);
-  tStatus2 wrong;
-  dac.reserveResource(wrong);
-  EXPECT_EQ(wrong.getCode(), -89000);
-  EXPECT_FALSE(anyReserved());
+  // A channel that names no DAC, or whose pool refuses without an error, gives back those reserved
+  // before it; the group holds none.
+  add("AO_DAC", 7, &refusing_);
+  struct tCase {
+    const char* name;
+    u32 number;
+    i32 code;
+  };
+  for (const tCase& c : {tCase{"AOTiming", 0, -89000}, tCase{"AO_DAC", 7, -50004}}) {
+    tAORefactorDACSettings second = channels(2);
+    second.channels[1].identifier.setText(c.name, status);
+    second.channels[1].identifier.setNumber(c.number);
+    dac.deploy(&second, status);
+    tStatus2 failed;
+    dac.reserveResource(failed);
+    EXPECT_EQ(failed.getCode(), c.code) << c.name;
+    EXPECT_FALSE(anyReserved());
+    EXPECT_EQ(dac.getChannelTable(status), nullptr);
+  }
 
   // No channels: control has no DAC to drive, and opens no guard.
   tAO_DACSupervisor empty;
@@ -462,6 +496,193 @@ TEST_F(AORefactorSupervisorsTest, TheImmediateWriteStopsAtAFailingDACAndAFactory
     }
     EXPECT_EQ(other.getOutputStream(s), nullptr);
   }
+}
+
+// The coordination library's peers of the DMA transfer: a channel supervisor whose channel is a real
+// one of a board built no further, and a coordinator whose sink keeps each report.
+class tNoChannels final : public nDMACO100::iDMAChannelProvider {
+ public:
+  nDMACO100::tDMAChannel* reserveChannel(u32, tStatus2&) override { return nullptr; }
+  void releaseChannel(nDMACO100::tDMAChannel*&, tStatus2&) override {}
+  u64 connectHandler(nDMACO100::tDMAChannel&, nDMACO100::iDMAChannelInterruptHandler&, tStatus2&) override {
+    return 0;
+  }
+  void disconnectHandler(u64&, tStatus2&) override {}
+};
+
+class tChannelSupervisor final
+    : public nOBMOD100::tClassHead<
+          tChannelSupervisor, "nTest::tChannelSupervisor",
+          nRSLAY100::tPlainSupervisor<nACQTEST::tBulkPeerSettings, nDMACO100::iDMAChannelSupervisor>> {
+ public:
+  nDMACO100::tDMAChannel* getChannel(tStatus2&) override { return &channel; }
+  u32 getChannelNumber(tStatus2&) override { return 3; }
+
+  nACQTEST::tRecordingWindow window;
+  nBUSDV100::tBus bus{window};
+  tNoChannels provider;
+  nDMACO100::tDMAChannel channel{provider, bus, 3, 0x800};
+};
+
+class tReportingSink final : public nDMACO100::iCompletionSink {
+ public:
+  void complete(const tStatus2& outcome, tStatus2&) override { reports.push_back(outcome.getCode()); }
+  void setSampleSource(nDMACO100::iSampleSource*, tStatus2&) override {}
+  void setDataMovementObserver(nDMACO100::iCoordinatorDataMovementCompleteObserver*, tStatus2&) override {}
+  void setPipe(nDMACO100::iTransferPipe*, tStatus2&) override {}
+  void setEndpointIndex(u32, tStatus2&) override {}
+  std::vector<i32> reports;
+};
+
+class tCoordinatorSupervisor final
+    : public nOBMOD100::tClassHead<
+          tCoordinatorSupervisor, "nTest::tCoordinatorSupervisor",
+          nRSLAY100::tPlainSupervisor<nACQTEST::tBulkPeerSettings,
+                                      nDMACO100::iDMATransferCoordinatorSupervisor>> {
+ public:
+  nDMACO100::iCompletionSink* getCompletionSink(tStatus2&) override { return &sink; }
+  tReportingSink sink;
+};
+
+struct tOtherTarget final : nDMACO100::iDMACompletionTarget {
+  void signalFirstTransfer() override {}
+};
+
+TEST_F(AORefactorSupervisorsTest, TheDMATransferLinksItsPeersRunsItsPrimitiveAndReportsEachRunOnce) {
+  nKOSVA::tManualClock clock;
+  nKOSVA::tClockOverride override(clock);
+  tStatus2 status;
+  tAOTimingControllerSupervisor timing;
+  tOutputTimingControllerSettings timingSettings;
+  timingSettings.identifier.setText("AOTiming", status);
+  timing.initialize(&timingSettings, &facade_, status);
+  tChannelSupervisor channel;
+  tCoordinatorSupervisor coordinator;
+  map_.add(5, &timing, status);
+  map_.add(6, &channel, status);
+  map_.add(7, &coordinator, status);
+  tAO_DMATransferSupervisor dma;
+  tOutputDMATransferSettings settings;
+  settings.waitForNotification = 1;
+  settings.dmaChannelSupervisorKey = 6;
+  settings.transferCoordinatorSupervisorKey = 7;
+  settings.timingControllerSupervisorKey = 6;
+  dma.initialize(&settings, &facade_, status);
+  // The timing key names the channel supervisor.
+  tStatus2 wrong;
+  dma.link(map_, wrong);
+  EXPECT_EQ(wrong.getCode(), -89000);
+  settings.timingControllerSupervisorKey = 5;
+  dma.deploy(&settings, status);
+  dma.link(map_, status);
+  dma.reserveResource(status);
+  ASSERT_NE(dma.getPrimitive(), nullptr);
+  EXPECT_EQ(dma.getPrimitive()->getConfig().waitForFirstTransfer, 1u);
+  // The timing supervisor holds no controller yet: there is no FIFO to hand the channel to.
+  tStatus2 unreserved;
+  dma.linkResource(unreserved);
+  EXPECT_EQ(unreserved.getCode(), -50004);
+  timing.reserveResource(status);
+  dma.linkResource(status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(timing_.fifo.channelIndex, 3u);
+
+  dma.control(nRSLAY100::kCommit, nullptr, nullptr, status);
+  EXPECT_EQ(timing_.fifo.owner.load(), dma.getPrimitive());
+  EXPECT_EQ(timing_.stopListener.load(), dma.getPrimitive());
+  // The channel holds the primitive's first-transfer record, so it takes no other.
+  tOtherTarget other;
+  tStatus2 taken;
+  channel.channel.registerCompletion({nDMACO100::kCompletionFirstTransfer, &other}, taken);
+  EXPECT_EQ(taken.getCode(), -50103);
+  dma.control(nRSLAY100::kArm, nullptr, nullptr, status);
+  tStatus2 early;
+  dma.control(nRSLAY100::kStart, nullptr, nullptr, early);
+  EXPECT_EQ(early.getCode(), -50400);
+  EXPECT_EQ(dma.getState(), 60);
+  dma.getPrimitive()->signalFirstTransfer();  // as the channel does after its first block
+  dma.control(nRSLAY100::kStart, nullptr, nullptr, status);
+  dma.control(nRSLAY100::kStop, nullptr, nullptr, status);
+  dma.control(nRSLAY100::kStop, nullptr, nullptr, status);
+  EXPECT_EQ(coordinator.sink.reports, (std::vector<i32>{200010}));
+  dma.control(nRSLAY100::kDisarm, nullptr, nullptr, status);
+  dma.control(nRSLAY100::kUncommit, nullptr, nullptr, status);
+  EXPECT_EQ(timing_.fifo.owner.load(), nullptr);
+  EXPECT_EQ(timing_.stopListener.load(), nullptr);
+  channel.channel.registerCompletion({nDMACO100::kCompletionFirstTransfer, &other}, status);
+  channel.channel.unregisterCompletion({nDMACO100::kCompletionFirstTransfer, &other}, status);
+  EXPECT_EQ(log_, "h1 h0 ");  // held from arm until the first data moved
+  tStatus2 unknown;
+  dma.control(300, nullptr, nullptr, unknown);
+  EXPECT_EQ(unknown.getCode(), -50256);
+
+  dma.unlinkResource(status);
+  EXPECT_EQ(timing_.fifo.channelIndex, 0xFFFFFFFFu);
+  dma.releaseResource(status);
+  EXPECT_EQ(dma.getPrimitive(), nullptr);
+  dma.unlink(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(dma.getState(), 10);
+}
+
+TEST_F(AORefactorSupervisorsTest, TheInterruptTransferFeedsTheFIFOFromTheTaskBufferAndReportsToIt) {
+  tRegistered<tAOTimingControllerSupervisor> timingClass;
+  tRegistered<tOutputTimingControllerSettings> timingSettingsClass;
+  tRegistered<tAOInterruptTransferSupervisor> transferClass;
+  tRegistered<tAOInterruptTransferSettings> transferSettingsClass;
+  tRegistered<nACQPM::tAOInterruptTransferPrimitiveFactory> factoryClass;
+  tRegistered<tAO_DACSupervisor> notAFactory;
+  auto addTask = [](nRSLAY100::tTaskRunner& runner, const char* factory, tStatus2& status) {
+    tOutputTimingControllerSettings timing;
+    timing.identifier.setText("AOTiming", status);
+    runner.addSupervisor("nACQRT100::tAOTimingControllerSupervisor", nACQTEST::written(timing, 0), status);
+    nSTRMA100::tOutputBufferSettings buffer;
+    for (u8 b = 0; b < 8; ++b) buffer.data.pushBack(b);
+    runner.addSupervisor("nSTRMA100::tOutputBufferSupervisor", nACQTEST::written(buffer, 1), status);
+    tAOInterruptTransferSettings transfer;
+    transfer.totalSamples = 4;
+    transfer.samplesPerPass = 2;
+    transfer.maxSamplesPerInterrupt = 10;
+    transfer.firstFillSamples = 2;
+    transfer.timingControllerSupervisorKey = 0;
+    transfer.outputBufferSupervisorKey = 1;
+    transfer.factoryClassName.set(factory);
+    runner.addSupervisor("nACQRT100::tAOInterruptTransferSupervisor", nACQTEST::written(transfer, 2), status);
+  };
+  tStatus2 status;
+  nRSLAY100::tTaskRunner runner(status);
+  addTask(runner, "nACQRT100::tAOInterruptTransferPrimitiveFactory", status);
+  runner.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  // The prefill reaches the FIFO at arm; start lets the FIFO ask for the rest.
+  EXPECT_EQ(log_, "C A F0123 G on ");
+  ASSERT_NE(timing_.fifo.dataListener, nullptr);
+  timing_.fifo.requestsLeft = 1;
+  EXPECT_EQ(timing_.fifo.dataListener->fillFIFO(), 1u);
+  EXPECT_EQ(log_, "C A F0123 G on F4567 off ");
+  // Codes the transfer does not know pass without effect.
+  tStatus2 unknown;
+  runner.getMap().find(2)->control(300, nullptr, nullptr, unknown);
+  EXPECT_EQ(unknown.getCode(), 0);
+  runner.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+  // Stopped before the timing controller said the generation was complete.
+  tStatus2 outcome;
+  EXPECT_TRUE(
+      nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(runner.getMap().find(1))->waitFinished(0, outcome));
+  EXPECT_EQ(outcome.getCode(), 200010);
+  EXPECT_EQ(timing_.fifo.dataListener, nullptr);
+  EXPECT_EQ(timing_.fifo.owner.load(), nullptr);
+  EXPECT_EQ(nOBMOD100::cast<tAOInterruptTransferSupervisor>(runner.getMap().find(2))->getPrimitive(),
+            nullptr);
+
+  // A factory name whose class makes no interrupt transfer primitives.
+  nRSLAY100::tTaskRunner wrong(status);
+  addTask(wrong, "nACQRT100::tAO_DACSupervisor", status);
+  tStatus2 refused;
+  wrong.start(refused);
+  EXPECT_EQ(refused.getCode(), -89000);
+  EXPECT_FALSE(anyReserved());
 }
 
 }  // namespace
