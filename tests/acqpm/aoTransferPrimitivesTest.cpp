@@ -298,6 +298,35 @@ TEST(AOInterruptTransfer, StopReportsOnceToTheBufferAndAShortPrefillIsNoFault) {
   EXPECT_EQ(rig.timing.fifo.owner.load(), nullptr);
   EXPECT_EQ(rig.timing.stopListener.load(), nullptr);
   EXPECT_EQ(status.getCode(), 0);
+  // Without the buffer a run has nothing to move and no one to tell: arm refuses it.
+  rig.primitive->setOutputBuffer(nullptr, nullptr, status);
+  rig.log.clear();
+  tStatus2 unlinked;
+  rig.primitive->arm(unlinked);
+  EXPECT_EQ(unlinked.getCode(), -50004);
+  EXPECT_EQ(rig.log, "");
+}
+
+// The supervisor may delete a primitive whose commit failed before any uncommit: the FIFO and the
+// timing controller must not be left holding it.
+TEST(AOTransferCommit, AFailedCommitGivesBackWhatItTook) {
+  tDMARig dmaRig;
+  auto dma = dmaRig.make<tAO_DMATransferPrimitive>({0, 1, 1, 0});
+  tStatus2 noChannel;
+  dma->commit(noChannel);  // no channel to hear the first data movement from
+  EXPECT_EQ(noChannel.getCode(), -50004);
+  EXPECT_EQ(dmaRig.timing.fifo.owner.load(), nullptr);
+  EXPECT_EQ(dmaRig.timing.stopListener.load(), nullptr);
+
+  tInterruptRig rig({8, 2, 0, 10, 0, 0, 2, 0}, 16);
+  tStatus2 status;
+  rig.primitive->uncommit(status);
+  rig.timing.refuseStopListener = kFault;
+  tStatus2 refused;
+  rig.primitive->commit(refused);
+  EXPECT_EQ(refused.getCode(), kFault);
+  EXPECT_EQ(rig.timing.fifo.owner.load(), nullptr);
+  EXPECT_EQ(rig.timing.fifo.dataListener, nullptr);
 }
 
 }  // namespace

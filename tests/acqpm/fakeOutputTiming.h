@@ -90,7 +90,9 @@ class tFakeOutputTiming final : public nOBMOD100::tClassHead<tFakeOutputTiming, 
   u32 getSampleClockReload(tStatus2&) override { return 0; }
   u32 getSampleClockCounter(tStatus2&) override { return 0; }
   void setStopListener(nACQPM::iOutputTimingListener* l, tStatus2& status) override {
-    if (status.isNotFatal()) stopListener = l;
+    if (status.isFatal()) return;
+    if (refuseStopListener != 0) return status.raise(refuseStopListener);
+    stopListener = l;
   }
   void clearStopListener(tStatus2& status) override {
     if (status.isNotFatal()) stopListener = nullptr;
@@ -107,6 +109,7 @@ class tFakeOutputTiming final : public nOBMOD100::tClassHead<tFakeOutputTiming, 
   u64 count = 0x123456789;
   std::atomic<u32> complete{0};
   u32 stopExpected = 0;
+  i32 refuseStopListener = 0;
   nACQPM::iSampleClockListener* listener = nullptr;
   std::atomic<nACQPM::iOutputTimingListener*> stopListener{nullptr};
 

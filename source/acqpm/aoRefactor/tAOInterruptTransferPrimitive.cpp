@@ -28,12 +28,24 @@ void tAOInterruptTransferPrimitive::configure(const tAOInterruptTransferConfig& 
 void tAOInterruptTransferPrimitive::commit(tStatus2& status) {
   if (status.isFatal() || !linked(status)) return;
   fifo()->setDataRequestListener(this, status);
+  const bool requests = status.isNotFatal();
   fifo()->setOwner(this, status);
+  const bool owner = status.isNotFatal();
   if (config_.noCompletionCheck == 0) timingController_->setStopListener(this, status);
+  if (status.isNotFatal()) return;
+  // A failed commit leaves the FIFO holding nothing of this primitive, which its supervisor may delete
+  // before any uncommit.
+  tStatus2 scratch;
+  if (owner) fifo()->clearOwner(scratch);
+  scratch.clear();
+  if (requests) fifo()->clearDataRequestListener(scratch);
 }
 
 void tAOInterruptTransferPrimitive::arm(tStatus2& status) {
   if (status.isFatal() || !linked(status)) return;
+  // A run without the buffer would move nothing and report to no one.
+  if (outputBuffer_ == nullptr)
+    return status.raise(nERTRC100::kStatusMissingObject, nERTRC100::kComponentModule, kSource, 0);
   samplesWritten_.store(0);
   outcome_.reset();
   samplesWritten_ += deliver(config_.prefillCount, status);

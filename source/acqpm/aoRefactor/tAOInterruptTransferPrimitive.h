@@ -36,9 +36,11 @@ class tAOInterruptTransferPrimitive final
   explicit tAOInterruptTransferPrimitive(tStatus2& status);
 
   void configure(const tAOInterruptTransferConfig& config, tStatus2& status);
-  // -50004 in every life-cycle step without a timing controller and its FIFO.
+  // -50004 in every life-cycle step without a timing controller and its FIFO. A commit that fails
+  // gives back what it took.
   void commit(tStatus2& status) override;
   // A new run: the FIFO is prefilled with prefillCount samples; a buffer that has fewer is no fault.
+  // -50004 without the output buffer.
   void arm(tStatus2& status) override;
   void start(tStatus2& status) override;
   // Ends the data requests and reports the run, with the warning 200010 for a generation not complete.

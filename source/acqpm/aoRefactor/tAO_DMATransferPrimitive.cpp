@@ -26,8 +26,17 @@ void tAO_DMATransferPrimitive::commit(tStatus2& status) {
   if (status.isFatal()) return;
   if (fifo() == nullptr) return raise(nERTRC100::kStatusMissingObject, status);
   fifo()->setOwner(this, status);
+  const bool owner = status.isNotFatal();
   if (config_.noCompletionCheck == 0) timingController_->setStopListener(this, status);
+  const bool listener = config_.noCompletionCheck == 0 && status.isNotFatal();
   if (config_.waitForFirstTransfer != 0) listenForFirstTransfer(true, status);
+  if (status.isNotFatal()) return;
+  // A failed commit leaves neither the FIFO nor the timing controller holding this primitive, which
+  // its supervisor may delete before any uncommit.
+  tStatus2 scratch;
+  if (listener) timingController_->clearStopListener(scratch);
+  scratch.clear();
+  if (owner) fifo()->clearOwner(scratch);
 }
 
 void tAO_DMATransferPrimitive::arm(tStatus2& status) {

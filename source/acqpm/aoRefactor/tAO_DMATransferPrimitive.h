@@ -33,7 +33,8 @@ class tAO_DMATransferPrimitive
 
   void configure(const tAOOutputDMAConfig& config, tStatus2& status);
   // Owns the FIFO, listens to the timing controller's end unless told not to, and waits for the
-  // channel's first block when asked to. -50004 without a timing controller or FIFO.
+  // channel's first block when asked to. -50004 without a timing controller or FIFO. A commit that
+  // fails gives back what it took.
   void commit(tStatus2& status) override;
   // A new run: holds the FIFO back.
   void arm(tStatus2& status) override;
