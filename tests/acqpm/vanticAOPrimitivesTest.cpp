@@ -442,7 +442,10 @@ class tClockedTiming final : public nACQPM::iOutputTimingControllerPrimitive {
   }
   void acknowledgeSampleClock(tStatus2&) override { ++acknowledged; }
   void prepareSampleClockWait(tStatus2&) override { ++prepared; }
-  u32 getSampleClockReload(tStatus2&) override { return reload; }
+  u32 getSampleClockReload(tStatus2& status) override {
+    if (reloadError != 0) status.raise(reloadError);
+    return reload;
+  }
   u32 getSampleClockCounter(tStatus2&) override { return counter; }
   void setStopListener(nACQPM::iOutputTimingListener*, tStatus2&) override {}
   void clearStopListener(tStatus2&) override {}
@@ -454,7 +457,7 @@ class tClockedTiming final : public nACQPM::iOutputTimingControllerPrimitive {
   void setSignals(const tSignals&, tStatus2&) override {}
 
   u64 count = 0;
-  i32 error = 0;
+  i32 error = 0, reloadError = 0;
   u64 advanceNs = 0;
   std::atomic<u32> indicated{0};
   std::atomic<u32> polls{0};
@@ -582,6 +585,15 @@ TEST(AOWaitForNextSampleClock, ACancelEndsEitherWaitAndTheControllersErrorEndsIt
   tStatus2 unlinked;
   wait.waitForNextSampleClock(unlinked);
   EXPECT_EQ(unlinked.getCode(), -50004);
+
+  // A sleeping wait whose commit cannot read the reload value does not stay the controller's listener.
+  wait.pollingWait = 0;
+  wait.timingController = &timing;
+  timing.reloadError = -50256;
+  tStatus2 noReload;
+  wait.commit(noReload);
+  EXPECT_EQ(noReload.getCode(), -50256);
+  EXPECT_EQ(timing.listener, nullptr);
 }
 
 TEST(AOWaitForNextSampleClock, APolledWaitAfterTheWarmUpReportsAClockAlreadyIndicated) {

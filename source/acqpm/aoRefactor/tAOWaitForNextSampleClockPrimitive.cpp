@@ -108,7 +108,12 @@ void tAOWaitForNextSampleClockPrimitive::pollForNextSampleClock(tStatus2& status
 void tAOWaitForNextSampleClockPrimitive::commit(tStatus2& status) {
   if (status.isFatal() || pollingWait != 0 || !linked(status)) return;
   timingController->addSampleClockListener(this, status);
+  if (status.isFatal()) return;
   reload_ = timingController->getSampleClockReload(status);
+  if (status.isNotFatal()) return;
+  // A failed commit leaves the controller no listener that its supervisor may delete.
+  tStatus2 scratch;
+  timingController->removeSampleClockListener(scratch);
 }
 
 void tAOWaitForNextSampleClockPrimitive::arm(tStatus2& status) {

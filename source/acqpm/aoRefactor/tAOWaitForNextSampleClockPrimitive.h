@@ -34,7 +34,8 @@ class tAOWaitForNextSampleClockPrimitive final : public iSampleClockListener, pu
     waitForNextSampleClock(status);
   }
 
-  // Sleeping mode: listens to the controller's sample clock and takes its counter's reload value.
+  // Sleeping mode: listens to the controller's sample clock and takes its counter's reload value; a
+  // commit that fails listens no more.
   void commit(tStatus2& status);
   // A fresh run: the missed-clock test waits for warmupSampleCount waits again; a cancel is forgotten.
   void arm(tStatus2& status);
