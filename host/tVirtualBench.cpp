@@ -28,12 +28,12 @@ constexpr std::array kBoardKinds{
     tBoardKind{"pci", "PCI board of the second family, 16 analog inputs, 4 analog outputs", 0x7A10,
                fourCharTag("PCI "), 4095, 16, 3, 8191, 4, nullptr},
     tBoardKind{"usb", "USB board of the second family, 8 analog inputs, 2 analog outputs", 0x7B20,
-               fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbSecondGeneration},
+               fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbSecondGeneration, 1023},
     tBoardKind{"usb-pyrrin", "first-generation USB board, 8 analog inputs, 2 analog outputs", 0x7B30,
                fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbPyrrin},
     tBoardKind{"usb-quenna",
                "first-generation USB board with correlated digital lines, 8 analog inputs, 2 analog outputs",
-               0x7B31, fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbQuenna},
+               0x7B31, fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbQuenna, 1023},
 };
 
 // The bus-interface chip's identity word, which the module checks before it trusts the chip.
@@ -92,6 +92,9 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
         usbBoard_->board(), *usbDigitalLines_,
         usb.pyrrinLines ? nSim::tVirtualUsbChangeDetection::tLayout::pyrrin
                         : nSim::tVirtualUsbChangeDetection::tLayout::groups);
+    if (kind.correlatedFIFO != 0)
+      usbCorrelatedDigital_ = std::make_unique<nSim::tVirtualUsbCorrelatedDigital>(
+          usbBoard_->board(), *usbDigitalLines_, kind.correlatedFIFO, sizeof(u32));
     nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);

@@ -28,6 +28,7 @@
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "simulator/usb/tVirtualUsbChangeDetection.h"
+#include "simulator/usb/tVirtualUsbCorrelatedDigital.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
 #include "simulator/usb/tVirtualUsbDigitalLines.h"
 #include "simulator/usb/tVirtualUsbFrequencyOutput.h"
@@ -60,6 +61,7 @@ struct tBoardKind {
   u32 aoFIFOSamples;         // the analog-output FIFO
   u32 aoChannels;            // analog outputs 0 to aoChannels - 1
   const tUsbBoardKind* usb;  // null: a PCI board
+  u32 correlatedFIFO = 0;    // a USB board's correlated FIFOs, in samples; 0: none
 };
 
 std::span<const tBoardKind> boardKinds();
@@ -109,6 +111,7 @@ class tVirtualBench {
   nSim::tVirtualUsbDigitalLines* usbDigitalLines() { return usbDigitalLines_.get(); }
   nSim::tVirtualUsbFrequencyOutput* usbFrequencyOutput() { return usbFrequencyOutput_.get(); }
   nSim::tVirtualUsbChangeDetection* usbChangeDetection() { return usbChangeDetection_.get(); }
+  nSim::tVirtualUsbCorrelatedDigital* usbCorrelatedDigital() { return usbCorrelatedDigital_.get(); }
   nACQSIM::tVirtualDigitalLines& digitalLines() { return digitalLines_; }
   nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return frequencyOutput_; }
   // The instrument on port 0 is on: the lines change at each sample clock of the input FIFO.
@@ -144,6 +147,7 @@ class tVirtualBench {
   std::unique_ptr<nSim::tVirtualUsbDigitalLines> usbDigitalLines_;
   std::unique_ptr<nSim::tVirtualUsbFrequencyOutput> usbFrequencyOutput_;
   std::unique_ptr<nSim::tVirtualUsbChangeDetection> usbChangeDetection_;
+  std::unique_ptr<nSim::tVirtualUsbCorrelatedDigital> usbCorrelatedDigital_;
   nRSLAY100::iDriver* driver_ = nullptr;
   std::atomic<bool> clockRunning_{true};
   std::thread clock_;

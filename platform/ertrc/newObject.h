@@ -23,4 +23,14 @@ std::unique_ptr<T> makeOwned(tStatus2& status, A&&... arguments) {
   return std::unique_ptr<T>(newObject<T>(status, std::forward<A>(arguments)...));
 }
 
+// Makes `member` from `arguments` and a status of its own, which is merged into `status`: of a set of
+// members built one after another, one that fails stays null and the others are still built.
+template <class T, class... A>
+void makeMember(std::unique_ptr<T>& member, tStatus2& status, A&&... arguments) {
+  tStatus2 local;
+  member = makeOwned<T>(local, std::forward<A>(arguments)..., local);
+  if (local.isFatal()) member.reset();
+  status.merge(local);
+}
+
 }  // namespace nERTRC100

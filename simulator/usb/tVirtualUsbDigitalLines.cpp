@@ -68,6 +68,15 @@ void tVirtualUsbDigitalLines::setExternal(u16 instance, u32 levels) {
   if (instance < kInstances) lines_[instance].external = levels;
 }
 
+void tVirtualUsbDigitalLines::driveAll(u16 instance, u32 latch) {
+  std::lock_guard guard(lock_);
+  if (instance >= kInstances) return;
+  tLines& lines = lines_[instance];
+  if (lines.driven != 0xFFFFFFFF) changes_.push_back({instance, 0xFFFFFFFF, latch});
+  lines.latch = latch;
+  lines.driven = 0xFFFFFFFF;
+}
+
 u32 tVirtualUsbDigitalLines::levels(u16 instance) {
   std::lock_guard guard(lock_);
   return instance < kInstances ? levelsLocked(instance) : 0;

@@ -31,6 +31,8 @@ class tVirtualUsbDigitalLines {
   // What the outside puts on the undriven lines of `instance`.
   void setExternal(u16 instance, u32 levels);
   u32 levels(u16 instance);
+  // The correlated output: `latch` on every line of `instance`, all of them driven.
+  void driveAll(u16 instance, u32 latch);
   u32 driven(u16 instance);
   u32 latch(u16 instance);
   std::vector<tDriveChange> driveChanges();

@@ -20,7 +20,7 @@ class tBaseCDI_DMATransferPrimitive
   // Disarms and unlinks what the state shows.
   ~tBaseCDI_DMATransferPrimitive() override;
 
-  void link(tStatus2& status);
+  virtual void link(tStatus2& status);
   void commit(tStatus2& status) override;
   void arm(tStatus2& status) override;
   void start(tStatus2& status) override;
@@ -28,9 +28,9 @@ class tBaseCDI_DMATransferPrimitive
   void stop(tStatus2& status) override;
   void disarm(tStatus2& status) override;
   void uncommit(tStatus2& status) override;
-  void unlink(tStatus2& status);
+  virtual void unlink(tStatus2& status);
   // All data have moved: the FIFO stops and clears; the stop that follows warns of nothing.
-  void abort(tStatus2& status);
+  virtual void abort(tStatus2& status);
   // The end of an acquisition whose sample clock another primitive drives: unless the transfer has
   // already ended since its arm, the FIFO stops and clears and the end observer hears `outcome`.
   void reportEnd(const tStatus2& outcome, tStatus2& status);
@@ -41,10 +41,11 @@ class tBaseCDI_DMATransferPrimitive
   const nOBMOD100::tGUID* deviceGUID() const { return guid_; }
   const tDeviceSyncContext* syncContext() const { return syncContext_; }
 
- private:
-  u32 onStopInterrupt(tPrimitive* hub, tStatus2& status);
+ protected:
+  // The stop (list A) and error (list B) listeners.
+  virtual u32 onStopInterrupt(tPrimitive* hub, tStatus2& status);
   void onStopDeferred(tPrimitive* hub, tStatus2& status);
-  u32 onErrorInterrupt(tPrimitive*, tStatus2&) { return 1; }
+  virtual u32 onErrorInterrupt(tPrimitive*, tStatus2&) { return 1; }
   void onErrorDeferred(tPrimitive* hub, tStatus2& status);
   void endWith(i32 code);
 

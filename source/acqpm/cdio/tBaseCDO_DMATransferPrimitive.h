@@ -23,7 +23,7 @@ class tBaseCDO_DMATransferPrimitive
 
   bool isConsistent() const;
 
-  void link(tStatus2& status);
+  virtual void link(tStatus2& status);
   void commit(tStatus2& status) override;
   void arm(tStatus2& status) override;
   void start(tStatus2& status) override;
@@ -31,10 +31,10 @@ class tBaseCDO_DMATransferPrimitive
   void stop(tStatus2& status) override;
   void disarm(tStatus2& status) override;
   void uncommit(tStatus2& status) override;
-  void unlink(tStatus2& status);
+  virtual void unlink(tStatus2& status);
   // The coordinator has handed over the last sample: a finite generation waits for the FIFO to run
   // empty.
-  void transferComplete(tStatus2& status);
+  virtual void transferComplete(tStatus2& status);
 
   tBaseCDO_FIFOPrimitive* fifo() const { return fifo_; }
   const tDeviceSyncContext* syncContext() const { return syncContext_; }
@@ -44,11 +44,12 @@ class tBaseCDO_DMATransferPrimitive
   i32 countA = 0;
   i32 countB = 0;
 
- private:
+ protected:
   void onFIFOEmpty(tCDO_FIFOEmptyObservable* fifo, tStatus2& status) override;
-  u32 onStopInterrupt(tPrimitive* hub, tStatus2& status);
+  // The stop (list A) and error (list B) listeners.
+  virtual u32 onStopInterrupt(tPrimitive* hub, tStatus2& status);
   void onStopDeferred(tPrimitive* hub, tStatus2& status);
-  u32 onErrorPrimary(tPrimitive*, tStatus2&) { return 1; }
+  virtual u32 onErrorPrimary(tPrimitive*, tStatus2&) { return 1; }
   void onErrorDeferred(tPrimitive* hub, tStatus2& status);
   void endWith(i32 code);
 

@@ -307,11 +307,8 @@ tZarvoCDIOSet::tZarvoCDIOSet(const tCDIOFIFOConfig* config, const tZarvoBusResou
                              const tDeviceSyncContext* syncContext, tStatus2& status) {
   if (status.isFatal()) return;
   // Each member is built with a status of its own, so that one failure leaves only that member out.
-  const auto build = [&]<class T, class... A>(std::unique_ptr<T>& member, A&&... arguments) {
-    tStatus2 local;
-    member = nERTRC100::makeOwned<T>(local, std::forward<A>(arguments)..., local);
-    if (local.isFatal()) member.reset();
-    status.merge(local);
+  const auto build = [&](auto& member, auto&&... arguments) {
+    nERTRC100::makeMember(member, status, std::forward<decltype(arguments)>(arguments)...);
   };
   const nOBMOD100::tGUID* guid = &bus.guid();
   sources_ = nERTRC100::makeOwned<tZarvoCDIOInterruptSources>(status, bus.dispatcher());

@@ -135,6 +135,7 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
 
 tOrvikDevice::~tOrvikDevice() {
   cdio_.reset();
+  usbCDIO_.reset();
   usbAO_.reset();
   usbAnalogTrigger_.reset();
   ao_.reset();
@@ -212,8 +213,9 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
   syncContext_.busType = static_cast<u32>(board_->bus->kind);
   if (board_->digital != nullptr)
     usbDigital_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoDIOSubsystem>(status, primitives, *board_, status);
-  // The event word of a board without an interrupt endpoint summarises no change-detection event: the
-  // firmware sends those as events of their own, which the polled source delivers.
+  // The event word of a board without an interrupt endpoint summarises neither change-detection nor
+  // correlated FIFO events: the firmware sends those as events of their own, which the polled source
+  // delivers.
   nACQPM::tVanticPrimitiveContext ownEvents = primitives;
   if (polledEvents_ != nullptr) ownEvents.events = polledEvents_;
   if (usbDigital_ != nullptr) {
@@ -221,6 +223,13 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
                                                                      usbDigital_->latching(1)};
     changeDetection_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoChangeDetectionPrimitive>(
         status, ownEvents, usbDigital_->lineStateImage(), guid_, entries, &syncContext_, status);
+  }
+  if (const tCorrelatedDigitalDescription* cdio = board_->correlatedDigital) {
+    cdioConfig_ = {cdio->fifoDepth, cdio->word1, cdio->bytesPerSample};
+    usbCDIO_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoCDIOSubsystem>(status, &cdioConfig_, ownEvents,
+                                                                       &guid_, &syncContext_, status);
+    if (usbCDIO_ != nullptr && !usbCDIO_->isComplete()) usbCDIO_.reset();
+    if (usbCDIO_ != nullptr && usbDigital_ != nullptr) usbCDIO_->staticPort()->attach(usbDigital_->group(0));
   }
   i32 listed = 0;
   if (findCounterDevice(board_->productId, &listed) != nullptr)

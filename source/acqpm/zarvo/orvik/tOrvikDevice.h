@@ -22,6 +22,7 @@
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAOSubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAnalogTriggerPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoCDIOSubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoChangeDetectionPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoDIOSubsystem.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoLineFilterPrimitives.h"
@@ -106,6 +107,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   // Null on a board without correlated digital FIFOs, or when one of the set's members could not be
   // built.
   nACQPM::tZarvoCDIOSet* correlatedDigital() const { return cdio_.get(); }
+  nACQPM::tVanticZarvoCDIOSubsystem* usbCorrelatedDigital() const { return usbCDIO_.get(); }
   // The factory of sync objects that the board's primitives share.
   const nACQPM::tDeviceSyncContext& syncContext() const { return syncContext_; }
 
@@ -155,6 +157,7 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   std::unique_ptr<nACQPM::tVanticZarvoDIOSubsystem> usbDigital_;
   nACQPM::tCDIOFIFOConfig cdioConfig_;
   std::unique_ptr<nACQPM::tZarvoCDIOSet> cdio_;
+  std::unique_ptr<nACQPM::tVanticZarvoCDIOSubsystem> usbCDIO_;
 };
 
 }  // namespace nACQRT100

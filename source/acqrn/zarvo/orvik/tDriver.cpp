@@ -571,6 +571,19 @@ void tDriver::populate(tStatus2& status) {
                                                                          outstanding_),
             status);
   }
+  // No interrupt transfer runs on a USB board.
+  if (const nACQPM::tVanticZarvoCDIOSubsystem* cdio = orvikDevice_->usbCorrelatedDigital()) {
+    addPool("CDI_FIFO", 0, cdio->cdiFIFO(), status);
+    addPool("CDIImmediateTransfer", 0, cdio->cdiImmediate(), status);
+    addPool("CDI_DMATransfer", 0, cdio->cdiDMA(), status);
+    addPool("CDO_FIFO", 0, cdio->cdoFIFO(), status);
+    addPool("CDO_DMATransfer", 0, cdio->cdoDMA(), status);
+    addPool("CDOImmediateTransfer", 0, cdio->cdoImmediate(), status);
+    addPool("ImmedDigWriteRedirector", 0,
+            nERTRC100::makeOwned<tUnboundedLeafPool<nOBMOD100::tObject>>(status, cdio->staticPort(),
+                                                                         outstanding_),
+            status);
+  }
   populatePowerup(status);
   populateCalibration(status);
   // One pool per output channel's DAC, numbered by channel, and one each for the others.

@@ -1,0 +1,239 @@
+#include "simulator/usb/tVirtualUsbCorrelatedDigital.h"
+
+#include <utility>
+
+namespace nSim {
+
+namespace {
+
+u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
+  u32 value = 0;
+  for (u32 i = 0; i < width && at + i < bytes.size(); ++i) value = (value << 8) | bytes[at + i];
+  return value;
+}
+
+// A switch request's event: input 18 event 1, 19 event 2; output 19 event 1, 20 event 2, 21 event 3.
+u16 switchedEvent(u16 classKey, u8 method) {
+  return classKey == tVirtualUsbCorrelatedDigital::kInputKey ? u16(method - 17) : u16(method - 18);
+}
+
+}  // namespace
+
+tVirtualUsbCorrelatedDigital::tVirtualUsbCorrelatedDigital(tVirtualUsbBoard& board,
+                                                           tVirtualUsbDigitalLines& lines, u32 depth,
+                                                           u32 bytesPerSample)
+    : board_(board), lines_(lines), depth_(depth), bytesPerSample_(bytesPerSample) {
+  for (u8 method = 8; method <= 19; ++method)
+    board.onMethod(kInputKey, method,
+                   [this](const tUsbRequest& request, tUsbReply& reply) { onInput(request, reply); });
+  for (u8 method = 8; method <= 21; ++method)
+    board.onMethod(kOutputKey, method,
+                   [this](const tUsbRequest& request, tUsbReply& reply) { onOutput(request, reply); });
+}
+
+bool tVirtualUsbCorrelatedDigital::take(tFIFO& fifo, u16 eventId) {
+  const u32 bit = 1u << eventId;
+  if ((fifo.enabled & bit) == 0) return false;
+  fifo.enabled &= ~bit;
+  return true;
+}
+
+void tVirtualUsbCorrelatedDigital::onInput(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  const std::vector<u8>& a = request.arguments;
+  switch (request.method) {
+    case 8:
+      input_.running = true;
+      break;
+    case 9:
+      input_.running = false;
+      break;
+    case 10:
+      input_.samples.clear();
+      break;
+    case 11:
+      inputMode_ = big(a, 0, 4);
+      break;
+    case 12: {
+      const u32 wanted = bytesPerSample_ != 0 ? big(a, 0, 4) / bytesPerSample_ : 0;
+      std::vector<u8> bytes;
+      for (u32 i = 0; i < wanted && !input_.samples.empty(); ++i) {
+        const u32 sample = input_.samples.front();
+        input_.samples.pop_front();
+        for (u32 b = 0; b < bytesPerSample_; ++b) bytes.push_back(u8(sample >> (8 * b)));
+      }
+      reply.byteArray(bytes);
+      break;
+    }
+    case 13:
+      input_.clock = i32(big(a, 0, 1));
+      break;
+    case 14:
+      input_.clock = -1;
+      break;
+    case 15:
+      inputFlag_ = big(a, 0, 4);
+      break;
+    case 16:
+      reply.u8Value(input_.samples.empty() ? 1 : 0);
+      break;
+    case 17:
+      reply.u8Value(input_.samples.empty() ? 0 : 1);
+      break;
+    default: {
+      const u32 bit = 1u << switchedEvent(kInputKey, request.method);
+      input_.enabled = big(a, 0, 1) != 0 ? input_.enabled | bit : input_.enabled & ~bit;
+      break;
+    }
+  }
+}
+
+void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbReply& reply) {
+  u32 strobed = 0;
+  bool strobe = false;
+  {
+    std::lock_guard guard(lock_);
+    const std::vector<u8>& a = request.arguments;
+    switch (request.method) {
+      case 8:
+        output_.running = true;
+        break;
+      case 9:
+        output_.running = false;
+        break;
+      case 10:
+        output_.samples.clear();
+        break;
+      case 11:
+        if (!output_.samples.empty()) {
+          strobed = output_.samples.front();
+          output_.samples.pop_front();
+          strobe = true;
+        }
+        break;
+      case 12:
+        outputMode_ = big(a, 0, 4);
+        outputFlagA_ = big(a, 4, 4);
+        outputFlagB_ = big(a, 8, 4);
+        break;
+      case 13:
+        if (output_.samples.size() < depth_) output_.samples.push_back(big(a, 0, 4));
+        break;
+      case 14: {
+        const u32 count = a.size() >= 4 ? (big(a, 0, 4) - 2) / 4 : 0;
+        for (u32 i = 0; i < count && output_.samples.size() < depth_; ++i)
+          output_.samples.push_back(big(a, 4 + 4 * i, 4));
+        break;
+      }
+      case 15:
+        output_.clock = i32(big(a, 0, 1));
+        break;
+      case 16:
+        output_.clock = -1;
+        break;
+      case 17:
+        reply.u8Value(output_.samples.empty() ? 1 : 0);
+        break;
+      case 18:
+        reply.u8Value(output_.samples.size() < depth_ ? 1 : 0);
+        break;
+      default: {
+        const u32 bit = 1u << switchedEvent(kOutputKey, request.method);
+        output_.enabled = big(a, 0, 1) != 0 ? output_.enabled | bit : output_.enabled & ~bit;
+        break;
+      }
+    }
+  }
+  if (strobe) drive(strobed);
+}
+
+void tVirtualUsbCorrelatedDigital::drive(u32 sample) {
+  lines_.driveAll(0, sample);
+  std::lock_guard guard(lock_);
+  driven_.push_back(sample);
+}
+
+void tVirtualUsbCorrelatedDigital::tick(u32 count) {
+  for (u32 i = 0; i < count; ++i) {
+    std::vector<u16> inputEvents, outputEvents;
+    bool driving = false;
+    u32 next = 0;
+    {
+      std::lock_guard guard(lock_);
+      if (output_.running && output_.clock != -1) {
+        if (output_.samples.empty()) {
+          if (take(output_, 3)) outputEvents.push_back(3);
+        } else {
+          next = output_.samples.front();
+          output_.samples.pop_front();
+          driving = true;
+          if (output_.samples.empty() && take(output_, 2)) outputEvents.push_back(2);
+        }
+      }
+    }
+    if (driving) drive(next);
+    {
+      std::lock_guard guard(lock_);
+      if (input_.running && input_.clock != -1) {
+        if (input_.samples.size() < depth_) {
+          input_.samples.push_back(lines_.levels(0));
+        } else if (take(input_, 2)) {
+          inputEvents.push_back(2);
+        }
+      }
+    }
+    for (const u16 event : outputEvents) board_.raiseEvent(kOutputKey, 0, event, 0);
+    for (const u16 event : inputEvents) board_.raiseEvent(kInputKey, 0, event, 0);
+  }
+}
+
+void tVirtualUsbCorrelatedDigital::raiseError(u16 classKey) {
+  bool raise = false;
+  {
+    std::lock_guard guard(lock_);
+    raise = take(classKey == kInputKey ? input_ : output_, 1);
+  }
+  if (raise) board_.raiseEvent(classKey, 0, 1, 0);
+}
+
+std::vector<u32> tVirtualUsbCorrelatedDigital::driven() {
+  std::lock_guard guard(lock_);
+  return driven_;
+}
+
+u32 tVirtualUsbCorrelatedDigital::outputHeld() {
+  std::lock_guard guard(lock_);
+  return u32(output_.samples.size());
+}
+
+u32 tVirtualUsbCorrelatedDigital::inputHeld() {
+  std::lock_guard guard(lock_);
+  return u32(input_.samples.size());
+}
+
+i32 tVirtualUsbCorrelatedDigital::inputClock() {
+  std::lock_guard guard(lock_);
+  return input_.clock;
+}
+
+i32 tVirtualUsbCorrelatedDigital::outputClock() {
+  std::lock_guard guard(lock_);
+  return output_.clock;
+}
+
+bool tVirtualUsbCorrelatedDigital::isInputRunning() {
+  std::lock_guard guard(lock_);
+  return input_.running;
+}
+
+bool tVirtualUsbCorrelatedDigital::isOutputRunning() {
+  std::lock_guard guard(lock_);
+  return output_.running;
+}
+
+std::vector<u32> tVirtualUsbCorrelatedDigital::configuration() {
+  std::lock_guard guard(lock_);
+  return {inputMode_, inputFlag_, outputMode_, outputFlagA_, outputFlagB_};
+}
+
+}  // namespace nSim

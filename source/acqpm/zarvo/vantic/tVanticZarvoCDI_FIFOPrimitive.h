@@ -1,0 +1,51 @@
+#pragma once
+// The correlated digital input FIFO of a USB board: each operation is a request to the firmware's
+// input FIFO object, and its conditions arrive as that object's events through the board's dispatcher.
+// The firmware has no counterpart for the register status queries of a PCI board's FIFO: -50256.
+#include "source/acqpm/cdio/tBaseCDI_FIFOPrimitive.h"
+#include "source/acqpm/zarvo/vantic/tVanticPrimitiveFrame.h"
+
+namespace nACQPM {
+
+class tVanticZarvoCDI_FIFOPrimitive final
+    : public nOBMOD100::tClassHead<tVanticZarvoCDI_FIFOPrimitive, "nACQPM::tVanticZarvoCDI_FIFOPrimitive",
+                                   tBaseCDI_FIFOPrimitive> {
+ public:
+  // `config` and `sources` (the board's dispatcher) outlive the FIFO.
+  tVanticZarvoCDI_FIFOPrimitive(const tCDIOFIFOConfig* config, iCDIOInterruptSources* sources,
+                                const tVanticPrimitiveContext& context, tStatus2& status);
+  ~tVanticZarvoCDI_FIFOPrimitive() override;
+
+  bool isConsistent() const override;
+  // Asks for `byteCount` bytes and copies what came, at most `byteCount`; answers the bytes copied.
+  u32 readSamples(u8* buffer, u32 byteCount, tStatus2& status) override;
+  bool isStopConditionSet(tStatus2& status) override;
+  bool isErrorConditionSet(tStatus2& status) override;
+  // True when no request could be sent.
+  bool isEmpty(tStatus2& status) override;
+  bool isFlag17Set(tStatus2& status) override;
+  bool isBlockReady(tStatus2& status) override;
+  // The FIFO runs afterwards, also when no id could be reserved.
+  void startFIFO(tStatus2& status) override;
+  // Each under a lock of its own, which the transfers' finishing paths share.
+  void stopFIFO(tStatus2& status) override;
+  void clearFIFO(tStatus2& status) override;
+  bool getInterruptMode(tStatus2& status) override;
+  // Connects the FIFO's sample clock to the source with that index (its low byte), and back.
+  void startDMA(u32 source, tStatus2& status) override;
+  void stopDMA(u32 source, tStatus2& status) override;
+  // Only a mode of 0 or 1 goes out.
+  void applyInterruptMode(tStatus2& status) override;
+  void applySettingA(tStatus2& status) override;
+
+ private:
+  template <class Method>
+  void call(tStatus2& status, Method method);
+  void callLocked(nKOSVA::tSync* lock, tStatus2& status, void (*method)(tVanticCallFrame&, tStatus2&));
+
+  tVanticCallFrame frame_;
+  nKOSVA::tSync* stopLock_ = nullptr;
+  nKOSVA::tSync* clearLock_ = nullptr;
+};
+
+}  // namespace nACQPM

@@ -1,0 +1,376 @@
+// The correlated digital I/O of a USB board against its virtual firmware: the dispatcher that turns
+// the FIFOs' events into interrupt-handler calls, the FIFOs' requests, and the DMA transfers' runs,
+// their end reports and their worker threads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "simulator/usb/tVirtualUsbCorrelatedDigital.h"
+#include "source/acqpm/zarvo/vantic/tVanticZarvoCDIOSubsystem.h"
+#include "tests/acqpm/usbPrimitiveBoard.h"
+
+namespace nTest {
+namespace {
+
+using nSim::tUsbAnswer;
+using nSim::tVirtualUsbCorrelatedDigital;
+
+constexpr u16 kIn = 0x032A, kOut = 0x0329;
+
+// The end reports a transfer hands its observer.
+class tEnds final : public nACQPM::iCDIOEndObserver {
+ public:
+  void transferEnded(const tStatus2& end, tStatus2&) override {
+    std::lock_guard guard(lock_);
+    codes_.push_back(end.getCode());
+    changed_.notify_all();
+  }
+  void attach(nACQPM::tPrimitive*, tStatus2&) override { ++attached; }
+  // The reports once `count` have come; the wait ends when they come, a test that sees fewer fails.
+  std::vector<i32> after(std::size_t count) {
+    std::unique_lock guard(lock_);
+    changed_.wait_for(guard, std::chrono::seconds(20), [&] { return codes_.size() >= count; });
+    return codes_;
+  }
+  u32 attached = 0;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<i32> codes_;
+};
+
+// A handler pair that counts its calls; the primary answers `answer`.
+class tHandlers final : public nIRQSV100::iInterruptHandler, public nIRQSV100::iSecondaryInterruptHandler {
+ public:
+  explicit tHandlers(u32 answer) : answer_(answer) {}
+  u32 handleInterrupt(const nIRQSV100::tInterruptArguments&) override {
+    std::lock_guard guard(lock_);
+    ++primary;
+    changed_.notify_all();
+    return answer_;
+  }
+  u32 handleDeferredInterrupt() override {
+    std::lock_guard guard(lock_);
+    ++secondary;
+    return 1;
+  }
+  void waitFor(u32 calls) {
+    std::unique_lock guard(lock_);
+    changed_.wait_for(guard, std::chrono::seconds(20), [&] { return primary >= calls; });
+  }
+  u32 primary = 0, secondary = 0;
+
+ private:
+  u32 answer_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+};
+
+// A USB board whose events come on its interrupt endpoint, its lines and correlated FIFOs, and the
+// subsystem over them.
+struct tCDIOBoard {
+  explicit tCDIOBoard(u32 bytesPerSample = 4)
+      : config{1023, 0, bytesPerSample}, fifos(usb.board, lines, config.fifoDepth, bytesPerSample) {
+    events = nVNTLB100::tEventDispatcherFactory::createEventDispatcher(
+        usb.dispatcher, nVNTLB100::tEventDispatcherParameterUSBInterrupt{&usb.board.interrupt()}, status);
+    usb.context.events = events;
+    cdio.emplace(&config, usb.context, &guid, &sync, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_TRUE(cdio->isComplete());
+  }
+  ~tCDIOBoard() {
+    cdio.reset();
+    tStatus2 scratch;
+    nVNTLB100::tEventDispatcherFactory::destroyEventDispatcher(events, scratch);
+  }
+  tCDIOBoard(const tCDIOBoard&) = delete;
+  tCDIOBoard& operator=(const tCDIOBoard&) = delete;
+
+  tUsbPrimitiveBoard usb;
+  nSim::tVirtualUsbDigitalLines lines{usb.board};
+  nACQPM::tCDIOFIFOConfig config;
+  tVirtualUsbCorrelatedDigital fifos;
+  nVNTLB100::iEventDispatcher* events = nullptr;
+  nOBMOD100::tGUID guid;
+  nACQPM::tDeviceSyncContext sync;
+  tStatus2 status;
+  std::optional<nACQPM::tVanticZarvoCDIOSubsystem> cdio;
+};
+
+std::string hex(const std::vector<u8>& bytes) {
+  std::string out;
+  for (const u8 byte : bytes) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", byte);
+    out += two;
+  }
+  return out;
+}
+
+TEST(VanticCDIODispatcher, EnablesAnEventOnceAndAgainAfterItCameAndRunsTheDeferredPassWhenAsked) {
+  // The handlers outlive the board, whose event thread may still be in one when a wait has ended.
+  tHandlers deferring(nIRQSV100::kInterruptHandledDeferred), handled(nIRQSV100::kInterruptHandled);
+  tCDIOBoard board;
+  nACQPM::tVanticZarvoCDIODispatcher& sources = *board.cdio->dispatcher();
+  tStatus2 status;
+  sources.attach(nACQPM::nCDIOSource::kInputStop, &deferring, &deferring, status);
+  sources.attach(nACQPM::nCDIOSource::kOutputFourth, &handled, &handled, status);
+  sources.disable(nACQPM::nCDIOSource::kInputStop, &status);  // never enabled: nothing goes out
+  sources.enable(nACQPM::nCDIOSource::kInputStop, status);
+  sources.enable(nACQPM::nCDIOSource::kInputStop, status);
+  sources.enable(nACQPM::nCDIOSource::kOutputFourth, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(board.usb.methods(kIn), "19");
+  EXPECT_EQ(board.usb.methods(kOut), "20");
+  EXPECT_EQ(hex(board.usb.board.calls().at(0).arguments), "01");
+
+  board.usb.board.raiseEvent(kIn, 0, 2, 0);
+  board.usb.board.raiseEvent(kOut, 0, 2, 0);
+  deferring.waitFor(1);
+  handled.waitFor(1);
+  EXPECT_EQ(deferring.secondary, 1u);
+  EXPECT_EQ(handled.secondary, 0u);
+  // The event switched its source off: the next enable goes out again.
+  EXPECT_FALSE(sources.isEnabled(nACQPM::nCDIOSource::kInputStop));
+  sources.enable(nACQPM::nCDIOSource::kInputStop, status);
+  sources.disable(nACQPM::nCDIOSource::kInputStop, &status);
+  EXPECT_EQ(board.usb.methods(kIn), "19 19 19");
+  EXPECT_EQ(hex(board.usb.board.calls().back().arguments), "00");
+
+  // After a detach no handler of the source runs.
+  sources.detach(nACQPM::nCDIOSource::kOutputFourth, status);
+  sources.enable(nACQPM::nCDIOSource::kOutputFourth, status);
+  board.usb.board.raiseEvent(kOut, 0, 2, 0);
+  board.usb.board.raiseEvent(kIn, 0, 2, 0);
+  sources.enable(nACQPM::nCDIOSource::kInputStop, status);
+  board.usb.board.raiseEvent(kIn, 0, 2, 0);
+  deferring.waitFor(2);
+  EXPECT_EQ(handled.primary, 1u);
+}
+
+TEST(VanticCDIODispatcher, SourcesWithoutAnEventAreRefusedAndAFailedRequestKeepsTheFlag) {
+  tHandlers handlers(nIRQSV100::kInterruptHandled);
+  tCDIOBoard board;
+  nACQPM::tVanticZarvoCDIODispatcher& sources = *board.cdio->dispatcher();
+  for (const u32 source : {nACQPM::nCDIOSource::kInputData, nACQPM::nCDIOSource::kOutputDataRequest}) {
+    tStatus2 attach, primary, enable, disable, detach, detachPrimary;
+    sources.attach(source, &handlers, &handlers, attach);
+    sources.attachPrimary(source, &handlers, primary);
+    sources.enable(source, enable);
+    sources.disable(source, &disable);
+    sources.detach(source, detach);
+    sources.detachPrimary(source, detachPrimary);
+    for (const tStatus2* each : {&attach, &primary, &enable, &disable, &detach, &detachPrimary})
+      EXPECT_EQ(each->getCode(), -50256);
+  }
+  board.usb.board.answerNext(kOut, 19, tUsbAnswer::error, -50150);
+  tStatus2 status;
+  sources.enable(nACQPM::nCDIOSource::kOutputError, status);
+  EXPECT_EQ(status.getCode(), -50150);
+  EXPECT_FALSE(sources.isEnabled(nACQPM::nCDIOSource::kOutputError));
+  EXPECT_EQ(board.usb.freeIds(), 6u);
+}
+
+// The end of a run as the supervisors drive it.
+template <class Transfer, class FIFO>
+void endTransfer(Transfer& dma, FIFO& fifo, tStatus2& status) {
+  dma.stop(status);
+  dma.disarm(status);
+  fifo.stop(status);
+  dma.uncommit(status);
+  fifo.uncommit(status);
+  dma.unlink(status);
+}
+
+// The input transfer's run as the supervisors drive it: the clock connected at link and at arm,
+// the FIFO's events enabled while it runs, and the end reported once.
+struct tInputRun {
+  explicit tInputRun(tCDIOBoard& on) : board(on), fifo(*on.cdio->cdiFIFO()), dma(*on.cdio->cdiDMA()) {
+    fifo.interruptMode = 0;
+    dma.setEndObserver(&ends, status);
+    dma.setSampleMode(1, status);
+  }
+  void startRun() {
+    dma.link(status);
+    fifo.commit(status);
+    fifo.start(status);
+    dma.commit(status);
+    dma.arm(status);
+    dma.start(status);
+  }
+  void endRun() { endTransfer(dma, fifo, status); }
+  tCDIOBoard& board;
+  nACQPM::tVanticZarvoCDI_FIFOPrimitive& fifo;
+  nACQPM::tVanticZarvoCDI_DMATransferPrimitive& dma;
+  tEnds ends;
+  tStatus2 status;
+};
+
+TEST(VanticCDIPrimitives, AFiniteRunEndsOnItsWorkerOnceAndTheStopAfterItSendsAndReportsNothing) {
+  tCDIOBoard board;
+  tInputRun run(board);
+  run.startRun();
+  EXPECT_EQ(run.status.getCode(), 0);
+  EXPECT_EQ(run.ends.attached, 1u);
+  EXPECT_EQ(board.fifos.inputClock(), 0xFF);  // no endpoint given: the index's low byte
+  EXPECT_TRUE(board.fifos.isInputRunning());
+  EXPECT_EQ(board.fifos.configuration().at(0), 0u);
+  board.lines.setExternal(0, 0xA5);
+  board.fifos.tick(2);
+  std::vector<u8> bytes(8);
+  EXPECT_EQ(run.fifo.readSamples(bytes.data(), 8, run.status), 8u);
+  EXPECT_EQ(hex(bytes), "a5000000a5000000");
+
+  run.dma.abort(run.status);  // all samples moved: the worker finishes
+  EXPECT_EQ(run.ends.after(1), (std::vector<i32>{0}));
+  run.endRun();
+  EXPECT_EQ(run.status.getCode(), 0);  // the run had completed: no warning
+  EXPECT_EQ(run.ends.after(1).size(), 1u);
+  EXPECT_EQ(board.usb.methods(kIn), "13 11 15 19 18 13 8 12 9 10 14 18 19");
+  EXPECT_EQ(hex(board.usb.board.calls().at(0).arguments), "ff");
+  EXPECT_EQ(board.usb.freeIds(), 6u);
+}
+
+TEST(VanticCDIPrimitives, AnEventEndsTheRunWithItsErrorOnceAndAStopBeforeTheWorkerReportsTheCaller) {
+  tCDIOBoard board;
+  {
+    tInputRun run(board);
+    run.startRun();
+    board.fifos.raiseError(kIn);
+    EXPECT_EQ(run.ends.after(1).at(0), -200715);
+    board.usb.board.raiseEvent(kIn, 0, 2, 0);  // already reported: the observer hears nothing more
+    board.usb.board.clearLog();
+    run.endRun();
+    EXPECT_EQ(run.status.getCode(), 200010);  // stopped before all samples moved
+    EXPECT_EQ(run.ends.after(1), (std::vector<i32>{-200715}));
+    // No finishing requests after an error event, and the events switched their sources off.
+    EXPECT_EQ(board.usb.methods(kIn), "14");
+  }
+  tInputRun again(board);
+  again.startRun();
+  board.usb.board.clearLog();
+  again.endRun();
+  EXPECT_EQ(again.ends.after(1), (std::vector<i32>{200010}));
+  EXPECT_EQ(board.usb.methods(kIn), "9 10 14 18 19");
+}
+
+TEST(VanticCDIPrimitives, ALinkWhoseClockIsRefusedEndsItsWorkerAndALaterLinkWorks) {
+  tCDIOBoard board;
+  tInputRun run(board);
+  board.usb.board.answerNext(kIn, 13, tUsbAnswer::error, -50150);
+  run.dma.link(run.status);
+  EXPECT_EQ(run.status.getCode(), -50150);
+  EXPECT_EQ(run.dma.getState(), 1u);
+  run.status.clear();
+  run.startRun();
+  EXPECT_EQ(run.status.getCode(), 0);
+  run.dma.abort(run.status);
+  EXPECT_EQ(run.ends.after(1), (std::vector<i32>{0}));
+  run.endRun();
+}
+
+TEST(VanticCDOPrimitives, WritesPackTheSampleBytesLeastSignificantFirst) {
+  tCDIOBoard board(3);
+  nACQPM::tVanticZarvoCDO_FIFOPrimitive& fifo = *board.cdio->cdoFIFO();
+  tStatus2 status;
+  const u8 bytes[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+  EXPECT_EQ(fifo.writeSamples(bytes, 0, status), 0u);
+  EXPECT_EQ(fifo.writeSamples(bytes, 6, status), 6u);
+  EXPECT_EQ(fifo.writeSample(0x0A0B0C, status), 3u);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(hex(board.usb.board.calls().at(0).arguments), "00000002");
+  EXPECT_EQ(hex(board.usb.board.calls().at(1).arguments), "0000000a0003020100060504");
+  EXPECT_EQ(board.fifos.outputHeld(), 3u);
+  EXPECT_EQ(board.usb.methods(kOut), "14 14 13");
+  board.usb.board.answerNext(kOut, 13, tUsbAnswer::error, -50150);
+  EXPECT_EQ(fifo.writeSample(1, status), 0u);
+  for (const auto query : {&nACQPM::tVanticZarvoCDO_FIFOPrimitive::isFull,
+                           &nACQPM::tVanticZarvoCDO_FIFOPrimitive::isErrorConditionSet}) {
+    tStatus2 refused;
+    EXPECT_FALSE((fifo.*query)(refused));
+    EXPECT_EQ(refused.getCode(), -50256);
+  }
+}
+
+// The output transfer in transfer mode 1 with the input sampling the lines it drives.
+struct tOutputRun {
+  tOutputRun(tCDIOBoard& on, i32 countA, i32 countB)
+      : input(on), fifo(*on.cdio->cdoFIFO()), dma(*on.cdio->cdoDMA()) {
+    fifo.interruptMode = 1;
+    dma.setEndObserver(&ends, status);
+    dma.setSampleMode(1, status);
+    dma.countA = countA;
+    dma.countB = countB;
+  }
+  void startRun(std::span<const u8> samples) {
+    input.startRun();
+    dma.link(status);
+    dma.commit(status);
+    fifo.commit(status);
+    fifo.start(status);
+    dma.arm(status);
+    fifo.writeSamples(samples.data(), u32(samples.size()), status);
+    dma.start(status);
+  }
+  void endRun() { endTransfer(dma, fifo, status); }
+  tInputRun input;
+  nACQPM::tVanticZarvoCDO_FIFOPrimitive& fifo;
+  nACQPM::tVanticZarvoCDO_DMATransferPrimitive& dma;
+  tEnds ends;
+  tStatus2 status;
+};
+
+TEST(VanticCDOPrimitives, AFiniteOutputLoopedBackToTheInputEndsOnTheEmptyFIFOOnceAndDisarmsAtOnce) {
+  const u8 samples[] = {1, 0, 0, 0x80, 2, 0, 0, 0x40, 3, 0, 0, 0x20};
+  struct tCase {
+    i32 countA, countB;
+    const char* requests;  // of the output FIFO up to the end of the run
+  } cases[] = {
+      // Everything fits at once: the empty event is listened for from the start.
+      {0, 1, "12 19 10 15 14 20 8 9 9 10"},
+      // The rest would come later: the worker listens once the transfer has handed over its samples,
+      // and the FIFO's stop event is listened to as well.
+      {1, 1, "12 21 19 10 15 14 8 20 9 9 10"},
+  };
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(test.requests);
+    tCDIOBoard board;
+    tOutputRun run(board, test.countA, test.countB);
+    run.startRun(samples);
+    if (test.countA >= test.countB) {
+      run.dma.transferComplete(run.status);
+      // The worker's enable goes out before the clock runs the FIFO empty.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!board.cdio->dispatcher()->isEnabled(nACQPM::nCDIOSource::kOutputFourth) &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    board.fifos.tick(3);
+    EXPECT_EQ(run.ends.after(1), (std::vector<i32>{0}));
+    EXPECT_EQ(board.usb.methods(kOut), test.requests);
+    std::vector<u8> looped(12);
+    EXPECT_EQ(run.input.fifo.readSamples(looped.data(), 12, run.status), 12u);
+    EXPECT_EQ(hex(looped), hex({samples, samples + 12}));
+    const auto before = std::chrono::steady_clock::now();
+    run.endRun();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    run.input.dma.abort(run.status);
+    run.input.endRun();
+    EXPECT_EQ(run.status.getCode(), 0);
+    EXPECT_EQ(run.input.status.getCode(), 0);
+    EXPECT_EQ(run.ends.after(1).size(), 1u);
+    EXPECT_EQ(run.input.ends.after(1), (std::vector<i32>{0}));
+    EXPECT_EQ(board.fifos.driven(), (std::vector<u32>{0x80000001, 0x40000002, 0x20000003}));
+    EXPECT_EQ(board.usb.freeIds(), 6u);
+  }
+}
+
+}  // namespace
+}  // namespace nTest
