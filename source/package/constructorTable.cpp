@@ -63,6 +63,7 @@
 #include "source/acqrn/cdio/tCorrelatedFIFOSupervisor.h"
 #include "source/acqrn/cdio/tCorrelatedImmediateTransferSupervisor.h"
 #include "source/acqrn/cdio/tCorrelatedInterruptTransferSupervisor.h"
+#include "source/acqrn/cdio/tVanticZarvoCDIOBulkTransferSupervisor.h"
 #include "source/acqrn/digitizer/tCounterKSettings.h"
 #include "source/acqrn/digitizer/tGroupedKSettings.h"
 #include "source/acqrn/digitizer/tHarloMacroSupervisor.h"
@@ -139,7 +140,8 @@ using tDigitalSupervisorClasses =
                tBaseCDO_FIFOSupervisor, iCDI_DMATransferSupervisor, tBaseCDI_DMATransferSupervisor,
                tBaseCDO_DMATransferSupervisor, tBaseCDIImmediateTransferSupervisor,
                tBaseCDOImmediateTransferSupervisor, tBaseCDIInterruptTransferSupervisor,
-               tBaseCDOInterruptTransferSupervisor>;
+               tBaseCDOInterruptTransferSupervisor, tVanticZarvoCDIBulkTransferSupervisor,
+               tVanticZarvoCDOBulkTransferSupervisor>;
 
 // The supervisors of analog output on the register-level boards.
 using tAOSupervisorClasses =
