@@ -39,29 +39,29 @@ using nERTRC100::tStatus2;
 
 // A USB board: its packet endpoints, the firmware it runs and its analog-input samples.
 struct tUsbBoardKind {
-  nSim::tVirtualUsbBoard::tKind board;
-  u32 packetOutEndpoint;  // the row's second bulk endpoint
-  u32 firmwareVersion;
-  u16 replySize;    // what the controller says its replies hold
-  u32 sampleWidth;  // bytes of an analog-input sample
-  bool dmaTap;      // the firmware's DMA tap serves on-demand reads
+  nSim::tVirtualUsbBoard::tKind board = nSim::tVirtualUsbBoard::tKind::oneIdPolled;
+  u32 packetOutEndpoint = 0;  // the row's second bulk endpoint
+  u32 firmwareVersion = 0;
+  u16 replySize = 0;    // what the controller says its replies hold
+  u32 sampleWidth = 0;  // bytes of an analog-input sample
+  bool dmaTap = false;  // the firmware's DMA tap serves on-demand reads
   // The Pyrrin board's lines: its change detection watches the input object's lines.
   bool pyrrinLines = false;
 };
 
 // A kind of virtual board: what the device tree says of it and what its hardware holds.
 struct tBoardKind {
-  const char* name;  // as the command line names it
-  const char* summary;
-  u32 productId;             // the node's attribute 2
-  u32 busTag;                // the node's attribute 9
-  u32 fifoSamples;           // the analog-input FIFO
-  u32 aiChannels;            // analog inputs 0 to aiChannels - 1
-  u32 calibrationRecords;    // analog-input records of each calibration section of its EEPROM
-  u32 aoFIFOSamples;         // the analog-output FIFO
-  u32 aoChannels;            // analog outputs 0 to aoChannels - 1
-  const tUsbBoardKind* usb;  // null: a PCI board
-  u32 correlatedFIFO = 0;    // a USB board's correlated FIFOs, in samples; 0: none
+  const char* name = nullptr;  // as the command line names it
+  const char* summary = nullptr;
+  u32 productId = 0;                   // the node's attribute 2
+  u32 busTag = 0;                      // the node's attribute 9
+  u32 fifoSamples = 0;                 // the analog-input FIFO
+  u32 aiChannels = 0;                  // analog inputs 0 to aiChannels - 1
+  u32 calibrationRecords = 0;          // analog-input records of each calibration section of its EEPROM
+  u32 aoFIFOSamples = 0;               // the analog-output FIFO
+  u32 aoChannels = 0;                  // analog outputs 0 to aoChannels - 1
+  const tUsbBoardKind* usb = nullptr;  // null: a PCI board
+  u32 correlatedFIFO = 0;              // a USB board's correlated FIFOs, in samples; 0: none
 };
 
 std::span<const tBoardKind> boardKinds();
