@@ -58,17 +58,17 @@ constexpr std::string_view kLabStationEdges =
     "edge PFI0 scope/Trigger L.0;edge fgen/Sync PFI1 L.1;edge PFI0-4 dmm/Trigger L.2;";
 
 // The component groups.
-constexpr std::string_view kPauseGroup10 = "group 0x08000060=0-9;";
-constexpr std::string_view kPauseGroup8 = "group 0x08000060=0-7;";
+constexpr std::string_view kPauseGroup10 = "group 0x18000031=0-9;";
+constexpr std::string_view kPauseGroup8 = "group 0x18000031=0-7;";
 constexpr std::string_view kOrvikBoardGroup =
-    "group 0x08000026=0-15 0x08000033=0-15 0x08000031=0-15 0x08000056=1 0x10000056=1 0x18000056=1 "
+    "group 0x10000030=0-15 0x08000033=0-15 0x08000031=0-15 0x08000056=1 0x10000056=1 0x18000056=1 "
     "0x08000057=1 0x10000057=1 0x18000057=1 0x08000058=1 0x10000058=1 0x18000058=1 0x08000059=1 0x10000059=1 "
     "0x18000059=1 0x0800005A=1 0x1000005A=1 0x1800005A=1 0x0800005B=1 0x08000030=0-5;";
 constexpr std::string_view kPyrrinBoardGroup =
-    "group 0x08000026=0-7 0x08000031=0-7 0x08000056=1 0x10000056=1 0x18000056=1 0x08000057=1 0x10000057=1 "
+    "group 0x10000030=0-7 0x08000031=0-7 0x08000056=1 0x10000056=1 0x18000056=1 0x08000057=1 0x10000057=1 "
     "0x18000057=1 0x08000058=1;";
 constexpr std::string_view kQuennaBoardGroup =
-    "group 0x08000026=0-7 0x08000033=0-7 0x08000031=0-7 0x08000056=1 0x10000056=1 0x18000056=1 0x08000057=1 "
+    "group 0x10000030=0-7 0x08000033=0-7 0x08000031=0-7 0x08000056=1 0x10000056=1 0x18000056=1 0x08000057=1 "
     "0x10000057=1 0x18000057=1 0x08000058=1;";
 constexpr std::string_view kTimingGroups =
     "group 0=1 1=1 2=1 3=1 4=1 5=1 6=1 7=1 8=1 9=1 10=1 11=1 12=1 13=1 14=1;"

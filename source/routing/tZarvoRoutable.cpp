@@ -6,22 +6,14 @@
 namespace nACQRT100 {
 
 namespace {
-// Window offsets of the registers whose writes wait for enableWrites.
-constexpr std::array<u32, 8> kSuppressedOffsets{40, 370, 464, 466, 468, 470, 472, 474};
 // Fields 7 to 10 of register 44, whose zero writes the filtered routable drops.
 constexpr std::array<u32, 4> kFilteredFields{0x3800002C, 0x4000002C, 0x4800002C, 0x5000002C};
 }  // namespace
 
-iFieldRegister* tZarvoRoutable::registerOf(u32 fieldId, tStatus2& status) const {
-  iFieldRegister* target = map_->fieldRegister(fieldId & kRegisterIndexMask);
-  if (target == nullptr) status.raise(nERTRC100::kStatusOutOfRange);
-  return target;
-}
-
 bool tZarvoRoutable::isSuppressed(u32 fieldId) const {
   if (writesSuppressed_ == 0) return false;
   const u32 offset = tZarvoMap::offsetOf(fieldId & kRegisterIndexMask, nullptr);
-  return std::find(kSuppressedOffsets.begin(), kSuppressedOffsets.end(), offset) != kSuppressedOffsets.end();
+  return std::find(kWriteGatedOffsets.begin(), kWriteGatedOffsets.end(), offset) != kWriteGatedOffsets.end();
 }
 
 void tZarvoRoutable::setField(iFieldRegister& target, u32 fieldId, u32 value, tStatus2& status) const {
@@ -30,25 +22,23 @@ void tZarvoRoutable::setField(iFieldRegister& target, u32 fieldId, u32 value, tS
 
 void tZarvoRoutable::writeField(u32 fieldId, u32 value, tStatus2& status) {
   if (status.isFatal()) return;
-  iFieldRegister* target = registerOf(fieldId, status);
+  iFieldRegister* target = routeRegister(*map_, fieldId, status);
   if (target == nullptr || isSuppressed(fieldId)) return;
-  const u32 held = map_->acquireGroups(1u << tZarvoMap::kRows[fieldId & kRegisterIndexMask].group, &status);
-  setField(*target, fieldId, value, status);
-  map_->releaseGroups(held);
+  writeRouteField(*map_, *target, fieldId, value, status);
 }
 
 void tZarvoRoutable::writeFields(std::span<const nRTGRF210::tRouteValue> routes, tStatus2& status) {
   if (status.isFatal()) return;
   u32 groups = 0;
   for (const nRTGRF210::tRouteValue& each : routes) {
-    if (registerOf(each.selector, status) == nullptr) return;
+    if (routeRegister(*map_, each.selector, status) == nullptr) return;
     groups |= 1u << tZarvoMap::kRows[each.selector & kRegisterIndexMask].group;
   }
   // Group 0 is no group: acquireGroups takes only 1 to 22.
   const u32 held = map_->acquireGroups(groups, &status);
   for (const nRTGRF210::tRouteValue& each : routes) {
     if (isSuppressed(each.selector)) continue;
-    if (iFieldRegister* target = registerOf(each.selector, status))
+    if (iFieldRegister* target = routeRegister(*map_, each.selector, status))
       setField(*target, each.selector, each.value, status);
   }
   map_->releaseGroups(held);
@@ -67,6 +57,12 @@ void tZarvoFilteredRoutable::writeField(u32 fieldId, u32 value, tStatus2& status
 
 void tZarvoFilteredRoutable::writeFields(std::span<const nRTGRF210::tRouteValue> routes, tStatus2& status) {
   for (const nRTGRF210::tRouteValue& each : routes) writeField(each.selector, each.value, status);
+}
+
+void tRoutableCtrPair::route(u32 selector, u32 value, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (iFieldRegister* target = routeRegister(*pair_, selector, status))
+    writeRouteField(*pair_, *target, selector, value, status);
 }
 
 }  // namespace nACQRT100

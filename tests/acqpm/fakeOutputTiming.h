@@ -102,9 +102,12 @@ class tFakeOutputTiming final : public nOBMOD100::tClassHead<tFakeOutputTiming, 
   void addSampleClockListener(nACQPM::iSampleClockListener* l, tStatus2&) override { listener = l; }
   void removeSampleClockListener(tStatus2&) override { listener = nullptr; }
   nACQPM::iAO_FIFOPrimitive* getFIFO() override { return &fifo; }
-  void setSignals(const tSignals&, tStatus2&) override {}
+  void setSignals(const tSignals& given, tStatus2& status) override {
+    if (status.isNotFatal()) signals = given;
+  }
 
   tFakeOutputFIFO fifo;
+  tSignals signals{};
   u32 interval = 0;
   u64 count = 0x123456789;
   std::atomic<u32> complete{0};

@@ -3,6 +3,7 @@
 // nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/digrn/tImmedDigResources.h"
@@ -260,11 +261,17 @@ TEST_F(OrvikDriverTest, TheBoardsRoutingNodeComesAndGoesWithItsPools) {
 
   nRTGRF210::tPoolOfRoutingPools& pool = *nRTGRF210::tPoolOfRoutingPools::instance(status);
   nKOSVA::tVector<nRTGRF210::tProgrammedRoute> programmed;
+  board_.clearLog();
   pool.connect(guid_, "PFI3", "ai/StartTrigger", programmed, status);
   pool.connect(other, "PFI3", "ai/StartTrigger", programmed, status);
   EXPECT_EQ(status.getCode(), 0);
   ASSERT_EQ(programmed.size(), 2u);
-  EXPECT_EQ(programmed[0], (nRTGRF210::tProgrammedRoute{0, 0x08000026, 3}));
+  EXPECT_EQ(programmed[0], (nRTGRF210::tProgrammedRoute{0, 0x10000030, 3}));
+  // Each board's register writer carried its route out: PFI3 into bits 4-7 of 0x1A2.
+  const nACQSIM::tAccess written{nACQSIM::tSpaceId::controller, nACQSIM::tDirection::write, 16, 0x1A2,
+                                 0x0030};
+  const std::vector<nACQSIM::tAccess> log = board_.accessLog(nACQSIM::tSpaceId::controller);
+  EXPECT_EQ(std::count(log.begin(), log.end(), written), 2);
 
   first->control(nACQRT100::kDriverControlReserveRoutes, nullptr, nullptr, status);
   first->control(nACQRT100::kDriverControlReserveRoutes, nullptr, nullptr, status);

@@ -43,8 +43,10 @@ expect 0 '^text 14690: CAL$' eeprom usb-quenna
 expect 0 '^1,3073$' run usb ai --transfer immediate --samples 2 --channels 0,3
 expect 0 '^1,3073$' run usb-pyrrin ai --transfer immediate --samples 2 --channels 0,3
 expect 1 "^acqhost: task ai has no transfer 'dma'; its transfers are: immediate$" run usb-quenna ai --transfer dma
-expect 0 '^route group 0 selector 0x08000026 value 3$' route pci PFI3 ai/StartTrigger
-expect 0 '^route group 1 selector 0x08000026 value 5$' route usb-pyrrin PFI5 ai/StartTrigger
+expect 0 '^route group 0 selector 0x10000030 value 3$' route pci PFI3 ai/StartTrigger
+expect 0 '^write16 0x1A2 0x30$' route pci PFI3 ai/StartTrigger
+expect 0 '^write16 0x1C0 0x2$' route pci PFI2 ctr0/Source
+expect 0 '^route group 1 selector 0x10000030 value 5$' route usb-pyrrin PFI5 ai/StartTrigger
 expect 1 '^acqhost: connecting the terminals failed: error -50256' route pci ai/StartTrigger PFI3
 # What the outputs saw: a code a channel and scan, written on demand or refilled by interrupt or DMA.
 expect 0 '^ao1,ao3$' run pci ao --transfer immediate --samples 3 --channels 1,3

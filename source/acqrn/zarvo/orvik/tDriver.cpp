@@ -602,6 +602,7 @@ void tDriver::populate(tStatus2& status) {
   }
   populateDigital(status);
   populateCounters(status);
+  routables_.build(*board_, *orvikDevice_, dispatcher_, counterChipSet_.get(), status);
   addPool("ChangeDetectionPrim", 0, orvikDevice_->changeDetection(), status);
   for (u32 i = 0; i < tOrvikDevice::kLineFilterSlots; ++i) {
     if (orvikDevice_->lineFilter(i) == nullptr) continue;
@@ -622,6 +623,7 @@ void tDriver::unpopulate() {
   powerup_.reset();
   dmaStrategy_.reset();
   destroyRegistrar();
+  routables_.clear();
   orvikDevice_.reset();
   outstanding_.set(1);
   populated_ = 0;
@@ -720,8 +722,9 @@ void tDriver::buildRoutingNode(tStatus2& status) {
   add(names("APFI1"), "APFI1");
   if (status.isFatal()) return;
   const tDeviceRoutables none{};
-  registrar_->createDeviceNode(guid_, platformDevice_, context_.simulated != 0 ? none : routables_, sets,
-                               status);
+  registrar_->createDeviceNode(guid_, platformDevice_, context_.simulated != 0 ? none : routables_.bound(),
+                               sets, status);
+  routables_.enableWrites(status);
 }
 
 void tDriver::reserveRoutes(bool reserve, tStatus2& status) {

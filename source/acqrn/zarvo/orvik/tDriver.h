@@ -21,6 +21,7 @@
 #include "source/acqrn/tDriverLoadFailureResourcePool.h"
 #include "source/acqrn/zarvo/orvik/tOrvikDigitalResources.h"
 #include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
+#include "source/acqrn/zarvo/orvik/tOrvikRoutables.h"
 #include "source/acqrn/zarvo/tZarvoCounterChipSet.h"
 #include "source/firmware/tVanticEndpointManager.h"
 #include "source/routing/tRoutableRegistrar.h"
@@ -100,7 +101,7 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   nSHDGR000::iProgPowerupPrim* getPowerupPrimitive() const { return powerup_.get(); }
   bool isPopulated() const { return populated_ != 0; }
   iOrvikRoutableRegistrar* getRoutableRegistrar() const { return registrar_; }
-  const tDeviceRoutables& getRoutables() const { return routables_; }
+  tDeviceRoutables getRoutables() const { return routables_.bound(); }
   // A firmware check of population failed: the failure pool stands for the device.
   bool hasFailed() const { return failure_ != 0; }
 
@@ -184,9 +185,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // Made and deleted through the class registry.
   nOBMOD100::tObject* registrarObject_ = nullptr;
   iOrvikRoutableRegistrar* registrar_ = nullptr;
-  // What the routing node binds, in the registrar's order; population sets each to a routable it
-  // owns, and null stays for a routable the board has not.
-  tDeviceRoutables routables_{};
+  // What the routing node binds; they go before the device they point into.
+  tOrvikRoutables routables_;
   u32 routesReserved_ = 0;
   u32 populated_ = 0;
   u32 failure_ = 0;
