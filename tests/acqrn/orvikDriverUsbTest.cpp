@@ -9,6 +9,7 @@
 #include "platform/kosva/memory.h"
 #include "platform/obmod/tClass.h"
 #include "platform/rslay/tGeneralIdentifier.h"
+#include "platform/rtgrf/tPoolOfRoutingPools.h"
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
@@ -292,6 +293,40 @@ TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerIns
   ASSERT_NE(ai->immediateDMATransfer(), nullptr);
   EXPECT_EQ(ai->immediateDMATransfer()->endpointAddress(), 0x82u);
   EXPECT_TRUE(isRegistered("AIImmediateTransfer", 0));
+}
+
+// A route found on a USB board reaches its firmware through the board's own routable: a batch on the
+// second generation, a request of its own on the first.
+TEST_F(OrvikDriverUsbTest, ARouteReachesTheFirmwareOfEitherGeneration) {
+  struct tCase {
+    const tUsbKind* kind;
+    u32 firmware;
+    const char* calls;
+    std::vector<u8> arguments;
+  };
+  const tCase cases[] = {
+      {&kSecondGeneration,
+       0x0260C000,
+       "0302:9",
+       {0, 0, 0, 6, 0xE2, 0x6C, 0x06, 0xDD, 0, 0, 0, 6, 0, 0, 0, 3}},
+      {&kFirstGeneration, 0x0160C000, "0302:10", {0x00, 0x30, 0x03}},
+  };
+  for (const tCase& each : cases) {
+    plug(*each.kind, each.firmware);
+    tStatus2 status;
+    attach(status);
+    driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+    ASSERT_EQ(status.getCode(), 0);
+    hardware_->board().clearLog();
+    nKOSVA::tVector<nRTGRF210::tProgrammedRoute> programmed;
+    nRTGRF210::tPoolOfRoutingPools::instance(status)->connect(guid_, "PFI3", "ai/StartTrigger", programmed,
+                                                              status);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_EQ(calls(), each.calls);
+    ASSERT_FALSE(hardware_->board().calls().empty());
+    EXPECT_EQ(hardware_->board().calls()[0].arguments, each.arguments);
+    destroy();
+  }
 }
 
 TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardWithOtherFirmwareIsResetAndRefused) {
