@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/rslay/tLeafResourcePool.h"
+
 namespace nRSLAY100 {
 
 using nERTRC100::kStatusAllocationFailed;
@@ -12,6 +14,11 @@ namespace {
 
 bool matches(const iResourceIdentifier& request, const iResourceIdentifier& registered) {
   return request.equalTo(&registered) != 0 || registered.equalTo(&request) != 0;
+}
+
+iReservationStrategy* strategyOf(iLeafResourcePool* pool) {
+  tLeafResourcePool* leaf = nOBMOD100::cast<tLeafResourcePool>(pool);
+  return leaf != nullptr ? &leaf->getStrategy() : nullptr;
 }
 
 }  // namespace
@@ -109,10 +116,12 @@ iResourcePool* tResourcePool::reserveResource(const iResourceIdentifier* identif
   const iResourceIdentifier* handed = handedIdentifier(identifier);
   iResourcePool* first = nullptr;
   for (std::size_t granted = 0; granted < found.size(); ++granted) {
+    if (sharesAnEarlierMatch(*identifier, found[granted])) continue;
     iResourcePool* grant = entries_[found[granted]].pool->reserveResource(handed, facade, status);
     if (grant == nullptr || status.isFatal()) {
       // All or none: give back what this request was granted so far.
       for (std::size_t i = grant != nullptr ? granted + 1 : granted; i-- > 0;) {
+        if (sharesAnEarlierMatch(*identifier, found[i])) continue;
         tStatus2 scratch;
         entries_[found[i]].pool->releaseResource(handed, facade, scratch);
       }
@@ -134,14 +143,25 @@ void tResourcePool::releaseResource(const iResourceIdentifier* identifier, iRunt
   std::scoped_lock guard(lock_);
   const iResourceIdentifier* handed = handedIdentifier(identifier);
   bool found = false;
-  for (const tEntry& entry : entries_) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const tEntry& entry = entries_[i];
     if (!matches(*identifier, *entry.identifier)) continue;
     found = true;
+    if (sharesAnEarlierMatch(*identifier, i)) continue;
     tStatus2 scratch;
     entry.pool->releaseResource(handed, facade, scratch);
     status.merge(scratch);
   }
   if (!found) status.raise(kStatusMissingObject);
+}
+
+bool tResourcePool::sharesAnEarlierMatch(const iResourceIdentifier& request, std::size_t at) const {
+  iReservationStrategy* strategy = strategyOf(entries_[at].pool);
+  if (strategy == nullptr) return false;
+  for (std::size_t earlier = 0; earlier < at; ++earlier)
+    if (matches(request, *entries_[earlier].identifier) && strategyOf(entries_[earlier].pool) == strategy)
+      return true;
+  return false;
 }
 
 std::size_t tResourcePool::getEntryCount() {

@@ -4,7 +4,8 @@
 //
 // A request matches a registered identifier when either says it equals the other, so a bare GUID
 // identifier, on either side, covers every pool of its device. A request that matches several pools
-// reserves all of them or none.
+// reserves all of them or none; pools that share a reservation strategy are reserved and released
+// once for the request, through the first of them.
 #include <mutex>
 
 #include "platform/kosva/tVector.h"
@@ -48,6 +49,9 @@ class tResourcePool final : public iResourcePool {
   bool findMatches(const iResourceIdentifier* identifier, nKOSVA::tVector<std::size_t>& matches,
                    tStatus2& status) const;
   static const iResourceIdentifier* handedIdentifier(const iResourceIdentifier* identifier);
+  // Whether an entry before `at` that the request matches has the same strategy, so that the request
+  // leaves entry `at` alone; called with the lock held, allocating nothing.
+  bool sharesAnEarlierMatch(const iResourceIdentifier& request, std::size_t at) const;
 
   std::recursive_mutex lock_;  // guards entries_; leaf pools may call back in
   nKOSVA::tVector<tEntry> entries_;

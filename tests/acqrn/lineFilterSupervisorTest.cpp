@@ -6,6 +6,7 @@
 
 #include "platform/ertrc/tStatusDescription.h"
 #include "platform/obmod/tByteStream.h"
+#include "platform/rslay/tGeneralIdentifier.h"
 #include "simulator/pci/tVirtualDigitalLines.h"
 #include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
 #include "source/acqrn/zarvo/tZarvoLineFilterSupervisor.h"
@@ -225,6 +226,12 @@ TEST(LineFilterStrategyTest, AdmitsWhatAgreesAndNamesAnIllegalFilter) {
   strategy.release(&wrong, status);
   EXPECT_EQ(status.getCode(), -89000);
   status.clear();
+  // The device reserved whole asks for no filter.
+  const nRSLAY100::tGUIDIdentifier device(nOBMOD100::tGUID{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}});
+  EXPECT_EQ(strategy.reserve(&device, status), 1u);
+  strategy.release(&device, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(strategy.lintraUseCount(6), 1u);
   strategy.release(&seven, status);
   strategy.release(&seven, status);
   EXPECT_EQ(strategy.lintraUseCount(6), 0u);

@@ -293,6 +293,73 @@ TEST_F(OrvikDriverTest, TheBoardsRoutingNodeComesAndGoesWithItsPools) {
   EXPECT_EQ(components.nodes, nullptr);
 }
 
+// Taking a device offline reserves it whole, routes included, and tears it down behind a placeholder
+// that keeps it reserved; bringing it online builds it again.
+TEST_F(OrvikDriverTest, OfflineReservesTheDeviceAndItsRoutesAndOnlineRebuildsIt) {
+  tDriver* driver = create();
+  tStatus2 status;
+  nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
+  const std::size_t before = resources.getEntryCount();
+  driver->attach(guid_, 5, status);
+  driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  nRTGRF210::tPoolOfRoutingPools& routing = *nRTGRF210::tPoolOfRoutingPools::instance(status);
+  const nRSLAY100::tGUIDIdentifier device(guid_);
+  const std::size_t entries = resources.getEntryCount();
+  // The device as a whole can be reserved again and again: a port and its latching adaptor share
+  // their lines, and the line filters take a whole-device reservation as asking for no filter.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_NE(resources.reserveResource(&device, nullptr, status), nullptr);
+    resources.releaseResource(&device, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+
+  // Routes already taken: the registrar refuses to reserve them again, and the device stays as it was.
+  driver->control(nACQRT100::kDriverControlReserveRoutes, nullptr, nullptr, status);
+  driver->control(nACQRT100::kDriverControlTakeOffline, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), -50103);
+  EXPECT_FALSE(driver->isOffline());
+  EXPECT_TRUE(driver->isPopulated());
+  EXPECT_EQ(resources.getEntryCount(), entries);
+  status.clear();
+  driver->control(nACQRT100::kDriverControlReleaseRoutes, nullptr, nullptr, status);
+  EXPECT_NE(resources.reserveResource(&device, nullptr, status), nullptr);
+  resources.releaseResource(&device, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+
+  driver->control(nACQRT100::kDriverControlTakeOffline, nullptr, nullptr, status);
+  driver->control(nACQRT100::kDriverControlTakeOffline, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_TRUE(driver->isOffline());
+  EXPECT_FALSE(driver->isPopulated());
+  EXPECT_EQ(driver->getDevice(), nullptr);
+  EXPECT_EQ(resources.getEntryCount(), before + 1);
+  EXPECT_EQ(resources.reserveResource(&device, nullptr, status), nullptr);
+  EXPECT_EQ(status.getCode(), -50103);
+  status.clear();
+  driver->control(nACQRT100::kDriverControlReserveRoutes, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), -200324);
+  status.clear();
+  nKOSVA::tVector<nRTGRF210::tProgrammedRoute> programmed;
+  routing.connect(guid_, "PFI3", "ai/StartTrigger", programmed, status);
+  EXPECT_EQ(status.getCode(), -50004);
+  status.clear();
+
+  driver->control(nACQRT100::kDriverControlBringOnline, nullptr, nullptr, status);
+  driver->control(nACQRT100::kDriverControlBringOnline, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_FALSE(driver->isOffline());
+  EXPECT_TRUE(driver->isPopulated());
+  EXPECT_EQ(resources.getEntryCount(), entries);
+  routing.connect(guid_, "PFI3", "ai/StartTrigger", programmed, status);
+  EXPECT_EQ(status.getCode(), 0);
+  // A device stopped while offline leaves no placeholder behind.
+  driver->control(nACQRT100::kDriverControlTakeOffline, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  destroy(driver);
+  EXPECT_EQ(resources.getEntryCount(), before);
+}
+
 TEST_F(OrvikDriverTest, ChildListFollowsStartAndStopEvents) {
   tDriver* driver = create();
   tStatus2 status;

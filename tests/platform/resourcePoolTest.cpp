@@ -246,6 +246,66 @@ TEST_F(tPoolFixture, BareGUIDReservesEveryPoolOfTheDeviceOrNone) {
   EXPECT_EQ(foreign.isEmpty(status), 0u);
 }
 
+// Grants one reservation at a time and counts what it is asked.
+struct tOneAtATime final : iReservationStrategy {
+  u32 reserve(const iResourceIdentifier*, tStatus2& status) override {
+    ++reserves;
+    if (held) {
+      status.raise(-50103);
+      return 0;
+    }
+    held = true;
+    return 1;
+  }
+  void release(const iResourceIdentifier*, tStatus2&) override {
+    ++releases;
+    held = false;
+  }
+  bool held = false;
+  int reserves = 0;
+  int releases = 0;
+};
+
+struct tSharingPool final : nOBMOD100::tClassHead<tSharingPool, "test::tSharingPool", tLeafResourcePool> {
+  explicit tSharingPool(iReservationStrategy& strategy) : strategy_(strategy) {}
+  iReservationStrategy& getStrategy() override { return strategy_; }
+  u32 isReserved() const override { return 0; }
+  iReservationStrategy& strategy_;
+};
+
+// Two pools over one strategy, such as a port and its latching adaptor, are one resource: the whole
+// device takes it once, and one of them alone still excludes the other.
+TEST_F(tPoolFixture, PoolsSharingAStrategyAreReservedOnceForTheWholeDevice) {
+  tOneAtATime lines;
+  tSharingPool port(lines), latching(lines);
+  const tGeneralIdentifier portName = general(kDevice, "port"), latchingName = general(kDevice, "latching");
+  const tGeneralIdentifier aiName = general(kDevice, "ai");
+  tStatus2 status;
+  pool().addResource(&aiName, &leaf, status);
+  pool().addResource(&portName, &port, status);
+  pool().addResource(&latchingName, &latching, status);
+
+  EXPECT_NE(pool().reserveResource(&kWholeDevice, nullptr, status), nullptr);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(lines.reserves, 1);
+  EXPECT_EQ(leaf.isReserved(), 1u);
+  pool().releaseResource(&kWholeDevice, nullptr, status);
+  EXPECT_EQ(lines.releases, 1);
+  EXPECT_FALSE(lines.held);
+
+  EXPECT_NE(pool().reserveResource(&portName, nullptr, status), nullptr);
+  EXPECT_EQ(pool().reserveResource(&latchingName, nullptr, status), nullptr);
+  EXPECT_EQ(status.getCode(), -50103);
+  status.clear();
+  // Refused: what the whole device took before the refusal is given back, once.
+  EXPECT_EQ(pool().reserveResource(&kWholeDevice, nullptr, status), nullptr);
+  EXPECT_EQ(leaf.isReserved(), 0u);
+  EXPECT_TRUE(lines.held);
+  // The two pools go with the test.
+  status.clear();
+  pool().removeResource(&kWholeDevice, status, 1);
+}
+
 TEST_F(tPoolFixture, APoolUnderTheBareGUIDAnswersEveryRequestForItsDevice) {
   tPool& placeholder = leaf;
   tStatus2 status;

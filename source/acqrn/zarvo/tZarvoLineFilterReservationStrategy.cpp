@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/ertrc/statusCodes.h"
+#include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/stdsc/tDeviceGUIDStatusDescription.h"
 
 namespace nACQRT100 {
@@ -20,6 +21,11 @@ const char* filterName(u32 filter) {
     default:
       return "Illegal";
   }
+}
+
+// The device reserved as a whole, as when it is taken offline, asks for no filter.
+bool tZarvoLineFilterReservationStrategy::isWholeDevice(const nRSLAY100::iResourceIdentifier* identifier) {
+  return nOBMOD100::cast<nRSLAY100::tGUIDIdentifier>(identifier) != nullptr;
 }
 
 const tZarvoLineFilterIdentifier* tZarvoLineFilterReservationStrategy::filtersOf(
@@ -56,6 +62,7 @@ void tZarvoLineFilterReservationStrategy::reportConflict(const char* terminal, u
 
 u32 tZarvoLineFilterReservationStrategy::reserve(const nRSLAY100::iResourceIdentifier* identifier,
                                                  tStatus2& status) {
+  if (isWholeDevice(identifier)) return status.isFatal() ? 0 : 1;
   const tZarvoLineFilterIdentifier* filters = filtersOf(identifier, status);
   if (filters == nullptr) return 0;
   guid_ = filters->guid;
@@ -76,6 +83,7 @@ u32 tZarvoLineFilterReservationStrategy::reserve(const nRSLAY100::iResourceIdent
 
 void tZarvoLineFilterReservationStrategy::release(const nRSLAY100::iResourceIdentifier* identifier,
                                                   tStatus2& status) {
+  if (isWholeDevice(identifier)) return;
   const tZarvoLineFilterIdentifier* filters = filtersOf(identifier, status);
   if (filters == nullptr) return;
   auto giveBack = [](auto& useCount, const auto& requested) {

@@ -22,7 +22,8 @@ const char* filterName(u32 filter);
 class tZarvoLineFilterReservationStrategy final : public nRSLAY100::iReservationStrategy {
  public:
   // 1 when admitted. A conflict: -200645 with the device, the terminal ("PFI3", "Lintra0"), the
-  // requested and the in-force filter, and nothing changes. An identifier of another class: -89000.
+  // requested and the in-force filter, and nothing changes. The bare identifier of the device, which
+  // reserves it whole, asks for no filter and is admitted; an identifier of another class: -89000.
   u32 reserve(const nRSLAY100::iResourceIdentifier* identifier, tStatus2& status) override;
   // Gives back the use of every line the identifier sets; a line not in use stays at 0.
   void release(const nRSLAY100::iResourceIdentifier* identifier, tStatus2& status) override;
@@ -39,6 +40,7 @@ class tZarvoLineFilterReservationStrategy final : public nRSLAY100::iReservation
     std::array<u32, N>& inForce;
     const std::array<u32, N>& requested;
   };
+  static bool isWholeDevice(const nRSLAY100::iResourceIdentifier* identifier);
   const tZarvoLineFilterIdentifier* filtersOf(const nRSLAY100::iResourceIdentifier* identifier,
                                               tStatus2& status);
   template <std::size_t N>

@@ -227,6 +227,12 @@ void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::i
       populate(status);
       registerResources(status);
       break;
+    case kDriverControlTakeOffline:
+      takeOffline(status);
+      break;
+    case kDriverControlBringOnline:
+      bringOnline(status);
+      break;
     case kDriverControlReserveRoutes:
     case kDriverControlReleaseRoutes:
       reserveRoutes(code == kDriverControlReserveRoutes, status);
@@ -728,7 +734,7 @@ void tDriver::buildRoutingNode(tStatus2& status) {
 }
 
 void tDriver::reserveRoutes(bool reserve, tStatus2& status) {
-  if (reserve && populated_ == 0) return status.raise(kStatusDeviceOffline);
+  if (offline_ != 0 || (reserve && populated_ == 0)) return status.raise(kStatusDeviceOffline);
   if ((routesReserved_ != 0) == reserve) return;
   if (registrar_ == nullptr) return status.raise(kStatusMissingObject);
   if (reserve) {
@@ -737,6 +743,45 @@ void tDriver::reserveRoutes(bool reserve, tStatus2& status) {
     registrar_->releaseAll(guid_, status);
   }
   if (status.isNotFatal()) routesReserved_ = reserve ? 1 : 0;
+}
+
+void tDriver::takeOffline(tStatus2& status) {
+  if (offline_ != 0) return;
+  if (resourcePool_ == nullptr) return status.raise(kStatusMissingObject);
+  const nRSLAY100::tGUIDIdentifier identifier(guid_);
+  if (resourcePool_->reserveResource(&identifier, nullptr, status) == nullptr) {
+    // Refused without an error: something of the device is in use, and must not be torn down.
+    if (status.isNotFatal()) status.raise(nERTRC100::kStatusAlreadyReserved);
+    return;
+  }
+  if (registrar_ != nullptr) {
+    registrar_->reserveAll(guid_, status);
+    if (status.isFatal()) {
+      tStatus2 scratch;
+      resourcePool_->releaseResource(&identifier, nullptr, scratch);
+      return;
+    }
+  }
+  routesReserved_ = 0;
+  unregisterResources();
+  unpopulate();
+  offline_ = 1;
+  placeholder_ = nERTRC100::makeOwned<tCountedLeafPool<nOBMOD100::tObject>>(status, nullptr, outstanding_);
+  tGeneralIdentifier placeholder(guid_, "", 1, status);
+  resourcePool_->addResource(&placeholder, placeholder_.get(), status);
+  resourcePool_->reserveResource(&identifier, nullptr, status);
+}
+
+void tDriver::bringOnline(tStatus2& status) {
+  if (offline_ == 0) return;
+  tStatus2 scratch;
+  const nRSLAY100::tGUIDIdentifier identifier(guid_);
+  if (resourcePool_ != nullptr) resourcePool_->removeResource(&identifier, scratch, 0);
+  placeholder_.reset();
+  routesReserved_ = 0;
+  populate(status);
+  registerResources(status);
+  offline_ = 0;
 }
 
 }  // namespace nACQRT100

@@ -30,6 +30,8 @@
 namespace nACQRT100 {
 
 // Driver control requests.
+inline constexpr u32 kDriverControlTakeOffline = 2;
+inline constexpr u32 kDriverControlBringOnline = 3;
 inline constexpr u32 kDriverControlReserveRoutes = 5;
 inline constexpr u32 kDriverControlReleaseRoutes = 6;
 inline constexpr u32 kDriverControlGetDeviceNumber = 7;
@@ -104,6 +106,7 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   tDeviceRoutables getRoutables() const { return routables_.bound(); }
   // A firmware check of population failed: the failure pool stands for the device.
   bool hasFailed() const { return failure_ != 0; }
+  bool isOffline() const { return offline_ != 0; }
 
  private:
   // A pool under its name; `owned` is empty for one that another member of the driver owns.
@@ -137,6 +140,11 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   void buildRoutingNode(tStatus2& status);
   // Codes 5 and 6: all of the device's routes taken for it alone, or given back.
   void reserveRoutes(bool reserve, tStatus2& status);
+  // Code 2: the whole device and all its routes reserved, its resources torn down, and a placeholder
+  // pool, held reserved, standing for it. A device that some reservation holds is refused: -50103.
+  void takeOffline(tStatus2& status);
+  // Code 3: the placeholder gone and the device populated and registered again.
+  void bringOnline(tStatus2& status);
   bool isSecondGenerationUSB() const;
   // Sets the failure flag and stands the failure pool, holding `failure`, for the device; the caller's
   // status is cleared, so that population reports nothing of it.
@@ -188,6 +196,9 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // What the routing node binds; they go before the device they point into.
   tOrvikRoutables routables_;
   u32 routesReserved_ = 0;
+  // While offline: the pool over nothing that holds the device's identifier.
+  std::unique_ptr<nRSLAY100::iLeafResourcePool> placeholder_;
+  u32 offline_ = 0;
   u32 populated_ = 0;
   u32 failure_ = 0;
   tDriverDeviceContext context_;
