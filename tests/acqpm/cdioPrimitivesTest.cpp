@@ -3,13 +3,17 @@
 // DMA end reports, and the output FIFO's completion thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ertrc/newObject.h"
+#include "platform/kosva/tClock.h"
 #include "simulator/pci/tVirtualCorrelatedDigital.h"
 #include "source/acqpm/zarvo/cdio/tZarvoCDIOSet.h"
 #include "tests/acqpm/zarvoBoard.h"
@@ -33,7 +37,10 @@ class tMover final : public nACQPM::iCDIODataMover,
   u32 move(u32 byteCount, tStatus2& status) override {
     std::vector<u8> bytes(byteCount);
     if (in_ != nullptr) {
-      const u32 stored = in_->readSamples(bytes.data(), byteCount, status);
+      // A stream with room for fewer bytes takes only those.
+      const u32 taken = std::min(byteCount, room.load());
+      room -= taken;
+      const u32 stored = in_->readSamples(bytes.data(), taken, status);
       const std::scoped_lock guard(lock_);
       for (u32 k = 0; k + 4 <= stored; k += 4)
         words_.push_back(bytes[k] | bytes[k + 1] << 8 | bytes[k + 2] << 16 | u32(bytes[k + 3]) << 24);
@@ -66,6 +73,7 @@ class tMover final : public nACQPM::iCDIODataMover,
     return ends_;
   }
 
+  std::atomic<u32> room{0xFFFFFFFF};
   std::atomic<u32> reports{0};
   std::atomic<u32> attached{0};
   std::atomic<u32> done{0};
@@ -251,6 +259,77 @@ TEST_F(tCDIOTest, AnInterruptTransferStoppedEarlyWarnsAndReportsOnce) {
   transfer.unlink(status_);
 }
 
+// How a transfer by interrupt ends, in block mode (half a FIFO at a time).
+struct tInterruptEnd {
+  const char* name;
+  u32 sampleMode;
+  u32 targetSamples;
+  u32 maxSamplesPerPass;
+  u32 stream;     // input: the bytes the stream takes; output: the words it supplies
+  i32 condition;  // a tVirtualCorrelatedDigital::tCondition raised before the first tick, or -1
+  i32 end;
+  i32 wordsMoved;  // input: the samples the stream got; -1: not fixed
+};
+
+class tInterruptEndTest : public tCDIOTest, public ::testing::WithParamInterface<tInterruptEnd> {
+ protected:
+  // Runs the transfer until it has reported its end once, which must be the case's, and stops it; the
+  // stop must report nothing more.
+  template <class FIFO, class Transfer>
+  void runToItsEnd(FIFO& fifo, Transfer& transfer, tMover& mover) {
+    const tInterruptEnd& c = GetParam();
+    transfer.dataMover = &mover;
+    transfer.sampleMode = c.sampleMode;
+    transfer.targetSamples = c.targetSamples;
+    transfer.blockSamples = 8;
+    transfer.maxSamplesPerPass = c.maxSamplesPerPass;
+    fifo.interruptMode = 1;
+    transfer.addListeners(status_);
+    fifo.commit(status_);
+    fifo.start(status_);
+    transfer.start(status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    if (c.condition >= 0) virtual_.raiseCondition(tVirtualCorrelatedDigital::tCondition(c.condition));
+    ASSERT_TRUE(stepUntil([&] { return mover.reports.load() == 1; }));
+    EXPECT_EQ(mover.ends(), std::vector<i32>{c.end});
+    transfer.stop(status_);
+    EXPECT_EQ(mover.reports.load(), 1u);
+    fifo.stop(status_);
+    fifo.uncommit(status_);
+    transfer.unlink(status_);
+    EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+  }
+};
+
+using tCDIInterruptEndTest = tInterruptEndTest;
+
+TEST_P(tCDIInterruptEndTest, EndsOnceWithWhatStoppedIt) {
+  nACQPM::tZarvoCDI_FIFOPrimitive& in = *set_->cdiFIFO();
+  tMover mover(&in);
+  mover.room = GetParam().stream;
+  runToItsEnd(in, *set_->cdiInterrupt(), mover);
+  if (GetParam().wordsMoved < 0) return;
+  std::vector<u32> expected;
+  for (i32 k = 0; k < GetParam().wordsMoved; ++k) expected.push_back(pattern(u64(k)));
+  EXPECT_EQ(mover.words(), expected);
+}
+
+std::string caseName(const ::testing::TestParamInfo<tInterruptEnd>& each) { return each.param.name; }
+constexpr i32 kNoCondition = -1;
+constexpr i32 kInputStop = i32(tVirtualCorrelatedDigital::tCondition::inputStop);
+constexpr i32 kInputError = i32(tVirtualCorrelatedDigital::tCondition::inputError);
+
+INSTANTIATE_TEST_SUITE_P(Ends, tCDIInterruptEndTest,
+                         ::testing::Values(
+                             // A finite target below one block: the first pass moves only what remains.
+                             tInterruptEnd{"TargetBelowABlock", 1, 5, 1000, 0xFFFFFFFF, kNoCondition, 0, 5},
+                             tInterruptEnd{"StreamTakesLess", 0, 0, 1000, 12, kNoCondition, -200222, 3},
+                             tInterruptEnd{"StopCondition", 0, 0, 1000, 0xFFFFFFFF, kInputStop, -200010, 8},
+                             tInterruptEnd{"PassLimit", 0, 0, 8, 0xFFFFFFFF, kNoCondition, -200322, 8},
+                             tInterruptEnd{"ErrorCondition", 0, 0, 1000, 0xFFFFFFFF, kInputError, -200715,
+                                           -1}),
+                         caseName);
+
 TEST_F(tCDIOTest, ImmediateReadsTimeOutKeepTheNewestAndEndAtTheTarget) {
   nACQPM::tZarvoCDI_FIFOPrimitive& in = *set_->cdiFIFO();
   nACQPM::tBaseCDIImmediateTransferPrimitive& transfer = *set_->cdiImmediate();
@@ -418,6 +497,66 @@ TEST_F(tCDIOTest, AnImmediateGenerationStoppedBeforeItsTargetWarns) {
   EXPECT_EQ(virtual_.outputWords(), std::vector<u32>{0x5A});
 }
 
+TEST_F(tCDIOTest, WritingEachSampleStrobesOutWhatIsLeftAndWaitsForEverySample) {
+  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
+  nACQPM::tBaseCDOImmediateTransferPrimitive& transfer = *set_->cdoImmediate();
+  transfer.sampleMode = 0;
+  out.interruptMode = 2;
+  transfer.commit(status_);
+  transfer.arm(status_);
+  out.commit(status_);
+  out.start(status_);
+  transfer.start(status_);
+  // Two samples left over in a FIFO that does not run.
+  const u32 old[2] = {0x11, 0x22};
+  transfer.timeout.start(0xFFFFFFFF, 3, status_);
+  EXPECT_EQ(transfer.write(2, reinterpret_cast<const u8*>(old), status_), 2u);
+  {
+    // The leftovers are strobed out; the new sample never leaves, and the deadline passes.
+    nKOSVA::tManualClock clock;
+    nKOSVA::tClockOverride installed(clock);
+    transfer.timeout.start(5, 3, status_);
+    std::atomic<bool> returned{false};
+    std::thread ticker([&] {
+      while (!returned.load()) {
+        if (virtual_.outputWords().size() == 2 && virtual_.outputCount() == 1) clock.advanceNs(1'000'000);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    });
+    const u32 next = 0x33;
+    EXPECT_EQ(transfer.writeEachSample(1, reinterpret_cast<const u8*>(&next), status_), 1u);
+    returned = true;
+    ticker.join();
+    EXPECT_EQ(status_.getCode(), -200474);
+    EXPECT_EQ(virtual_.outputWords(), (std::vector<u32>{0x11, 0x22}));
+  }
+  // Running, each sample leaves before the next goes in; flag 4 is cleared with warning 209801.
+  status_.clear();
+  out.startFIFO(status_);
+  virtual_.raiseCondition(tVirtualCorrelatedDigital::tCondition::outputFlag4);
+  transfer.timeout.start(0xFFFFFFFF, 3, status_);
+  std::atomic<bool> returned{false};
+  std::thread clocking([&] {
+    while (!returned.load()) {
+      board_.step(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  const u32 more[2] = {0x44, 0x55};
+  EXPECT_EQ(transfer.writeEachSample(2, reinterpret_cast<const u8*>(more), status_), 2u);
+  returned = true;
+  clocking.join();
+  EXPECT_EQ(status_.getCode(), 209801);
+  EXPECT_FALSE(out.isFlag4Set(status_));
+  EXPECT_EQ(virtual_.outputWords(), (std::vector<u32>{0x11, 0x22, 0x33, 0x44, 0x55}));
+  status_.clear();
+  transfer.stop(status_);
+  out.stop(status_);
+  transfer.uncommit(status_);
+  out.uncommit(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+}
+
 // Output by interrupt: the prefill and the data requests fill the FIFO; the poll ends it once empty.
 TEST_F(tCDIOTest, AFiniteInterruptGenerationDrivesEverySampleAndEndsOnce) {
   nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
@@ -451,6 +590,47 @@ TEST_F(tCDIOTest, AFiniteInterruptGenerationDrivesEverySampleAndEndsOnce) {
   out.uncommit(status_);
   transfer.unlink(status_);
   EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+}
+
+using tCDOInterruptEndTest = tInterruptEndTest;
+
+TEST_P(tCDOInterruptEndTest, EndsOnceWithWhatStoppedIt) {
+  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
+  tMover mover(nullptr, &out);
+  std::vector<u32> waveform;
+  for (u32 k = 0; k < GetParam().stream; ++k) waveform.push_back(0xB0000000 | k);
+  mover.supply(waveform);
+  runToItsEnd(out, *set_->cdoInterrupt(), mover);
+}
+
+constexpr i32 kOutputError = i32(tVirtualCorrelatedDigital::tCondition::outputError);
+constexpr i32 kOutputFlag4 = i32(tVirtualCorrelatedDigital::tCondition::outputFlag4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, tCDOInterruptEndTest,
+    ::testing::Values(tInterruptEnd{"NothingToMove", 0, 0, 1000, 0, kNoCondition, -200290, -1},
+                      tInterruptEnd{"Flag4AfterAMove", 0, 0, 1000, 64, kOutputFlag4, -200016, -1},
+                      // Two whole blocks, then a last partial block of 4 that the stream fills only half.
+                      tInterruptEnd{"ShortLastBlock", 1, 20, 1000, 18, kNoCondition, -200222, -1},
+                      tInterruptEnd{"PassLimit", 0, 0, 8, 64, kNoCondition, -200322, -1},
+                      tInterruptEnd{"ErrorCondition", 0, 0, 1000, 64, kOutputError, -200716, -1}),
+    caseName);
+
+// A deploy may change the sample mode between link and unlink: the unlink still leaves every list.
+TEST_F(tCDIOTest, AnInterruptGenerationLeavesEveryListItJoined) {
+  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
+  nACQPM::tBaseCDOInterruptTransferPrimitive& transfer = *set_->cdoInterrupt();
+  for (const auto& [linked, unlinked] : {std::pair<u32, u32>{1, 2}, {1, 0}}) {
+    transfer.sampleMode = linked;
+    transfer.addListeners(status_);
+    EXPECT_TRUE(out.hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kObserverList));
+    transfer.sampleMode = unlinked;
+    transfer.unlink(status_);
+    ASSERT_TRUE(status_.isSuccess());
+    EXPECT_FALSE(out.hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kDataList));
+    EXPECT_FALSE(out.hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kErrorList));
+    EXPECT_FALSE(out.hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kObserverList));
+  }
 }
 
 // Output by DMA: which conditions a generation listens to by its sample mode, and a finite one that

@@ -36,13 +36,14 @@ void tBaseCDOInterruptTransferPrimitive::addListeners(tStatus2& status) {
 }
 
 void tBaseCDOInterruptTransferPrimitive::unlink(tStatus2&) {
+  // Every list, whatever the sample mode is now: a deploy may have changed it since the link, and an
+  // entry left behind would keep serving the next transfer. Removing an absent listener does nothing.
   if (fifo_ != nullptr) {
     tStatus2 scratch;
-    if (sampleMode != 2) fifo_->removeListener(tBaseCDO_FIFOPrimitive::kDataList, &dataListener_, scratch);
+    fifo_->removeListener(tBaseCDO_FIFOPrimitive::kDataList, &dataListener_, scratch);
     fifo_->removeListener(tBaseCDO_FIFOPrimitive::kErrorList, &errorListener_, scratch);
-    if (sampleMode == 1)
-      fifo_->removeListener(tBaseCDO_FIFOPrimitive::kObserverList, static_cast<tCDO_FIFOEmptyObserver*>(this),
-                            scratch);
+    fifo_->removeListener(tBaseCDO_FIFOPrimitive::kObserverList, static_cast<tCDO_FIFOEmptyObserver*>(this),
+                          scratch);
   }
   state = 1;
 }

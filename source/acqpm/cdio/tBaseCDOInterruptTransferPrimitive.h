@@ -24,6 +24,7 @@ class tBaseCDOInterruptTransferPrimitive
   // The error listener to list B, the data listener to list C unless sampleMode is 2, the observer to
   // list 5 for a finite generation.
   void addListeners(tStatus2& status);
+  // Runs whatever the status: the listeners leave every list they joined; state 1.
   void unlink(tStatus2& status);
   void start(tStatus2& status) override;
   void stop(tStatus2& status) override;
