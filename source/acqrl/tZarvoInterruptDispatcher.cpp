@@ -247,14 +247,26 @@ void tZarvoInterruptDispatcher::setHandlers(u32 source, nIRQSV100::iInterruptHan
     std::lock_guard guard(passLock_);
     secondary_[source].store(secondary);
   }
+  setPrimaryHandler(source, primary, status);
+}
+
+void tZarvoInterruptDispatcher::setPrimaryHandler(u32 source, nIRQSV100::iInterruptHandler* primary,
+                                                  tStatus2& status) {
+  if (status.isFatal()) return;
+  if (source >= kSourceCount) return status.raise(nERTRC100::kStatusOutOfRange);
   bus_->synchronizeWithInterrupt([&] { primary_[source].store(primary); }, status);
 }
 
-void tZarvoInterruptDispatcher::clearHandlers(u32 source, tStatus2& status) {
+void tZarvoInterruptDispatcher::clearPrimaryHandler(u32 source, tStatus2& status) {
   if (source >= kSourceCount) return status.raise(nERTRC100::kStatusOutOfRange);
   // Clearing happens whatever the status holds: the owner is about to go.
   tStatus2 scratch;
   bus_->synchronizeWithInterrupt([&] { primary_[source].store(nullptr); }, scratch);
+}
+
+void tZarvoInterruptDispatcher::clearHandlers(u32 source, tStatus2& status) {
+  clearPrimaryHandler(source, status);
+  if (source >= kSourceCount) return;
   std::unique_lock guard(passLock_);
   secondary_[source].store(nullptr);
   // Ends: the secondary call in progress returns, and the pass starts none on a cleared entry.

@@ -53,6 +53,9 @@ class tZarvoInterruptDispatcher : public nKOSVA::tAllocated {
   void setHandlers(u32 source, nIRQSV100::iInterruptHandler* primary,
                    nIRQSV100::iSecondaryInterruptHandler* secondary, tStatus2& status);
   void clearHandlers(u32 source, tStatus2& status);
+  // The primary entry alone; the secondary entry stays as it is.
+  void setPrimaryHandler(u32 source, nIRQSV100::iInterruptHandler* primary, tStatus2& status);
+  void clearPrimaryHandler(u32 source, tStatus2& status);
 
   virtual bool isSource0Enabled();
   virtual bool isSource1Or2Enabled();

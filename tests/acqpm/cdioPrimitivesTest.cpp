@@ -641,8 +641,10 @@ TEST_F(tCDIOTest, AFiniteDMAGenerationEndsOnceAfterTheLastSampleLeavesTheFIFO) {
   tMover observer(nullptr, &out);
   dma.setEndObserver(&observer, status_);
   dma.setChannelIndex(3);
+  EXPECT_FALSE(dma.isConsistent());
   // No target: the stop and error conditions, no observer.
   dma.link(status_);
+  EXPECT_TRUE(dma.isConsistent());
   out.interruptMode = 2;
   out.commit(status_);
   EXPECT_EQ(out.isThreadStarted(), 0u);
@@ -681,6 +683,73 @@ TEST_F(tCDIOTest, AFiniteDMAGenerationEndsOnceAfterTheLastSampleLeavesTheFIFO) {
   EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
   EXPECT_EQ(observer.reports.load(), 1u);
   EXPECT_EQ(board_.written(nACQSIM::tSpaceId::controller, 0x007, 8), 0x00u);
+  // The counts compare unsigned: a count with its top bit set is at least 1.
+  dma.countA = i32(0x80000000);
+  dma.countB = 1;
+  dma.link(status_);
+  EXPECT_TRUE(out.hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kStopList));
+  dma.unlink(status_);
+  EXPECT_FALSE(out.hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kStopList));
+}
+
+// Any allocation of the set may fail: it is then reported and leaves the set incomplete, and the set
+// still goes without a leak.
+TEST_F(tCDIOTest, ASetWithAFailedAllocationIsIncompleteAndStillGoesCleanly) {
+  set_.reset();
+  nKOSVA::tAllocationControl::reset();
+  tStatus2 built;
+  set_ = nERTRC100::makeOwned<nACQPM::tZarvoCDIOSet>(built, &config_, *resources_, &sync_, built);
+  const u64 allocations = nKOSVA::tAllocationControl::attempts();
+  ASSERT_TRUE(built.isSuccess());
+  ASSERT_TRUE(set_->isComplete());
+  set_.reset();
+  for (u64 n = 1; n <= allocations; ++n) {
+    const u64 live = nKOSVA::tAllocationControl::liveBlocks();
+    tStatus2 status;
+    nKOSVA::tAllocationControl::failNth(n);
+    set_ = nERTRC100::makeOwned<nACQPM::tZarvoCDIOSet>(status, &config_, *resources_, &sync_, status);
+    nKOSVA::tAllocationControl::failNth(0);
+    // The static port is no part of a complete set.
+    const bool complete = set_ != nullptr && set_->isComplete();
+    const bool whole = complete && set_->staticPort() != nullptr;
+    EXPECT_EQ(whole, status.isNotFatal()) << n << " of " << allocations;
+    EXPECT_EQ(complete, whole || n == allocations) << n;
+    set_.reset();
+    EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), live) << n;
+  }
+}
+
+// A primary handler comes and goes alone: the secondary stays, and so does the interrupt.
+TEST_F(tCDIOTest, APrimaryHandlerIsAttachedAndDetachedBesideItsSecondary) {
+  struct tPrimary final : nIRQSV100::iInterruptHandler {
+    u32 handleInterrupt(const nIRQSV100::tInterruptArguments&) override {
+      calls.fetch_add(1);
+      return nIRQSV100::kInterruptHandledDeferred;
+    }
+    std::atomic<u32> calls{0};
+  } first, second;
+  struct tSecondary final : nIRQSV100::iSecondaryInterruptHandler {
+    u32 handleDeferredInterrupt() override {
+      calls.fetch_add(1);
+      return 1;
+    }
+    std::atomic<u32> calls{0};
+  } deferred;
+  nACQPM::tZarvoCDIOInterruptSources sources(&dispatcher());
+  sources.attach(nACQPM::nCDIOSource::kInputData, &first, &deferred, status_);
+  sources.detachPrimary(nACQPM::nCDIOSource::kInputData, status_);
+  EXPECT_EQ(bus_.interruptConnectionCount(), 1u);
+  sources.attachPrimary(nACQPM::nCDIOSource::kInputData, &second, status_);
+  sources.enable(nACQPM::nCDIOSource::kInputData, status_);
+  set_->cdiFIFO()->startFIFO(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  ASSERT_TRUE(stepUntil([&] { return deferred.calls.load() != 0; }));
+  sources.disable(nACQPM::nCDIOSource::kInputData, &status_);
+  sources.detach(nACQPM::nCDIOSource::kInputData, status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(first.calls.load(), 0u);
+  EXPECT_NE(second.calls.load(), 0u);
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
 }
 
 TEST_F(tCDIOTest, TheStaticPortWritesThroughTheOutputFIFOKeepingTheOtherLines) {

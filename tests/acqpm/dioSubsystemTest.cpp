@@ -50,6 +50,13 @@ TEST_F(DIOSubsystemTest, AHardwareTimedBoardGetsTheLinkOverPort0) {
   tStatus2 failed;
   failed.raise(-50005);
   EXPECT_EQ(dio.getPortWrapper(0)->read(0x3, value, failed), 0u);
+  // A direct read latches the lines; one under an error leaves the latched word alone.
+  dio.getPortWrapper(0)->readDirect(0xFFFFFFFF, value, status_);
+  EXPECT_EQ(value & 0x7, 0x2u);
+  dio.getPortWrapper(0)->readDirect(0xFFFFFFFF, value, failed);
+  EXPECT_EQ(value, 0u);
+  EXPECT_EQ(dio.getPortWrapper(0)->read(0x7, value, status_), 1u);
+  EXPECT_EQ(value, 0x2u);
   dio.getCommRouting()->unrouteAll(status_);
   EXPECT_EQ(dio.getCommRouting()->reservedLines(), 0u);
 

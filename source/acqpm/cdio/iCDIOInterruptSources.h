@@ -19,10 +19,11 @@ class iCDIOInterruptSources {
   virtual ~iCDIOInterruptSources() = default;
   virtual void enable(u32 source, tStatus2& status) = 0;
   virtual void disable(u32 source, tStatus2* status) = 0;
-  // Forgets the primary handler only.
+  // Forgets the primary handler only; the interrupt stays connected.
   virtual void detachPrimary(u32 source, tStatus2& status) = 0;
   // Forgets both handlers and lets the interrupt go when no source needs it.
   virtual void detach(u32 source, tStatus2& status) = 0;
+  // Connects the interrupt, then stores the primary handler; the secondary stays as it is.
   virtual void attachPrimary(u32 source, nIRQSV100::iInterruptHandler* primary, tStatus2& status) = 0;
   // Connects the interrupt, then stores both handlers.
   virtual void attach(u32 source, nIRQSV100::iInterruptHandler* primary,

@@ -30,7 +30,7 @@ tBaseCDO_DMATransferPrimitive::~tBaseCDO_DMATransferPrimitive() {
 bool tBaseCDO_DMATransferPrimitive::isConsistent() const {
   if (fifo_ == nullptr || guid_ == nullptr) return false;
   if (state_ == 2) return endObserver_ != nullptr && (channel_ != nullptr || channelIndex_ != 0xFFFFFFFF);
-  return state_ >= 1 && state_ <= 4;
+  return state_ == 3 || state_ == 4;
 }
 
 void tBaseCDO_DMATransferPrimitive::link(tStatus2& status) {
@@ -45,7 +45,9 @@ void tBaseCDO_DMATransferPrimitive::link(tStatus2& status) {
   if (sampleMode_ == 1) {
     add(tBaseCDO_FIFOPrimitive::kObserverList, static_cast<tCDO_FIFOEmptyObserver*>(this), inList5_);
     endObserver_->attach(this, status);
-    if (countA >= countB) add(tBaseCDO_FIFOPrimitive::kStopList, &stopListener_, inList1_);
+    // The counts are unsigned words of the settings.
+    if (static_cast<u32>(countA) >= static_cast<u32>(countB))
+      add(tBaseCDO_FIFOPrimitive::kStopList, &stopListener_, inList1_);
   }
   if (sampleMode_ == 2) endObserver_->attach(this, status);
   add(tBaseCDO_FIFOPrimitive::kErrorList, &errorListener_, inList2_);

@@ -21,6 +21,8 @@ class tBaseCDO_DMATransferPrimitive
                                 const tDeviceSyncContext* syncContext, tStatus2& status);
   ~tBaseCDO_DMATransferPrimitive() override;
 
+  // Linked: the FIFO, the device, the end observer and a channel; committed or armed: the FIFO and the
+  // device; any other state: false.
   bool isConsistent() const;
 
   virtual void link(tStatus2& status);

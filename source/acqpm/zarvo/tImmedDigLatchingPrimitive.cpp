@@ -27,8 +27,12 @@ u32 tImmedDigLatchingPrimitive::read(u32 mask, u32& value, tStatus2& status) {
 }
 
 void tImmedDigLatchingPrimitive::readDirect(u32 mask, u32& value, tStatus2& status) {
+  value = 0;
+  // Under an error the port reads nothing, and the word latched at the last change stays.
+  if (status.isFatal()) return;
   u32 lines = 0;
   if (port_ != nullptr) port_->readDirect(0xFFFFFFFF, lines, status);
+  if (status.isFatal()) return;
   latched_.store(lines);
   value = lines & mask;
 }

@@ -40,7 +40,8 @@ class tImmedDigLatchingPrimitive final
   // Write, drive mode and power-up go to the port unchanged.
   u32 write(u32 mask, u32 value, tStatus2& status) override;
   void configure(u32 mask, u32 mode, tStatus2& status) override;
-  // Latches the port's lines as its own direct read gives them, and answers them under the mask.
+  // Latches the port's lines as its own direct read gives them, and answers them under the mask;
+  // under an error (given or raised) a value of 0, and the latched word stays.
   void readDirect(u32 mask, u32& value, tStatus2& status) override;
   void initialize(const nDIGPM100::tLineGroupConfig* config, u32 useConfig, tStatus2& status) override;
 

@@ -122,7 +122,7 @@ void tZarvoCDIOInterruptSources::disable(u32 source, tStatus2* status) {
 
 void tZarvoCDIOInterruptSources::detachPrimary(u32 source, tStatus2& status) {
   if (status.isFatal() || !isSource(source, &status)) return;
-  dispatcher_->clearHandlers(kDispatcherSources[source], status);
+  dispatcher_->clearPrimaryHandler(kDispatcherSources[source], status);
 }
 
 void tZarvoCDIOInterruptSources::detach(u32 source, tStatus2& status) {
@@ -133,7 +133,9 @@ void tZarvoCDIOInterruptSources::detach(u32 source, tStatus2& status) {
 
 void tZarvoCDIOInterruptSources::attachPrimary(u32 source, nIRQSV100::iInterruptHandler* primary,
                                                tStatus2& status) {
-  attach(source, primary, nullptr, status);
+  if (status.isFatal() || !isSource(source, &status)) return;
+  dispatcher_->connect(status);
+  if (status.isNotFatal()) dispatcher_->setPrimaryHandler(kDispatcherSources[source], primary, status);
 }
 
 void tZarvoCDIOInterruptSources::attach(u32 source, nIRQSV100::iInterruptHandler* primary,
