@@ -204,6 +204,13 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
   EXPECT_FALSE(isRegistered("PlovexCommRoutingPrim", 2));
   EXPECT_TRUE(isRegistered("tEEPROM", 0));
   EXPECT_TRUE(isRegistered("CalibrationPWM", 0));
+  // The correlated lines: both FIFOs with their DMA and immediate transfers, and the static port that
+  // writes through the output FIFO; no interrupt transfer runs over USB.
+  for (const char* name : {"CDI_FIFO", "CDI_DMATransfer", "CDIImmediateTransfer", "CDO_FIFO",
+                           "CDO_DMATransfer", "CDOImmediateTransfer", "ImmedDigWriteRedirector"})
+    EXPECT_TRUE(isRegistered(name, 0)) << name;
+  for (const char* name : {"CDIInterruptTransfer", "CDOInterruptTransfer"})
+    EXPECT_FALSE(isRegistered(name, 0)) << name;
 }
 
 TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardWithOldFirmwareIsToldToUpdate) {
@@ -293,6 +300,8 @@ TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerIns
   ASSERT_NE(ai->immediateDMATransfer(), nullptr);
   EXPECT_EQ(ai->immediateDMATransfer()->endpointAddress(), 0x82u);
   EXPECT_TRUE(isRegistered("AIImmediateTransfer", 0));
+  // The Pyrrin board has no correlated lines.
+  EXPECT_FALSE(isRegistered("CDI_FIFO", 0));
 }
 
 // A route found on a USB board reaches its firmware through the board's own routable: a batch on the
