@@ -98,7 +98,7 @@ u32 tVirtualUsbAnalogOutput::update() {
 }
 
 u32 tVirtualUsbAnalogOutput::generate() {
-  while (running_ && hardwareTimed_ && !held_ && !finished_) {
+  while (running_ && hardwareTimed_ && !held_ && !finished_ && !stalled_) {
     if (underflowAt_ != 0 && updates_ >= underflowAt_) {
       underflowAt_ = 0;
       running_ = false;
@@ -160,6 +160,8 @@ void tVirtualUsbAnalogOutput::onTiming(const tUsbRequest& request, tUsbReply& re
         fifoChannel_ = a.size() > 16 ? a[16] : 0xFF;
         updates_ = 0;
         finished_ = false;
+        // An end of the last generation that was not yet polled is not this one's.
+        if (!board_.hasInterruptEndpoint()) board_.clearSummary(kSummaryFinished | kSummaryRanDry);
         break;
       case kStart:
         running_ = true;
@@ -271,6 +273,16 @@ u64 tVirtualUsbAnalogOutput::bytesReceived() {
 void tVirtualUsbAnalogOutput::injectUnderflow() {
   std::lock_guard guard(lock_);
   underflow_ = true;
+}
+
+void tVirtualUsbAnalogOutput::stall(bool stalled) {
+  u32 raised = 0;
+  {
+    std::lock_guard guard(lock_);
+    stalled_ = stalled;
+    raised = generate();
+  }
+  raise(raised);
 }
 
 u32 tVirtualUsbAnalogOutput::fifoSamples() {

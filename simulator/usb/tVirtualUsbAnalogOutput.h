@@ -9,7 +9,8 @@
 // counted against the commit's buffers and the counter request answered as the firmware does; a
 // generation that reaches its count raises the timing object's event, and an update the FIFO cannot
 // serve raises the FIFO's event with "ran dry" set; a board whose events are polled sets the summary
-// word's bits for them instead. A test can make the next generation run dry halfway.
+// word's bits for them instead. A test can make the next generation run dry halfway, or stall the
+// clock.
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -44,6 +45,8 @@ class tVirtualUsbAnalogOutput {
   u64 bytesReceived();
   // The next hardware-timed generation finds its FIFO empty after half its updates.
   void injectUnderflow();
+  // A stalled clock makes no update; released, it catches up with the samples that have come.
+  void stall(bool stalled);
 
  private:
   struct tChannel {
@@ -74,6 +77,7 @@ class tVirtualUsbAnalogOutput {
   bool finished_ = false;
   bool hardwareTimed_ = false;
   bool underflow_ = false;
+  bool stalled_ = false;
   u32 underflowAt_ = 0;
   // The channels an update from the FIFO serves, in FIFO order.
   std::vector<u32> list_;

@@ -195,6 +195,11 @@ void tVirtualUsbBoard::raiseSummary(u32 bits) {
   summary_ |= bits;
 }
 
+void tVirtualUsbBoard::clearSummary(u32 bits) {
+  std::lock_guard guard(lock_);
+  summary_ &= ~bits;
+}
+
 bool tVirtualUsbBoard::isDisabled(u16 classKey, u16 instance, u16 eventId) {
   std::lock_guard guard(lock_);
   return disabled_.contains(eventKey(classKey, instance, eventId));

@@ -98,6 +98,8 @@ class tVirtualUsbBoard {
   void raiseEvent(u16 classKey, u16 instance, u16 eventId, i32 status, std::span<const u8> payload = {});
   // Polled board: bits of the summary event word, reported at the next poll and then cleared.
   void raiseSummary(u32 bits);
+  // Takes back summary bits not yet reported, as a firmware object does when it starts anew.
+  void clearSummary(u32 bits);
   bool isDisabled(u16 classKey, u16 instance, u16 eventId);
 
   std::vector<tUsbRequest> log();

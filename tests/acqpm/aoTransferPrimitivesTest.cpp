@@ -179,10 +179,11 @@ TEST(AO_DMATransfer, StartWaitsForTheFirstDataMovementBeforeItFreesTheFIFO) {
   EXPECT_EQ(unlinked.getCode(), -50004);
 }
 
-TEST(AO_DMATransfer, AStopRacingTheEndOfATransferGivesExactlyOneReport) {
+template <class Primitive>
+void raceAStopWithTheEnd() {
   for (int round = 0; round < 50; ++round) {
     tDMARig rig;
-    auto dma = rig.make<tAO_DMATransferPrimitive>();
+    auto dma = rig.make<Primitive>();
     tStatus2 status;
     dma->commit(status);
     dma->arm(status);
@@ -195,6 +196,11 @@ TEST(AO_DMATransfer, AStopRacingTheEndOfATransferGivesExactlyOneReport) {
     event.join();
     ASSERT_EQ(rig.sink.got().size(), 1u);
   }
+}
+
+TEST(AO_DMATransfer, AStopRacingTheEndOfATransferGivesExactlyOneReport) {
+  raceAStopWithTheEnd<tAO_DMATransferPrimitive>();
+  raceAStopWithTheEnd<tVanticAO_DMATransferPrimitive>();
 }
 
 // A buffer of `bytes` that delivers at most what is asked.

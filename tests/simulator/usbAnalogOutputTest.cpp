@@ -1,6 +1,7 @@
 // The virtual USB firmware's hardware-timed analog output as the module's request stubs and the sample
 // endpoint reach it: the commit's list in FIFO order, a clock held by the FIFO's hold and waiting for
-// the samples, the done event at the update count, and an injected underflow's "ran dry" event.
+// the samples of its endpoint, the done event at the update count, an injected underflow's "ran dry"
+// event and a stalled clock.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -97,7 +98,7 @@ TEST_F(UsbAnalogOutputTest, TheClockTakesEachScanOfTheListOnceItsSamplesHaveCome
   EXPECT_EQ(finished, 1);
 }
 
-TEST_F(UsbAnalogOutputTest, AnInjectedUnderflowRunsTheNextGenerationDryHalfwayAndTheOneAfterWhole) {
+TEST_F(UsbAnalogOutputTest, AnInjectedUnderflowRunsTheNextGenerationDryHalfwayAndAStalledOneCatchesUp) {
   tStatus2 status;
   output_.injectUnderflow();
   commitAndArm({}, 10, false, status);
@@ -108,9 +109,13 @@ TEST_F(UsbAnalogOutputTest, AnInjectedUnderflowRunsTheNextGenerationDryHalfwayAn
   EXPECT_EQ(nextEvent(2),
             (tBytes{0x03, 0x22, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01}));
 
+  // A stalled clock waits, and catches up once released.
   commitAndArm({}, 10, false, status);
+  output_.stall(true);
   call(11, status);
   send(0, 10, 3);
+  EXPECT_EQ(output_.updates(), 0u);
+  output_.stall(false);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(output_.updates(), 10u);
   EXPECT_EQ(output_.outputs()[0].size(), 15u);
