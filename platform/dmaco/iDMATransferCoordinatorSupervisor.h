@@ -5,6 +5,7 @@
 // once how a transfer ended and from which the coordinator drains what the channel left behind.
 #include <span>
 
+#include "platform/dmaco/iAdditiveTransferCountStrategy.h"
 #include "platform/dmaco/tDMAChannel.h"
 #include "platform/strma/iBufferWriteable.h"
 
@@ -37,6 +38,10 @@ class iTransferPipe {
   // A value the endpoint's user leaves with the pipe for the coordinator; 0 until set.
   virtual void setParameter(u32 value) = 0;
   virtual u32 getParameter() const = 0;
+  // Where the coordinator grants the device the transfers it may send: each transfer count asks for
+  // one transfer of at most that many bytes, which the device answers with data, or short or empty
+  // once its data have ended. Null: the device sends without being asked.
+  virtual iAdditiveTransferCountStrategy* getCountStrategy() = 0;
 
  protected:
   ~iTransferPipe() = default;

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
+#include "platform/kosva/tThreadControllerFactory.h"
 #include "platform/rslay/supervisorCodes.h"
 
 namespace nDMACO100 {
 
 namespace {
+
+// A channel key left at this value: the data move over the pipe alone.
+constexpr u32 kNoKey = 0xFFFFFFFF;
 
 // Where an output buffer delivers a block: the block's bytes in the ring, from its start.
 class tBlockSink final : public nSTRMA100::iByteSink {
@@ -44,7 +49,9 @@ void tDMATransferCoordinatorSupervisor::checkSettings(const tDMATransferCoordina
 
 void tDMATransferCoordinatorSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map, tStatus2& status) {
   if (status.isFatal()) return;
-  channelSupervisor_ = nOBMOD100::cast<iDMAChannelSupervisor>(map.find(settings_.channelSupervisorKey));
+  const bool pipe = settings_.channelSupervisorKey == kNoKey;
+  channelSupervisor_ =
+      pipe ? nullptr : nOBMOD100::cast<iDMAChannelSupervisor>(map.find(settings_.channelSupervisorKey));
   nRSLAY100::iPrimitiveSupervisor* buffer = map.find(settings_.bufferSupervisorKey);
   bufferSupervisor_ = nOBMOD100::cast<nSTRMA100::iBufferWriteablePrimitiveSupervisor<u8>>(buffer);
   readableSupervisor_ = nOBMOD100::cast<nSTRMA100::iReadablePrimitiveSupervisor<u8>>(buffer);
@@ -52,7 +59,7 @@ void tDMATransferCoordinatorSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap&
   const bool output =
       bufferSupervisor_ == nullptr && readableSupervisor_ != nullptr && bufferReadableSupervisor_ != nullptr;
   direction_ = output ? tDMADirection::toBoard : tDMADirection::toHost;
-  if (channelSupervisor_ == nullptr || (bufferSupervisor_ == nullptr && !output)) {
+  if ((!pipe && channelSupervisor_ == nullptr) || (bufferSupervisor_ == nullptr && !output)) {
     status.raise(nERTRC100::kStatusWrongClass);
     unlink(status);
   }
@@ -77,7 +84,7 @@ void tDMATransferCoordinatorSupervisor::reserveResource(tStatus2& status) {
 void tDMATransferCoordinatorSupervisor::linkResource(tStatus2& status) {
   if (status.isFatal()) return;
   channel_ = channelSupervisor_ == nullptr ? nullptr : channelSupervisor_->getChannel(status);
-  bool linked = channel_ != nullptr;
+  bool linked = channel_ != nullptr || usesPipe();
   if (direction_ == tDMADirection::toHost) {
     buffer_ = bufferSupervisor_ == nullptr ? nullptr : bufferSupervisor_->getBuffer(status);
     linked = linked && buffer_ != nullptr;
@@ -87,7 +94,8 @@ void tDMATransferCoordinatorSupervisor::linkResource(tStatus2& status) {
         bufferReadableSupervisor_ == nullptr ? nullptr : bufferReadableSupervisor_->getBufferReadable(status);
     linked = linked && readable_ != nullptr && bufferReadable_ != nullptr;
     // A refill must not land in the block the channel has already taken up.
-    if (settings_.blockCount < 2 && status.isNotFatal()) status.raise(nERTRC100::kStatusValueOutOfRange);
+    if (!usesPipe() && settings_.blockCount < 2 && status.isNotFatal())
+      status.raise(nERTRC100::kStatusValueOutOfRange);
   }
   if (status.isNotFatal() && !linked) status.raise(nERTRC100::kStatusMissingObject);
   tDMAChannel::buildRing(descriptors_, ring_, settings_.blockBytes, settings_.blockCount, status);
@@ -141,10 +149,12 @@ void tDMATransferCoordinatorSupervisor::control(u32 code, nRSLAY100::iControlPar
 }
 
 void tDMATransferCoordinatorSupervisor::commit(tStatus2& status) {
-  if (channel_ == nullptr || (buffer_ == nullptr && bufferReadable_ == nullptr)) {
+  const bool mover = usesPipe() ? pipe_ != nullptr : channel_ != nullptr;
+  if (!mover || (buffer_ == nullptr && bufferReadable_ == nullptr)) {
     status.raise(nERTRC100::kStatusMissingObject);
     return;
   }
+  if (usesPipe()) return;
   channel_->configureRing(direction_, status);
   if (connection_ == 0) {
     connection_ = channel_->getProvider().connectHandler(*channel_, *this, status);
@@ -152,6 +162,10 @@ void tDMATransferCoordinatorSupervisor::commit(tStatus2& status) {
 }
 
 void tDMATransferCoordinatorSupervisor::arm(tStatus2& status) {
+  if (usesPipe()) {
+    armPipe(status);
+    return;
+  }
   if (channel_ == nullptr || connection_ == 0) {
     status.raise(nERTRC100::kStatusMissingObject);
     return;
@@ -206,6 +220,7 @@ void tDMATransferCoordinatorSupervisor::fillLocked(u32 index, tStatus2& status) 
 }
 
 void tDMATransferCoordinatorSupervisor::disarm(tStatus2& status) {
+  stopPipe(false);
   std::lock_guard guard(lock_);
   if (!armed_) return;
   // A transfer that was not reported ends as a stopped one: with what arrived and no error.
@@ -214,7 +229,7 @@ void tDMATransferCoordinatorSupervisor::disarm(tStatus2& status) {
 }
 
 void tDMATransferCoordinatorSupervisor::uncommit(tStatus2& status) {
-  if (connection_ != 0) channel_->getProvider().disconnectHandler(connection_, status);
+  if (connection_ != 0 && channel_ != nullptr) channel_->getProvider().disconnectHandler(connection_, status);
 }
 
 iCompletionSink* tDMATransferCoordinatorSupervisor::getCompletionSink(tStatus2& status) {
@@ -227,17 +242,19 @@ u64 tDMATransferCoordinatorSupervisor::getMovedBytes() {
 }
 
 void tDMATransferCoordinatorSupervisor::complete(const tStatus2& outcome, tStatus2& status) {
+  // What the device sent before a good end is still to come in; after an error nothing is waited for.
+  stopPipe(outcome.isNotFatal());
   std::lock_guard guard(lock_);
   finishLocked(outcome, status);
 }
 
 void tDMATransferCoordinatorSupervisor::finishLocked(const tStatus2& outcome, tStatus2& status) {
-  if (reported_ || channel_ == nullptr) return;
+  if (reported_ || (channel_ == nullptr && !usesPipe())) return;
   if (direction_ == tDMADirection::toBoard) {
     if (readable_ == nullptr) return;
     reported_ = true;
     tStatus2 local;
-    channel_->stop(local);
+    if (channel_ != nullptr) channel_->stop(local);
     readable_->finish(outcome, status);
     if (observer_ != nullptr && !handedOver_) observer_->notifyDataMovementComplete(outcome, status);
     handedOver_ = true;
@@ -246,8 +263,10 @@ void tDMATransferCoordinatorSupervisor::finishLocked(const tStatus2& outcome, tS
   if (buffer_ == nullptr) return;
   reported_ = true;
   tStatus2 local;
-  channel_->stop(local);
-  moveLocked();
+  if (channel_ != nullptr) {
+    channel_->stop(local);
+    moveLocked();
+  }
   while (source_ != nullptr && local.isNotFatal()) {
     const u32 granule = source_->availableGranule(local);
     if (granule == 0) break;
@@ -262,6 +281,156 @@ void tDMATransferCoordinatorSupervisor::finishLocked(const tStatus2& outcome, tS
   if (lost_ && final.isNotFatal()) final.raise(nERTRC100::kStatusStreamBufferFull);
   buffer_->finish(final, status);
   if (observer_ != nullptr) observer_->notifyDataMovementComplete(final, status);
+}
+
+void tDMATransferCoordinatorSupervisor::armPipe(tStatus2& status) {
+  if (pipe_ == nullptr || (buffer_ == nullptr && bufferReadable_ == nullptr)) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return;
+  }
+  stopPipe(false);
+  std::lock_guard pipeGuard(pipeLock_);
+  {
+    std::lock_guard guard(lock_);
+    moved_ = 0;
+    lost_ = false;
+    handedOver_ = false;
+    reported_ = false;
+    armed_ = true;
+    granted_ = 0;
+    received_ = 0;
+    stopping_ = false;
+    draining_ = false;
+  }
+  pipe_->resume();
+  try {
+    if (direction_ == tDMADirection::toHost) {
+      worker_ = std::thread([this] { readPipe(); });
+    } else {
+      worker_ = std::thread([this] { writePipe(); });
+    }
+  } catch (const std::system_error&) {
+    std::lock_guard guard(lock_);
+    armed_ = false;
+    reported_ = true;
+    status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+}
+
+bool tDMATransferCoordinatorSupervisor::grant(iAdditiveTransferCountStrategy& counts) {
+  for (;;) {
+    {
+      // The count goes out under the lock, so that an end that drains knows every transfer granted.
+      std::lock_guard guard(lock_);
+      if (stopping_ || draining_ || granted_ >= received_ + settings_.blockCount) return true;
+      tStatus2 local;
+      if (counts.addTransferCount(settings_.blockBytes, local) != 0) {
+        ++granted_;
+        continue;
+      }
+      if (local.isFatal()) {
+        tStatus2 scratch;
+        finishLocked(local, scratch);
+        return false;
+      }
+    }
+    // The device has not yet answered the last count; its answer comes without our asking.
+    nKOSVA::tThreadUtility::yield();
+  }
+}
+
+void tDMATransferCoordinatorSupervisor::readPipe() {
+  const u32 size = settings_.blockBytes;
+  u8* block = ring_.getPointer();
+  iAdditiveTransferCountStrategy* counts = pipe_->getCountStrategy();
+  // A transfer shorter than a block says that the device's data have ended: it is asked for no more.
+  bool ended = false;
+  for (;;) {
+    if (counts != nullptr && !ended && !grant(*counts)) return;
+    tStatus2 local;
+    const u32 length = pipe_->readTransfer(std::span<u8>(block, size), local);
+    std::lock_guard guard(lock_);
+    if (local.isFatal()) {
+      // Our own cancel ends the worker quietly; a pipe that fails by itself ends the stream.
+      const bool cancelled = stopping_ || (draining_ && received_ >= granted_);
+      tStatus2 scratch;
+      if (!cancelled) finishLocked(local, scratch);
+      return;
+    }
+    ++received_;
+    ended = ended || length < size;
+    if (!reported_) {
+      const u32 piece = std::min(length, size);
+      tStatus2 written;
+      const u32 taken = buffer_->write(block, piece, written);
+      moved_ += taken;
+      // A transfer longer than a block loses its tail, as a full stream loses what it cannot take.
+      if (taken < length) lost_ = true;
+    }
+    if (stopping_ || (draining_ && received_ >= granted_)) return;
+  }
+}
+
+void tDMATransferCoordinatorSupervisor::writePipe() {
+  const u32 size = settings_.blockBytes;
+  u8* block = ring_.getPointer();
+  iCoordinatorDataMovementCompleteObserver* drainedObserver = nullptr;
+  for (;;) {
+    u32 bytes = 0;
+    {
+      std::lock_guard guard(lock_);
+      if (stopping_ || reported_) return;
+      tStatus2 local;
+      tBlockSink sink(block, size);
+      bufferReadable_->deliver(sink, size, local);
+      bytes = sink.used();
+      moved_ += bytes;
+      if (local.isFatal()) {
+        tStatus2 scratch;
+        finishLocked(local, scratch);
+        return;
+      }
+    }
+    tStatus2 sent;
+    if (bytes != 0) pipe_->writeTransfer(std::span<const u8>(block, bytes), sent);
+    std::lock_guard guard(lock_);
+    if (stopping_ || reported_) return;
+    if (sent.isFatal()) {
+      tStatus2 scratch;
+      finishLocked(sent, scratch);
+      return;
+    }
+    // A short block held the buffer's last bytes: the device has all the data.
+    if (bytes < size) {
+      handedOver_ = true;
+      drainedObserver = observer_;
+      break;
+    }
+  }
+  if (drainedObserver != nullptr) {
+    tStatus2 local;
+    drainedObserver->notifyDataMovementComplete(tStatus2(), local);
+  }
+}
+
+void tDMATransferCoordinatorSupervisor::stopPipe(bool drain) {
+  if (pipe_ == nullptr) return;
+  bool cancel = true;
+  {
+    std::lock_guard guard(lock_);
+    if (drain && direction_ == tDMADirection::toHost) {
+      draining_ = true;
+      // Once every granted transfer has come the worker waits for nothing more; the cancel wakes it.
+      cancel = received_ >= granted_;
+    } else {
+      stopping_ = true;
+    }
+  }
+  if (cancel) pipe_->cancel();
+  // A second caller waits here until the first has joined the worker, and joins nothing.
+  std::lock_guard pipeGuard(pipeLock_);
+  if (worker_.joinable()) worker_.join();
+  if (cancel) pipe_->resume();
 }
 
 void tDMATransferCoordinatorSupervisor::moveLocked() {
@@ -332,7 +501,10 @@ void tDMATransferCoordinatorSupervisor::setDataMovementObserver(
 }
 
 void tDMATransferCoordinatorSupervisor::setPipe(iTransferPipe* pipe, tStatus2& status) {
-  if (status.isNotFatal()) pipe_ = pipe;
+  if (status.isFatal()) return;
+  // The worker lets the pipe go before it is forgotten.
+  if (pipe != pipe_) stopPipe(false);
+  pipe_ = pipe;
 }
 
 void tDMATransferCoordinatorSupervisor::setEndpointIndex(u32 index, tStatus2& status) {

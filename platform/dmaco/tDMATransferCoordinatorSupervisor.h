@@ -10,6 +10,20 @@
 // observer is told, outside the coordinator's lock; the reported end stops the channel and tells the
 // buffer the outcome. Commit sets the channel up, arm starts it, disarm stops it and uncommit lets its
 // interrupt go; no other control code is supported.
+//
+// A coordinator whose channel key is left at 0xFFFFFFFF has no channel: it moves the data over the
+// pipe that a bulk endpoint's user gives its sink, on a worker of its own from arm on. Toward an input
+// buffer the worker keeps as many transfers of a block granted as the ring has blocks (through the
+// pipe's count strategy, one count a transfer) and writes each transfer that arrives into the buffer;
+// a transfer longer than a block loses its tail (-200222 at the end). A good end waits until every
+// granted transfer has arrived, full, short or empty, and reads them all; an end with an error, a
+// disarm and a pipe without counts stop at once. From an output buffer the worker sends the buffer over
+// the pipe a block a transfer, and once the last has gone tells the data-movement observer; the
+// reported end stops it and tells the buffer the outcome. A pipe that fails by itself ends the stream
+// with its error at once.
+#include <atomic>
+#include <thread>
+
 #include "platform/dmaco/iDMATransferCoordinatorSupervisor.h"
 #include "platform/rslay/tPlainSettings.h"
 #include "platform/rslay/tPlainSupervisor.h"
@@ -85,6 +99,17 @@ class tDMATransferCoordinatorSupervisor final
   // Called with lock_ held.
   void fillLocked(u32 index, tStatus2& status);
   void finishLocked(const tStatus2& outcome, tStatus2& status);
+  bool usesPipe() const { return channelSupervisor_ == nullptr; }
+  // The pipe worker's two directions. Called without lock_ held.
+  void armPipe(tStatus2& status);
+  void readPipe();
+  void writePipe();
+  // Grants transfers until `blockCount` are outstanding; false when the pipe failed or the worker
+  // is told to stop.
+  bool grant(iAdditiveTransferCountStrategy& counts);
+  // Ends the worker and waits for it: at once, or, with `drain`, once every granted transfer has
+  // arrived. Safe from any thread but the worker's; a second caller finds nothing to wait for.
+  void stopPipe(bool drain);
 
   iDMAChannelSupervisor* channelSupervisor_ = nullptr;
   nSTRMA100::iBufferWriteablePrimitiveSupervisor<u8>* bufferSupervisor_ = nullptr;
@@ -112,6 +137,13 @@ class tDMATransferCoordinatorSupervisor final
   bool lost_ = false;
   bool armed_ = false;
   bool reported_ = true;
+  // The pipe worker: pipeLock_ guards worker_; lock_ may be taken under it, never the other way round.
+  std::mutex pipeLock_;
+  std::thread worker_;
+  std::atomic<bool> stopping_{false};  // the worker leaves at its next step
+  std::atomic<bool> draining_{false};  // the worker grants no more and leaves once all granted came
+  u64 granted_ = 0;                    // worker: transfers granted since the arm
+  u64 received_ = 0;                   // worker: transfers that arrived since the arm
 };
 
 }  // namespace nDMACO100

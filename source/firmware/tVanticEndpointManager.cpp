@@ -126,6 +126,7 @@ tVanticEndpointManager::tVanticEndpointManager(nVNTLB100::iMessageDispatcher* di
       endpoint_(endpoint),
       strategy_(dispatcher, static_cast<u8>(endpoint)),
       board_(board) {
+  pipe_.setCountStrategy(&strategy_);
   reserver_ = nVNTLB100::tVTIDReserverFactory::create(status);
   if (reserver_ != nullptr) reserver_->attach(pool, status);
 }

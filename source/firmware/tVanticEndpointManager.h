@@ -56,7 +56,8 @@ class tSignalStreamingCountStrategy final : public nDMACO100::iAdditiveTransferC
 };
 
 // The endpoint's data path as the coordinator sees it: the board's stream from the endpoint and the
-// one to it, either of which may be missing, each used whole transfer by whole transfer.
+// one to it, either of which may be missing, each used whole transfer by whole transfer, and the
+// endpoint's count strategy, through which the coordinator grants the device its transfers.
 class tVanticEndpointPipe final : public nDMACO100::iTransferPipe {
  public:
   // Either may be null; the streams are not owned and must outlive their use here.
@@ -71,8 +72,11 @@ class tVanticEndpointPipe final : public nDMACO100::iTransferPipe {
   void resume() override;
   void setParameter(u32 value) override { parameter_ = value; }
   u32 getParameter() const override { return parameter_; }
+  nDMACO100::iAdditiveTransferCountStrategy* getCountStrategy() override { return counts_; }
+  void setCountStrategy(nDMACO100::iAdditiveTransferCountStrategy* counts) { counts_ = counts; }
 
  private:
+  nDMACO100::iAdditiveTransferCountStrategy* counts_ = nullptr;
   nBUSDV100::iUSBBulkStream* in_ = nullptr;
   nBUSDV100::iUSBBulkStream* out_ = nullptr;
   std::atomic<u32> parameter_{0};

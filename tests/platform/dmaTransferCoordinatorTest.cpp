@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -387,6 +390,314 @@ TEST(DMAChannelProvider, HandsOutEachChannelOnceAndRefusesNumbersTheBoardHasNot)
   nDMACO100::tKOSVADMAReservationStrategy absent(99);
   EXPECT_EQ(absent.reserveChannel(0, status), nullptr);
   EXPECT_LT(status.getCode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A bulk endpoint's pipe and the device behind it. Each transfer count asks for one transfer of at most
+// that many bytes; the device answers the oldest asked with what it has produced, and once its data have
+// ended it answers the rest short or empty. Every other count is dropped, as one whose predecessor is
+// still unanswered would be. Transfers sent to the device are kept.
+class tDevicePipe final : public nDMACO100::iTransferPipe, public nDMACO100::iAdditiveTransferCountStrategy {
+ public:
+  void produce(const std::vector<u8>& bytes) {
+    std::lock_guard guard(lock_);
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
+    answerLocked();
+  }
+  void endData() {
+    std::lock_guard guard(lock_);
+    ended_ = true;
+    answerLocked();
+  }
+  // A new acquisition: the data have not ended.
+  void restart() {
+    std::lock_guard guard(lock_);
+    ended_ = false;
+  }
+  // The next read fails by itself with `code`.
+  void fail(i32 code) {
+    std::lock_guard guard(lock_);
+    failure_ = code;
+    changed_.notify_all();
+  }
+  // Lets the device answer a transfer longer than asked.
+  void answerLonger(u32 extra) { extra_ = extra; }
+  u32 outstanding() {
+    std::lock_guard guard(lock_);
+    return u32(asked_.size());
+  }
+  void waitAsked(std::size_t count) {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return asked_.size() >= count; });
+  }
+  // Waits until the device has sent all it produced, as it has before it reports its end.
+  void waitAllSent() {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return data_.empty(); });
+  }
+
+  u32 addTransferCount(u32 count, tStatus2&) override {
+    std::lock_guard guard(lock_);
+    if (drop_ = !drop_; drop_) return 0;
+    asked_.push_back(count);
+    answerLocked();
+    changed_.notify_all();
+    return 1;
+  }
+  u32 addReleaseCount(u32, tStatus2&) override { return 1; }
+  u32 readTransfer(std::span<u8> buffer, tStatus2& status) override {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return cancelled_ || failure_ != 0 || !queue_.empty(); });
+    if (cancelled_ || failure_ != 0) {
+      status.raise(cancelled_ ? -50150 : std::exchange(failure_, 0));
+      return 0;
+    }
+    std::vector<u8> transfer = std::move(queue_.front());
+    queue_.erase(queue_.begin());
+    std::memcpy(buffer.data(), transfer.data(), std::min(buffer.size(), transfer.size()));
+    return u32(transfer.size());
+  }
+  void writeTransfer(std::span<const u8> transfer, tStatus2& status) override {
+    std::lock_guard guard(lock_);
+    if (failure_ != 0) {
+      status.raise(std::exchange(failure_, 0));
+      return;
+    }
+    sent_.emplace_back(transfer.begin(), transfer.end());
+    changed_.notify_all();
+  }
+  void cancel() override {
+    std::lock_guard guard(lock_);
+    cancelled_ = true;
+    changed_.notify_all();
+  }
+  void resume() override {
+    std::lock_guard guard(lock_);
+    cancelled_ = false;
+  }
+  void setParameter(u32) override {}
+  u32 getParameter() const override { return 0; }
+  nDMACO100::iAdditiveTransferCountStrategy* getCountStrategy() override { return this; }
+  std::vector<std::vector<u8>> waitSent(std::size_t count) {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return sent_.size() >= count; });
+    return sent_;
+  }
+
+ private:
+  void answerLocked() {
+    while (!asked_.empty() && (ended_ || data_.size() >= asked_.front())) {
+      const std::size_t n = std::min<std::size_t>(asked_.front() + extra_, data_.size());
+      queue_.emplace_back(data_.begin(), data_.begin() + std::ptrdiff_t(n));
+      data_.erase(data_.begin(), data_.begin() + std::ptrdiff_t(n));
+      asked_.erase(asked_.begin());
+    }
+    changed_.notify_all();
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<u8> data_;
+  std::vector<u32> asked_;
+  std::vector<std::vector<u8>> queue_;
+  std::vector<std::vector<u8>> sent_;
+  bool ended_ = false;
+  bool drop_ = false;
+  bool cancelled_ = false;
+  i32 failure_ = 0;
+  std::atomic<u32> extra_{0};
+};
+
+// Keeps the outcome the coordinator ended its stream with.
+class tOutcome final : public nOBMOD100::tClassHead<tOutcome, "tOutcome",
+                                                    nDMACO100::iCoordinatorDataMovementCompleteObserver> {
+ public:
+  void notifyDataMovementComplete(const tStatus2& outcome, tStatus2&) override {
+    code = outcome.getCode();
+    ++notices;
+  }
+  std::atomic<i32> code{1};
+  std::atomic<u32> notices{0};
+};
+
+std::vector<u8> bytes(u32 first, u32 count) {
+  std::vector<u8> all(count);
+  for (u32 i = 0; i < count; ++i) all[i] = u8(first + i);
+  return all;
+}
+
+// A task of a buffer at 0 and at 2 a coordinator without a channel, in two blocks of 16 bytes, over a
+// device's pipe; an output buffer holds 36 bytes.
+struct tPipeTask {
+  explicit tPipeTask(bool output) {
+    tStatus2 status;
+    if (output) {
+      nSTRMA100::tOutputBufferSettings buffer;
+      EXPECT_TRUE(buffer.data.resize(36));
+      for (u32 i = 0; i < 36; ++i) buffer.data[i] = u8(i * 3 + 1);
+      add(runner, "nSTRMA100::tOutputBufferSupervisor", buffer, 0, status);
+    } else {
+      nSTRMA100::tInputBufferSettings buffer;
+      buffer.capacity = 256;
+      add(runner, "nSTRMA100::tInputBufferSupervisor", buffer, 0, status);
+    }
+    nDMACO100::tDMATransferCoordinatorSettings coordinator;
+    coordinator.bufferSupervisorKey = 0;
+    coordinator.blockBytes = 16;
+    coordinator.blockCount = 2;
+    add(runner, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, 2, status);
+    auto* supervisor = nOBMOD100::cast<nDMACO100::iDMATransferCoordinatorSupervisor>(runner.getMap().find(2));
+    sink = supervisor->getCompletionSink(status);
+    sink->setPipe(&pipe, status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  nSTRMA100::tStreamBuffer& stream() {
+    return *nOBMOD100::cast<nSTRMA100::tInputBufferSupervisor>(runner.getMap().find(0))->getStreamBuffer();
+  }
+  std::vector<u8> streamed() {
+    std::vector<u8> got(stream().getCount());
+    tStatus2 read;
+    stream().read(got.data(), u32(got.size()), 0, read);
+    return got;
+  }
+  // Waits, 10 s at most, for the worker to end the stream by itself.
+  bool waitFinished() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!stream().isFinished() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    return stream().isFinished();
+  }
+
+  tDevicePipe pipe;
+  tStatus2 runnerStatus;
+  nRSLAY100::tTaskRunner runner{runnerStatus};
+  nDMACO100::iCompletionSink* sink = nullptr;
+};
+
+// The device's data arrive in the stream in order, whatever was still on its way when the good end was
+// reported: the end waits for every granted transfer, the last short and the rest empty. A transfer
+// longer than a block loses its tail and ends the stream with -200222. Only the first end counts, and
+// the next arm reads again.
+TEST(DMATransferCoordinatorPipe, AGoodEndReadsEveryGrantedTransferIntoTheStream) {
+  const u32 total = 16 * 5 + 7;
+  std::vector<u8> cut;
+  for (u32 at = 0; at < total; at += 19) {
+    const std::vector<u8> piece = bytes(at, std::min(16u, total - at));
+    cut.insert(cut.end(), piece.begin(), piece.end());
+  }
+  struct tCase {
+    u32 extra;
+    std::vector<u8> expected;
+    i32 outcome;
+  };
+  const tCase cases[] = {{0, bytes(0, total), 0}, {3, cut, -200222}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.extra);
+    tPipeTask task(false);
+    task.pipe.answerLonger(c.extra);
+    for (int run = 0; run < 2; ++run) {
+      tStatus2 status;
+      task.pipe.restart();
+      task.runner.start(status);
+      ASSERT_EQ(status.getCode(), 0);
+      task.pipe.produce(bytes(0, total));
+      task.pipe.endData();
+      task.pipe.waitAllSent();
+      task.sink->complete(tStatus2(), status);
+      tStatus2 late;
+      late.raise(-200361);
+      task.sink->complete(late, status);
+      EXPECT_TRUE(task.stream().isFinished());
+      EXPECT_EQ(task.stream().getOutcome().getCode(), c.outcome);
+      EXPECT_EQ(task.streamed(), c.expected);
+      EXPECT_EQ(task.pipe.outstanding(), 0u);
+      task.runner.stop(status);
+      EXPECT_EQ(status.getCode(), 0);
+    }
+  }
+}
+
+// An end with an error and a disarm stop at once, though the device still owes transfers; a pipe that
+// fails by itself ends the stream with its error, and the late end changes nothing.
+TEST(DMATransferCoordinatorPipe, AnErrorADisarmOrAFailedPipeEndsTheStreamAtOnce) {
+  {
+    tPipeTask task(false);
+    tStatus2 status;
+    task.runner.start(status);
+    task.pipe.waitAsked(2);
+    task.pipe.produce(bytes(0, 20));
+    tStatus2 overflow;
+    overflow.raise(-200361);
+    task.sink->complete(overflow, status);
+    EXPECT_EQ(task.stream().getOutcome().getCode(), -200361);
+    EXPECT_NE(task.pipe.outstanding(), 0u);
+    task.runner.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  {
+    tPipeTask task(false);
+    tOutcome outcome;
+    tStatus2 status;
+    task.sink->setDataMovementObserver(&outcome, status);
+    task.runner.start(status);
+    task.pipe.produce(bytes(0, 8));
+    task.runner.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(outcome.notices, 1u);
+    EXPECT_EQ(outcome.code, 0);
+  }
+  {
+    tPipeTask task(false);
+    tStatus2 status;
+    task.runner.start(status);
+    task.pipe.fail(-50405);
+    ASSERT_TRUE(task.waitFinished());
+    EXPECT_EQ(task.stream().getOutcome().getCode(), -50405);
+    task.sink->complete(tStatus2(), status);
+    EXPECT_EQ(task.stream().getOutcome().getCode(), -50405);
+    task.runner.stop(status);
+  }
+}
+
+// The output buffer goes over the pipe a block a transfer, the last one short; the observer hears once
+// that the device holds the last data, and the end tells the buffer. A write that fails ends the
+// buffer with its error.
+TEST(DMATransferCoordinatorPipe, SendsTheOutputBufferInTransfersOfABlock) {
+  tPipeTask task(true);
+  nACQSIM::tVirtualPciBoard board;
+  nACQSIM::tVirtualDmaEngine engine(board);
+  tHandOver handOver(engine);
+  tStatus2 status;
+  task.sink->setDataMovementObserver(&handOver, status);
+  task.runner.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  const auto sent = task.pipe.waitSent(3);
+  ASSERT_EQ(sent.size(), 3u);
+  std::vector<u8> all;
+  for (const auto& transfer : sent) all.insert(all.end(), transfer.begin(), transfer.end());
+  EXPECT_EQ(sent[2].size(), 4u);
+  std::vector<u8> expected(36);
+  for (u32 i = 0; i < 36; ++i) expected[i] = u8(i * 3 + 1);
+  EXPECT_EQ(all, expected);
+  tStatus2 outcome;
+  outcome.raise(-200621);
+  task.sink->complete(outcome, status);
+  EXPECT_EQ(handOver.notices(), 1u);
+  auto* buffer = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(task.runner.getMap().find(0));
+  tStatus2 finished;
+  EXPECT_TRUE(buffer->waitFinished(0, finished));
+  EXPECT_EQ(finished.getCode(), -200621);
+  task.runner.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+
+  task.pipe.fail(-50405);
+  task.runner.start(status);
+  tStatus2 failed;
+  EXPECT_TRUE(buffer->waitFinished(10000, failed));
+  EXPECT_EQ(failed.getCode(), -50405);
+  task.runner.stop(status);
 }
 
 }  // namespace
