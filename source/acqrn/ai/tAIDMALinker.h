@@ -22,7 +22,8 @@ class tAIDMALinker final : public iLinker {
   // Null while the resources are not linked.
   nDMACO100::iCompletionSink* getCompletionSink() const { return sink_; }
 
-  // -89000 when a key finds no supervisor of its kind; nothing is kept then.
+  // -89000 when a key finds no supervisor of its kind; nothing is kept then. The channel key may
+  // name none, for a transfer without a DMA channel: the primitive's channel stays unlinked.
   void link(nRSLAY100::iPrimitiveSupervisorMap& map, tStatus2& status) override;
   // -50004 without a primitive, or when the coordinator offers no completion sink.
   void linkResource(tStatus2& status) override;
