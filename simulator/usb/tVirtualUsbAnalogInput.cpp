@@ -164,9 +164,7 @@ void tVirtualUsbAnalogInput::appendSample(std::vector<u8>& into, u64 index) cons
 }
 
 void tVirtualUsbAnalogInput::timing(const tUsbRequest& request, tUsbReply& reply) {
-  std::vector<std::vector<u8>> transfers;
-  i32 end = 0;
-  bool ended = false;
+  tSends sends;
   {
     std::lock_guard guard(lock_);
     const std::vector<u8>& in = request.arguments;
@@ -184,70 +182,125 @@ void tVirtualUsbAnalogInput::timing(const tUsbRequest& request, tUsbReply& reply
         reply.status = kNotProgrammed;
         return;
       }
-      const bool streaming = tapConnected_ && tapStarted_ && data_ != nullptr;
-      if (streaming && counted_) {
-        acquire(transfers, end);
-        ended = true;
-      } else if (streaming && granted_ != 0) {
-        std::vector<u8> transfer;
-        for (u32 n = std::exchange(granted_, 0) / sampleWidth_; n > 0; --n)
-          appendSample(transfer, streamed_++);
-        transfers.push_back(std::move(transfer));
+      if (!tapConnected_ || !tapStarted_ || streamFor(endpoint_) == nullptr) return;
+      if (counted_) {
+        const bool overflow = std::exchange(overflow_, false);
+        running_ = true;
+        next_ = 0;
+        total_ = (overflow ? scans_ / 2 : scans_) * list_.size();
+        endCode_ = overflow ? kOverflow : 0;
+        pump(sends);
+      } else {
+        sends.stream = streamFor(endpoint_);
+        for (const u32 count : std::exchange(granted_[endpoint_], {})) {
+          std::vector<u8> transfer;
+          for (u32 n = count / sampleWidth_; n > 0; --n) appendSample(transfer, streamed_++);
+          sends.transfers.push_back(std::move(transfer));
+        }
       }
     }
   }
-  // The host reads the data endpoint on a thread of its own; the end event follows the last transfer.
-  nERTRC100::tStatus2 sent;
-  for (const std::vector<u8>& transfer : transfers) data_->write(transfer, sent);
-  if (!ended) return;
-  // A board whose events are polled reports the tap's end as a bit of its summary word.
-  if (board_.hasInterruptEndpoint()) {
-    board_.raiseEvent(kDMATapKey, 0, kDMATapEvent, end);
-  } else {
-    board_.raiseSummary(end == kOverflow ? kSummaryTapOverflow : kSummaryTapDone);
-  }
+  send(sends);
 }
 
-void tVirtualUsbAnalogInput::acquire(std::vector<std::vector<u8>>& transfers, i32& end) {
-  const bool overflow = std::exchange(overflow_, false);
-  const u64 scans = overflow ? scans_ / 2 : scans_;
-  std::vector<u8> transfer;
-  for (u64 index = 0; index < scans * list_.size(); ++index) {
-    appendSample(transfer, index);
-    if (transfer.size() >= kTransferBytes) transfers.push_back(std::exchange(transfer, {}));
+nBUSDV100::iUSBBulkStream* tVirtualUsbAnalogInput::streamFor(u32 endpoint) {
+  if (data_ == nullptr) return nullptr;
+  return endpoint == tVirtualUsbBoard::kSampleEndpoint ? data_ : &board_.dataIn(endpoint);
+}
+
+void tVirtualUsbAnalogInput::pump(tSends& sends) {
+  sends.stream = streamFor(endpoint_);
+  std::deque<u32>& granted = granted_[endpoint_];
+  if (ended_) {
+    while (!granted.empty()) {
+      granted.pop_front();
+      sends.transfers.emplace_back();
+    }
+    return;
   }
-  if (!transfer.empty()) transfers.push_back(std::move(transfer));
-  end = overflow ? kOverflow : 0;
+  if (!running_) return;
+  while (!granted.empty() && next_ < total_) {
+    std::vector<u8> transfer;
+    for (u64 n = std::min<u64>(granted.front() / sampleWidth_, total_ - next_); n > 0; --n)
+      appendSample(transfer, next_++);
+    granted.pop_front();
+    sends.transfers.push_back(std::move(transfer));
+  }
+  if (next_ >= total_) endData(sends, endCode_);
+}
+
+void tVirtualUsbAnalogInput::endData(tSends& sends, i32 end) {
+  const bool acquired = running_;
+  running_ = false;
+  ended_ = true;
+  pump(sends);
+  sends.ended = acquired;
+  sends.end = end;
+}
+
+// The host reads the data endpoint on a thread of its own; the end event follows the last transfer.
+void tVirtualUsbAnalogInput::send(tSends& sends) {
+  nERTRC100::tStatus2 sent;
+  if (sends.stream != nullptr) {
+    for (const std::vector<u8>& transfer : sends.transfers) sends.stream->write(transfer, sent);
+  }
+  if (!sends.ended) return;
+  // A board whose events are polled reports the tap's end as a bit of its summary word.
+  if (board_.hasInterruptEndpoint()) {
+    board_.raiseEvent(kDMATapKey, 0, kDMATapEvent, sends.end);
+  } else {
+    board_.raiseSummary(sends.end == kOverflow ? kSummaryTapOverflow : kSummaryTapDone);
+  }
 }
 
 void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply) {
-  std::lock_guard guard(lock_);
-  const std::vector<u8>& in = request.arguments;
-  if (request.method == kConnect) {
-    if (in.size() != 5) {
-      reply.status = kNotProgrammed;
-      return;
+  tSends sends;
+  {
+    std::lock_guard guard(lock_);
+    const std::vector<u8>& in = request.arguments;
+    if (request.method == kConnect) {
+      if (in.size() != 5) {
+        reply.status = kNotProgrammed;
+        return;
+      }
+      tapConnected_ = true;
+      endpoint_ = in[4];
+      // A new run: what an earlier one left on the endpoint goes.
+      granted_[endpoint_].clear();
+      if (data_ != nullptr) board_.dropData(endpoint_);
+      ended_ = false;
+    } else if (request.method == kDisconnect) {
+      tapConnected_ = false;
+    } else if (request.method == kTapStart) {
+      tapStarted_ = tapConnected_;
+      streamed_ = 0;
+      ended_ = false;
+      if (!tapStarted_) reply.status = kNotProgrammed;
+    } else if (request.method == kTapStop) {
+      tapStarted_ = false;
+      // What was granted and not sent is answered empty, and a counted acquisition ends without its event.
+      if (tapConnected_) {
+        running_ = false;
+        ended_ = true;
+        pump(sends);
+      }
     }
-    tapConnected_ = true;
-    endpoint_ = in[4];
-  } else if (request.method == kDisconnect) {
-    tapConnected_ = false;
-  } else if (request.method == kTapStart) {
-    tapStarted_ = tapConnected_;
-    streamed_ = 0;
-    if (!tapStarted_) reply.status = kNotProgrammed;
-  } else if (request.method == kTapStop) {
-    tapStarted_ = false;
   }
+  send(sends);
 }
 
 void tVirtualUsbAnalogInput::streaming(const tUsbRequest& request, tUsbReply& reply) {
-  std::lock_guard guard(lock_);
-  if (request.arguments.size() != kGrantArguments) {
-    reply.status = kNotProgrammed;
-    return;
+  tSends sends;
+  {
+    std::lock_guard guard(lock_);
+    if (request.arguments.size() != kGrantArguments) {
+      reply.status = kNotProgrammed;
+      return;
+    }
+    granted_[request.instance].push_back(getBig(request.arguments, 0, 4));
+    if (tapConnected_ && request.instance == endpoint_) pump(sends);
   }
-  granted_ = getBig(request.arguments, 0, 4);
+  send(sends);
 }
 
 }  // namespace nSim

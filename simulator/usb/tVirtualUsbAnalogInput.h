@@ -2,15 +2,21 @@
 // The analog input of a virtual USB board's firmware. The scanning front end keeps the channel list it
 // is sent between a begin and an end request; the immediate tap, once armed for scans of exactly that
 // many samples, answers each read with the next samples of the list, scan after scan, each as many
-// bytes as the FIFO's sample width, most significant byte first. A counted acquisition runs when the
-// timing engine is configured, armed and started while the DMA tap is connected to the data endpoint
-// and started: its scans go out on that endpoint in the same form, and the tap then raises its event
-// with success, or with an overflow halfway when one was injected; a board whose events are polled
-// sets the summary word's bit for either instead. A run that is not counted sends,
-// at each start of the timing engine, the bytes the streaming service last granted the data endpoint,
-// continuing the samples of the list from where the previous start left them. A sample's value is a function
-// of its channel and its scan, so that a wrong list or a lost sample shows. A test can stall the immediate
-// tap, which then answers every read with its time-out, and read what the board was told.
+// bytes as the FIFO's sample width, most significant byte first. The DMA tap, connected to a data
+// endpoint and started, sends the samples on that endpoint in the same form, a transfer for each
+// transfer count the streaming service of that endpoint grants, of at most the count's bytes. A counted
+// acquisition runs when the timing engine is configured, armed and started: its scans go out as the
+// counts allow, the transfer that holds the last of them short and every count still granted, or
+// granted afterwards, empty; the tap then raises its event with success, or with an overflow halfway
+// when one was injected; a board whose events are polled sets the summary word's bit for either
+// instead. Stopping the tap ends its data likewise. A run that is not counted fills, at each start of
+// the timing engine, every count granted since, continuing the samples of the list from where the
+// previous start left them. Connecting the tap drops what the endpoint still held and the counts of an
+// earlier run. A sample's value is a function of its channel and its scan, so that a wrong list or a
+// lost sample shows. A test can stall the immediate tap, which then answers every read with its
+// time-out, and read what the board was told.
+#include <deque>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -27,14 +33,13 @@ class tVirtualUsbAnalogInput {
   static constexpr u16 kStreamingKey = 0x0002;
   static constexpr u16 kDMATapEvent = 1;
   static constexpr i32 kOverflow = -200361;
-  // Bytes of one transfer on the data endpoint.
-  static constexpr u32 kTransferBytes = 4096;
   // The firmware's answers: a read that ran out of time, and a request out of order.
   static constexpr i32 kReadTimedOut = -225202;
   static constexpr i32 kNotProgrammed = -50150;
 
-  // Installs the front end's, the timing engine's and the taps' handlers on `board`; the acquisition's
-  // samples go to `data` (not owned; null: the board has no data endpoint).
+  // Installs the front end's, the timing engine's and the taps' handlers on `board`; the samples of
+  // the sample endpoint go to `data` (not owned; null: the board has no data endpoint), those of
+  // another data endpoint to the board's stream of that endpoint.
   tVirtualUsbAnalogInput(tVirtualUsbBoard& board, u32 sampleWidth, nBUSDV100::iUSBBulkStream* data = nullptr);
 
   // The channel in bits 10 and up, the scan's low ten bits below, cut to the sample width.
@@ -58,8 +63,19 @@ class tVirtualUsbAnalogInput {
   void timing(const tUsbRequest& request, tUsbReply& reply);
   void dmaTap(const tUsbRequest& request, tUsbReply& reply);
   void streaming(const tUsbRequest& request, tUsbReply& reply);
-  // Runs under lock_: the acquisition's transfers and the end event.
-  void acquire(std::vector<std::vector<u8>>& transfers, i32& end);
+  // What a handler sends once it has let lock_ go: transfers on the tap's endpoint, then the end.
+  struct tSends {
+    nBUSDV100::iUSBBulkStream* stream = nullptr;
+    std::vector<std::vector<u8>> transfers;
+    bool ended = false;
+    i32 end = 0;
+  };
+  // Run under lock_. The counted acquisition answers the counts granted while it has data; its end,
+  // like the tap's stop, answers the rest empty.
+  void pump(tSends& sends);
+  void endData(tSends& sends, i32 end);
+  void send(tSends& sends);
+  nBUSDV100::iUSBBulkStream* streamFor(u32 endpoint);
   void appendSample(std::vector<u8>& into, u64 index) const;
 
   tVirtualUsbBoard& board_;
@@ -80,9 +96,17 @@ class tVirtualUsbAnalogInput {
   bool tapStarted_ = false;
   u32 endpoint_ = 0;
   bool overflow_ = false;
-  // The bytes the streaming service granted, and the next sample a run that is not counted sends.
-  u32 granted_ = 0;
+  // The counts granted and not yet answered, by endpoint; the next sample a run that is not counted
+  // sends.
+  std::map<u32, std::deque<u32>> granted_;
   u64 streamed_ = 0;
+  // The counted acquisition: it runs, its next sample and its samples; once its data have ended every
+  // count is answered empty, until the tap is connected or started again.
+  bool running_ = false;
+  u64 next_ = 0;
+  u64 total_ = 0;
+  i32 endCode_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace nSim

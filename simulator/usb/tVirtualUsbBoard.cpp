@@ -136,6 +136,11 @@ void tVirtualUsbBoard::tSinkStream::resume() {
   cancelled_ = false;
 }
 
+void tVirtualUsbBoard::tStream::clear() {
+  std::lock_guard guard(lock_);
+  queue_.clear();
+}
+
 tVirtualUsbBoard::tVirtualUsbBoard(tKind kind)
     : kind_(kind),
       out_(*this, packetSize(), true),
@@ -156,6 +161,16 @@ void tVirtualUsbBoard::onDataOut(tDataSink sink) {
   std::lock_guard guard(lock_);
   dataSink_ = std::move(sink);
 }
+
+nBUSDV100::iUSBBulkStream& tVirtualUsbBoard::dataIn(u32 endpoint) {
+  if (endpoint == kSampleEndpoint) return data_;
+  std::lock_guard guard(lock_);
+  std::unique_ptr<tStream>& stream = dataIn_[endpoint];
+  if (stream == nullptr) stream = std::make_unique<tStream>(*this, packetSize(), false);
+  return *stream;
+}
+
+void tVirtualUsbBoard::dropData(u32 endpoint) { static_cast<tStream&>(dataIn(endpoint)).clear(); }
 
 void tVirtualUsbBoard::onMethod(u16 classKey, u8 method, tHandler handler) {
   std::lock_guard guard(lock_);

@@ -79,6 +79,7 @@ class tVirtualUsbBoard {
   nBUSDV100::iUSBBulkStream& interrupt() { return interrupt_; }
   // The bulk endpoint the firmware's taps feed with samples: what the firmware writes the host reads,
   // one transfer at a time.
+  static constexpr u32 kSampleEndpoint = 2;
   nBUSDV100::iUSBBulkStream& dataIn() { return data_; }
   // The OUT data endpoints by number: each transfer the host writes goes to the sink, with the
   // endpoint's number, on the writer's thread; without a sink it is dropped. Nothing can be read
@@ -86,6 +87,10 @@ class tVirtualUsbBoard {
   nBUSDV100::iUSBBulkStream& dataOut(u32 endpoint);
   using tDataSink = std::function<void(u32 endpoint, std::span<const u8> transfer)>;
   void onDataOut(tDataSink sink);
+  // The IN data endpoints by number, the sample endpoint among them, each as above.
+  nBUSDV100::iUSBBulkStream& dataIn(u32 endpoint);
+  // Drops what the host has not yet read of in-endpoint `endpoint`, as the firmware's endpoint reset does.
+  void dropData(u32 endpoint);
 
   void onMethod(u16 classKey, u8 method, tHandler handler);
   // Shapes the next answer to (classKey, method).
@@ -120,6 +125,7 @@ class tVirtualUsbBoard {
     void cancel() override;
     void resume() override;
     void push(std::vector<u8> transfer);
+    void clear();
 
    private:
     tVirtualUsbBoard& board_;
@@ -164,6 +170,7 @@ class tVirtualUsbBoard {
   tStream data_;
   std::map<u32, std::unique_ptr<tSinkStream>> dataOut_;  // under lock_
   tDataSink dataSink_;                                   // under lock_
+  std::map<u32, std::unique_ptr<tStream>> dataIn_;       // under lock_; the sample endpoint is data_
   std::mutex lock_;
   std::vector<u8> assembling_;
   u32 assemblingPackets_ = 0;

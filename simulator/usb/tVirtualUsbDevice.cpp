@@ -65,7 +65,8 @@ nBUSDV100::iUSBBulkStream* tVirtualUsbDevice::pipe(u32 endpoint, u32 direction) 
   if (endpoint == kPacketInEndpoint) return &board_.bulkIn();
   if (endpoint == kSampleInEndpoint) return &board_.dataIn();
   if (endpoint == kInterruptEndpoint && board_.hasInterruptEndpoint()) return &board_.interrupt();
-  return nullptr;
+  const bool data = endpoint >= kFirstDataInEndpoint && endpoint <= kLastDataInEndpoint;
+  return data ? &board_.dataIn(endpoint & 0x0F) : nullptr;
 }
 
 }  // namespace nSim

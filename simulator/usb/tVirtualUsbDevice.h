@@ -1,8 +1,9 @@
 #pragma once
 // A whole virtual USB board as a machine's USB stack sees it: the controller answers the control
 // endpoint and the descriptors, the packet board the two packet endpoints, the interrupt endpoint and
-// the sample endpoint that the firmware's taps feed, and the board's own firmware answers who it is (its
-// identity, with a version a test can set), the controller's packet size and its resets.
+// the data endpoints that the firmware's taps feed and its output FIFO reads, and the board's own firmware
+// answers who it is (its identity, with a version a test can set), the controller's packet size and its
+// resets.
 
 #include "simulator/usb/tVirtualUsbBoard.h"
 #include "simulator/usb/tVirtualUsbController.h"
@@ -15,9 +16,11 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   static constexpr u32 kPacketInEndpoint = 0x81;
   static constexpr u32 kInterruptEndpoint = 0x83;
   // The firmware's taps send their samples here, apart from the packet replies.
-  static constexpr u32 kSampleInEndpoint = 0x82;
-  // The OUT endpoints above the packet ones carry samples to the firmware's output FIFO.
+  static constexpr u32 kSampleInEndpoint = 0x80 | tVirtualUsbBoard::kSampleEndpoint;
+  // The OUT endpoints above the packet ones carry samples to the firmware's output FIFO; the IN
+  // endpoints above the interrupt endpoint carry the firmware's samples, as the sample endpoint does.
   static constexpr u32 kFirstDataOutEndpoint = 3, kLastDataOutEndpoint = 0x0F;
+  static constexpr u32 kFirstDataInEndpoint = 0x84, kLastDataInEndpoint = 0x8F;
   static constexpr u16 kIdentityKey = 0x0000;
   static constexpr u16 kControlKey = 0x02FE;
   static constexpr u16 kSoftResetKey = 0x0401;

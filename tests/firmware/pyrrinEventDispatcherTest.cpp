@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
+#include "source/firmware/kerrin/SignalStreaming.h"
 #include "source/firmware/orvfw/tAIScanningFrontEnd.h"
 #include "source/firmware/orvfw/tAITimingController.h"
 #include "source/firmware/orvfw/tAI_DMATap.h"
@@ -260,10 +261,14 @@ TEST(PyrrinEventDispatcherTest, TheEndOfACountedAcquisitionReachesTheTapsObserve
     nORVFW::tAI_DMATap dmaTap(1, 0, usb.dispatcher, status);
     dmaTap.callMethod08(0, 2, status);
     dmaTap.callMethod12(status);
+    Kerrin::SignalStreaming streaming(1, 2, usb.dispatcher, status);
+    streaming.callMethod08(64, 0, status);
     timing.callMethod11(0, 0, 0, 0, status);
     timing.callMethod12(status);
     ASSERT_TRUE(tap.waitFor(1));
     input.injectOverflow();
+    dmaTap.callMethod12(status);
+    streaming.callMethod08(64, 0, status);
     timing.callMethod12(status);
     ASSERT_TRUE(tap.waitFor(2));
     EXPECT_EQ(status.getCode(), 0);

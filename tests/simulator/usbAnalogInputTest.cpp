@@ -1,7 +1,7 @@
 // The virtual USB firmware's analog input as the module's request stubs reach it: the channel list
 // the front end keeps, the immediate tap's reads in order and most significant byte first, a stalled
-// tap, a counted acquisition on the data endpoint with its end event, and the scans of a run that is
-// not counted, as the streaming service grants them.
+// tap, a counted acquisition on the data endpoint as the streaming service grants its transfers, with
+// its end event, and the scans of a run that is not counted.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -62,8 +62,9 @@ class UsbAnalogInputTest : public ::testing::Test {
     tap.callMethod09(samplesPerScan, status);
   }
 
-  // A counted acquisition of `scans` scans as the timing primitive and the DMA transfer program it.
-  void acquire(u32 scans, tStatus2& status) {
+  // A counted acquisition of `scans` scans as the timing primitive and the DMA transfer program it,
+  // with `grants` transfers of 4096 bytes granted before the start.
+  void acquire(u32 scans, u32 grants, tStatus2& status) {
     nACQRT100::tAITimingConfig config;
     config.convertMode = 2;
     config.preTriggerCount = scans;
@@ -73,8 +74,13 @@ class UsbAnalogInputTest : public ::testing::Test {
     nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
     tap.callMethod08(0, 2, status);
     tap.callMethod12(status);
+    grant(grants, status);
     timing.callMethod11(0, 0, 0, 0, status);
     timing.callMethod12(status);
+  }
+  void grant(u32 transfers, tStatus2& status) {
+    Kerrin::SignalStreaming streaming(1, 2, usb_.dispatcher, status);
+    for (u32 i = 0; i < transfers; ++i) streaming.callMethod08(4096, 0, status);
   }
   // The next record on the interrupt endpoint: class key, instance, event id, status, payload length.
   tBytes nextEvent() {
@@ -143,51 +149,75 @@ TEST_F(UsbAnalogInputTest, TheTapRefusesWhatWasNotProgrammedAndTimesOutWhileStal
   EXPECT_EQ(status.getCode(), 0);
 }
 
-TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAndEndsWithTheTapsEvent) {
+// A counted acquisition sends a transfer for each count granted, before the start or while it runs;
+// the transfer with its last scan is short, the counts still granted are answered empty, and the tap's
+// event follows.
+TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWithTheTapsEvent) {
   std::vector<u16> words;
   for (u16 c = 0; c < 60; ++c) words.push_back(c);
   tStatus2 status;
   sendList(words, 25, status);
-  acquire(100, status);
+  acquire(100, 2, status);
   ASSERT_EQ(status.getCode(), 0);
   EXPECT_EQ(input_.scansConfigured(), 100u);
   EXPECT_EQ(input_.dataEndpoint(), 2u);
+  EXPECT_EQ(data_.all().size(), 8192u);
+  grant(3, status);
   const tBytes all = data_.all();
   ASSERT_EQ(all.size(), 12000u);
-  // Transfers of 4096 bytes and the rest.
-  ASSERT_EQ(data_.transfers.size(), 3u);
+  ASSERT_EQ(data_.transfers.size(), 5u);
   EXPECT_EQ(data_.transfers[2].size(), 3808u);
+  EXPECT_TRUE(data_.transfers[3].empty());
+  EXPECT_TRUE(data_.transfers[4].empty());
   EXPECT_EQ(tBytes(all.begin(), all.begin() + 4), (tBytes{0x00, 0x00, 0x04, 0x00}));
   // Scan 99 ends with channel 59.
   EXPECT_EQ(tBytes(all.end() - 2, all.end()), (tBytes{0xEC, 0x63}));
   EXPECT_EQ(nextEvent(), (tBytes{0x03, 0x15, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+  // Its data have ended: a later count is answered empty at once.
+  grant(1, status);
+  EXPECT_EQ(data_.transfers.size(), 6u);
+  EXPECT_TRUE(data_.transfers[5].empty());
 
   // An overflow: half the scans, then the tap's event with the overflow's code.
   data_.transfers.clear();
   input_.injectOverflow();
-  acquire(100, status);
+  acquire(100, 3, status);
   EXPECT_EQ(data_.all().size(), 6000u);
   EXPECT_EQ(nextEvent(), (tBytes{0x03, 0x15, 0x00, 0x00, 0x00, 0x01, 0xFF, 0xFC, 0xF1, 0x57, 0x00, 0x00}));
   // The next acquisition is whole again.
   data_.transfers.clear();
-  acquire(100, status);
+  acquire(100, 3, status);
   EXPECT_EQ(data_.all().size(), 12000u);
+  EXPECT_EQ(nextEvent(), (tBytes{0x03, 0x15, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+
+  // Stopping the tap ends a run halfway: what is granted afterwards is answered empty.
+  data_.transfers.clear();
+  acquire(1000, 1, status);
+  nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
+  tap.callMethod13(status);
+  ASSERT_EQ(data_.transfers.size(), 1u);
+  EXPECT_EQ(data_.transfers[0].size(), 4096u);
+  grant(1, status);
+  EXPECT_EQ(status.getCode(), 0);
+  ASSERT_EQ(data_.transfers.size(), 2u);
+  EXPECT_TRUE(data_.transfers[1].empty());
 }
 
 TEST_F(UsbAnalogInputTest, NothingStreamsWithoutAListATapOrACountedRun) {
   tStatus2 unprogrammed;
-  acquire(10, unprogrammed);
+  acquire(10, 1, unprogrammed);
   EXPECT_EQ(unprogrammed.getCode(), -50150);
   tStatus2 status;
   sendList({1}, 25, status);
-  // Started with the tap stopped: on-demand reads go on, nothing is streamed.
+  // Started with the tap stopped: on-demand reads go on, no sample is streamed; the count granted
+  // before is answered empty.
   nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
   tap.callMethod13(status);
   nORVFW::tAITimingController timing(1, 0, usb_.dispatcher, status);
   timing.callMethod11(0, 0, 0, 0, status);
   timing.callMethod12(status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_TRUE(data_.transfers.empty());
+  EXPECT_EQ(data_.transfers, std::vector<tBytes>{tBytes{}});
 }
 
 // Each start of a run that is not counted sends what the streaming service granted, continuing the
