@@ -175,9 +175,10 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
   EXPECT_EQ(hardware_->board().calls()[2].vtid, 1);
   EXPECT_EQ(hardware_->board().calls()[3].arguments, (std::vector<u8>{0x81}));
   EXPECT_FALSE(driver_->hasFailed());
-  // The serial number is published, the interrupt endpoint is open.
+  // The serial number is published, the interrupt endpoint is open, and each of the four endpoint
+  // managers has its data streams in and out.
   EXPECT_EQ(usb_->getAttribute(3), 0x01A2B3C4u);
-  EXPECT_EQ(usb_->streamsOpen(), 4u);
+  EXPECT_EQ(usb_->streamsOpen(), 12u);
   EXPECT_EQ(driver_->getDevice()->maxRequestSize(), 988);
   EXPECT_EQ(driver_->getDevice()->maxReplySize(), 981);
   EXPECT_EQ(freeIds(), 6u);
@@ -284,8 +285,8 @@ TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerIns
                 repeated(" 0305:8", 48) + " 0328:10");
   EXPECT_EQ(hardware_->board().calls()[2].flag, 1);
   EXPECT_EQ(hardware_->board().calls()[2].vtid, 0);
-  // No interrupt endpoint: the events are polled.
-  EXPECT_EQ(usb_->streamsOpen(), 3u);
+  // No interrupt endpoint: the events are polled. The four endpoint managers have their data streams.
+  EXPECT_EQ(usb_->streamsOpen(), 11u);
   EXPECT_EQ(driver_->getDevice()->maxRequestSize(), 52);
   EXPECT_EQ(driver_->getDevice()->maxReplySize(), 45);
   EXPECT_EQ(freeIds(), 1u);

@@ -445,9 +445,42 @@ void tDriver::addEndpointManagers(std::span<const u8> list, tStatus2& status) {
       status.raise(kStatusAllocationFailed);
       return;
     }
+    attachEndpointStreams(*made, status);
     auto pool = nERTRC100::makeOwned<tExclusiveLeafPool<tVanticEndpointManager>>(status, made);
     if (pool == nullptr) return;
     if (!endpointPools_.pushBack(std::move(pool))) status.raise(kStatusAllocationFailed);
+  }
+}
+
+void tDriver::attachEndpointStreams(tVanticEndpointManager& manager, tStatus2& status) {
+  nBUSDV100::tUSBDevice* usb = platformDevice_ != nullptr ? platformDevice_->usbDevice() : nullptr;
+  if (status.isFatal() || usb == nullptr || context_.simulated != 0) return;
+  constexpr u32 kInEndpoint = 0x80;
+  nBUSDV100::iUSBBulkStream* pipes[2] = {nullptr, nullptr};
+  const nBUSDV100::tBulkStreamParameterUSB parameters[2] = {
+      {nBUSDV100::kDirectionDeviceToHost, kInEndpoint | manager.endpoint()},
+      {nBUSDV100::kDirectionHostToDevice, manager.endpoint()}};
+  for (u32 i = 0; i < 2 && status.isNotFatal(); ++i) {
+    nBUSDV100::tUSBStream* stream = usb->openStream(parameters[i], status);
+    if (stream == nullptr) return;
+    if (!endpointStreams_.pushBack(stream)) {
+      tStatus2 scratch;
+      usb->closeStream(stream, scratch);
+      status.raise(kStatusAllocationFailed);
+      return;
+    }
+    pipes[i] = stream->pipe();
+  }
+  manager.pipe().attachStreams(pipes[0], pipes[1]);
+}
+
+void tDriver::closeEndpointStreams() {
+  nBUSDV100::tUSBDevice* usb = platformDevice_ != nullptr ? platformDevice_->usbDevice() : nullptr;
+  while (!endpointStreams_.empty()) {
+    nBUSDV100::tUSBStream* stream = endpointStreams_.back();
+    endpointStreams_.popBack();
+    tStatus2 scratch;
+    if (usb != nullptr) usb->closeStream(stream, scratch);
   }
 }
 
@@ -626,6 +659,7 @@ void tDriver::unpopulate() {
   counterChipSet_.reset();
   while (!endpointPools_.empty()) endpointPools_.popBack();
   while (!endpointManagers_.empty()) endpointManagers_.popBack();
+  closeEndpointStreams();
   powerup_.reset();
   dmaStrategy_.reset();
   destroyRegistrar();

@@ -95,6 +95,10 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   void checkFirmwareUpdate(tStatus2& status);
   // One endpoint manager per firmware instance id of `list`, each in an exclusive pool of its own.
   void addEndpointManagers(std::span<const u8> list, tStatus2& status);
+  // Opens the data streams of the manager's endpoint, in at 0x80 | its number and out at its number,
+  // and hands them to its pipe; a simulated device has none.
+  void attachEndpointStreams(tVanticEndpointManager& manager, tStatus2& status);
+  void closeEndpointStreams();
   nVNTLB100::iMessageDispatcher* getMessageDispatcher() const { return dispatcher_; }
 
   u32 getOutstandingCount() const { return outstanding_.get(); }
@@ -189,6 +193,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // The endpoint managers' pools, in the order of the managers; registered one by one on the first
   // generation, as the members of the interchangeable pool on the second.
   nKOSVA::tVector<std::unique_ptr<tExclusiveLeafPool<tVanticEndpointManager>>> endpointPools_;
+  // The streams the endpoint managers' pipes move their data on; closed once the managers are gone.
+  nKOSVA::tVector<nBUSDV100::tUSBStream*> endpointStreams_;
   std::optional<tLoadFailurePoolHolder> failurePool_;
   // Made and deleted through the class registry.
   nOBMOD100::tObject* registrarObject_ = nullptr;
