@@ -86,8 +86,13 @@ void tTaskRun::control(u32 code, bool reverse, tStatus2& status) {
   }
 }
 
-// A sample narrower than a word, in the host's byte order, as its value.
+// A sample narrower than a word, in the host's byte order or most significant byte first, as its value.
 u32 tTaskRun::widened(const u8* sample) const {
+  if (plan_.mostSignificantFirst) {
+    u32 value = 0;
+    for (u32 i = 0; i < plan_.sampleBytes; ++i) value = (value << 8) | sample[i];
+    return value;
+  }
   if (plan_.sampleBytes == sizeof(u16)) {
     u16 value = 0;
     std::memcpy(&value, sample, sizeof value);
@@ -132,8 +137,16 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
           std::min<u64>(wanted, plan_.scans * std::max<u32>(plan_.samplesPerScan, 1) - samplesRead_));
       if (wanted == 0) return 0;
     }
-    got = buffer->read(reinterpret_cast<u8*>(samples.data()), u32(wanted * sizeof(u32)), timeoutMs, status) /
+    if (plan_.sampleBytes < sizeof(u32)) {
+      // The stream holds whole samples, as the transfers that fill it do.
+      narrow_.resize(wanted * plan_.sampleBytes);
+      got = buffer->read(narrow_.data(), u32(narrow_.size()), timeoutMs, status) / plan_.sampleBytes;
+      for (u32 i = 0; i < got; ++i) samples[i] = widened(&narrow_[std::size_t{i} * plan_.sampleBytes]);
+    } else {
+      got =
+          buffer->read(reinterpret_cast<u8*>(samples.data()), u32(wanted * sizeof(u32)), timeoutMs, status) /
           u32(sizeof(u32));
+    }
   } else {
     // Immediate reads count scans and have no end of their own: the run ends when the scans asked
     // for are in, and a read beyond them is refused.

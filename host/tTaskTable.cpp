@@ -126,7 +126,7 @@ constexpr i32 kPlanByMarkedRecords = 19;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
                                 tTransfer::immediateDMA};
-constexpr std::array kUsbTransfers{tTransfer::immediate};
+constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
 constexpr std::array<const char*, 4> kBoards{"pci", "usb", "usb-pyrrin", "usb-quenna"};
 
 // The stream takes the whole run, so that a slow reader loses nothing.
@@ -145,10 +145,38 @@ void addDMATransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD10
   addDMA(plan, device, kChannel, kCoordinator, kStream, kDMABlockBytes, kDMABlockCount, status);
 }
 
-// A USB board reads on demand through its immediate tap, or over its DMA tap where the firmware has
-// one; the subsystem reports the end when the task stops it.
+// A USB board's buffered input: the coordinator, which has no DMA channel, moves the bulk endpoint's
+// transfers into the stream; the firmware sends each sample most significant byte first.
+void addBulkTransfer(tTaskPlan& plan, const tTaskOptions& options, const tUsbBoardKind& usb,
+                     const nOBMOD100::tGUID& device, tStatus2& status) {
+  addStream(plan, options, status);
+  nDMACO100::tDMATransferCoordinatorSettings coordinator;
+  coordinator.bufferSupervisorKey = kStream;
+  coordinator.blockBytes = kDMABlockBytes;
+  coordinator.blockCount = kDMABlockCount;
+  add(plan, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, kCoordinator, tControl::kLifeCycle,
+      status);
+  nACQRT100::tAI_DMATransferSettings transfer;
+  name(transfer.identifier, device, "AI_DMATransfer", status);
+  name(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.aiEndpoint);
+  transfer.transferCoordinatorSupervisorKey = kCoordinator;
+  transfer.bulkSampleWidth = usb.sampleWidth;
+  // The supervisor drives the endpoint's life cycle, the subsystem the transfer's.
+  add(plan, "nACQRT100::tVanticZarvoAIBulkTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+      status);
+  plan.sampleBytes = usb.sampleWidth;
+  plan.mostSignificantFirst = true;
+}
+
+// A USB board reads buffered over a bulk endpoint, or on demand through its immediate tap, or over
+// its DMA tap where the firmware has one; the subsystem reports the end of an on-demand run when the
+// task stops it.
 void addUsbTransfer(tTaskPlan& plan, const tTaskOptions& options, const tUsbBoardKind& usb,
                     const nOBMOD100::tGUID& device, tStatus2& status) {
+  if (options.transfer == tTransfer::dma) {
+    addBulkTransfer(plan, options, usb, device, status);
+    return;
+  }
   if (options.transfer != tTransfer::immediate) {
     status.raise(kStatusValueOutOfRange);
     return;
@@ -266,7 +294,8 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   name(timing.identifier, device, "AITimingController", status);
   timing.timing.startMode = 3;
   // On demand, a USB board's reads count the scans, and its timing engine runs until stopped.
-  timing.timing.convertMode = board.usb != nullptr ? kRunUntilStopped : kCounted;
+  const bool onDemand = board.usb != nullptr && options.transfer != tTransfer::dma;
+  timing.timing.convertMode = onDemand ? kRunUntilStopped : kCounted;
   timing.timing.preTriggerCount = options.samples;
   timing.timing.sampleIntervalFirst = 2;
   timing.timing.sampleIntervalSecond = 2;

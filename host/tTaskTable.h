@@ -73,8 +73,10 @@ struct tTaskPlan {
   std::vector<u32> words;
   // A transfer with no end of its own: the host reads `scans` scans and stops.
   bool countedByHost = false;
-  // Bytes of one sample as an input stream gives it; the host widens each to a word.
+  // Bytes of one sample as an input stream or the stream buffer gives it; the host widens each to a
+  // word, from the most significant byte first where the board sends its samples so.
   u32 sampleBytes = sizeof(u32);
+  bool mostSignificantFirst = false;
   // The end of an on-demand run is reported when the task stops, not when its last scan is read.
   bool endReportedAtStop = false;
 };

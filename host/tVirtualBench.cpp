@@ -13,14 +13,15 @@ namespace nACQHOST {
 namespace {
 
 // The USB boards' controllers: six transaction ids and interrupt events on the second generation, one
-// id and polled events on the first.
+// id and polled events on the first. The second generation offers its endpoints as one pool, the
+// first each by its number.
 constexpr tUsbBoardKind kUsbSecondGeneration{
-    nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000, 2, false};
+    nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000, 2, false, 0};
 // The first generation asks no reply size: its replies hold a packet. Only the Pyrrin board's firmware
 // has the DMA tap.
 constexpr tUsbBoardKind kUsbPyrrin{
-    nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, true, true};
-constexpr tUsbBoardKind kUsbQuenna{nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, false};
+    nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, true, 8, true};
+constexpr tUsbBoardKind kUsbQuenna{nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, false, 8};
 
 // The PCI board of the second family (the bus tag its slot reports, its analog-input FIFO) and the USB
 // boards of both generations.

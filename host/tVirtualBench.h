@@ -45,6 +45,7 @@ struct tUsbBoardKind {
   u16 replySize = 0;    // what the controller says its replies hold
   u32 sampleWidth = 0;  // bytes of an analog-input sample
   bool dmaTap = false;  // the firmware's DMA tap serves on-demand reads
+  u32 aiEndpoint = 0;   // the endpoint manager that a buffered analog input reserves, by its number
   // The Pyrrin board's lines: its change detection watches the input object's lines.
   bool pyrrinLines = false;
 };

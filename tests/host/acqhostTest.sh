@@ -39,10 +39,14 @@ expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-qu
 expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom usb
 expect 0 '^section 14694: base 296, 264 bytes$' eeprom usb-pyrrin
 expect 0 '^text 14690: CAL$' eeprom usb-quenna
-# On demand on the USB boards: the input above the scan's low ten bits, over either tap.
+# On demand on the USB boards: the input above the scan's low ten bits, over either tap; buffered
+# over a bulk endpoint on both generations.
 expect 0 '^1,3073$' run usb ai --transfer immediate --samples 2 --channels 0,3
 expect 0 '^1,3073$' run usb-pyrrin ai --transfer immediate --samples 2 --channels 0,3
-expect 1 "^acqhost: task ai has no transfer 'dma'; its transfers are: immediate$" run usb-quenna ai --transfer dma
+expect 0 '^1,3073$' run usb ai --samples 2 --channels 0,3
+expect 0 '^1,3073$' run usb-quenna ai --transfer dma --samples 2 --channels 0,3
+expect 1 "^acqhost: task ai has no transfer 'interrupt'; its transfers are: dma, immediate$" \
+  run usb-quenna ai --transfer interrupt
 expect 0 '^route group 0 selector 0x10000030 value 3$' route pci PFI3 ai/StartTrigger
 expect 0 '^write16 0x1A2 0x30$' route pci PFI3 ai/StartTrigger
 expect 0 '^write16 0x1C0 0x2$' route pci PFI2 ctr0/Source

@@ -249,8 +249,44 @@ TEST_F(AITask, MovingTheSamplesAllocatesNothing) {
   }
 }
 
+// A list of sixty entries, longer than a USB board's inputs, each input several times.
+tTaskOptions sixtyEntries(tTransfer transfer, u32 scans, u32 step) {
+  tTaskOptions options;
+  options.transfer = transfer;
+  options.samples = scans;
+  options.channels.clear();
+  for (u32 entry = 0; entry < 60; ++entry) options.channels.push_back((entry * step) % 8);
+  return options;
+}
+
+// What a run of sixty-entry scans read: its scans, the samples that are not what the board produced
+// for their place, and the second sample of the first scan.
+struct tSixtyReading {
+  u64 scans = 0;
+  u64 wrong = 0;
+  u32 second = 0xFFFFFFFF;
+};
+
+tSixtyReading readSixty(tTaskRun& run, const tTaskOptions& options, const tVirtualBench& bench,
+                        tStatus2& status) {
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
+  tSixtyReading reading;
+  u64 scan = 0;
+  const std::atomic<bool> never{false};
+  reading.scans = run.readAll(
+      [&](std::span<const u32> samples) {
+        if (reading.second == 0xFFFFFFFF) reading.second = samples[1];
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+          if (samples[i] != task.expected(options, bench.kind(), scan + i / 60, u32(i % 60))) ++reading.wrong;
+        }
+        scan += samples.size() / 60;
+      },
+      never, status);
+  return reading;
+}
+
 // The task on the USB boards: read on demand over the immediate tap, or over the DMA tap on the board
-// whose firmware has one, from a list longer than the board's inputs, each input several times.
+// whose firmware has one.
 TEST(AITaskOnUsb, AnOnDemandRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWithOneEndReport) {
   const nACQHOST::tLoadedModule module;
   ASSERT_TRUE(module.isLoaded());
@@ -260,44 +296,67 @@ TEST(AITaskOnUsb, AnOnDemandRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWi
     tStatus2 status;
     tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
     ASSERT_EQ(status.getCode(), 0);
-    tTaskOptions options;
-    options.transfer = tTransfer::immediate;
-    options.samples = 40;
-    options.channels.clear();
-    for (u32 entry = 0; entry < 60; ++entry) options.channels.push_back((entry * 3) % 8);
-    u64 wrong = 0;
-    u64 scan = 0;
-    u32 first = 0xFFFFFFFF;
+    const tTaskOptions options = sixtyEntries(tTransfer::immediate, 40, 3);
+    tSixtyReading reading;
     {
       tTaskRun run(task, options, bench, status);
       run.start(status);
       ASSERT_EQ(status.getCode(), 0);
-      const std::atomic<bool> never{false};
-      const u64 scans = run.readAll(
-          [&](std::span<const u32> samples) {
-            if (first == 0xFFFFFFFF) first = samples[1];
-            for (std::size_t i = 0; i < samples.size(); ++i) {
-              if (samples[i] != task.expected(options, bench.kind(), scan + i / 60, u32(i % 60))) ++wrong;
-            }
-            scan += samples.size() / 60;
-          },
-          never, status);
+      reading = readSixty(run, options, bench, status);
       EXPECT_EQ(status.getCode(), 0);
-      EXPECT_EQ(scans, 40u);
+      EXPECT_EQ(reading.scans, 40u);
       EXPECT_EQ(run.endReports(), 0u) << "the end is reported when the run stops";
       run.stop(status);
       EXPECT_EQ(status.getCode(), 0);
       EXPECT_EQ(run.endReports(), 1u);
     }
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(reading.wrong, 0u);
     // Entry 1 is input 3 in scan 0: the input above the scan's ten bits.
-    EXPECT_EQ(first, 0x0C00u);
+    EXPECT_EQ(reading.second, 0x0C00u);
     EXPECT_EQ(bench.usbAnalogInput()->channels().size(), 60u);
     const nRSLAY100::tGeneralIdentifier identifier(bench.deviceGUID(), "AISubsystem", 0, status);
     nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
     EXPECT_NE(pool->reserveResource(&identifier, nullptr, status), nullptr) << "the run gave it back";
     pool->releaseResource(&identifier, nullptr, status);
     EXPECT_EQ(status.getCode(), 0);
+  }
+}
+
+// Buffered on the USB boards of both generations: the scans come over a bulk endpoint as the host
+// grants them, in order, with one end report; an overflow injected into the board ends the next run
+// with -200361 once, before its half, and the run after it is whole. Each run reserves the primitive
+// and the endpoint that the run before gave back.
+TEST(AITaskOnUsb, ABufferedRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWithOneEndReport) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
+  for (const char* board : {"usb", "usb-pyrrin", "usb-quenna"}) {
+    SCOPED_TRACE(board);
+    tStatus2 status;
+    tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
+    ASSERT_EQ(status.getCode(), 0);
+    const tTaskOptions options = sixtyEntries(tTransfer::dma, 300, 5);
+    for (const bool overflow : {false, true, false}) {
+      SCOPED_TRACE(overflow);
+      if (overflow) bench.usbAnalogInput()->injectOverflow();
+      tTaskRun run(task, options, bench, status);
+      run.start(status);
+      ASSERT_EQ(status.getCode(), 0);
+      tStatus2 read;
+      const tSixtyReading reading = readSixty(run, options, bench, read);
+      // An error ends the stream at once: what was still on its way is not waited for.
+      EXPECT_EQ(read.getCode(), overflow ? -200361 : 0);
+      if (overflow) {
+        EXPECT_LE(reading.scans, 150u);
+      } else {
+        EXPECT_EQ(reading.scans, 300u);
+      }
+      EXPECT_EQ(reading.wrong, 0u);
+      EXPECT_EQ(run.endReports(), 1u);
+      run.stop(status);
+      EXPECT_EQ(status.getCode(), 0);
+    }
+    EXPECT_EQ(bench.usbAnalogInput()->channels().size(), 60u);
   }
 }
 
