@@ -137,6 +137,16 @@ TEST_F(VanticAIBulkTransferSupervisorTest, TheTaskLinksPrimitiveSinkAndEndpointA
   EXPECT_EQ(outstanding_.get(), 0u);
   EXPECT_EQ(endpoints.isReserved(), 0u);
   EXPECT_EQ(methods(kTap), "");
+
+  // A board without DMA channels: the channel key names none, and the primitive's channel stays unlinked.
+  tAI_DMATransferSettings unchanneled = settings_;
+  unchanneled.dmaChannelSupervisorKey = 0xFFFFFFFF;
+  supervisor = start(status, unchanneled);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_EQ(dma_->channel(), tDMA::kUnlinked);
+  EXPECT_EQ(sink().pipe, &endpoint->pipe());
+  runner_->stop(status);
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
 }
 
 TEST_F(VanticAIBulkTransferSupervisorTest, ControlDrivesTheEndpointAndRefusesStartAndStopAfterIt) {
