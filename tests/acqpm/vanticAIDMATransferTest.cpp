@@ -118,6 +118,18 @@ TEST(VanticAIDMATransfer, TheFirstEndOfAnArmIsReportedOnce) {
   EXPECT_EQ(disarm.getCode(), -50150);
   EXPECT_EQ(usb.sink.outcomes(), (std::vector<i32>{0, -200361, -200992, -50150}));
   EXPECT_EQ(status.getCode(), 0);
+
+  // The listeners a register-level primitive registers with its siblings, which this one never does:
+  // a FIFO error ends with -200010, a converter error with -200019, and the end of acquisition is refused.
+  usb.dma->arm(status);
+  usb.dma->handleDeferred(nullptr, status);
+  usb.dma->arm(status);
+  usb.dma->adcListener()->handleDeferred(nullptr, status);
+  EXPECT_EQ(usb.sink.outcomes(), (std::vector<i32>{0, -200361, -200992, -50150, -200010, -200019}));
+  tStatus2 refused;
+  usb.dma->endListener()->handleDeferred(nullptr, refused);
+  EXPECT_EQ(refused.getCode(), -50256);
+  usb.dma->disarm(status);
 }
 
 TEST(VanticAIDMATransfer, AFailedArmStopsTheTapAndReportsItsOwnEnd) {

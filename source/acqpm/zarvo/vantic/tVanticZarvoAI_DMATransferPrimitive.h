@@ -65,7 +65,10 @@ class tVanticZarvoAI_DMATransferPrimitive
     tVanticZarvoAI_DMATransferPrimitive& owner_;
   };
 
-  void handleEndOfAcquisition(tStatus2& /*status*/) override {}
+  // Only the register-level primitive listens to the timing controller's end of acquisition.
+  void handleEndOfAcquisition(tStatus2& status) override {
+    if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
+  }
   void engineEnded(tStatus2& status);
   // Halts the timing engine after an error, then reports `outcome`.
   void end(const tStatus2& outcome, tStatus2& status);
