@@ -137,6 +137,8 @@ TEST_F(EndpointManagerTest, ThePipeMovesWholeTransfersOverTheStreamsItWasGiven) 
   EXPECT_EQ(noOut.getCode(), -50150);
   pipe.setParameter(0x01020304);
   EXPECT_EQ(pipe.getParameter(), 0x01020304U);
+  // The coordinator grants the device its transfers through the endpoint's own count strategy.
+  EXPECT_EQ(pipe.getCountStrategy(), &manager.countStrategy());
 }
 
 }  // namespace
