@@ -457,7 +457,7 @@ class tDevicePipe final : public nDMACO100::iTransferPipe, public nDMACO100::iAd
     }
     std::vector<u8> transfer = std::move(queue_.front());
     queue_.erase(queue_.begin());
-    std::memcpy(buffer.data(), transfer.data(), std::min(buffer.size(), transfer.size()));
+    std::copy_n(transfer.begin(), std::min(buffer.size(), transfer.size()), buffer.begin());
     return u32(transfer.size());
   }
   void writeTransfer(std::span<const u8> transfer, tStatus2& status) override {
