@@ -3,6 +3,7 @@
 // context a USB primitive is made with.
 #include <string>
 
+#include "platform/rslay/iSoftwareActionStreamWritable.h"
 #include "platform/vntlb/tVTIDPool.h"
 #include "source/acqpm/zarvo/vantic/tVanticPrimitiveFrame.h"
 #include "source/records/tAIChannelList.h"
@@ -25,6 +26,21 @@ inline nACQRT100::tAIChannelList sampledChannels(u32 channels) {
   list.channels.pushBack(noSample);
   return list;
 }
+
+// The task's event stream as a primitive reports into it: the kinds in order ("21" for an error and
+// then done) and the last error reported.
+class tReportedEvents final : public nRSLAY110::iSoftwareActionStreamWritable {
+ public:
+  void write(const nRSLAY110::iSoftwareAction& action, tStatus2&) override {
+    kinds += std::to_string(action.getKind());
+    if (const auto* event = dynamic_cast<const nRSLAY110::tSoftwareActionForStatusEvent*>(&action))
+      reported = event->getReported().getCode();
+  }
+  void registerEvent(u32, tStatus2&) override {}
+  void unregisterEvent(u32, tStatus2&) override {}
+  std::string kinds;
+  i32 reported = 0;
+};
 
 class tUsbPrimitiveBoard : public tUsbBoard {
  public:

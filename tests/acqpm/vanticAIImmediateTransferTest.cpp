@@ -24,19 +24,6 @@ using tImmediate = nACQPM::tVanticAIImmediateTransferPrimitive<nORVFW::tAIImmedi
 
 constexpr u16 kTap = 0x0314;
 
-class tEvents final : public nRSLAY110::iSoftwareActionStreamWritable {
- public:
-  void write(const nRSLAY110::iSoftwareAction& action, tStatus2& /*status*/) override {
-    kinds += std::to_string(action.getKind());
-    if (const auto* event = dynamic_cast<const nRSLAY110::tSoftwareActionForStatusEvent*>(&action))
-      reported = event->getReported().getCode();
-  }
-  void registerEvent(u32, tStatus2&) override {}
-  void unregisterEvent(u32, tStatus2&) override {}
-  std::string kinds;
-  i32 reported = 0;
-};
-
 u32 word(const std::vector<u8>& bytes, std::size_t at) {
   return (u32(bytes[at]) << 24) | (u32(bytes[at + 1]) << 16) | (u32(bytes[at + 2]) << 8) | bytes[at + 3];
 }
@@ -92,7 +79,7 @@ class tImmediateBoard : public tUsbPrimitiveBoard {
   nACQPM::tVanticZarvoAIDeviceFIFOPrimitive fifo{nullptr, context, 1, setup};
   nACQPM::tVanticZarvoAIScanningFrontEndPrimitive frontEnd{nullptr, context, 52, setup};
   nACQPM::tVanticZarvoAITimingControllerPrimitive timing{nullptr, nullptr, context, 1, 65, setup};
-  tEvents events;
+  tReportedEvents events;
   std::optional<tImmediate> immediate;
   u32 perScan = 0;
   std::atomic<u32> next{0};

@@ -21,7 +21,9 @@ constexpr u16 kKey = 0x032C;
 class tRecordingEvents final : public nVNTLB100::iEventDispatcher {
  public:
   void addObserver(const nVNTLB100::tEventObserverSpecification& s, tStatus2& status) override {
-    if (status.isNotFatal()) log += "+" + std::to_string(s.eventId());
+    if (status.isFatal()) return;
+    if (s.eventId() == refused) return status.raise(-50103);
+    log += "+" + std::to_string(s.eventId());
   }
   void removeObserver(const nVNTLB100::tEventObserverSpecification& s, tStatus2&) override {
     log += "-" + std::to_string(s.eventId());
@@ -31,6 +33,7 @@ class tRecordingEvents final : public nVNTLB100::iEventDispatcher {
   void enableEvent(u16, u16, u16, tStatus2&) override {}
   void disableEvent(u16, u16, u16, tStatus2&) override {}
   std::string log;
+  u16 refused = 0;  // an event id whose registration fails
 };
 
 // The first group's lines as the image holds them: the readable side of a static-digital task.
@@ -58,9 +61,10 @@ struct tDetection {
                                                                             guid, entries, &sync, status));
     EXPECT_EQ(status.getCode(), 0);
   }
-  u32 change(std::vector<u8> payload) {
+  u32 change(std::vector<u8> payload) { return event(1, payload); }
+  u32 event(u16 id, std::vector<u8> payload = {}) {
     tStatus2 handler;
-    return primitive->onEvent(kKey, 0, 1, 0, payload, handler);
+    return primitive->onEvent(kKey, 0, id, 0, payload, handler);
   }
   tUsbPrimitiveBoard usb;
   tRecordingEvents events;
@@ -118,6 +122,57 @@ TEST(VanticChangeDetection, AChangeFillsTheImageAndAShortPayloadCountsAsAnOverru
   detection.getChangeCount(count, status);
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(status.getCode(), 0);
+}
+
+TEST(VanticChangeDetection, AFirmwareFailureEndsTheRunOnceAndADestroyedPrimitiveIsStoppedAndDetached) {
+  tDetection board;
+  tVanticZarvoChangeDetectionPrimitive& detection = *board.primitive;
+  tReportedEvents reports;
+  tStatus2 status;
+  detection.setSoftwareAction(&reports);
+  detection.resetRun();
+  detection.attachEvents(status);
+  detection.start(status);
+  EXPECT_EQ(board.event(2), 1u);
+  EXPECT_EQ(reports.kinds, "21");  // the error first, then done
+  EXPECT_EQ(reports.reported, -200992);
+  EXPECT_EQ(board.event(2), 1u);  // already reported: nothing more
+  EXPECT_EQ(board.event(3), 1u);
+  EXPECT_EQ(reports.kinds, "21");
+  EXPECT_EQ(status.getCode(), 0);
+
+  board.usb.board.clearLog();
+  board.events.log.clear();
+  board.primitive.reset();
+  EXPECT_EQ(board.usb.methods(kKey), "11");
+  EXPECT_EQ(board.events.log, "-2-1");
+}
+
+TEST(VanticChangeDetection, AFailedErrorRegistrationKeepsTheChangeEventUntilDetached) {
+  tDetection board;
+  tVanticZarvoChangeDetectionPrimitive& detection = *board.primitive;
+  board.events.refused = 2;
+  tStatus2 status;
+  detection.attachEvents(status);
+  EXPECT_EQ(status.getCode(), -50103);
+  EXPECT_TRUE(detection.isAttached());
+  EXPECT_EQ(detection.errorEventRegistered(), 0u);
+  tStatus2 detach;
+  detection.detachEvents(detach);
+  EXPECT_EQ(board.events.log, "+1-1");
+  EXPECT_FALSE(detection.isAttached());
+
+  // The class registry's object reaches no board.
+  tVanticZarvoChangeDetectionPrimitive bare;
+  tStatus2 start, count, attach;
+  bare.start(start);
+  u64 changes = 0;
+  bare.getChangeCount(changes, count);
+  bare.attachEvents(attach);
+  EXPECT_EQ(start.getCode(), -50004);
+  EXPECT_EQ(count.getCode(), -50004);
+  EXPECT_EQ(attach.getCode(), -50004);
+  EXPECT_FALSE(bare.isRunning());
 }
 
 // The supervisor frees the buffers at uncommit while the firmware may still report changes: a change

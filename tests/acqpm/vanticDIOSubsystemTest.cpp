@@ -182,6 +182,31 @@ TEST(VanticDIOSubsystem, APyrrinWriteTheBoardRefusedIsNotKeptAndIsSentAgain) {
   EXPECT_EQ(requests(board.usb), "9/3:0000001000000010 9/3:0000001000000010");
 }
 
+// Lines waiting to be driven until their first values are out stay waiting until the board has taken
+// both the values and the drive: a retry after either failed sends what is missing.
+TEST(VanticDIOSubsystem, APyrrinDeferredDriveOutlivesAFailedFirstWrite) {
+  tDIO board(kPyrrin);
+  nDIGPM100::iImmedDigPrim& output = *board.dio.group(1);
+  output.configure(0x0F, 1, board.status);
+  board.usb.board.answerNext(kDig, 9, tUsbAnswer::error, kBoardError);
+  tStatus2 first;
+  EXPECT_EQ(output.write(0x0F, 0x05, first), 0u);
+  EXPECT_EQ(first.getCode(), kBoardError);
+  EXPECT_EQ(board.lines.driven(3), 0u);
+  board.usb.board.answerNext(kDig, 10, tUsbAnswer::error, kBoardError);
+  tStatus2 second;
+  EXPECT_EQ(output.write(0x0F, 0x05, second), 0u);
+  EXPECT_EQ(second.getCode(), kBoardError);
+  tStatus2 third;
+  EXPECT_EQ(output.write(0x0F, 0x05, third), 1u);
+  EXPECT_EQ(third.getCode(), 0);
+  EXPECT_EQ(requests(board.usb), "9/3:000000f000000050 9/3:000000f000000050 10/3:000000f001 10/3:000000f001");
+  EXPECT_EQ(board.lines.driven(3), 0xF0u);
+  EXPECT_EQ(board.lines.latch(3), 0x50u);
+  output.configure(0xF0, 1, board.status);  // the deferral is over: sent at once
+  EXPECT_EQ(board.lines.driven(3), 0xF0F0u);
+}
+
 class tReserver final : public nDIGRN100::iDigitalLineReserver {
  public:
   void reserve(u32 mask, tStatus2& status) override {

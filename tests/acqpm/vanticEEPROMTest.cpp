@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "simulator/usb/tVirtualUsbFlashEEPROM.h"
+#include "source/acqpm/eeprom/tTarnexCalEEPROMContentMap.h"
+#include "source/acqpm/zarvo/vantic/tVanticOrvikCalDeviceFunctions.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoEEPROM.h"
 #include "tests/acqpm/usbPrimitiveBoard.h"
 
@@ -109,6 +111,30 @@ TEST(VanticEEPROM, StagedBytesAreCommittedInTheirChunksOnlyAndReadBackAfterARest
   EXPECT_EQ(status.getCode(), 0);
 }
 
+TEST(VanticEEPROM, ARevertFetchesOnlyTheChunksWithStagedBytesAndForgetsThem) {
+  tFlash board;
+  tStatus2 status;
+  auto eeprom = board.open(status);
+  const u8 staged[2] = {0xEE, 0xEE};
+  eeprom->writeCached(20, 1, staged, status, kStoredOrder);
+  eeprom->writeCached(47, 2, staged, status, kStoredOrder);
+  board.usb.board.clearLog();
+  eeprom->openForRead(status);
+  eeprom->discardPending(status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(board.requests(), "8:16+8 8:40+8 8:48+8");
+  EXPECT_EQ(eeprom->pendingCount(), 0u);
+  u8 bytes[3] = {};
+  eeprom->readCached(47, 2, bytes, status, kStoredOrder);
+  eeprom->readCached(20, 1, bytes + 2, status, kStoredOrder);
+  EXPECT_EQ(std::vector<u8>(bytes, bytes + 3), (std::vector<u8>{0x6F, 0x70, 0x54}));
+  // Nothing is staged any more: a commit sends only the write's end.
+  eeprom->openForWrite(status);
+  eeprom->commitPending(status);
+  EXPECT_EQ(board.requests(), "8:16+8 8:40+8 8:48+8 10");
+  EXPECT_EQ(status.getCode(), 0);
+}
+
 TEST(VanticEEPROM, AWriteSendsOnlyChunksThatDifferAndAlwaysEndsTheWrite) {
   tFlash board;
   tStatus2 status;
@@ -207,6 +233,58 @@ TEST(VanticEEPROM, LimitsWithoutRoomForAByteAreRefusedAndASimulatedPartReadsZero
   simulated->commitPending(status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(board.requests(), "");
+}
+
+// The calibration objects by the board's calibration description: the map its kind names over a
+// device of the size it gives, the facade read in, and the calibration PWM; another kind builds no map.
+TEST(VanticCalDeviceFunctions, TheDescriptionsKindChoosesTheMapAndAllOnesStandsForAKilobyte) {
+  struct tCase {
+    nACQRT100::tCalibrationDescription calibration;
+    bool tenLineMap;
+    i32 code;
+  };
+  const tCase cases[] = {
+      {{1, 0xFFFFFFFF}, false, 0},
+      {{2, 0xFFFFFFFF}, true, 0},
+      {{5, 0xFFFFFFFF}, false, 0},
+      {{3, 0xFFFFFFFF}, false, -50150},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.calibration.contentMapKind);
+    tUsbPrimitiveBoard usb;
+    tVirtualUsbFlashEEPROM flash(usb.board, 1024);
+    nACQRT100::tOrvikBoardDescription board;
+    board.calibration = &c.calibration;
+    nACQPM::tOrvikCalibrationObjects objects;
+    tStatus2 status;
+    nACQPM::tVanticOrvikCalDeviceFunctions::createDeviceFunctions(&board, objects, 0, usb.context, 64, 64,
+                                                                  status);
+    EXPECT_EQ(status.getCode(), c.code);
+    const auto* device = dynamic_cast<const tVanticZarvoEEPROM*>(objects.device.get());
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->size(), 1024u);
+    EXPECT_EQ(device->readChunk(), 62u);
+    EXPECT_EQ(device->writeChunk(), 54u);
+    EXPECT_EQ(flash.starts(), 1u);
+    EXPECT_EQ(objects.contentMap != nullptr, c.code == 0);
+    EXPECT_EQ(dynamic_cast<const nACQPM::tOrvik10DIOEEPROMContentMap*>(objects.contentMap.get()) != nullptr,
+              c.tenLineMap);
+    EXPECT_EQ(objects.facade != nullptr, c.code == 0);
+    EXPECT_EQ(objects.calPWM != nullptr, c.code == 0);
+    // The facade's header came from the image, and the device is closed again.
+    EXPECT_EQ(usb.methods(kFlash), "12 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8 8");
+    EXPECT_EQ(device->mode(), tVanticZarvoEEPROM::kClosed);
+  }
+
+  tUsbPrimitiveBoard usb;
+  const nACQRT100::tOrvikBoardDescription none;
+  nACQPM::tOrvikCalibrationObjects objects;
+  tStatus2 status;
+  nACQPM::tVanticOrvikCalDeviceFunctions::createDeviceFunctions(&none, objects, 0, usb.context, 64, 64,
+                                                                status);
+  EXPECT_EQ(objects.device, nullptr);
+  EXPECT_EQ(usb.methods(kFlash), "");
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 }  // namespace

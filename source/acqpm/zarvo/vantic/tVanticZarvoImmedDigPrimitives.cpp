@@ -165,9 +165,10 @@ u32 tVanticPyrrinImmedDigOutputPrimitive::write(u32 mask, u32 value, tStatus2& s
       // A word the board did not take is not the lines' state, and a retry must send it again.
       if (sent && status.isNotFatal()) word_.store(next);
     }
-    if (pendingFirstWrite_ != 0 && lines != 0) {
-      pendingFirstWrite_ = 0;
-      if (status.isNotFatal() && deferredMask_ != 0) {
+    // The deferred lines are switched on only once a write has gone through; until the board has
+    // taken both, a retry of the write sends them again.
+    if (pendingFirstWrite_ != 0 && lines != 0 && status.isNotFatal()) {
+      if (deferredMask_ != 0) {
         const u32 deferred = expand(deferredMask_);
         frame_.call<tDigController>(
             status,
@@ -176,6 +177,7 @@ u32 tVanticPyrrinImmedDigOutputPrimitive::write(u32 mask, u32 value, tStatus2& s
             },
             kPyrrinOutputInstance);
       }
+      if (status.isNotFatal()) pendingFirstWrite_ = 0;
     }
   }
   if (lockStatus < 0) status.raise(lockStatus);

@@ -101,8 +101,9 @@ class tVanticPyrrinImmedDigOutputPrimitive final
 
   // From the word last written; no call.
   u32 read(u32 mask, u32& value, tStatus2& status) override;
-  // Sends only a word that differs from the last one, and keeps it only when the board took it.
-  // Answers 1 when the status is good.
+  // Sends only a word that differs from the last one, and keeps it only when the board took it. The
+  // first write with lines after a switch to not driven then switches on the deferred lines; the
+  // deferral ends only when the board has taken both. Answers 1 when the status is good.
   u32 write(u32 mask, u32 value, tStatus2& status) override;
   void configure(u32 mask, u32 mode, tStatus2& status) override;
   void readDirect(u32 mask, u32& value, tStatus2& status) override { read(mask, value, status); }
