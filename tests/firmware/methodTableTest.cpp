@@ -26,6 +26,7 @@
 #include "source/firmware/orvfw/tCDI_FIFO.h"
 #include "source/firmware/orvfw/tCDO_FIFO.h"
 #include "source/firmware/orvfw/tCalPWM.h"
+#include "source/firmware/orvfw/tChangeDetection.h"
 #include "source/firmware/orvfw/tDigController.h"
 #include "source/firmware/orvfw/tFlashEEPROM.h"
 #include "source/firmware/orvfw/tFreqOut.h"
@@ -600,6 +601,38 @@ const std::vector<tRow>& rows() {
                             return tOut{};
                           }),
        {0x01, 0x0A, 0x03, 0x28, 0x00, 0x01, 0x00, 0x00, 0x00, 0x0F, 0x01},
+       {},
+       {}},
+      {"tChangeDetection 08",
+       on<tChangeDetection>(0,
+                            [](auto& o, tStatus2& s) {
+                              o.callMethod08(0x0F, 0x05, s);
+                              return tOut{};
+                            }),
+       {0x01, 0x08, 0x03, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x05},
+       {},
+       {}},
+      {"tChangeDetection 09",
+       on<tChangeDetection>(0,
+                            [](auto& o, tStatus2& s) {
+                              o.callMethod09(0xF0, 0xF0, s);
+                              return tOut{};
+                            }),
+       {0x01, 0x09, 0x03, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x00, 0x00, 0x00, 0xF0},
+       {},
+       {}},
+      {"tChangeDetection 10",
+       on<tChangeDetection>(0,
+                            [](auto& o, tStatus2& s) {
+                              o.callMethod10(1, 2, 0, s);
+                              return tOut{};
+                            }),
+       {0x01, 0x0A, 0x03, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00},
+       {},
+       {}},
+      {"tChangeDetection 11",
+       plain(&tChangeDetection::callMethod11),
+       {0x01, 0x0B, 0x03, 0x2C, 0x00, 0x00},
        {},
        {}},
       {"tCDO_FIFO 08", plain(&tCDO_FIFO::callMethod08), {0x01, 0x08, 0x03, 0x29, 0x00, 0x00}, {}, {}},
