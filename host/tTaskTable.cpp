@@ -25,6 +25,7 @@
 #include "source/acqrn/ao/tAO_DACSettings.h"
 #include "source/acqrn/ao/tAO_DACTransferSettings.h"
 #include "source/acqrn/ao/tAO_FIFOSettings.h"
+#include "source/acqrn/ao/tOutputDMATransferSettings.h"
 #include "source/acqrn/ao/tOutputTimingControllerSettings.h"
 #include "source/acqrn/aoRefactor/tAORefactorDACSettings.h"
 #include "source/acqrn/cdio/tCDIImmediateTransferSettings.h"
@@ -40,6 +41,9 @@ namespace {
 
 using nERTRC100::kStatusValueOutOfRange;
 using tControl = nRSLAY100::tTaskRunner::tControl;
+
+// A supervisor-map key that names no peer.
+constexpr u32 kNoKey = 0xFFFFFFFF;
 
 constexpr std::array<std::string_view, 4> kTransferNames{"dma", "interrupt", "immediate", "immediate-dma"};
 
@@ -79,13 +83,10 @@ void addInputBuffer(tTaskPlan& plan, u32 capacity, u32 key, tStatus2& status) {
 
 constexpr u32 kDMABlockBytes = 0x1000, kDMABlockCount = 8;
 
-// A DMA channel of the device and the coordinator that moves the stream buffer of `bufferKey` through
-// it, in the direction of that buffer.
-void addDMA(tTaskPlan& plan, const nOBMOD100::tGUID& device, u32 channelKey, u32 coordinatorKey,
-            u32 bufferKey, u32 blockBytes, u32 blockCount, tStatus2& status) {
-  nDMACO100::tDMAChannelSettings channel;
-  channel.device = device;
-  add(plan, "nDMACO100::tDMAChannelSupervisor", channel, channelKey, tControl::kLifeCycle, status);
+// The coordinator that moves the stream buffer of `bufferKey` in the direction of that buffer, through
+// the channel of `channelKey`, or, with no channel key, over the pipe its transfer's endpoint gives it.
+void addCoordinator(tTaskPlan& plan, u32 channelKey, u32 coordinatorKey, u32 bufferKey, u32 blockBytes,
+                    u32 blockCount, tStatus2& status) {
   nDMACO100::tDMATransferCoordinatorSettings coordinator;
   coordinator.channelSupervisorKey = channelKey;
   coordinator.bufferSupervisorKey = bufferKey;
@@ -93,6 +94,16 @@ void addDMA(tTaskPlan& plan, const nOBMOD100::tGUID& device, u32 channelKey, u32
   coordinator.blockCount = blockCount;
   add(plan, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, coordinatorKey, tControl::kLifeCycle,
       status);
+}
+
+// A DMA channel of the device and the coordinator that moves the stream buffer of `bufferKey` through
+// it, in the direction of that buffer.
+void addDMA(tTaskPlan& plan, const nOBMOD100::tGUID& device, u32 channelKey, u32 coordinatorKey,
+            u32 bufferKey, u32 blockBytes, u32 blockCount, tStatus2& status) {
+  nDMACO100::tDMAChannelSettings channel;
+  channel.device = device;
+  add(plan, "nDMACO100::tDMAChannelSupervisor", channel, channelKey, tControl::kLifeCycle, status);
+  addCoordinator(plan, channelKey, coordinatorKey, bufferKey, blockBytes, blockCount, status);
 }
 
 // Analog input: a counted acquisition of the channel list.
@@ -150,12 +161,7 @@ void addDMATransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD10
 void addBulkTransfer(tTaskPlan& plan, const tTaskOptions& options, const tUsbBoardKind& usb,
                      const nOBMOD100::tGUID& device, tStatus2& status) {
   addStream(plan, options, status);
-  nDMACO100::tDMATransferCoordinatorSettings coordinator;
-  coordinator.bufferSupervisorKey = kStream;
-  coordinator.blockBytes = kDMABlockBytes;
-  coordinator.blockCount = kDMABlockCount;
-  add(plan, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, kCoordinator, tControl::kLifeCycle,
-      status);
+  addCoordinator(plan, kNoKey, kCoordinator, kStream, kDMABlockBytes, kDMABlockCount, status);
   nACQRT100::tAI_DMATransferSettings transfer;
   name(transfer.identifier, device, "AI_DMATransfer", status);
   name(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.aiEndpoint);
@@ -355,8 +361,9 @@ constexpr u32 kUpdateInterval = 100;  // timebase ticks
 constexpr u32 kBlockBytes = 0x1000, kBlockCount = 4;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
-constexpr std::array kUsbTransfers{tTransfer::immediate};
+constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
 constexpr std::array<const char*, 4> kBoards{"pci", "usb", "usb-pyrrin", "usb-quenna"};
+constexpr u32 kSampleBytes = sizeof(i16);
 
 // The code of entry `entry` in scan `scan`: the entry in the top bits, the scan below, never negative.
 i16 code(u64 scan, u32 entry) { return i16((entry << 12) | u32(scan & 0xFFF)); }
@@ -468,6 +475,32 @@ void planDMA(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskP
   addTiming(options, device, plan, status);
 }
 
+// A USB board's buffered output: the coordinator sends the buffer over a bulk endpoint into the board's
+// FIFO, and the board's clock takes a scan of the channel list from it at each update. The transfer
+// holds the clock until the coordinator has moved the data, and reports the end once; it is armed
+// before the coordinator, whose worker begins to move the data at its arm.
+void planUsbDMA(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+                tTaskPlan& plan, tStatus2& status) {
+  addBuffer(plan, status);
+  nACQRT100::tOutputTimingControllerSettings timing;
+  name(timing.identifier, device, "AOTiming", status);
+  timing.timing.iterations = 1;
+  timing.timing.firstIterationCount = u32(options.samples);
+  timing.timing.runtimeValue = kUpdateInterval;
+  for (const u32 channel : options.channels) {
+    if (!timing.timing.channels.pushBack(channel)) status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+  add(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle, status);
+  nACQRT100::tOutputDMATransferSettings transfer;
+  transfer.waitForNotification = 1;
+  transfer.transferCoordinatorSupervisorKey = kCoordinator;
+  transfer.timingControllerSupervisorKey = kTiming;
+  name(transfer.identifier, device, "VanticEndpointManager", status, board.usb->aoEndpoint);
+  transfer.bulkSampleWidth = kSampleBytes;
+  add(plan, "nACQRT100::tVanticAOBulkTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
+  addCoordinator(plan, kNoKey, kCoordinator, kBuffer, kBlockBytes, kBlockCount, status);
+}
+
 void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
           tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
@@ -491,6 +524,8 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   if (board.usb != nullptr) {
     if (options.transfer == tTransfer::immediate) {
       planUsbOnDemand(options, device, plan, status);
+    } else if (options.transfer == tTransfer::dma) {
+      planUsbDMA(options, board, device, plan, status);
     } else {
       status.raise(kStatusValueOutOfRange);
     }

@@ -20,8 +20,9 @@ constexpr tUsbBoardKind kUsbSecondGeneration{
 // The first generation asks no reply size: its replies hold a packet. Only the Pyrrin board's firmware
 // has the DMA tap.
 constexpr tUsbBoardKind kUsbPyrrin{
-    nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, true, 8, true};
-constexpr tUsbBoardKind kUsbQuenna{nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, false, 8};
+    nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, true, 8, true, 6};
+constexpr tUsbBoardKind kUsbQuenna{
+    nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, false, 8, false, 6};
 
 // The PCI board of the second family (the bus tag its slot reports, its analog-input FIFO) and the USB
 // boards of both generations.

@@ -48,6 +48,7 @@ struct tUsbBoardKind {
   u32 aiEndpoint = 0;   // the endpoint manager that a buffered analog input reserves, by its number
   // The Pyrrin board's lines: its change detection watches the input object's lines.
   bool pyrrinLines = false;
+  u32 aoEndpoint = 0;  // the endpoint manager that a buffered analog output reserves, by its number
 };
 
 // A kind of virtual board: what the device tree says of it and what its hardware holds.

@@ -103,7 +103,7 @@ u32 tVanticEndpointPipe::readTransfer(std::span<u8> buffer, tStatus2& status) {
 }
 
 void tVanticEndpointPipe::writeTransfer(std::span<const u8> transfer, tStatus2& status) {
-  if (status.isFatal()) return;
+  if (status.isFatal() || dropsTransfers_) return;
   if (out_ == nullptr) {
     status.raise(nERTRC100::kStatusInvalidRequest, nERTRC100::kComponentModule, kFile);
     return;

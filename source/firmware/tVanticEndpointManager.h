@@ -66,6 +66,9 @@ class tVanticEndpointPipe final : public nDMACO100::iTransferPipe {
     out_ = out;
   }
 
+  // The endpoint of a simulated device: every transfer sent to it is taken and dropped.
+  void dropTransfersToDevice() { dropsTransfers_ = true; }
+
   u32 readTransfer(std::span<u8> buffer, tStatus2& status) override;
   void writeTransfer(std::span<const u8> transfer, tStatus2& status) override;
   void cancel() override;
@@ -79,6 +82,7 @@ class tVanticEndpointPipe final : public nDMACO100::iTransferPipe {
   nDMACO100::iAdditiveTransferCountStrategy* counts_ = nullptr;
   nBUSDV100::iUSBBulkStream* in_ = nullptr;
   nBUSDV100::iUSBBulkStream* out_ = nullptr;
+  bool dropsTransfers_ = false;
   std::atomic<u32> parameter_{0};
 };
 

@@ -60,10 +60,13 @@ expect 0 '^2,4098$' run pci ao --transfer dma --samples 3 --channels 1,3
 expect 0 '^2,4098$' run pci ao --samples 3 --channels 1,3
 expect 1 "^acqhost: task ao has no transfer 'immediate-dma'; its transfers are: dma, immediate, interrupt$" \
   run pci ao --transfer immediate-dma
-# On the USB boards of both generations: written on demand, a scan at each software update.
+# On the USB boards of both generations: written on demand, a scan at each software update, or sent
+# over a bulk endpoint into the FIFO, which the board's clock empties.
 expect 0 '^2,4098$' run usb ao --transfer immediate --samples 3 --channels 1,0
 expect 0 '^2,4098$' run usb-pyrrin ao --transfer immediate --samples 3 --channels 1,0
-expect 1 "^acqhost: task ao has no transfer 'dma'; its transfers are: immediate$" run usb ao --transfer dma
+expect 0 '^2,4098$' run usb ao --transfer dma --samples 3 --channels 1,0
+expect 0 '^2,4098$' run usb-quenna ao --samples 3 --channels 1,0
+expect 1 "^acqhost: task ao has no transfer 'interrupt'; its transfers are: dma, immediate$" run usb ao --transfer interrupt
 # Static lines read back, a change sample a driven change, and the frequency output as set.
 expect 0 '^pfi0,pfi3$' run pci dio --transfer immediate --samples 2 --channels 0,3
 expect 0 '^1$' run pci change --transfer immediate --samples 2 --channels 0,1

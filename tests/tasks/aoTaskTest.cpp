@@ -3,8 +3,10 @@
 // each output of the board saw compared with the waveform the task wrote.
 #include <gtest/gtest.h>
 
+#include "host/statusReport.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tTaskRunner.h"
+#include "platform/strma/tOutputBufferSupervisor.h"
 #include "source/acqrn/aoRefactor/tAOImmedTransferSupervisor.h"
 #include "source/acqrn/aoRefactor/tAORefactorDACSettings.h"
 #include "source/acqrn/aoRefactor/tAOTimingControllerSupervisor.h"
@@ -121,8 +123,7 @@ TEST_F(AOTask, TheRefactoredGroupWritesThePciDACsInChannelOrder) {
   }
 }
 
-// The task on the USB boards of both generations: a scan of the two DACs at each software update,
-// counted by the timing controller, and every DAC, the timing and each transaction id free again.
+// The task on the USB boards of both generations, on demand and buffered over a bulk endpoint.
 class AOUsbTask : public nACQTEST::tTaskFixture, public ::testing::WithParamInterface<const char*> {
  protected:
   AOUsbTask() : tTaskFixture("ao", GetParam()) {}
@@ -136,39 +137,130 @@ class AOUsbTask : public nACQTEST::tTaskFixture, public ::testing::WithParamInte
     i32 code = 0;
     return read.readU64(code);
   }
-};
-
-TEST_P(AOUsbTask, TheWaveformReachesBothOutputsInChannelOrderWithTheUpdateCount) {
-  tTaskOptions options;
-  options.samples = 300;
-  options.channels = {1, 0};
-  options.transfer = tTransfer::immediate;
-  for (u32 round = 0; round < 2; ++round) {
-    tStatus2 status;
-    tTaskRun run(task_, options, bench_, status);
-    run.start(status);
-    ASSERT_EQ(status.getCode(), 0);
-    u64 wrong = 0;
+  // The timing and, on the first generation, the endpoint the buffered output took; the second
+  // generation's endpoints form one pool that only the endpoint's own reserver reaches.
+  bool bufferedPoolIsFree() {
+    if (std::string_view(GetParam()) == "usb") return poolIsFree({{"AOTiming", 0}});
+    return poolIsFree({{"AOTiming", 0}, {"VanticEndpointManager", 6}});
+  }
+  // The scans the outputs saw, counting in `wrong` each code that is not its entry of the list in the
+  // top bits and its scan's low twelve bits below.
+  u64 readWaveform(tTaskRun& run, u64& wrong, tStatus2& status) {
     u64 at = 0;
-    const u64 scans = run.readAll(
+    return run.readAll(
         [&](std::span<const u32> samples) {
           for (std::size_t i = 0; i < samples.size(); ++i, ++at) {
-            if (samples[i] != ((at % 2) << 12 | (at / 2))) ++wrong;
+            if (samples[i] != ((at % 2) << 12 | ((at / 2) & 0xFFF))) ++wrong;
           }
         },
         never_, status);
-    EXPECT_EQ(status.getCode(), 0);
-    EXPECT_EQ(scans, 300u);
-    EXPECT_EQ(wrong, 0u);
-    // The board counts a generation from its commit.
-    EXPECT_EQ(bench_.usbAnalogOutput()->updates(), 300u);
-    EXPECT_EQ(updateCount(run), 300u);
+  }
+  // What the output buffer (key 0) was told at the end of the run.
+  static tStatus2 outcome(tTaskRun& run) {
+    tStatus2 outcome;
+    auto* buffer = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(run.runner().getMap().find(0));
+    EXPECT_NE(buffer, nullptr);
+    if (buffer != nullptr) {
+      EXPECT_TRUE(buffer->waitFinished(0, outcome));
+    }
+    return outcome;
+  }
+};
+
+// On demand, a scan of the two DACs goes out at each software update; buffered, the coordinator sends
+// the buffer over the bulk endpoint into the board's FIFO, and the board's clock takes each scan of the
+// list from it. The timing counts the updates either way, and each run leaves what it took free.
+TEST_P(AOUsbTask, TheWaveformReachesBothOutputsInChannelOrderWithTheUpdateCount) {
+  struct tCase {
+    tTransfer transfer;
+    u32 samples;
+  };
+  for (const tCase each : {tCase{tTransfer::immediate, 300}, tCase{tTransfer::dma, 3000}}) {
+    SCOPED_TRACE(std::string(nACQHOST::transferName(each.transfer)));
+    tTaskOptions options;
+    options.samples = each.samples;
+    options.channels = {1, 0};
+    options.transfer = each.transfer;
+    for (u32 round = 0; round < 2; ++round) {
+      tStatus2 status;
+      tTaskRun run(task_, options, bench_, status);
+      run.start(status);
+      ASSERT_EQ(status.getCode(), 0);
+      u64 wrong = 0;
+      const u64 scans = readWaveform(run, wrong, status);
+      EXPECT_EQ(status.getCode(), 0);
+      EXPECT_EQ(scans, each.samples);
+      EXPECT_EQ(wrong, 0u);
+      // The board counts a generation from its commit.
+      EXPECT_EQ(bench_.usbAnalogOutput()->updates(), each.samples);
+      EXPECT_EQ(updateCount(run), each.samples);
+      const bool buffered = each.transfer == tTransfer::dma;
+      EXPECT_EQ(bench_.usbAnalogOutput()->bytesReceived(), buffered ? 4u * each.samples : 0u);
+      run.stop(status);
+      EXPECT_EQ(status.getCode(), 0);
+      EXPECT_FALSE(bench_.usbAnalogOutput()->running());
+      EXPECT_FALSE(bench_.usbAnalogOutput()->committed(0));
+      EXPECT_FALSE(bench_.usbAnalogOutput()->committed(1));
+      EXPECT_TRUE(buffered ? bufferedPoolIsFree()
+                           : poolIsFree({{"AO_DAC", 0}, {"AO_DAC", 1}, {"AOTiming", 0}}));
+    }
+  }
+}
+
+// A FIFO that runs dry ends the run with the underflow, reported once; a stop before the generation
+// has ended reports the warning. The next run is whole either way.
+TEST_P(AOUsbTask, ADryFIFOEndsTheRunWithTheUnderflowAndAnEarlyStopWarns) {
+  tTaskOptions options;
+  options.samples = 400;
+  options.channels = {1, 0};
+  tStatus2 status;
+  {
+    bench_.usbAnalogOutput()->injectUnderflow();
+    tTaskRun run(task_, options, bench_, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    tStatus2 dry;
+    EXPECT_EQ(run.readAll([](std::span<const u32>) {}, never_, dry), 200u);
+    EXPECT_EQ(dry.getCode(), -200621);
+    run.stop(status);
+    EXPECT_EQ(status.getCode(), 0) << "the stop does not report again";
+    EXPECT_EQ(outcome(run).getCode(), -200621);
+  }
+  {
+    bench_.usbAnalogOutput()->stall(true);
+    tTaskRun run(task_, options, bench_, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
     run.stop(status);
     EXPECT_EQ(status.getCode(), 0);
-    EXPECT_FALSE(bench_.usbAnalogOutput()->committed(0));
-    EXPECT_FALSE(bench_.usbAnalogOutput()->committed(1));
-    EXPECT_TRUE(poolIsFree({{"AO_DAC", 0}, {"AO_DAC", 1}, {"AOTiming", 0}}));
+    EXPECT_EQ(outcome(run).getCode(), 200010);
+    bench_.usbAnalogOutput()->stall(false);
   }
+  tTaskRun run(task_, options, bench_, status);
+  run.start(status);
+  EXPECT_EQ(run.readAll([](std::span<const u32>) {}, never_, status), 400u);
+  EXPECT_EQ(status.getCode(), 0);
+  run.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_TRUE(bufferedPoolIsFree());
+}
+
+// A stop that comes as the generation ends races the board's end event: whichever reports first
+// counts, and the other finds the run reported, so each run ends once and without an error.
+TEST_P(AOUsbTask, AStopRacingTheEndOfTheGenerationEndsTheRunOnce) {
+  tTaskOptions options;
+  options.samples = 20;
+  options.channels = {1, 0};
+  for (u32 round = 0; round < 10; ++round) {
+    tStatus2 status;
+    tTaskRun run(task_, options, bench_, status);
+    run.start(status);
+    run.stop(status);
+    ASSERT_EQ(status.getCode(), 0);
+    const i32 code = outcome(run).getCode();
+    EXPECT_TRUE(code == 0 || code == 200010) << code;
+  }
+  EXPECT_TRUE(bufferedPoolIsFree());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGenerations, AOUsbTask, ::testing::Values("usb", "usb-pyrrin", "usb-quenna"));
@@ -183,18 +275,25 @@ TEST_F(AOSimulatedTask, RunsTheTaskWithoutARequestToTheBoard) {
   tTaskOptions options;
   options.samples = 50;
   options.channels = {1, 0};
-  options.transfer = tTransfer::immediate;
-  tStatus2 status;
-  tTaskRun run(task_, options, bench_, status);
-  run.start(status);
-  ASSERT_EQ(status.getCode(), 0);
-  EXPECT_EQ(run.readAll([](std::span<const u32>) {}, never_, status), 0u);
-  EXPECT_EQ(status.getCode(), 0);
-  run.stop(status);
-  EXPECT_EQ(status.getCode(), 0);
-  EXPECT_TRUE(bench_.usbBoard()->board().calls().empty());
-  EXPECT_EQ(bench_.usbAnalogOutput()->updates(), 0u);
-  EXPECT_TRUE(poolIsFree({{"AO_DAC", 0}, {"AO_DAC", 1}, {"AOTiming", 0}}));
+  for (const tTransfer transfer : {tTransfer::immediate, tTransfer::dma}) {
+    SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
+    options.transfer = transfer;
+    tStatus2 status;
+    tTaskRun run(task_, options, bench_, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    // The buffered run has no end of its own to wait for: nothing generates.
+    if (transfer == tTransfer::immediate) {
+      EXPECT_EQ(run.readAll([](std::span<const u32>) {}, never_, status), 0u);
+      EXPECT_EQ(status.getCode(), 0);
+    }
+    run.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_TRUE(bench_.usbBoard()->board().calls().empty());
+    EXPECT_EQ(bench_.usbAnalogOutput()->updates(), 0u);
+    EXPECT_EQ(bench_.usbAnalogOutput()->bytesReceived(), 0u);
+    EXPECT_TRUE(poolIsFree({{"AO_DAC", 0}, {"AO_DAC", 1}, {"AOTiming", 0}}));
+  }
 }
 
 }  // namespace

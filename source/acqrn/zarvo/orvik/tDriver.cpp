@@ -453,8 +453,11 @@ void tDriver::addEndpointManagers(std::span<const u8> list, tStatus2& status) {
 }
 
 void tDriver::attachEndpointStreams(tVanticEndpointManager& manager, tStatus2& status) {
+  if (status.isFatal()) return;
+  // A simulated device moves no data: what is sent to it goes nowhere.
+  if (context_.simulated != 0) return manager.pipe().dropTransfersToDevice();
   nBUSDV100::tUSBDevice* usb = platformDevice_ != nullptr ? platformDevice_->usbDevice() : nullptr;
-  if (status.isFatal() || usb == nullptr || context_.simulated != 0) return;
+  if (usb == nullptr) return;
   constexpr u32 kInEndpoint = 0x80;
   nBUSDV100::iUSBBulkStream* pipes[2] = {nullptr, nullptr};
   const nBUSDV100::tBulkStreamParameterUSB parameters[2] = {
