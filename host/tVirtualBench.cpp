@@ -79,6 +79,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
       guid_(kDeviceGUID),
       analogInput_(board_, dma_, kind.fifoSamples),
       analogOutput_(board_, kind.aoFIFOSamples, &dma_) {
+  analogInput_.watchLines(&digitalLines_);
   nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
   if (kind.usb != nullptr) {
     const tUsbBoardKind& usb = *kind.usb;
@@ -149,6 +150,7 @@ tVirtualBench::~tVirtualBench() {
   stopDevice();
   clockRunning_ = false;
   clock_.join();
+  analogInput_.watchLines(nullptr);
 }
 
 void tVirtualBench::stopDevice() {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "simulator/pci/tVirtualDigitalLines.h"
+
 namespace nACQSIM {
 tVirtualAnalogInput::tVirtualAnalogInput(tVirtualPciBoard& board, tVirtualDmaEngine& dma, u32 capacity)
     : dma_(dma), capacity_(capacity), membership_(board, this, this) {}
@@ -47,9 +49,18 @@ void tVirtualAnalogInput::writeRegister(tSpaceId space, u32 offset, u32 width, u
         scansLeft_ = scanCount_;
       }
       if ((value & kOnDemandBit) != 0 && armed_) onDemand_ = true;
-      if ((value & kHaltBit) != 0) armed_ = running_ = onDemand_ = false;
+      if ((value & kHaltBit) != 0) armed_ = running_ = onDemand_ = waitingForTrigger_ = false;
     }
-    if (offset == kTimingStart && width == 16 && (value == 1 || value == 4) && armed_) running_ = true;
+    if (offset == kTriggerConfig && width == 16) startSource_ = (value >> 11) & 0x1F;
+    if (offset == kTriggerLine && width == 16) triggerLine_ = (value >> 4) & 0xF;
+    if (offset == kTimingStart && width == 16 && (value == 1 || value == 4) && armed_) {
+      if (startSource_ == kRoutedTriggerSource) {
+        waitingForTrigger_ = true;
+        lastTriggerLevel_ = -1;
+      } else {
+        running_ = true;
+      }
+    }
     if (offset == kDMASelect && width == 8) {
       select = channelOfSelectCode(value & 0xF);
     }
@@ -112,7 +123,31 @@ tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked() {
   return fits ? tScanOutcome::sampleClock : tScanOutcome::overflow;
 }
 
+void tVirtualAnalogInput::watchLines(tVirtualDigitalLines* lines) {
+  std::lock_guard guard(linesLock_);
+  lines_ = lines;
+}
+
+void tVirtualAnalogInput::watchTrigger() {
+  std::lock_guard watching(linesLock_);
+  u32 line = 0;
+  {
+    std::lock_guard guard(lock_);
+    if (!waitingForTrigger_ || lines_ == nullptr) return;
+    line = triggerLine_;
+  }
+  const int level = int((lines_->pfiLevels() >> line) & 1);
+  std::lock_guard guard(lock_);
+  if (!waitingForTrigger_) return;
+  if (lastTriggerLevel_ == 0 && level == 1) {
+    waitingForTrigger_ = false;
+    running_ = armed_;
+  }
+  lastTriggerLevel_ = level;
+}
+
 void tVirtualAnalogInput::advance(tVirtualPciBoard& board, u64) {
+  watchTrigger();
   tScanOutcome cause = tScanOutcome::none;
   bool ended = false;
   {
@@ -155,6 +190,11 @@ bool tVirtualAnalogInput::isArmed() {
 bool tVirtualAnalogInput::isRunning() {
   std::lock_guard guard(lock_);
   return running_;
+}
+
+bool tVirtualAnalogInput::isWaitingForTrigger() {
+  std::lock_guard guard(lock_);
+  return waitingForTrigger_;
 }
 
 u64 tVirtualAnalogInput::scansConverted() {

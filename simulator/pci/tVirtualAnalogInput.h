@@ -12,7 +12,9 @@
 // an ADC error bit 11. The FIFO's data request stands while the FIFO meets the data condition that
 // bits 6-7 of 0x1AE select (0 and 3 not empty, 1 half full, 2 full) and falls as soon as reads take it
 // below; the FIFO flags in bits 12-14 show it, and once enabled (0x0080 of 0x192, group A in 0x176)
-// it raises the summary bit and the board's interrupt.
+// it raises the summary bit and the board's interrupt. With the routed trigger line as its start
+// source (bits 11-15 of 0x118), the started engine waits for the rising edge of the PFI line that
+// bits 4-7 of 0x1A2 route to that line.
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "simulator/pci/tVirtualDmaEngine.h"
 
 namespace nACQSIM {
+
+class tVirtualDigitalLines;
 
 class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, public iDmaSource {
  public:
@@ -34,6 +38,9 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   static constexpr u32 kScanCount = 0x124;      // 32-bit write: scans of a counted run, less one
   static constexpr u32 kDMASelect = 0x009;      // 8-bit write: bits 0-3 choose the DMA channel
   static constexpr u32 kDataCondition = 0x1AE;  // 16-bit write: bits 6-7 select the data request
+  static constexpr u32 kTriggerConfig = 0x118;  // 16-bit write: bits 11-15 the start trigger's source
+  static constexpr u32 kTriggerLine = 0x1A2;    // 16-bit write: bits 4-7 the PFI line of the trigger line
+  static constexpr u32 kRoutedTriggerSource = 1;
   static constexpr u32 kEnablesA = 0x192, kGroupEnables = 0x176;
   static constexpr u32 kDataRequestEnable = 0x0080, kGroupAEnable = 0x0800, kSummaryBit = 1u << 15;
   static constexpr u32 kOverflowBit = 1u << 10;
@@ -53,6 +60,11 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   std::vector<u16> scanList();
   bool isArmed();
   bool isRunning();
+  // Started, and waiting for the edge of its routed trigger line.
+  bool isWaitingForTrigger();
+  // The lines whose PFI inputs the routed trigger line takes; null for none. Their owner disconnects
+  // them before they go.
+  void watchLines(tVirtualDigitalLines* lines);
   u64 scansConverted();
   u32 fifoCount();
   void setOverrun(bool overrun);
@@ -75,6 +87,8 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
 
  private:
   enum class tScanOutcome : u8 { none, sampleClock, overflow, adcError };
+  // Starts a waiting engine on the rising edge of its routed line.
+  void watchTrigger();
   // Called with lock_ held; answers the cause the scan raises.
   tScanOutcome convertLocked();
   u32 flagsLocked() const;
@@ -104,6 +118,13 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   u32 dataCondition_ = 0;
   u32 enablesA_ = 0;
   u32 groupEnables_ = 0;
+  u32 startSource_ = 0;
+  u32 triggerLine_ = 0;
+  bool waitingForTrigger_ = false;
+  // The routed line's level at the last tick, -1 before the first look.
+  int lastTriggerLevel_ = -1;
+  std::mutex linesLock_;  // guards lines_; taken before lock_
+  tVirtualDigitalLines* lines_ = nullptr;
   tBoardMembership membership_;
 };
 

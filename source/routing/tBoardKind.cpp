@@ -33,16 +33,18 @@ constexpr std::string_view kTriggerBusSet = "set TRIGBUS Lintra0-7;";
 constexpr std::string_view kPauseEdges10 = "edge PFI0-9 ai/PauseTrigger F.0;";
 constexpr std::string_view kPauseEdges8 = "edge PFI0-7 ai/PauseTrigger F.0;";
 constexpr std::string_view kOrvikBoardEdges =
-    "edge PFI0-15 ai/StartTrigger B.0;edge PFI0-15 ai/ReferenceTrigger B.16;edge PFI0-15 ao/StartTrigger "
+    "edge PFI0-15 ai/StartTriggerLine B.0;edge PFI0-15 ai/ReferenceTrigger B.16;edge PFI0-15 ao/StartTrigger "
     "B.32;"
     "edge ai/SampleClock PFI0-15 B.48;edge PFI0-5 ctr0/Gate B.64;";
 constexpr std::string_view kPyrrinBoardEdges =
-    "edge PFI0-7 ai/StartTrigger B.0;edge PFI0-7 ao/StartTrigger B.8;edge ai/SampleClock PFI0-6 B.16;";
+    "edge PFI0-7 ai/StartTriggerLine B.0;edge PFI0-7 ao/StartTrigger B.8;edge ai/SampleClock PFI0-6 B.16;";
 constexpr std::string_view kQuennaBoardEdges =
-    "edge PFI0-7 ai/StartTrigger B.0;edge PFI0-7 ai/ReferenceTrigger B.8;edge PFI0-7 ao/StartTrigger B.16;"
+    "edge PFI0-7 ai/StartTriggerLine B.0;edge PFI0-7 ai/ReferenceTrigger B.8;edge PFI0-7 ao/StartTrigger "
+    "B.16;"
     "edge ai/SampleClock PFI0-6 B.24;";
 constexpr std::string_view kTimingEdges =
-    "edge ai/SampleClockTimebase ai/SampleClock A.0;edge ai/ConvertClockTimebase ai/ConvertClock A.2;"
+    "edge ai/StartTriggerLine ai/StartTrigger A.0;edge ai/SampleClockTimebase ai/SampleClock A.2;"
+    "edge ai/ConvertClockTimebase ai/ConvertClock A.10;"
     "edge ClkIn ao/SampleClockTimebase O.0;edge ao/SampleClockTimebase ao/SampleClock O.4;"
     "edge ClkIn pll/Reference P.0;";
 constexpr std::string_view kAnalogTriggerEdges = "edge AnalogComparisonEvent ai/StartTrigger A.12;";
@@ -101,71 +103,74 @@ consteval tGraphText joinGraph(std::string_view groups, std::initializer_list<st
   return text;
 }
 
-constexpr tGraphText kNoLintraOrvik37PinGraph =
-    joinGraph("FBAOPC", {kOrvikTerminals, kAISet, kAOSet, kCounterSets, "terminals line0-157;", kPauseEdges10,
-                         kOrvikBoardEdges, kTimingEdges, kReferenceFromPFI, kCounterEdges20});
+constexpr tGraphText kNoLintraOrvik37PinGraph = joinGraph(
+    "FBAOPC", {kOrvikTerminals, kAISet, kAOSet, kCounterSets, "terminals ai/StartTriggerLine line1-157;",
+               kPauseEdges10, kOrvikBoardEdges, kTimingEdges, kReferenceFromPFI, kCounterEdges20});
 constexpr tGraphText kNoLintraOrvik37PinComponents =
     joinGraph("", {kPauseGroup10, kOrvikBoardGroup, kTimingGroups, kCounterGroup20});
 constexpr tGraphText kNoLintraOrvikGraph =
     joinGraph("BAOPC", {kOrvikTerminals, kAISet, kAOSet, kAnalogPFISets, kAnalogTriggerSet, kCounterSets,
-                        "terminals line0-143;", kOrvikBoardEdges, kTimingEdges, kAnalogTriggerEdges,
-                        kAnalogPFIEdges, kReferenceFromPFI, kCounterEdges20});
+                        "terminals ai/StartTriggerLine line1-143;", kOrvikBoardEdges, kTimingEdges,
+                        kAnalogTriggerEdges, kAnalogPFIEdges, kReferenceFromPFI, kCounterEdges20});
 constexpr tGraphText kNoLintraOrvikComponents =
     joinGraph("", {kOrvikBoardGroup, kTimingGroups, kCounterGroup20});
 constexpr tGraphText kPXIOrvik37PinGraph =
     joinGraph("FBAOPC", {kOrvikTerminals, kAISet, kAOSet, kAnalogTriggerSet, kCounterSets, kTriggerBusSet,
-                         "terminals line0-145;", kPauseEdges10, kOrvikBoardEdges, kTimingEdges,
-                         kAnalogTriggerEdges, kReferenceFromTriggerBus, kCounterEdges20});
+                         "terminals ai/StartTriggerLine line1-145;", kPauseEdges10, kOrvikBoardEdges,
+                         kTimingEdges, kAnalogTriggerEdges, kReferenceFromTriggerBus, kCounterEdges20});
 constexpr tGraphText kPXIOrvik37PinComponents =
     joinGraph("", {kPauseGroup10, kOrvikBoardGroup, kTimingGroups, kCounterGroup20});
-constexpr tGraphText kPXIOrvikGraph =
-    joinGraph("BAOPC", {kOrvikTerminals, kAISet, kAOSet, kAnalogPFISets, kAnalogTriggerSet, kCounterSets,
-                        kTriggerBusSet, "terminals line0-135;", kOrvikBoardEdges, kTimingEdges,
-                        kAnalogTriggerEdges, kAnalogPFIEdges, kReferenceFromTriggerBus, kCounterEdges20});
+constexpr tGraphText kPXIOrvikGraph = joinGraph(
+    "BAOPC", {kOrvikTerminals, kAISet, kAOSet, kAnalogPFISets, kAnalogTriggerSet, kCounterSets,
+              kTriggerBusSet, "terminals ai/StartTriggerLine line1-135;", kOrvikBoardEdges, kTimingEdges,
+              kAnalogTriggerEdges, kAnalogPFIEdges, kReferenceFromTriggerBus, kCounterEdges20});
 constexpr tGraphText kPXIOrvikComponents = joinGraph("", {kOrvikBoardGroup, kTimingGroups, kCounterGroup20});
 constexpr tGraphText kLintraOrvik37PinGraph =
     joinGraph("FBAOPC", {kOrvikTerminals, kAISet, kAOSet, kAnalogTriggerSet, kCounterSets, kTriggerBusSet,
-                         "terminals line0-145;", kPauseEdges10, kOrvikBoardEdges, kTimingEdges,
-                         kAnalogTriggerEdges, kReferenceFromTriggerBus, kCounterEdges20});
+                         "terminals ai/StartTriggerLine line1-145;", kPauseEdges10, kOrvikBoardEdges,
+                         kTimingEdges, kAnalogTriggerEdges, kReferenceFromTriggerBus, kCounterEdges20});
 constexpr tGraphText kLintraOrvik37PinComponents =
     joinGraph("", {kPauseGroup10, kOrvikBoardGroup, kTimingGroups, kCounterGroup20});
-constexpr tGraphText kLintraOrvikGraph =
-    joinGraph("BAOPC", {kLowPFITerminals, kAISet, kAOSet, kAnalogPFISets, kAnalogTriggerSet, kCounterSets,
-                        kHighPFISet, kTriggerBusSet, "terminals line0-135;", kOrvikBoardEdges, kTimingEdges,
-                        kAnalogTriggerEdges, kAnalogPFIEdges, kReferenceFromTriggerBus, kCounterEdges20});
+constexpr tGraphText kLintraOrvikGraph = joinGraph(
+    "BAOPC", {kLowPFITerminals, kAISet, kAOSet, kAnalogPFISets, kAnalogTriggerSet, kCounterSets, kHighPFISet,
+              kTriggerBusSet, "terminals ai/StartTriggerLine line1-135;", kOrvikBoardEdges, kTimingEdges,
+              kAnalogTriggerEdges, kAnalogPFIEdges, kReferenceFromTriggerBus, kCounterEdges20});
 constexpr tGraphText kLintraOrvikComponents =
     joinGraph("", {kOrvikBoardGroup, kTimingGroups, kCounterGroup20});
-constexpr tGraphText ksaldor2LintraGraph = joinGraph(
-    "BAOPCL", {kLowPFITerminals, kLabStationTerminals, kAISet, kAOSet, kAnalogTriggerSet, kCounterSets,
-               kHighPFISet, kTriggerBusSet, "terminals line0-152;", kOrvikBoardEdges, kTimingEdges,
-               kAnalogTriggerEdges, kReferenceFromTriggerBus, kCounterEdges20, kLabStationEdges});
+constexpr tGraphText ksaldor2LintraGraph =
+    joinGraph("BAOPCL", {kLowPFITerminals, kLabStationTerminals, kAISet, kAOSet, kAnalogTriggerSet,
+                         kCounterSets, kHighPFISet, kTriggerBusSet,
+                         "terminals ai/StartTriggerLine line1-152;", kOrvikBoardEdges, kTimingEdges,
+                         kAnalogTriggerEdges, kReferenceFromTriggerBus, kCounterEdges20, kLabStationEdges});
 constexpr tGraphText ksaldor2LintraComponents =
     joinGraph("", {kOrvikBoardGroup, kTimingGroups, kCounterGroup20, kLabStationGroup});
-constexpr tGraphText ksaldor2Graph =
-    joinGraph("BAOPCL", {kLowPFITerminals, kLabStationTerminals, kAISet, kAOSet, kAnalogTriggerSet,
-                         kCounterSets, kHighPFISet, "terminals line0-160;", kOrvikBoardEdges, kTimingEdges,
-                         kAnalogTriggerEdges, kReferenceFromPFI, kCounterEdges20, kLabStationEdges});
+constexpr tGraphText ksaldor2Graph = joinGraph(
+    "BAOPCL", {kLowPFITerminals, kLabStationTerminals, kAISet, kAOSet, kAnalogTriggerSet, kCounterSets,
+               kHighPFISet, "terminals ai/StartTriggerLine line1-160;", kOrvikBoardEdges, kTimingEdges,
+               kAnalogTriggerEdges, kReferenceFromPFI, kCounterEdges20, kLabStationEdges});
 constexpr tGraphText ksaldor2Components =
     joinGraph("", {kOrvikBoardGroup, kTimingGroups, kCounterGroup20, kLabStationGroup});
 constexpr tGraphText kUSBPyrrinLintraGraph =
     joinGraph("FBAOPC", {kLowPFITerminals, kAISet, kAOSet, kCounterSets, kHighPFISet, kTriggerBusSet,
-                         "terminals line0-81;", kPauseEdges8, kPyrrinBoardEdges, kTimingEdges,
-                         kReferenceFromTriggerBus, kCounterEdges24});
+                         "terminals ai/StartTriggerLine line1-81;", kPauseEdges8, kPyrrinBoardEdges,
+                         kTimingEdges, kReferenceFromTriggerBus, kCounterEdges24});
 constexpr tGraphText kUSBPyrrinLintraComponents =
     joinGraph("", {kPauseGroup8, kPyrrinBoardGroup, kTimingGroups, kCounterGroup24});
 constexpr tGraphText kUSBPyrrinGraph =
-    joinGraph("FBAOPC", {kLowPFITerminals, kAISet, kAOSet, kCounterSets, kHighPFISet, "terminals line0-89;",
-                         kPauseEdges8, kPyrrinBoardEdges, kTimingEdges, kReferenceFromPFI, kCounterEdges24});
+    joinGraph("FBAOPC", {kLowPFITerminals, kAISet, kAOSet, kCounterSets, kHighPFISet,
+                         "terminals ai/StartTriggerLine line1-89;", kPauseEdges8, kPyrrinBoardEdges,
+                         kTimingEdges, kReferenceFromPFI, kCounterEdges24});
 constexpr tGraphText kUSBPyrrinComponents =
     joinGraph("", {kPauseGroup8, kPyrrinBoardGroup, kTimingGroups, kCounterGroup24});
 constexpr tGraphText kUSBQuennaLintraGraph =
-    joinGraph("BAOPC", {kLowPFITerminals, kAISet, kAOSet, kCounterSets, kTriggerBusSet, "terminals line0-81;",
-                        kQuennaBoardEdges, kTimingEdges, kReferenceFromTriggerBus, kCounterEdges24});
+    joinGraph("BAOPC", {kLowPFITerminals, kAISet, kAOSet, kCounterSets, kTriggerBusSet,
+                        "terminals ai/StartTriggerLine line1-81;", kQuennaBoardEdges, kTimingEdges,
+                        kReferenceFromTriggerBus, kCounterEdges24});
 constexpr tGraphText kUSBQuennaLintraComponents =
     joinGraph("", {kQuennaBoardGroup, kTimingGroups, kCounterGroup24});
-constexpr tGraphText kUSBQuennaGraph =
-    joinGraph("BAOPC", {kLowPFITerminals, kAISet, kAOSet, kCounterSets, "terminals line0-89;",
-                        kQuennaBoardEdges, kTimingEdges, kReferenceFromPFI, kCounterEdges24});
+constexpr tGraphText kUSBQuennaGraph = joinGraph(
+    "BAOPC", {kLowPFITerminals, kAISet, kAOSet, kCounterSets, "terminals ai/StartTriggerLine line1-89;",
+              kQuennaBoardEdges, kTimingEdges, kReferenceFromPFI, kCounterEdges24});
 constexpr tGraphText kUSBQuennaComponents =
     joinGraph("", {kQuennaBoardGroup, kTimingGroups, kCounterGroup24});
 constexpr tGraphText ksaldor2chipGraph = joinGraph("", {kHighPFISet, "terminals scope/Trigger;"});

@@ -265,8 +265,10 @@ TEST_F(OrvikDriverTest, TheBoardsRoutingNodeComesAndGoesWithItsPools) {
   pool.connect(guid_, "PFI3", "ai/StartTrigger", programmed, status);
   pool.connect(other, "PFI3", "ai/StartTrigger", programmed, status);
   EXPECT_EQ(status.getCode(), 0);
-  ASSERT_EQ(programmed.size(), 2u);
+  // The board's trigger line takes PFI3, and analog input's start source takes the trigger line.
+  ASSERT_EQ(programmed.size(), 4u);
   EXPECT_EQ(programmed[0], (nRTGRF210::tProgrammedRoute{0, 0x10000030, 3}));
+  EXPECT_EQ(programmed[1], (nRTGRF210::tProgrammedRoute{1, 0, 1}));
   // Each board's register writer carried its route out: PFI3 into bits 4-7 of 0x1A2.
   const nACQSIM::tAccess written{nACQSIM::tSpaceId::controller, nACQSIM::tDirection::write, 16, 0x1A2,
                                  0x0030};

@@ -49,6 +49,7 @@ expect 1 "^acqhost: task ai has no transfer 'interrupt'; its transfers are: dma,
   run usb-quenna ai --transfer interrupt
 expect 0 '^route group 0 selector 0x10000030 value 3$' route pci PFI3 ai/StartTrigger
 expect 0 '^write16 0x1A2 0x30$' route pci PFI3 ai/StartTrigger
+expect 0 '^route group 1 selector 0x00000000 value 1$' route pci PFI3 ai/StartTrigger
 expect 0 '^write16 0x1C0 0x2$' route pci PFI2 ctr0/Source
 expect 0 '^route group 1 selector 0x10000030 value 5$' route usb-pyrrin PFI5 ai/StartTrigger
 expect 1 '^acqhost: connecting the terminals failed: error -50256' route pci ai/StartTrigger PFI3

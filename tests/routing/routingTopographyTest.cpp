@@ -173,7 +173,7 @@ TEST_F(RoutingTopography, TwoBoardsOfOneKindShareTheirDecompressedData) {
   pool->connect(second, "Lintra0", "pll/Reference", programmed, status);
   EXPECT_TRUE(status.isSuccess());
   EXPECT_EQ(std::vector<tProgrammedRoute>(programmed.begin(), programmed.end()),
-            (std::vector<tProgrammedRoute>{{0, 0x10000030, 3}, {3, 0, 2}}));
+            (std::vector<tProgrammedRoute>{{0, 0x10000030, 3}, {1, 0, 1}, {3, 0, 2}}));
   EXPECT_EQ(board.routes, (std::vector<tRouteValue>{{0x10000030, 3}}));
   EXPECT_EQ(pll.routes, (std::vector<tRouteValue>{{0, 2}}));
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
@@ -13,6 +14,7 @@
 #include "platform/kosva/tThreadControllerFactory.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/rslay/tResourcePool.h"
+#include "platform/rtgrf/tPoolOfRoutingPools.h"
 
 namespace {
 
@@ -89,6 +91,11 @@ class AITask : public ::testing::Test {
   }
   tReading readAll(tTaskRun& run, const tTaskOptions& options) {
     return readAll(run, options, [](u64) {});
+  }
+  // Returns once the board's clock has moved `ticks` on; it always moves.
+  void waitTicks(u64 ticks) {
+    const u64 until = bench_.board().now() + ticks;
+    while (bench_.board().now() < until) std::this_thread::yield();
   }
   // Whether every primitive the task reserves can be reserved again, as another task would.
   bool poolIsFree() {
@@ -179,6 +186,36 @@ TEST_F(AITask, AnOverflowInMidRunEndsItWithTheErrorOnceAndTheNextRunIsWhole) {
     EXPECT_EQ(whole.wrong, 0u);
     EXPECT_EQ(task.endReports(), 1u);
   }
+}
+
+// Routing PFI3 to the start trigger gives the board's trigger line the PFI line and the analog input
+// the trigger line as start source: the started task waits for PFI3 to rise, and another line does
+// not start it.
+TEST_F(AITask, TakesItsStartTriggerFromARoutedPFILine) {
+  tStatus2 status;
+  nRTGRF210::tPoolOfRoutingPools* routing = nRTGRF210::tPoolOfRoutingPools::instance(status);
+  nKOSVA::tVector<nRTGRF210::tProgrammedRoute> programmed;
+  routing->connect(bench_.deviceGUID(), "PFI3", "ai/StartTrigger", programmed, status);
+  ASSERT_EQ(status.getCode(), 0);
+  const tTaskOptions run = options(tTransfer::dma, 1000);
+  {
+    tTaskRun task(task_, run, bench_, status);
+    task.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    bench_.digitalLines().drivePFI(1u << 2);
+    waitTicks(10);
+    EXPECT_TRUE(bench_.analogInput().isWaitingForTrigger());
+    EXPECT_EQ(bench_.analogInput().scansConverted(), 0u);
+    bench_.digitalLines().drivePFI(1u << 3 | 1u << 2);
+    const tReading reading = readAll(task, run);
+    EXPECT_EQ(reading.outcome, 0);
+    EXPECT_EQ(reading.scans, 1000u);
+    EXPECT_EQ(reading.wrong, 0u);
+    EXPECT_EQ(task.endReports(), 1u);
+    task.stop(status);
+  }
+  routing->disconnect(bench_.deviceGUID(), "ai/StartTrigger", status);
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 // Every allocation that starting the task makes, commit and arm among them, is refused in turn: the
