@@ -347,9 +347,12 @@ TEST_F(OrvikDriverTest, OfflineReservesTheDeviceAndItsRoutesAndOnlineRebuildsIt)
   EXPECT_EQ(status.getCode(), -50004);
   status.clear();
 
+  // The placeholder's reservation counts as outstanding until the device comes back.
+  EXPECT_EQ(driver->getOutstandingCount(), 1u);
   driver->control(nACQRT100::kDriverControlBringOnline, nullptr, nullptr, status);
   driver->control(nACQRT100::kDriverControlBringOnline, nullptr, nullptr, status);
   ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(driver->getOutstandingCount(), 0u);
   EXPECT_FALSE(driver->isOffline());
   EXPECT_TRUE(driver->isPopulated());
   EXPECT_EQ(resources.getEntryCount(), entries);

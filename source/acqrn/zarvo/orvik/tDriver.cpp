@@ -813,7 +813,11 @@ void tDriver::bringOnline(tStatus2& status) {
   if (offline_ == 0) return;
   tStatus2 scratch;
   const nRSLAY100::tGUIDIdentifier identifier(guid_);
-  if (resourcePool_ != nullptr) resourcePool_->removeResource(&identifier, scratch, 0);
+  // The placeholder's reservation counts in the outstanding counter until it is given back.
+  if (resourcePool_ != nullptr) {
+    resourcePool_->releaseResource(&identifier, nullptr, scratch);
+    resourcePool_->removeResource(&identifier, scratch, 0);
+  }
   placeholder_.reset();
   routesReserved_ = 0;
   populate(status);
