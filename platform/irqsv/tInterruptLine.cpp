@@ -62,11 +62,17 @@ void tInterruptLine::disconnect(u32& handle) {
     slot.deferred = false;
     --activeCount_;
   }
-  std::unique_lock guard(stateLock_);
-  if (std::this_thread::get_id() != deferredThreadId_) {
-    // Ends: the deferred call in progress returns, and no new one starts for an inactive slot.
-    stateChanged_.wait(guard, [&] { return runningDeferred_ != index; });
+  {
+    std::unique_lock guard(stateLock_);
+    if (std::this_thread::get_id() != deferredThreadId_) {
+      // Ends: the deferred call in progress returns, and no new one starts for an inactive slot.
+      stateChanged_.wait(guard, [&] { return runningDeferred_ != index; });
+    }
   }
+  // The slot stays in use until here, so no connect takes it meanwhile; its handlers change under
+  // both locks, as the service pass reads them under the interrupt lock alone.
+  std::lock_guard irq(interruptLock_);
+  std::lock_guard guard(stateLock_);
   connections_[index] = {};
 }
 
