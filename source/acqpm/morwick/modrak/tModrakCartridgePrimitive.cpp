@@ -1,0 +1,108 @@
+#include "source/acqpm/morwick/modrak/tModrakCartridgePrimitive.h"
+
+namespace nACQPM {
+
+tModrakCartridgePrimitive::~tModrakCartridgePrimitive() { forgetDevice(); }
+
+void tModrakCartridgePrimitive::forgetDevice() {
+  nVNTLB100::tVTIDReserverFactory::destroy(reserver_);
+  reserver_ = nullptr;
+  dispatcher_ = nullptr;
+  events_ = nullptr;
+}
+
+void tModrakCartridgePrimitive::attachStep(tCartridgeBasePrimitive* primitive, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (primitive == nullptr) {
+    if (--attached_ <= 0) {
+      attached_ = 0;
+      forgetDevice();
+    }
+    return;
+  }
+  if (dispatcher_ == nullptr) {
+    nVNTLB100::iVTIDPool* pool = primitive->getVTIDPool();
+    dispatcher_ = primitive->getMessageDispatcher();
+    events_ = primitive->getEventDispatcher();
+    if (pool == nullptr || dispatcher_ == nullptr || events_ == nullptr) {
+      status.raise(nERTRC100::kStatusInvalidRequest);
+    } else {
+      reserver_ = nVNTLB100::tVTIDReserverFactory::create(status);
+      if (reserver_ != nullptr) reserver_->attach(pool, status);
+    }
+    if (status.isFatal()) {
+      forgetDevice();
+      return;
+    }
+  }
+  ++attached_;
+}
+
+void tModrakCartridgePrimitive::attachCartridgePrimitive(tCartridgeBasePrimitive* primitive,
+                                                         tStatus2& status) {
+  tCartridgeLock::tHeld locked(lock_, status);
+  if (locked.held()) attachStep(primitive, status);
+}
+
+template <class Primitive>
+void tModrakCartridgePrimitive::setPrimitive(tKind<Primitive>& kind, Primitive* primitive, tStatus2& status) {
+  tCartridgeLock::tHeld locked(lock_, status);
+  if (!locked.held()) return;
+  attachStep(primitive, status);
+  if (status.isFatal() || kind.enabled == 0) return;
+  if (primitive != nullptr) {
+    if (++kind.users <= 1) kind.inUse = primitive;
+  } else if (--kind.users <= 0) {
+    kind.users = 0;
+    kind.inUse = nullptr;
+  }
+}
+
+template <class Primitive>
+void tModrakCartridgePrimitive::enable(tKind<Primitive>& kind, u32 flag, tStatus2& status) {
+  tCartridgeLock::tHeld locked(lock_, status);
+  if (!locked.held()) return;
+  kind.enabled = flag;
+  if (flag == 0) kind.inUse = nullptr;
+}
+
+void tModrakCartridgePrimitive::setSPIPrimitive(tCartridgeSPIPrimitive* primitive, tStatus2& status) {
+  setPrimitive(spi_, primitive, status);
+}
+void tModrakCartridgePrimitive::setProcessorPrimitive(tCartridgeProcessorPrimitive* primitive,
+                                                      tStatus2& status) {
+  setPrimitive(processor_, primitive, status);
+}
+void tModrakCartridgePrimitive::setMiscPrimitive(tCartridgeMiscPrimitive* primitive, tStatus2& status) {
+  setPrimitive(misc_, primitive, status);
+}
+void tModrakCartridgePrimitive::enableMisc(u32 flag, tStatus2& status) { enable(misc_, flag, status); }
+void tModrakCartridgePrimitive::enableProcessor(u32 flag, tStatus2& status) {
+  enable(processor_, flag, status);
+}
+void tModrakCartridgePrimitive::enableSPI(u32 flag, tStatus2& status) { enable(spi_, flag, status); }
+
+void tModrakCartridgePrimitive::commitCartridges(tAutoDeletingVanticBatch* batch, tStatus2& status) {
+  tCartridgeLock::tHeld locked(lock_, status);
+  if (!locked.held()) return;
+  if (misc_.inUse != nullptr) misc_.inUse->commit(batch, status);
+  if (spi_.inUse != nullptr) spi_.inUse->commit(batch, status);
+  if (processor_.inUse != nullptr) processor_.inUse->commit(batch, status);
+}
+
+void tModrakCartridgePrimitive::uncommitCartridges(tAutoDeletingVanticBatch* batch, tStatus2& status) {
+  tStatus2 scratch;
+  tCartridgeLock::tHeld locked(lock_, scratch);
+  if (locked.held()) {
+    iCartridgeBatchPrimitive* const order[] = {processor_.inUse, spi_.inUse, misc_.inUse};
+    for (iCartridgeBatchPrimitive* primitive : order) {
+      if (primitive == nullptr) continue;
+      tStatus2 each;
+      primitive->uncommit(batch, each);
+      scratch.merge(each);
+    }
+  }
+  status.merge(scratch);
+}
+
+}  // namespace nACQPM
