@@ -61,6 +61,8 @@ inline constexpr i32 kStatusWrongClass = -89000;
 inline constexpr i32 kStatusActionNotDone = -224606;
 // A shared cartridge primitive asked for another configuration than the one its users hold.
 inline constexpr i32 kStatusCartridgeDataConflict = -224603;
+// A reservation of a shared cartridge resource with other settings than its holders'.
+inline constexpr i32 kStatusSettingsDiffer = -201105;
 inline constexpr i32 kStatusDeviceOffline = -200324;
 inline constexpr i32 kStatusDeviceNotSupported = -223747;    // a product no table lists
 inline constexpr i32 kStatusFirmwareUpdateNeeded = -201190;  // the board was reset to take new firmware

@@ -82,6 +82,7 @@
 #include "source/acqrn/tRemoteChildDeviceDisablerSettings.h"
 #include "source/acqrn/tRemotingCalibrationManagerSettings.h"
 #include "source/acqrn/tVanticBatchSettings.h"
+#include "source/acqrn/tVanticBatchSupervisor.h"
 #include "source/acqrn/teds/tTEDSSettings.h"
 #include "source/acqrn/teds/tTEDSSupervisor.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
@@ -216,10 +217,11 @@ using tSettingsClasses = tClassList<
     tPolyio_GUIDIdentifier>;
 // clang-format on
 
-// The USB digitizer.
+// The USB digitizer and the lab station's supervisors.
 using tDigitizerClasses = tClassList<nDGZRT4ACQRT100::tGroupedKSettings, nDGZRT4ACQRT100::tCounterKSettings,
                                      nDGZRT4ACQRT100::tOspKSettings, nDGZRT4ACQRT100::tHarloMacroSupervisor,
-                                     tSaldor2DrennicMacroSupervisor, nDGZRT4ACQRT100::tUSBTemperatureSensor>;
+                                     tSaldor2DrennicMacroSupervisor, nDGZRT4ACQRT100::tUSBTemperatureSensor,
+                                     tVanticBatchSupervisor>;
 
 // The general-primitive library.
 // clang-format off

@@ -2,9 +2,11 @@
 // requests, their rollback, and the instrument base that drives the three as one unit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "simulator/usb/tVirtualCartridge.h"
 #include "source/acqpm/morwick/modrak/tModrakCartridgePrimitive.h"
 #include "tests/acqpm/usbPrimitiveBoard.h"
 
@@ -301,6 +303,67 @@ TEST_F(CartridgePrimitives, APrimitiveWithoutItsDispatchersIsNotAttached) {
   EXPECT_EQ(status.getCode(), -50150);
   EXPECT_EQ(instrument.attachCount(), 0);
   EXPECT_EQ(instrument.messageDispatcher(), nullptr);
+}
+
+TEST_F(CartridgePrimitives, TheCartridgeFirmwareHoldsOneConfigurationForTwoUsersUntilTheLastRelease) {
+  nSim::tVirtualCartridge cartridge(usb.board);
+  context.simulated = 0;
+  tCartridgeMiscPrimitive misc(kSlot, usb.dispatcher, nullptr, usb.pool, &context, status);
+  tCartridgeProcessorPrimitive processor(kSlot, usb.dispatcher, nullptr, usb.pool, &context, 52, status);
+  tCartridgeSPIPrimitive spi(kSlot, usb.dispatcher, nullptr, usb.pool, &context, status);
+  nACQPM::tModrakCartridgeMiscPrimData miscData;
+  miscData.argument4 = 0x44;
+  miscData.width = 32;
+  nACQPM::tModrakCartridgeProcessorPrimData program;
+  program.program = counting(12);
+  program.singleWord = 0x2A;
+  program.singleWordAddress = 40;
+  nACQPM::tModrakCartridgeSPIPrimData lines;
+  lines.options = 0x1F;
+  lines.clockMode = 2;
+  lines.clockDivisor = 10;
+  for (int task = 0; task < 2; ++task) {
+    nVNTLB100::tAutoDeletingVanticBatch batch(status, 1);
+    batch.begin(status);
+    misc.configure(miscData, status);
+    processor.configure(program, status);
+    spi.configure(lines, status);
+    misc.commit(&batch, status);
+    spi.commit(&batch, status);
+    processor.commit(&batch, status);
+    batch.end(status);
+  }
+  ASSERT_EQ(status.getCode(), 0);
+  const nSim::tVirtualCartridge::tMisc onSlot = cartridge.misc(kSlot);
+  EXPECT_EQ(onSlot.setUps, 1u);
+  EXPECT_EQ(onSlot.words, (std::array<u32, 6>{0, 0, 0, 0x44, 12, 0}));
+  const nSim::tVirtualCartridge::tProcessor memory = cartridge.processor(kSlot);
+  EXPECT_EQ(memory.writes, 3u);  // 11 words, then 1, then the single word
+  EXPECT_EQ(memory.memory.size(), 13u);
+  EXPECT_EQ(memory.memory.at(11), 0x10Bu);
+  EXPECT_EQ(memory.memory.at(40), 0x2Au);
+  EXPECT_TRUE(memory.running);
+  const nSim::tVirtualCartridge::tController controller = cartridge.controller(kSlot);
+  EXPECT_EQ(controller.resets, 1u);
+  EXPECT_EQ(controller.setUps, 1u);
+  EXPECT_EQ(controller.clockBytes, (std::array<u8, 4>{0, 0, 1, 1}));
+  EXPECT_EQ(controller.divider, 4u);
+  EXPECT_EQ(controller.select, 1u);
+
+  for (int task = 0; task < 2; ++task) {
+    nVNTLB100::tAutoDeletingVanticBatch batch(status, 1);
+    batch.begin(status);
+    processor.uncommit(&batch, status);
+    spi.uncommit(&batch, status);
+    misc.uncommit(&batch, status);
+    batch.end(status);
+    EXPECT_EQ(cartridge.misc(kSlot).configured, task == 0);
+  }
+  EXPECT_EQ(cartridge.misc(kSlot).releases, 1u);
+  EXPECT_EQ(cartridge.controller(kSlot).releases, 1u);
+  EXPECT_FALSE(cartridge.controller(kSlot).configured);
+  EXPECT_FALSE(cartridge.processor(kSlot).running);
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#include "simulator/usb/tVirtualCartridge.h"
+
+#include "platform/ertrc/statusCodes.h"
+
+namespace nSim {
+
+namespace {
+
+// Big-endian words of a request's arguments, read in order; `ok` turns false past the end.
+class tWords {
+ public:
+  explicit tWords(const std::vector<u8>& bytes) : bytes_(bytes) {}
+  u32 u32At() {
+    if (at_ + 4 > bytes_.size()) return fail();
+    const u32 value =
+        u32(bytes_[at_]) << 24 | u32(bytes_[at_ + 1]) << 16 | u32(bytes_[at_ + 2]) << 8 | bytes_[at_ + 3];
+    at_ += 4;
+    return value;
+  }
+  u8 u8At() {
+    if (at_ + 1 > bytes_.size()) return static_cast<u8>(fail());
+    return bytes_[at_++];
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  u32 fail() {
+    ok_ = false;
+    return 0;
+  }
+  const std::vector<u8>& bytes_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+constexpr u8 kMethod8 = 8, kMethod9 = 9, kMethod10 = 10, kMethod11 = 11, kMethod12 = 12, kMethod13 = 13;
+
+}  // namespace
+
+tVirtualCartridge::tVirtualCartridge(tVirtualUsbBoard& board) {
+  for (u8 method : {kMethod8, kMethod9})
+    board.onMethod(kMiscKey, method, [this](const tUsbRequest& r, tUsbReply& reply) { onMisc(r, reply); });
+  for (u8 method : {kMethod8, kMethod9, kMethod10, kMethod11})
+    board.onMethod(kProcessorKey, method,
+                   [this](const tUsbRequest& r, tUsbReply& reply) { onProcessor(r, reply); });
+  for (u8 method : {kMethod8, kMethod9, kMethod12, kMethod13})
+    board.onMethod(kControllerKey, method,
+                   [this](const tUsbRequest& r, tUsbReply& reply) { onController(r, reply); });
+}
+
+void tVirtualCartridge::onMisc(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  tMisc& misc = misc_[request.instance];
+  if (request.method == kMethod9) {
+    misc.configured = false;
+    ++misc.releases;
+    return;
+  }
+  tWords in(request.arguments);
+  std::array<u32, 6> words{};
+  for (u32& word : words) word = in.u32At();
+  if (!in.ok()) {
+    reply.status = nERTRC100::kStatusInvalidRequest;
+    return;
+  }
+  misc.words = words;
+  misc.configured = true;
+  ++misc.setUps;
+}
+
+void tVirtualCartridge::onProcessor(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  tProcessor& processor = processor_[request.instance];
+  switch (request.method) {
+    case kMethod8: {
+      tWords in(request.arguments);
+      const u32 address = in.u32At();
+      const u32 length = in.u32At();
+      const u32 count = length >= 2 ? (length - 2) / 4 : 0;
+      std::map<u32, u32> written;
+      for (u32 i = 0; i < count && in.ok(); ++i) written[address + i] = in.u32At();
+      if (!in.ok() || length < 2 || (length - 2) % 4 != 0) {
+        reply.status = nERTRC100::kStatusInvalidRequest;
+        return;
+      }
+      for (const auto& [at, word] : written) processor.memory[at] = word;
+      ++processor.writes;
+      return;
+    }
+    case kMethod9:
+      ++processor.restarts;
+      return;
+    case kMethod10:
+      processor.running = true;
+      ++processor.starts;
+      return;
+    default:
+      processor.running = false;
+      ++processor.stops;
+      return;
+  }
+}
+
+void tVirtualCartridge::onController(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  tController& controller = controller_[request.instance];
+  tWords in(request.arguments);
+  switch (request.method) {
+    case kMethod8:
+      controller = tController{.resets = controller.resets + 1};
+      return;
+    case kMethod9: {
+      const u32 options = in.u32At();
+      std::array<u8, 4> bytes{};
+      for (u8& each : bytes) each = in.u8At();
+      if (!in.ok()) break;
+      controller.options = options;
+      controller.clockBytes = bytes;
+      return;
+    }
+    case kMethod12: {
+      const u32 divider = in.u32At();
+      const u32 options = in.u32At();
+      const u32 select = in.u32At();
+      const u8 flag = in.u8At();
+      if (!in.ok() || options != controller.options) break;
+      controller.divider = divider;
+      controller.select = select;
+      controller.flag = flag;
+      controller.configured = true;
+      ++controller.setUps;
+      return;
+    }
+    default: {
+      const u32 options = in.u32At();
+      if (!in.ok()) break;
+      if (options == controller.options) controller.configured = false;
+      ++controller.releases;
+      return;
+    }
+  }
+  reply.status = nERTRC100::kStatusInvalidRequest;
+}
+
+tVirtualCartridge::tMisc tVirtualCartridge::misc(u16 slot) {
+  std::lock_guard guard(lock_);
+  return misc_[slot];
+}
+
+tVirtualCartridge::tProcessor tVirtualCartridge::processor(u16 slot) {
+  std::lock_guard guard(lock_);
+  return processor_[slot];
+}
+
+tVirtualCartridge::tController tVirtualCartridge::controller(u16 slot) {
+  std::lock_guard guard(lock_);
+  return controller_[slot];
+}
+
+}  // namespace nSim
