@@ -269,6 +269,7 @@ struct tInterruptEnd {
   i32 condition;  // a tVirtualCorrelatedDigital::tCondition raised before the first tick, or -1
   i32 end;
   i32 wordsMoved;  // input: the samples the stream got; -1: not fixed
+  u32 blockSamples = 8;
 };
 
 class tInterruptEndTest : public tCDIOTest, public ::testing::WithParamInterface<tInterruptEnd> {
@@ -281,7 +282,7 @@ class tInterruptEndTest : public tCDIOTest, public ::testing::WithParamInterface
     transfer.dataMover = &mover;
     transfer.sampleMode = c.sampleMode;
     transfer.targetSamples = c.targetSamples;
-    transfer.blockSamples = 8;
+    transfer.blockSamples = c.blockSamples;
     transfer.maxSamplesPerPass = c.maxSamplesPerPass;
     fifo.interruptMode = 1;
     transfer.addListeners(status_);
@@ -609,6 +610,7 @@ constexpr i32 kOutputFlag4 = i32(tVirtualCorrelatedDigital::tCondition::outputFl
 INSTANTIATE_TEST_SUITE_P(
     Ends, tCDOInterruptEndTest,
     ::testing::Values(tInterruptEnd{"NothingToMove", 0, 0, 1000, 0, kNoCondition, -200290, -1},
+                      tInterruptEnd{"EmptyBlock", 0, 0, 1000, 64, kNoCondition, -200290, -1, 0},
                       tInterruptEnd{"Flag4AfterAMove", 0, 0, 1000, 64, kOutputFlag4, -200016, -1},
                       // Two whole blocks, then a last partial block of 4 that the stream fills only half.
                       tInterruptEnd{"ShortLastBlock", 1, 20, 1000, 18, kNoCondition, -200222, -1},

@@ -90,9 +90,8 @@ u32 tBaseCDOInterruptTransferPrimitive::onDataRequest(tPrimitive*, tStatus2& sta
       fifo_->disableDataSource(status);
       return 1;
     }
-    // A block of 0 would never fill the FIFO and never end the pass; one beyond 32 bits of bytes would
-    // wrap.
-    if (blockSamples == 0 || u64(blockSamples) * bytesPerSample > 0xFFFFFFFF) {
+    // A block beyond 32 bits of bytes would wrap; one of 0 moves nothing and ends below.
+    if (u64(blockSamples) * bytesPerSample > 0xFFFFFFFF) {
       endWith(nERTRC100::kStatusValueOutOfRange, status);
       return 1;
     }
