@@ -746,6 +746,7 @@ TEST_F(tCDIOTest, APrimaryHandlerIsAttachedAndDetachedBesideItsSecondary) {
   set_->cdiFIFO()->startFIFO(status_);
   ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
   ASSERT_TRUE(stepUntil([&] { return deferred.calls.load() != 0; }));
+  set_->cdiFIFO()->stopFIFO(status_);
   sources.disable(nACQPM::nCDIOSource::kInputData, &status_);
   sources.detach(nACQPM::nCDIOSource::kInputData, status_);
   EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
