@@ -108,11 +108,13 @@ TEST_F(PFIDigSupervisorTest, ALineBeyondTheMapIsRefusedBeforeAnythingIsReserved)
   EXPECT_EQ(status.getCode(), -50005);
   EXPECT_EQ(reservedTerminals(), "");
   // The lines went back too.
-  reserved({"nACQRT100::tZarvoPFIDigSupervisor", 0x13}, status_);
+  tImmedDigSup* second = reserved({"nACQRT100::tZarvoPFIDigSupervisor", 0x13}, status_);
   EXPECT_TRUE(status_.isSuccess());
   tStatus2 released;
   supervisor->releaseResource(released);
+  second->releaseResource(released);
   EXPECT_TRUE(released.isSuccess());
+  EXPECT_EQ(reservedTerminals(), "");
 }
 
 TEST_F(PFIDigSupervisorTest, TwoTasksConflictOnATerminalAndTheSecondIsAdmittedAfterTheRelease) {
