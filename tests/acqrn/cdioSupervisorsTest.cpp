@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/rslay/supervisorCodes.h"
+#include "platform/rslay/tSoftwareActionStream.h"
+#include "platform/rslay/tSupervisorMap.h"
 #include "source/acqrn/cdio/tCorrelatedDMATransferSupervisor.h"
 #include "source/acqrn/cdio/tCorrelatedFIFOSupervisor.h"
 #include "source/acqrn/cdio/tCorrelatedImmediateTransferSupervisor.h"
 #include "source/acqrn/cdio/tCorrelatedInterruptTransferSupervisor.h"
+#include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
 #include "tests/acqrn/populatedPciBoard.h"
 
 namespace {
@@ -117,6 +120,71 @@ TEST_F(CDIOFIFOSupervisorTest, StartAndStopCodesAreRefusedAndOnlyTheOutputFIFOIs
   runsTheFIFOAndCancels<nACQRT100::tBaseCDI_FIFOSupervisor, nACQRT100::tCDI_FIFOSettings>("CDI_FIFO", false);
   runsTheFIFOAndCancels<nACQRT100::tBaseCDO_FIFOSupervisor, nACQRT100::tCDO_FIFOSettings>("CDO_FIFO", true);
   EXPECT_EQ(driver_->getOutstandingCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A leaf that holds no primitive: every transfer supervisor fails the steps that need one with
+// -50004, and gives the grant back without an error, leaving no event registered.
+class CDIOEmptyLeafTest : public tPopulatedPciBoardTest {
+ protected:
+  CDIOEmptyLeafTest() {
+    start();
+    facade_.add(&events_, status_);
+    identifier_ = nRSLAY100::tGeneralIdentifier(guid_, "EmptyLeaf", 0, status_);
+    nRSLAY100::tResourcePool::instance(status_)->addResource(&identifier_, &empty_, status_);
+  }
+  ~CDIOEmptyLeafTest() override {
+    tStatus2 scratch;
+    nRSLAY100::tResourcePool::instance(scratch)->removeResource(&identifier_, scratch, 1);
+  }
+
+  template <class Supervisor, class Settings>
+  void failsWithoutThePrimitive(const char* name, i32 linkCode) {
+    SCOPED_TRACE(name);
+    Supervisor supervisor;
+    Settings settings;
+    settings.identifier = identifier_;
+    supervisor.initialize(&settings, &facade_, status_);
+    supervisor.reserveResource(status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    EXPECT_EQ(reservations_.get(), 1u);
+    tStatus2 linked;
+    supervisor.linkResource(linked);
+    EXPECT_EQ(linked.getCode(), linkCode);
+    tStatus2 committed;
+    supervisor.control(nRSLAY100::kCommit, nullptr, nullptr, committed);
+    EXPECT_EQ(committed.getCode(), -50004);
+    tStatus2 unlinked;
+    supervisor.unlinkResource(unlinked);
+    supervisor.releaseResource(unlinked);
+    EXPECT_EQ(unlinked.getCode(), 0);
+    EXPECT_EQ(supervisor.getState(), 2u);
+    EXPECT_EQ(reservations_.get(), 0u);
+    EXPECT_FALSE(events_.isRegistered(nRSLAY110::kEventKindDone));
+  }
+
+  nRSLAY110::tSoftwareActionStream events_;
+  nRSLAY100::tRuntimeFacade facade_;
+  nRSLAY100::tGeneralIdentifier identifier_;
+  nKOSVA::tSyncAtomicU32 reservations_;
+  nACQRT100::tCountedLeafPool<nOBMOD100::tObject> empty_{nullptr, reservations_};
+};
+
+TEST_F(CDIOEmptyLeafTest, TheTransferSupervisorsFailWhereTheyNeedThePrimitiveAndReleaseCleanly) {
+  using namespace nACQRT100;
+  failsWithoutThePrimitive<tBaseCDI_DMATransferSupervisor, tCDI_DMATransferSettings>("CDI DMA", -50004);
+  failsWithoutThePrimitive<tBaseCDO_DMATransferSupervisor, tCDO_DMATransferSettings>("CDO DMA", -50004);
+  failsWithoutThePrimitive<tBaseCDIInterruptTransferSupervisor, tCDIInterruptTransferSettings>(
+      "CDI interrupt", -50004);
+  failsWithoutThePrimitive<tBaseCDOInterruptTransferSupervisor, tCDOInterruptTransferSettings>(
+      "CDO interrupt", -50004);
+  failsWithoutThePrimitive<tBaseCDIImmediateTransferSupervisor, tCDIImmediateTransferSettings>(
+      "CDI immediate", 0);
+  failsWithoutThePrimitive<tBaseCDOImmediateTransferSupervisor, tCDOImmediateTransferSettings>(
+      "CDO immediate", 0);
 }
 
 }  // namespace

@@ -173,14 +173,19 @@ TEST_F(ChangeDetectionTest, ChangesRacingAReadAreNeitherLostNorRepeated) {
       if (!read.empty() && read.back() == kChanges) done.store(true);
     }
   });
-  for (u32 value = 1; value <= kChanges; ++value) change(value);
+  // The task asks for lost samples while the reader takes them.
+  u32 lost = 0;
+  for (u32 value = 1; value <= kChanges; ++value) {
+    change(value);
+    lost |= lostSamples();
+  }
   // Ends: the reader takes the last change, which nothing overwrites.
   while (!done.load()) std::this_thread::yield();
   reader.join();
   ASSERT_FALSE(read.empty());
   for (std::size_t i = 1; i < read.size(); ++i) EXPECT_LT(read[i - 1], read[i]) << i;
   EXPECT_EQ(read.back(), kChanges);
-  EXPECT_EQ(lostSamples(), read.size() < kChanges ? 1u : 0u);
+  EXPECT_EQ(lost | lostSamples(), read.size() < kChanges ? 1u : 0u);
   EXPECT_EQ(lostSamples(), 0u);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/rslay/tMaskedIdentifier.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rtgrf/tPoolOfRoutingPools.h"
+#include "simulator/pci/tVirtualPLL.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
@@ -172,6 +173,34 @@ TEST_F(OrvikDriverTest, PopulateWritesTheRegisterDefaults) {
   // The board's 16 inputs need no upper bank.
   for (const nACQSIM::tAccess& access : board_.accessLog(nACQSIM::tSpaceId::controller))
     EXPECT_FALSE(access.direction == nACQSIM::tDirection::write && access.offset == 0x263);
+  destroy(driver);
+}
+
+// Every PCI board of the family has the loop: the device builds it over the board's register map, and
+// its apply locks the board's loop to the reference set and switches it off again.
+TEST_F(OrvikDriverTest, TheDevicesPhaseLockedLoopLocksTheBoardsLoopAndSwitchesItOff) {
+  nACQSIM::tVirtualPLL loop(board_);
+  tDriver* driver = create();
+  tStatus2 status;
+  driver->attach(guid_, 5, status);
+  driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  nACQPM::tZarvoPLLPrimitive* pll = driver->getDevice()->pll();
+  ASSERT_NE(pll, nullptr);
+  EXPECT_TRUE(pll->isValid());
+  pll->setFieldA(0x12);
+  pll->setFieldB(0x3);
+  pll->setReferenceSelector(9);
+  pll->apply(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_TRUE(loop.isLocked());
+  EXPECT_EQ(loop.referenceCode(), 20u);
+  EXPECT_EQ(loop.dividerA(), 0x12u);
+  EXPECT_EQ(loop.dividerB(), 0x3u);
+  pll->setReferenceSelector(0);
+  pll->apply(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_FALSE(loop.isRunning());
   destroy(driver);
 }
 

@@ -10,17 +10,25 @@
 
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
+#include "platform/ertrc/statusCodes.h"
 #include "platform/kosva/memory.h"
+#include "platform/obmod/tByteStream.h"
 #include "platform/rslay/supervisorCodes.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/strma/iStreamPrimitiveSupervisor.h"
 #include "platform/strma/tOutputBufferSupervisor.h"
+#include "simulator/pci/tVirtualPciBoard.h"
 #include "source/acqrn/cdio/iCDI_DMATransferSupervisor.h"
+#include "source/acqrn/cdio/tCDIInterruptTransferSettings.h"
 #include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
+#include "source/acqrn/cdio/tCorrelatedDMATransferSupervisor.h"
+#include "source/acqrn/cdio/tCorrelatedFIFOSupervisor.h"
+#include "source/acqrn/cdio/tCorrelatedImmediateTransferSupervisor.h"
 
 namespace {
 
+using nACQHOST::tTaskDescription;
 using nACQHOST::tTaskOptions;
 using nACQHOST::tTaskRun;
 using nACQHOST::tTransfer;
@@ -29,6 +37,8 @@ using nERTRC100::tStatus2;
 constexpr u32 kInputFIFOKey = 23;
 constexpr u32 kInputTransferKey = 24;
 constexpr u32 kOutputBufferKey = 30;
+constexpr u32 kOutputFIFOKey = 31;
+constexpr u32 kOutputTransferKey = 32;
 
 // The loop-back task: the input task's supervisors, whose data the run reads, then the output task's.
 // The input starts first and reads the instrument on the lines until the output drives them.
@@ -209,8 +219,8 @@ TEST_F(CDIOTask, AFiniteInputStoppedEarlyWarns) {
   EXPECT_TRUE(poolIsFree());
 }
 
-// The codes a supervisor does not take, and a sample mode the linked DMA transfer can no longer take.
-TEST_F(CDIOTask, SupervisorsRefuseCodesThatAreNotTheirsAndALinkedTransferKeepsItsMode) {
+// The codes a supervisor does not take.
+TEST_F(CDIOTask, SupervisorsRefuseCodesThatAreNotTheirs) {
   tStatus2 status;
   tTaskRun run(*nACQHOST::findTask("cdi"), options(tTransfer::dma, 100), bench_, status);
   run.start(status);
@@ -225,12 +235,121 @@ TEST_F(CDIOTask, SupervisorsRefuseCodesThatAreNotTheirsAndALinkedTransferKeepsIt
   }
   auto* dma = nOBMOD100::cast<nACQRT100::iCDI_DMATransferSupervisor>(map.find(kInputTransferKey));
   ASSERT_NE(dma, nullptr);
-  ASSERT_NE(dma->getTransferPrimitive(), nullptr);
+  EXPECT_NE(dma->getTransferPrimitive(), nullptr);
+  run.stop(status);
+}
+
+// A linked DMA transfer of either direction refuses a new sample mode; the output then keeps its counts,
+// which follow the mode only while the status is good.
+TEST_F(CDIOTask, ALinkedDMATransferRefusesANewSampleMode) {
   nACQRT100::tCDI_DMATransferSettings finite;
   finite.sampleMode = 1;
-  tStatus2 deployed;
-  dma->deploy(&finite, deployed);
-  EXPECT_EQ(deployed.getCode(), -223748);
+  nACQRT100::tCDO_DMATransferSettings continuous;
+  continuous.sampleMode = 0;
+  continuous.countA = 7;
+  continuous.countB = 9;
+  struct tCase {
+    const char* task;
+    u32 key;
+    const nRSLAY100::tPrimitiveSettings* settings;
+  };
+  for (const tCase& c :
+       {tCase{"cdi", kInputTransferKey, &finite}, tCase{"cdo", kOutputTransferKey, &continuous}}) {
+    SCOPED_TRACE(c.task);
+    tStatus2 status;
+    tTaskRun run(*nACQHOST::findTask(c.task), options(tTransfer::dma, 100), bench_, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    nRSLAY100::iPrimitiveSupervisor* dma = run.runner().getMap().find(c.key);
+    ASSERT_NE(dma, nullptr);
+    tStatus2 deployed;
+    dma->deploy(c.settings, deployed);
+    EXPECT_EQ(deployed.getCode(), -223748);
+    if (auto* output = nOBMOD100::cast<nACQRT100::tBaseCDO_DMATransferSupervisor>(dma)) {
+      ASSERT_NE(output->getTransferPrimitive(), nullptr);
+      EXPECT_EQ(output->getTransferPrimitive()->countA, 0);
+      EXPECT_EQ(output->getTransferPrimitive()->countB, 1);
+    }
+    run.stop(status);
+  }
+}
+
+// A cancel while the programmed output runs stops it, reports done once (the stop that the task's
+// end sends after it reports nothing more) and takes the transfer off the FIFO's observers.
+TEST_F(CDIOTask, ACancelOfARunningProgrammedOutputReportsDoneOnceAndLeavesTheFIFOsObservers) {
+  tStatus2 status;
+  tTaskRun run(*nACQHOST::findTask("cdo"), options(tTransfer::immediate, 10), bench_, status);
+  run.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  nRSLAY100::tSupervisorMap& map = run.runner().getMap();
+  auto* transfer =
+      nOBMOD100::cast<nACQRT100::tBaseCDOImmediateTransferSupervisor>(map.find(kOutputTransferKey));
+  auto* fifoSupervisor = nOBMOD100::cast<nACQRT100::tBaseCDO_FIFOSupervisor>(map.find(kOutputFIFOKey));
+  ASSERT_NE(transfer, nullptr);
+  ASSERT_NE(fifoSupervisor, nullptr);
+  const nACQPM::tBaseCDO_FIFOPrimitive* fifo = fifoSupervisor->getPrimitive();
+  ASSERT_EQ(transfer->getState(), 6u);
+  EXPECT_TRUE(fifo->hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kObserverList));
+  EXPECT_EQ(run.endReports(), 0u);
+
+  transfer->commitCancel(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(transfer->getState(), 4u);
+  EXPECT_FALSE(fifo->hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kObserverList));
+  EXPECT_EQ(run.endReports(), 1u);
+  transfer->commitCancel(status);
+  EXPECT_EQ(transfer->getState(), 4u);
+  run.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(run.endReports(), 1u);
+}
+
+// The output task by interrupt in the FIFO's bit-8 mode: the transfer leaves the data requests alone
+// and its commit puts the FIFO in that mode (bit 8 of the output configuration at 0x22C).
+tTaskDescription bitEightMode() {
+  tTaskDescription task = *nACQHOST::findTask("cdo");
+  task.plan = [](const tTaskOptions& options, const nACQHOST::tBoardKind& board,
+                 const nOBMOD100::tGUID& device, nACQHOST::tTaskPlan& plan, tStatus2& status) {
+    nACQHOST::findTask("cdo")->plan(options, board, device, plan, status);
+    for (nACQHOST::tSupervisorSpec& each : plan.supervisors) {
+      if (each.key != kOutputTransferKey || status.isFatal()) continue;
+      i32 code = 0;
+      nOBMOD100::tByteStreamReader reader(each.settings);
+      nOBMOD100::tObject* read = reader.readObject(code);
+      auto* settings = nOBMOD100::cast<nACQRT100::tCDOInterruptTransferSettings>(read);
+      if (settings != nullptr) {
+        settings->transfer.sampleMode = 2;
+        nOBMOD100::tByteStreamWriter writer;
+        writer.writeObject(settings, code);
+        each.settings.assign(writer.getBytes().begin(), writer.getBytes().end());
+      }
+      if (read != nullptr) nOBMOD100::deleteObject(read);
+      if (settings == nullptr || code < 0) status.raise(nERTRC100::kStatusInvalidRequest);
+    }
+  };
+  return task;
+}
+
+TEST_F(CDIOTask, AnOutputInTheFIFOsBitEightModeTakesNoDataRequests) {
+  tStatus2 status;
+  const tTaskDescription task = bitEightMode();
+  tTaskRun run(task, options(tTransfer::interrupt, 100), bench_, status);
+  bench_.takeAccesses();
+  run.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  auto* fifoSupervisor =
+      nOBMOD100::cast<nACQRT100::tBaseCDO_FIFOSupervisor>(run.runner().getMap().find(kOutputFIFOKey));
+  ASSERT_NE(fifoSupervisor, nullptr);
+  const nACQPM::tBaseCDO_FIFOPrimitive* fifo = fifoSupervisor->getPrimitive();
+  EXPECT_EQ(fifo->modeBit8, 1u);
+  EXPECT_FALSE(fifo->hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kDataList));
+  EXPECT_TRUE(fifo->hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kErrorList));
+  bool bitEight = false;
+  for (const nACQSIM::tAccess& access : bench_.takeAccesses()) {
+    if (access.direction == nACQSIM::tDirection::write && access.offset == 0x22C)
+      bitEight = (access.value & 0x100) != 0;
+  }
+  EXPECT_TRUE(bitEight) << "the last write of the output configuration";
   run.stop(status);
 }
 

@@ -45,7 +45,7 @@ void tChangeDetectionPrimitive::configureEdges(u32 maskA, u32 maskB, tStatus2& s
     return;
   }
   overrunFlag_.store(0);
-  gapFlag_ = 0;
+  gapFlag_.store(0);
   excluded([&] { changeCount_ = 0; }, status);
   lastChangeCount_ = 0;
   abortRequested_.store(0);
@@ -86,9 +86,9 @@ void tChangeDetectionPrimitive::requestAbort(tStatus2&) {
 }
 
 u32 tChangeDetectionPrimitive::takeLostSamples() {
-  const u32 lost = overrunFlag_.exchange(0) != 0 || gapFlag_ != 0 ? 1 : 0;
-  gapFlag_ = 0;
-  return lost;
+  const u32 overrun = overrunFlag_.exchange(0);
+  const u32 gap = gapFlag_.exchange(0);
+  return overrun != 0 || gap != 0 ? 1 : 0;
 }
 
 u32 tChangeDetectionPrimitive::rejectUnsupported(tStatus2& status) {
@@ -147,7 +147,7 @@ u32 tChangeDetectionPrimitive::read(u32 count, u32 timeout, void* destination, v
     const u8* sample = sampleBuffers_[taken & 1];
     u8* target = out + std::size_t(copied) * sampleBytes_;
     for (u32 i = 0; i < sampleBytes_; ++i) target[i] = mask != nullptr ? sample[i] & mask[i] : sample[i];
-    if (changes - lastChangeCount_ > 1) gapFlag_ = 1;
+    if (changes - lastChangeCount_ > 1) gapFlag_.store(1);
     lastChangeCount_ = changes;
     ++samplesRead_;
     ++copied;

@@ -157,7 +157,8 @@ class tChangeDetectionPrimitive
   u32 finished_ = 0;
   nOBMOD100::tGUID deviceGUID_;
   u64 samplesRead_ = 0;
-  u32 gapFlag_ = 0;
+  // Set by the reading thread, taken by the task's control code.
+  std::atomic<u32> gapFlag_{0};
   u64 lastChangeCount_ = 0;
   std::atomic<u32> abortRequested_{0};
   nKOSVA::tSync* doneLock_ = nullptr;

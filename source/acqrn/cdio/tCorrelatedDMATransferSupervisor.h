@@ -23,6 +23,10 @@ class tCDIDMAFace : public iCDI_DMATransferSupervisor {
   tAOReservation<nACQPM::tBaseCDI_DMATransferPrimitive> reservation_;
 };
 class tCDODMAFace : public nRSLAY100::iPrimitiveSupervisor {
+ public:
+  // Null while none is held.
+  nACQPM::tBaseCDO_DMATransferPrimitive* getTransferPrimitive() const { return reservation_.get(); }
+
  protected:
   tAOReservation<nACQPM::tBaseCDO_DMATransferPrimitive> reservation_;
 };

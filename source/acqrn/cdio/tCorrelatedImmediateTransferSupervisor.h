@@ -4,6 +4,8 @@
 // first sample read; the output twin is an output stream whose write hands samples to the output
 // FIFO. Both arm the primitive's time-out for each call and report the end of a finite transfer as a
 // done event in the task's event stream.
+#include <utility>
+
 #include "platform/ertrc/newObject.h"
 #include "platform/kosva/tSysInfo.h"
 #include "platform/rslay/supervisorCodes.h"
@@ -53,30 +55,33 @@ class tCorrelatedImmediateSupervisor : public tAOSupervisor<Settings, Interface>
     if (Primitive* primitive = reservation_.get()) configurePrimitive(*primitive, status);
     deployed();
   }
-  // The done event is registered unless the device's sync context carries its flag.
+  // The done event is registered unless the device's sync context carries its flag. A failure after
+  // the grant gives back all that was taken.
   void reserveResource(tStatus2& status) override {
     if (status.isFatal()) return;
     reservation_.reserve(&identifier_, this->runtimeFacade_, status);
     Primitive* primitive = reservation_.get();
     if (primitive == nullptr || status.isFatal()) return;
     primitive->doneNotifier = doneNotifier_.get();
-    if (!hasEventFlag(*primitive) && softwareActions_ != nullptr)
+    if (!hasEventFlag(*primitive) && softwareActions_ != nullptr) {
       softwareActions_->registerEvent(nRSLAY110::kEventKindDone, status);
+      doneEventRegistered_ = status.isNotFatal();
+    }
     configurePrimitive(*primitive, status);
     if (status.isFatal()) {
-      reservation_.giveBack();
+      tStatus2 scratch;
+      releaseResource(scratch);
       return;
     }
     this->state_.store(3);
   }
+  // Withdraws the done event only when the reservation registered it: a leaf that held no primitive
+  // registered none.
   void releaseResource(tStatus2& status) override {
     if (status.isFatal()) return;
-    Primitive* primitive = reservation_.get();
-    const bool flagged = primitive != nullptr && hasEventFlag(*primitive);
-    if (primitive != nullptr) primitive->doneNotifier = nullptr;
-    const bool held = reservation_.isGranted();
+    if (Primitive* primitive = reservation_.get()) primitive->doneNotifier = nullptr;
     reservation_.release(status);
-    if (held && !flagged && softwareActions_ != nullptr) {
+    if (std::exchange(doneEventRegistered_, false)) {
       tStatus2 scratch;
       softwareActions_->unregisterEvent(nRSLAY110::kEventKindDone, scratch);
       status.merge(scratch);
@@ -128,6 +133,7 @@ class tCorrelatedImmediateSupervisor : public tAOSupervisor<Settings, Interface>
   nRSLAY100::tGeneralIdentifier identifier_;
   nRSLAY110::iSoftwareActionStreamWritable* softwareActions_ = nullptr;
   std::unique_ptr<tCDIODoneNotifier> doneNotifier_;
+  bool doneEventRegistered_ = false;
 };
 
 class tBaseCDIImmediateTransferSupervisor final
