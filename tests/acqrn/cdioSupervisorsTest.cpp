@@ -126,19 +126,21 @@ TEST_F(CDIOFIFOSupervisorTest, StartAndStopCodesAreRefusedAndOnlyTheOutputFIFOIs
 
 namespace {
 
-// A leaf that holds no primitive: every transfer supervisor fails the steps that need one with
-// -50004, and gives the grant back without an error, leaving no event registered.
-class CDIOEmptyLeafTest : public tPopulatedPciBoardTest {
+// The transfer supervisors' reservations. A leaf that holds no primitive: each fails the steps that
+// need one with -50004, and gives the grant back without an error, leaving no event registered. A
+// grant of another kind of primitive goes back at once, with -89000.
+class CDIOTransferReservationTest : public tPopulatedPciBoardTest {
  protected:
-  CDIOEmptyLeafTest() {
+  CDIOTransferReservationTest() {
     start();
     facade_.add(&events_, status_);
-    identifier_ = nRSLAY100::tGeneralIdentifier(guid_, "EmptyLeaf", 0, status_);
-    nRSLAY100::tResourcePool::instance(status_)->addResource(&identifier_, &empty_, status_);
+    empty_ = nRSLAY100::tGeneralIdentifier(guid_, "EmptyLeaf", 0, status_);
+    nRSLAY100::tResourcePool::instance(status_)->addResource(&empty_, &emptyLeaf_, status_);
+    otherKind_ = nRSLAY100::tGeneralIdentifier(guid_, "ChangeDetectionPrim", 0, status_);
   }
-  ~CDIOEmptyLeafTest() override {
+  ~CDIOTransferReservationTest() override {
     tStatus2 scratch;
-    nRSLAY100::tResourcePool::instance(scratch)->removeResource(&identifier_, scratch, 1);
+    nRSLAY100::tResourcePool::instance(scratch)->removeResource(&empty_, scratch, 1);
   }
 
   template <class Supervisor, class Settings>
@@ -146,7 +148,7 @@ class CDIOEmptyLeafTest : public tPopulatedPciBoardTest {
     SCOPED_TRACE(name);
     Supervisor supervisor;
     Settings settings;
-    settings.identifier = identifier_;
+    settings.identifier = empty_;
     supervisor.initialize(&settings, &facade_, status_);
     supervisor.reserveResource(status_);
     ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
@@ -165,15 +167,30 @@ class CDIOEmptyLeafTest : public tPopulatedPciBoardTest {
     EXPECT_EQ(reservations_.get(), 0u);
     EXPECT_FALSE(events_.isRegistered(nRSLAY110::kEventKindDone));
   }
+  template <class Supervisor, class Settings>
+  void refusesAnotherKind(const char* name) {
+    SCOPED_TRACE(name);
+    Supervisor supervisor;
+    Settings settings;
+    settings.identifier = otherKind_;
+    supervisor.initialize(&settings, &facade_, status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    tStatus2 refused;
+    supervisor.reserveResource(refused);
+    EXPECT_EQ(refused.getCode(), -89000);
+    EXPECT_EQ(driver_->getOutstandingCount(), 0u);
+    EXPECT_FALSE(events_.isRegistered(nRSLAY110::kEventKindDone));
+  }
 
   nRSLAY110::tSoftwareActionStream events_;
   nRSLAY100::tRuntimeFacade facade_;
-  nRSLAY100::tGeneralIdentifier identifier_;
+  nRSLAY100::tGeneralIdentifier empty_;
+  nRSLAY100::tGeneralIdentifier otherKind_;
   nKOSVA::tSyncAtomicU32 reservations_;
-  nACQRT100::tCountedLeafPool<nOBMOD100::tObject> empty_{nullptr, reservations_};
+  nACQRT100::tCountedLeafPool<nOBMOD100::tObject> emptyLeaf_{nullptr, reservations_};
 };
 
-TEST_F(CDIOEmptyLeafTest, TheTransferSupervisorsFailWhereTheyNeedThePrimitiveAndReleaseCleanly) {
+TEST_F(CDIOTransferReservationTest, AnEmptyLeafFailsTheStepsThatNeedThePrimitiveAndIsReleasedCleanly) {
   using namespace nACQRT100;
   failsWithoutThePrimitive<tBaseCDI_DMATransferSupervisor, tCDI_DMATransferSettings>("CDI DMA", -50004);
   failsWithoutThePrimitive<tBaseCDO_DMATransferSupervisor, tCDO_DMATransferSettings>("CDO DMA", -50004);
@@ -185,6 +202,16 @@ TEST_F(CDIOEmptyLeafTest, TheTransferSupervisorsFailWhereTheyNeedThePrimitiveAnd
       "CDI immediate", 0);
   failsWithoutThePrimitive<tBaseCDOImmediateTransferSupervisor, tCDOImmediateTransferSettings>(
       "CDO immediate", 0);
+}
+
+TEST_F(CDIOTransferReservationTest, AGrantOfAnotherKindOfPrimitiveGoesBackAtOnce) {
+  using namespace nACQRT100;
+  refusesAnotherKind<tBaseCDI_DMATransferSupervisor, tCDI_DMATransferSettings>("CDI DMA");
+  refusesAnotherKind<tBaseCDO_DMATransferSupervisor, tCDO_DMATransferSettings>("CDO DMA");
+  refusesAnotherKind<tBaseCDIInterruptTransferSupervisor, tCDIInterruptTransferSettings>("CDI interrupt");
+  refusesAnotherKind<tBaseCDOInterruptTransferSupervisor, tCDOInterruptTransferSettings>("CDO interrupt");
+  refusesAnotherKind<tBaseCDIImmediateTransferSupervisor, tCDIImmediateTransferSettings>("CDI immediate");
+  refusesAnotherKind<tBaseCDOImmediateTransferSupervisor, tCDOImmediateTransferSettings>("CDO immediate");
 }
 
 }  // namespace

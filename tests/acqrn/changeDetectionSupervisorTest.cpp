@@ -50,9 +50,11 @@ class ChangeDetectionTest : public tPopulatedPciBoardTest {
     u64 limit = 0;
     u32 streamDisabled = 0;
     u32 transferKey = tChangeDetectionSupervisor::kNoKey;
+    u32 sampleBytes = 1;
   };
-  // Port 0's lines 0-7 sampled on every edge, a byte a sample.
-  void run(const tOptions& options) {
+  // Port 0's lines 0-7 sampled on every edge, a byte a sample unless the options say otherwise; the
+  // start ends with `startCode`.
+  void run(const tOptions& options, i32 startCode = 0) {
     nDIGRN110::tImmedDigSettings lines;
     lines.identifier = nRSLAY100::tGeneralIdentifier(guid_, "ImmedDigPrim", 0, status_);
     lines.lineMask = 0xFF;
@@ -62,14 +64,16 @@ class ChangeDetectionTest : public tPopulatedPciBoardTest {
     change.readableSupervisorKey = kLinesKey;
     change.edgeLinesA = 0xFF;
     change.edgeLinesB = 0xFF;
-    change.sampleBytes = 1;
+    change.sampleBytes = options.sampleBytes;
     change.finite = options.finite;
     change.sampleLimit = options.limit;
     change.streamDisabled = options.streamDisabled;
     change.transferSupervisorKey = options.transferKey;
     runner_.addSupervisor("nACQRT100::tChangeDetectionSupervisor", streamed(change, kChangeKey), status_);
-    runner_.start(status_);
-    ASSERT_TRUE(status_.isSuccess());
+    tStatus2 started;
+    runner_.start(started);
+    ASSERT_EQ(started.getCode(), startCode);
+    if (startCode != 0) return;
     supervisor_ = nOBMOD100::cast<tChangeDetectionSupervisor>(runner_.getMap().find(kChangeKey));
     ASSERT_NE(supervisor_, nullptr);
     stream_ = supervisor_->getInputStream(status_);
@@ -224,6 +228,35 @@ TEST_F(ChangeDetectionTest, TimeOutCancelAndLostSamples) {
   tStatus2 noBlock;
   supervisor_->control(256, nullptr, nullptr, noBlock);
   EXPECT_EQ(noBlock.getCode(), -50004);
+}
+
+// A wait that runs out after a sample was taken answers that sample with the time-out.
+TEST_F(ChangeDetectionTest, ATimeOutAfterASampleKeepsThatSample) {
+  // The first wait sees the signal of the change's deferred pass, however late that runs; only the
+  // second, which nothing satisfies, runs out.
+  nKOSVA::tManualClock patient(200);
+  nKOSVA::tClockOverride usePatient(patient);
+  run({});
+  change(0x07);
+  u8 samples[2] = {};
+  tStatus2 timedOut;
+  EXPECT_EQ(stream_->read(2, 10, samples, nullptr, nullptr, timedOut), 1u);
+  EXPECT_EQ(samples[0], 0x07);
+  EXPECT_EQ(timedOut.getCode(), -200474);
+  ASSERT_NE(timedOut.getDescription(), nullptr);
+  EXPECT_EQ(timedOut.getDescription()->findItem(1), "{2599561A-EF61-44A2-9E7C-82046945FCC2}");
+  tStatus2 stopped;
+  runner_.stop(stopped);
+  EXPECT_TRUE(stopped.isSuccess());
+}
+
+// Two samples of 2^31 + 1 bytes, which would wrap to 2 in 32 bits: the commit cannot have them, and
+// nothing stays held.
+TEST_F(ChangeDetectionTest, ASampleSizeWhoseBuffersDoNotFitIsRefusedAtCommit) {
+  tOptions oversized;
+  oversized.sampleBytes = 0x80000001;
+  run(oversized, -50352);
+  EXPECT_EQ(driver_->getOutstandingCount(), 0u);
 }
 
 TEST_F(ChangeDetectionTest, WithoutAStreamThereAreNoBuffersAndNoDone) {
