@@ -35,10 +35,11 @@ tVirtualUsbAnalogOutput::tVirtualUsbAnalogOutput(tVirtualUsbBoard& board, u32 ch
                    [this](const tUsbRequest& r, tUsbReply& reply) { onTiming(r, reply); });
   for (u8 method = 8; method <= 9; ++method)
     board.onMethod(kFIFOKey, method, [this](const tUsbRequest& r, tUsbReply&) { onFIFO(r); });
-  board.onDataOut([this](u32 endpoint, std::span<const u8> transfer) { onSamples(endpoint, transfer); });
+  sinkToken_ =
+      board.onDataOut([this](u32 endpoint, std::span<const u8> transfer) { onSamples(endpoint, transfer); });
 }
 
-tVirtualUsbAnalogOutput::~tVirtualUsbAnalogOutput() { board_.onDataOut(nullptr); }
+tVirtualUsbAnalogOutput::~tVirtualUsbAnalogOutput() { board_.removeDataOut(sinkToken_); }
 
 void tVirtualUsbAnalogOutput::onDAC(const tUsbRequest& request) {
   std::lock_guard guard(lock_);

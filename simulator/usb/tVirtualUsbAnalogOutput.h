@@ -68,6 +68,7 @@ class tVirtualUsbAnalogOutput {
   void raise(u32 events);
 
   tVirtualUsbBoard& board_;
+  u32 sinkToken_ = 0;
   std::mutex lock_;  // guards every member below; handlers run on the host's sending threads
   std::vector<tChannel> channels_;
   std::deque<u16> fifo_;

@@ -112,13 +112,13 @@ void tVirtualUsbBoard::tSinkStream::write(std::span<const u8> transfer, nERTRC10
       return;
     }
   }
-  tDataSink sink;
+  std::vector<tDataSink> sinks;
   {
     std::lock_guard guard(board_.lock_);
-    sink = board_.dataSink_;
+    for (const auto& [token, sink] : board_.dataSinks_) sinks.push_back(sink);
   }
   // Outside the locks: the firmware may raise events or take its own lock.
-  if (sink) sink(endpoint_, transfer);
+  for (const tDataSink& sink : sinks) sink(endpoint_, transfer);
 }
 
 u32 tVirtualUsbBoard::tSinkStream::read(std::span<u8> /*buffer*/, nERTRC100::tStatus2& status) {
@@ -157,9 +157,15 @@ nBUSDV100::iUSBBulkStream& tVirtualUsbBoard::dataOut(u32 endpoint) {
   return *stream;
 }
 
-void tVirtualUsbBoard::onDataOut(tDataSink sink) {
+u32 tVirtualUsbBoard::onDataOut(tDataSink sink) {
   std::lock_guard guard(lock_);
-  dataSink_ = std::move(sink);
+  dataSinks_[nextSinkToken_] = std::move(sink);
+  return nextSinkToken_++;
+}
+
+void tVirtualUsbBoard::removeDataOut(u32 token) {
+  std::lock_guard guard(lock_);
+  dataSinks_.erase(token);
 }
 
 nBUSDV100::iUSBBulkStream& tVirtualUsbBoard::dataIn(u32 endpoint) {
@@ -175,6 +181,12 @@ void tVirtualUsbBoard::dropData(u32 endpoint) { static_cast<tStream&>(dataIn(end
 void tVirtualUsbBoard::onMethod(u16 classKey, u8 method, tHandler handler) {
   std::lock_guard guard(lock_);
   handlers_[handlerKey(classKey, method)] = std::move(handler);
+}
+
+tVirtualUsbBoard::tHandler tVirtualUsbBoard::handlerOf(u16 classKey, u8 method) {
+  std::lock_guard guard(lock_);
+  const auto found = handlers_.find(handlerKey(classKey, method));
+  return found != handlers_.end() ? found->second : tHandler{};
 }
 
 void tVirtualUsbBoard::answerNext(u16 classKey, u8 method, tUsbAnswer answer, i32 code, u32 bytes) {

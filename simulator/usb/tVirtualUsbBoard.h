@@ -81,18 +81,23 @@ class tVirtualUsbBoard {
   // one transfer at a time.
   static constexpr u32 kSampleEndpoint = 2;
   nBUSDV100::iUSBBulkStream& dataIn() { return data_; }
-  // The OUT data endpoints by number: each transfer the host writes goes to the sink, with the
+  // The OUT data endpoints by number: each transfer the host writes goes to every sink, with the
   // endpoint's number, on the writer's thread; without a sink it is dropped. Nothing can be read
   // from them.
   nBUSDV100::iUSBBulkStream& dataOut(u32 endpoint);
   using tDataSink = std::function<void(u32 endpoint, std::span<const u8> transfer)>;
-  void onDataOut(tDataSink sink);
+  // Adds a sink; answers the token that removes it.
+  u32 onDataOut(tDataSink sink);
+  void removeDataOut(u32 token);
   // The IN data endpoints by number, the sample endpoint among them, each as above.
   nBUSDV100::iUSBBulkStream& dataIn(u32 endpoint);
   // Drops what the host has not yet read of in-endpoint `endpoint`, as the firmware's endpoint reset does.
   void dropData(u32 endpoint);
 
   void onMethod(u16 classKey, u8 method, tHandler handler);
+  // The handler installed for (classKey, method), empty for none: a firmware object that shares a
+  // service with another passes on what is not its own.
+  tHandler handlerOf(u16 classKey, u8 method);
   // Shapes the next answer to (classKey, method).
   void answerNext(u16 classKey, u8 method, tUsbAnswer answer, i32 code = 0, u32 bytes = 0);
   // Sends every held answer, oldest first; answers how many.
@@ -169,7 +174,8 @@ class tVirtualUsbBoard {
   tStream interrupt_;
   tStream data_;
   std::map<u32, std::unique_ptr<tSinkStream>> dataOut_;  // under lock_
-  tDataSink dataSink_;                                   // under lock_
+  std::map<u32, tDataSink> dataSinks_;                   // under lock_, by token
+  u32 nextSinkToken_ = 1;                                // under lock_
   std::map<u32, std::unique_ptr<tStream>> dataIn_;       // under lock_; the sample endpoint is data_
   std::mutex lock_;
   std::vector<u8> assembling_;

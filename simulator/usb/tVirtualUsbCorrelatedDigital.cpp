@@ -1,10 +1,17 @@
 #include "simulator/usb/tVirtualUsbCorrelatedDigital.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace nSim {
 
 namespace {
+
+// The streaming service's grant: u32 bytes, the endpoint as the instance.
+constexpr u16 kStreamingKey = 0x0002;
+constexpr u8 kGrant = 8;
+constexpr std::size_t kGrantArguments = 4;
+constexpr i32 kNotProgrammed = -50150;
 
 u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
   u32 value = 0;
@@ -29,6 +36,73 @@ tVirtualUsbCorrelatedDigital::tVirtualUsbCorrelatedDigital(tVirtualUsbBoard& boa
   for (u8 method = 8; method <= 21; ++method)
     board.onMethod(kOutputKey, method,
                    [this](const tUsbRequest& request, tUsbReply& reply) { onOutput(request, reply); });
+  passGrant_ = board.handlerOf(kStreamingKey, kGrant);
+  board.onMethod(kStreamingKey, kGrant,
+                 [this](const tUsbRequest& request, tUsbReply& reply) { onGrant(request, reply); });
+  sinkToken_ =
+      board.onDataOut([this](u32 endpoint, std::span<const u8> transfer) { onSamples(endpoint, transfer); });
+}
+
+tVirtualUsbCorrelatedDigital::~tVirtualUsbCorrelatedDigital() {
+  board_.removeDataOut(sinkToken_);
+  board_.onMethod(kStreamingKey, kGrant, passGrant_);
+}
+
+void tVirtualUsbCorrelatedDigital::onGrant(const tUsbRequest& request, tUsbReply& reply) {
+  tSends sends;
+  if (request.arguments.size() == kGrantArguments) {
+    std::lock_guard guard(lock_);
+    granted_[request.instance].push_back(big(request.arguments, 0, 4));
+    pump(sends, !input_.running);
+  } else if (!passGrant_) {
+    reply.status = kNotProgrammed;
+  }
+  send(sends);
+  // The analog input shares the service; each answers only the endpoint it feeds.
+  if (passGrant_) passGrant_(request, reply);
+}
+
+void tVirtualUsbCorrelatedDigital::pump(tSends& sends, bool flush) {
+  if (input_.clock == -1 || bytesPerSample_ == 0) return;
+  sends.stream = &board_.dataIn(u32(input_.clock));
+  std::deque<u32>& granted = granted_[u32(input_.clock)];
+  while (!granted.empty()) {
+    const std::size_t wanted = std::max<u32>(granted.front() / bytesPerSample_, 1);
+    if (!flush && input_.samples.size() < wanted) return;
+    std::vector<u8> transfer;
+    for (std::size_t i = 0; i < wanted && !input_.samples.empty(); ++i) {
+      const u32 sample = input_.samples.front();
+      input_.samples.pop_front();
+      for (u32 b = 0; b < bytesPerSample_; ++b) transfer.push_back(u8(sample >> (8 * b)));
+    }
+    granted.pop_front();
+    sends.transfers.push_back(std::move(transfer));
+  }
+}
+
+// The host reads the endpoint on a thread of its own.
+void tVirtualUsbCorrelatedDigital::send(const tSends& sends) {
+  nERTRC100::tStatus2 sent;
+  if (sends.stream == nullptr) return;
+  for (const std::vector<u8>& transfer : sends.transfers) sends.stream->write(transfer, sent);
+}
+
+void tVirtualUsbCorrelatedDigital::onSamples(u32 endpoint, std::span<const u8> transfer) {
+  std::lock_guard guard(lock_);
+  if (output_.clock == -1 || endpoint != u32(output_.clock) || bytesPerSample_ == 0) return;
+  for (std::size_t at = 0; at + bytesPerSample_ <= transfer.size(); at += bytesPerSample_) {
+    u32 sample = 0;
+    for (u32 b = 0; b < bytesPerSample_; ++b) sample |= u32(transfer[at + b]) << (8 * b);
+    arrived_.push_back(sample);
+  }
+  refill();
+}
+
+void tVirtualUsbCorrelatedDigital::refill() {
+  while (!arrived_.empty() && output_.samples.size() < depth_) {
+    output_.samples.push_back(arrived_.front());
+    arrived_.pop_front();
+  }
 }
 
 bool tVirtualUsbCorrelatedDigital::take(tFIFO& fifo, u16 eventId) {
@@ -39,7 +113,15 @@ bool tVirtualUsbCorrelatedDigital::take(tFIFO& fifo, u16 eventId) {
 }
 
 void tVirtualUsbCorrelatedDigital::onInput(const tUsbRequest& request, tUsbReply& reply) {
-  std::lock_guard guard(lock_);
+  tSends sends;
+  {
+    std::lock_guard guard(lock_);
+    input(request, reply, sends);
+  }
+  send(sends);
+}
+
+void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& reply, tSends& sends) {
   const std::vector<u8>& a = request.arguments;
   switch (request.method) {
     case 8:
@@ -47,6 +129,7 @@ void tVirtualUsbCorrelatedDigital::onInput(const tUsbRequest& request, tUsbReply
       break;
     case 9:
       input_.running = false;
+      pump(sends, true);
       break;
     case 10:
       input_.samples.clear();
@@ -103,6 +186,7 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
         break;
       case 10:
         output_.samples.clear();
+        arrived_.clear();
         break;
       case 11:
         if (!output_.samples.empty()) {
@@ -166,12 +250,14 @@ void tVirtualUsbCorrelatedDigital::tick(u32 count) {
         } else {
           next = output_.samples.front();
           output_.samples.pop_front();
+          refill();
           driving = true;
           if (output_.samples.empty() && take(output_, 2)) outputEvents.push_back(2);
         }
       }
     }
     if (driving) drive(next);
+    tSends sends;
     {
       std::lock_guard guard(lock_);
       if (input_.running && input_.clock != -1) {
@@ -180,8 +266,10 @@ void tVirtualUsbCorrelatedDigital::tick(u32 count) {
         } else if (take(input_, 2)) {
           inputEvents.push_back(2);
         }
+        pump(sends, false);
       }
     }
+    send(sends);
     for (const u16 event : outputEvents) board_.raiseEvent(kOutputKey, 0, event, 0);
     for (const u16 event : inputEvents) board_.raiseEvent(kInputKey, 0, event, 0);
   }

@@ -5,9 +5,16 @@
 // output FIFO drives its next sample onto the whole group. Events go out only while enabled, and an
 // event switches itself off: input 1 error, input 2 overflow; output 1 error, output 2 run empty,
 // output 3 a tick that found nothing to drive. A read hands out the oldest samples, least
-// significant byte first.
+// significant byte first. Connected to a clock source, the input FIFO also sends its samples on the
+// IN data endpoint of that index, in the same form, a transfer for each transfer count the streaming
+// service grants that endpoint, once it holds the count's samples; stopping it answers the counts
+// still granted with what it holds, then empty. The output FIFO, connected likewise, takes the
+// samples that arrive on the OUT data endpoint of that index, least significant byte first; what does
+// not fit waits on the endpoint until ticks make room.
 #include <deque>
+#include <map>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "simulator/usb/tVirtualUsbDigitalLines.h"
@@ -22,6 +29,10 @@ class tVirtualUsbCorrelatedDigital {
   // of `bytesPerSample` bytes.
   tVirtualUsbCorrelatedDigital(tVirtualUsbBoard& board, tVirtualUsbDigitalLines& lines, u32 depth,
                                u32 bytesPerSample);
+  // Gives the streaming service back to the handler it passed on to.
+  ~tVirtualUsbCorrelatedDigital();
+  tVirtualUsbCorrelatedDigital(const tVirtualUsbCorrelatedDigital&) = delete;
+  tVirtualUsbCorrelatedDigital& operator=(const tVirtualUsbCorrelatedDigital&) = delete;
 
   // `count` ticks of both sample clocks.
   void tick(u32 count = 1);
@@ -47,7 +58,21 @@ class tVirtualUsbCorrelatedDigital {
     bool running = false;
     u32 enabled = 0;  // bit n: event n goes out
   };
+  // Transfers for the input's endpoint, sent once lock_ is let go.
+  struct tSends {
+    nBUSDV100::iUSBBulkStream* stream = nullptr;
+    std::vector<std::vector<u8>> transfers;
+  };
   void onInput(const tUsbRequest& request, tUsbReply& reply);
+  void input(const tUsbRequest& request, tUsbReply& reply, tSends& sends);
+  void onGrant(const tUsbRequest& request, tUsbReply& reply);
+  void onSamples(u32 endpoint, std::span<const u8> transfer);
+  // Under lock_: full transfers for the counts granted the input's endpoint; `flush` answers the rest
+  // with what is held, then empty.
+  void pump(tSends& sends, bool flush);
+  // Under lock_: moves what waits on the output's endpoint into its FIFO while there is room.
+  void refill();
+  void send(const tSends& sends);
   void onOutput(const tUsbRequest& request, tUsbReply& reply);
   // Under lock_: the event when enabled, switched off; answers whether it goes out.
   static bool take(tFIFO& fifo, u16 eventId);
@@ -63,6 +88,11 @@ class tVirtualUsbCorrelatedDigital {
   u32 inputMode_ = 0xFFFFFFFF, inputFlag_ = 0;
   u32 outputMode_ = 0, outputFlagA_ = 0, outputFlagB_ = 0;
   std::vector<u32> driven_;
+  // The counts granted and not yet answered, by endpoint; the output's samples waiting on its endpoint.
+  std::map<u32, std::deque<u32>> granted_;
+  std::deque<u32> arrived_;
+  tVirtualUsbBoard::tHandler passGrant_;
+  u32 sinkToken_ = 0;
 };
 
 }  // namespace nSim

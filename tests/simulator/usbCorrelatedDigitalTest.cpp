@@ -1,0 +1,105 @@
+// The virtual USB firmware's correlated FIFOs over the bulk data endpoints their clock sources name:
+// the output takes what arrives on its OUT endpoint, what does not fit waiting there, and the input
+// answers the counts granted its IN endpoint with whole transfers of what it sampled, the rest short
+// or empty once it stops; the analog input still sees every grant.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "simulator/usb/tVirtualUsbCorrelatedDigital.h"
+#include "source/firmware/kerrin/SignalStreaming.h"
+#include "source/firmware/orvfw/tCDI_FIFO.h"
+#include "source/firmware/orvfw/tCDO_FIFO.h"
+#include "tests/firmware/usbBoardFixture.h"
+
+namespace {
+
+using nERTRC100::tStatus2;
+using tBytes = std::vector<u8>;
+
+constexpr u32 kInEndpoint = 4, kOutEndpoint = 5;
+
+tBytes nextTransfer(nBUSDV100::iUSBBulkStream& stream) {
+  tBytes transfer(64);
+  tStatus2 status;
+  transfer.resize(stream.read(transfer, status));
+  EXPECT_EQ(status.getCode(), 0);
+  return transfer;
+}
+
+TEST(UsbCorrelatedDigital, TheFIFOsMoveSamplesOverTheEndpointsTheirClocksName) {
+  nTest::tUsbBoard usb;
+  std::vector<u32> passed;
+  usb.board.onMethod(0x0002, 8, [&passed](const nSim::tUsbRequest& request, nSim::tUsbReply&) {
+    passed.push_back(request.instance);
+  });
+  nSim::tVirtualUsbDigitalLines lines(usb.board);
+  nSim::tVirtualUsbCorrelatedDigital fifos(usb.board, lines, 4, 4);
+  tStatus2 status;
+  nORVFW::tCDO_FIFO output(1, 0, usb.dispatcher, status);
+  nORVFW::tCDI_FIFO input(1, 0, usb.dispatcher, status);
+  Kerrin::SignalStreaming streaming(1, kInEndpoint, usb.dispatcher, status);
+  Kerrin::SignalStreaming other(1, 7, usb.dispatcher, status);
+
+  // Before the output's clock names it, the endpoint's samples are dropped.
+  const tBytes early{9, 0, 0, 0};
+  usb.board.dataOut(kOutEndpoint).write(early, status);
+  output.callMethod15(u8(kOutEndpoint), status);
+  output.callMethod08(status);
+  // Six samples for a FIFO of four: two wait on the endpoint; another endpoint's are not the FIFO's.
+  const tBytes six{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 0x06, 0x05, 0x04, 0xA3};
+  usb.board.dataOut(kOutEndpoint).write(six, status);
+  usb.board.dataOut(kOutEndpoint + 1).write(early, status);
+  EXPECT_EQ(fifos.outputHeld(), 4u);
+
+  // A count granted before the clock connects waits for it; two samples a transfer.
+  streaming.callMethod08(8, 0, status);
+  other.callMethod08(8, 0, status);
+  input.callMethod13(u8(kInEndpoint), status);
+  input.callMethod08(status);
+  ASSERT_EQ(status.getCode(), 0);
+  fifos.tick(3);
+  EXPECT_EQ(nextTransfer(usb.board.dataIn(kInEndpoint)), (tBytes{1, 0, 0, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(fifos.inputHeld(), 1u);
+  EXPECT_EQ(fifos.outputHeld(), 3u);
+  streaming.callMethod08(8, 0, status);
+  fifos.tick(3);
+  EXPECT_EQ(nextTransfer(usb.board.dataIn(kInEndpoint)), (tBytes{3, 0, 0, 0, 4, 0, 0, 0}));
+  EXPECT_EQ(fifos.driven(), (std::vector<u32>{1, 2, 3, 4, 5, 0xA3040506}));
+
+  // Three samples asked and two held: the stop answers the count short; later counts are answered
+  // empty at once.
+  streaming.callMethod08(12, 0, status);
+  input.callMethod09(status);
+  EXPECT_EQ(nextTransfer(usb.board.dataIn(kInEndpoint)), (tBytes{5, 0, 0, 0, 0x06, 0x05, 0x04, 0xA3}));
+  streaming.callMethod08(8, 0, status);
+  EXPECT_EQ(nextTransfer(usb.board.dataIn(kInEndpoint)), tBytes{});
+  // Nothing else went out: the next transfer is this one.
+  const tBytes marker{0xEE};
+  usb.board.dataIn(kInEndpoint).write(marker, status);
+  EXPECT_EQ(nextTransfer(usb.board.dataIn(kInEndpoint)), marker);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(passed, (std::vector<u32>{kInEndpoint, 7, kInEndpoint, kInEndpoint, kInEndpoint}));
+}
+
+// Clearing the output FIFO drops what waits on its endpoint as well.
+TEST(UsbCorrelatedDigital, ClearingTheOutputDropsWhatWaitsOnItsEndpoint) {
+  nTest::tUsbBoard usb;
+  nSim::tVirtualUsbDigitalLines lines(usb.board);
+  nSim::tVirtualUsbCorrelatedDigital fifos(usb.board, lines, 1, 1);
+  tStatus2 status;
+  nORVFW::tCDO_FIFO output(1, 0, usb.dispatcher, status);
+  output.callMethod15(u8(kOutEndpoint), status);
+  output.callMethod08(status);
+  const tBytes three{1, 2, 3};
+  usb.board.dataOut(kOutEndpoint).write(three, status);
+  output.callMethod10(status);
+  fifos.tick(2);
+  EXPECT_TRUE(fifos.driven().empty());
+  usb.board.dataOut(kOutEndpoint).write(three, status);
+  fifos.tick(4);
+  EXPECT_EQ(fifos.driven(), (std::vector<u32>{1, 2, 3}));
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+}  // namespace
