@@ -164,6 +164,25 @@ TEST(VanticAO_DAC, ACancelFromAnotherThreadEndsAWriteThatWaitsForTheBoard) {
   tStatus2 again;
   dac.commit(again);
   EXPECT_EQ(again.getCode(), 0);
+
+  // The Pyrrin board's dispatcher is not asked to abort: the id given back ends the write with the
+  // pool's cancel code alone.
+  tAOBoard pyrrin;
+  tVanticZarvoAO_DACPrimitive first(&kPyrrinBoard, 0, pyrrin.context, 1, setup);
+  pyrrin.board.answerNext(kDAC, 10, tUsbAnswer::late);
+  tStatus2 held;
+  std::thread blocked([&] {
+    const u16 code = 7;
+    EXPECT_FALSE(first.writeValue(reinterpret_cast<const u8*>(&code), held));
+  });
+  while (pyrrin.board.calls().empty()) std::this_thread::yield();
+  tStatus2 given;
+  first.cancel(given);
+  blocked.join();
+  EXPECT_EQ(held.getCode(), kPoolCancelled);
+  EXPECT_EQ(given.getCode(), 0);
+  pyrrin.board.releaseLate();
+  EXPECT_EQ(pyrrin.freeIds(), 6u);
 }
 
 TEST(VanticAO_FIFO, WritesTheBlockReversedAndTellsTheOwnerThatTheOutputStopped) {
