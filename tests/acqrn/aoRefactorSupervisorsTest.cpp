@@ -676,6 +676,13 @@ TEST_F(AORefactorSupervisorsTest, TheInterruptTransferFeedsTheFIFOFromTheTaskBuf
   EXPECT_EQ(nOBMOD100::cast<tAOInterruptTransferSupervisor>(runner.getMap().find(2))->getPrimitive(),
             nullptr);
 
+  // Each allocation of a start fails in turn: the start reports it and the stop leaves nothing behind.
+  nACQTEST::failEachAllocationOfStart(
+      [&](nRSLAY100::tTaskRunner& task, tStatus2& s) {
+        addTask(task, "nACQRT100::tAOInterruptTransferPrimitiveFactory", s);
+      },
+      [&](u64 n) { EXPECT_FALSE(anyReserved()) << n; });
+
   // A factory name whose class makes no interrupt transfer primitives.
   nRSLAY100::tTaskRunner wrong(status);
   addTask(wrong, "nACQRT100::tAO_DACSupervisor", status);

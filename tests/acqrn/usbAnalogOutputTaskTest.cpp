@@ -155,6 +155,21 @@ TEST_P(UsbAnalogOutputTask, AThreeChannelWaveformReachesTheOutputsWithTheUpdateC
   }
 }
 
+// Each allocation of a start fails in turn: the start reports it, and the stop that follows leaves no
+// block, no reserved DAC or timing and no transaction id behind.
+TEST_F(UsbAnalogOutputTask, EachFailedAllocationOfAStartIsReportedAndLeavesNothingBehind) {
+  for (const char* factory : {"nACQRT100::tAOImmedTransferPrimitiveFactory",
+                              "nACQRT100::tAOImmedUsingFIFOTransferPrimitiveFactory"}) {
+    tUsbOutputBoard usb(0);
+    nACQTEST::failEachAllocationOfStart(
+        [&](tTaskRunner& runner, tStatus2& status) { addTask(runner, factory, 4, status); },
+        [&](u64 n) {
+          EXPECT_EQ(usb.freeIds(), 6u) << factory << " " << n;
+          for (auto& pool : usb.pools) EXPECT_EQ(pool.isReserved(), 0u) << factory << " " << n;
+        });
+  }
+}
+
 // 0: the module initializes the board; 1: a simulated device, where nothing goes out at start-up.
 INSTANTIATE_TEST_SUITE_P(BothDevices, UsbAnalogOutputTask, ::testing::Values(0u, 1u));
 
