@@ -244,8 +244,13 @@ u64 tDMATransferCoordinatorSupervisor::getMovedBytes() {
 void tDMATransferCoordinatorSupervisor::complete(const tStatus2& outcome, tStatus2& status) {
   // What the device sent before a good end is still to come in; after an error nothing is waited for.
   stopPipe(outcome.isNotFatal());
-  std::lock_guard guard(lock_);
-  finishLocked(outcome, status);
+  // A reporter often hands its own failure in `status` too: the stream ends all the same.
+  tStatus2 local;
+  {
+    std::lock_guard guard(lock_);
+    finishLocked(outcome, local);
+  }
+  status.merge(local);
 }
 
 void tDMATransferCoordinatorSupervisor::finishLocked(const tStatus2& outcome, tStatus2& status) {

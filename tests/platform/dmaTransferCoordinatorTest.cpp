@@ -661,6 +661,24 @@ TEST(DMATransferCoordinatorPipe, AnErrorADisarmOrAFailedPipeEndsTheStreamAtOnce)
   }
 }
 
+// A reporter whose own status already holds the failure it reports still ends the stream with it.
+TEST(DMATransferCoordinatorPipe, AnEndReportedWithAFailedStatusStillEndsTheStream) {
+  tPipeTask task(false);
+  tStatus2 status;
+  task.runner.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  task.pipe.waitAsked(2);
+  tStatus2 failed;
+  failed.raise(-200019);
+  tStatus2 reporter = failed;
+  task.sink->complete(failed, reporter);
+  EXPECT_TRUE(task.stream().isFinished());
+  EXPECT_EQ(task.stream().getOutcome().getCode(), -200019);
+  EXPECT_EQ(reporter.getCode(), -200019);
+  task.runner.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
 // The output buffer goes over the pipe a block a transfer, the last one short; the observer hears once
 // that the device holds the last data, and the end tells the buffer. A write that fails ends the
 // buffer with its error.
