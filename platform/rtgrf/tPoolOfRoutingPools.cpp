@@ -121,15 +121,23 @@ void tPoolOfRoutingPools::releaseRoute(const nOBMOD100::tGUID& device, std::stri
     if (reservations_[each].device == device && reservations_[each].route == route) reservations_.erase(each);
 }
 
+namespace {
+
+// Whether the device has the vertex: one of every device, or of a terminal set in its mask.
+bool hasVertex(const tRoutingDeviceNode& node, const tTopographyInformation& graph, u32 vertex) {
+  const u32 set = graph.vertices[vertex].terminalSet;
+  return set == kNoTerminalSet || (set < 32 && ((node.getTerminalSetsMask() >> set) & 1) != 0);
+}
+
+}  // namespace
+
 bool tPoolOfRoutingPools::findPath(const nOBMOD100::tGUID& device, const tRoutingDeviceNode& node, u32 source,
                                    u32 destination, nKOSVA::tVector<u32>& path, tStatus2& status) const {
   const tTopographyInformation& graph = *node.information_;
   const std::span<const tComponentGroup> groups = node.getGroups();
   const auto usable = [&](u32 vertex) {
-    const u32 set = graph.vertices[vertex].terminalSet;
-    const bool present =
-        set == kNoTerminalSet || (set < 32 && ((node.getTerminalSetsMask() >> set) & 1) != 0);
-    return present && find(device, graph.vertices[vertex].name.view()) == reservations_.size();
+    return hasVertex(node, graph, vertex) &&
+           find(device, graph.vertices[vertex].name.view()) == reservations_.size();
   };
   // The edge by which each vertex was first reached; the count for none.
   const u32 none = static_cast<u32>(graph.edges.size());
@@ -195,7 +203,8 @@ void tPoolOfRoutingPools::connect(const nOBMOD100::tGUID& device, std::string_vi
   const tTopographyInformation& graph = *node->information_;
   const u32 from = graph.find(source);
   const u32 to = graph.find(destination);
-  if (from == graph.vertices.size() || to == graph.vertices.size() || from == to)
+  if (from == graph.vertices.size() || to == graph.vertices.size() || from == to ||
+      !hasVertex(*node, graph, from) || !hasVertex(*node, graph, to))
     return status.raise(nERTRC100::kStatusMissingObject);
   if (node->allReserved_ || find(device, destination) != reservations_.size())
     return status.raise(nERTRC100::kStatusAlreadyReserved);

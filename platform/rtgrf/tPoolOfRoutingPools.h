@@ -50,8 +50,8 @@ class tPoolOfRoutingPools {
   // Finds the shortest path from `source` to `destination` over the vertices the device has and no
   // one else reserved, programs it through the groups' routables (each routable's routes in one
   // list, then a commit of each) and reserves every vertex after the source until disconnect.
-  // `programmed` receives the routes in path order. A device without node or an unknown terminal:
-  // -50004; a device wholly reserved or a destination taken: -50103; no path: -50256; a routable's
+  // `programmed` receives the routes in path order. A device without node, or a terminal it does not
+  // have: -50004; a device wholly reserved or a destination taken: -50103; no path: -50256; a routable's
   // error as it reports it, in which case nothing stays reserved.
   void connect(const nOBMOD100::tGUID& device, std::string_view source, std::string_view destination,
                nKOSVA::tVector<tProgrammedRoute>& programmed, tStatus2& status);

@@ -269,6 +269,14 @@ TEST_F(RoutingPool, RefusesWhatTheDeviceDoesNotOffer) {
   pool->connect(other, "PFI2", "PFI3", programmed, status);
   EXPECT_EQ(status.getCode(), -50256);
   EXPECT_EQ(tTestTopography::decompressions, 1u);
+  // Nor are its terminals an end of a route, though the graph has an edge from one.
+  for (const auto& [from, to] : {std::pair{"ctr0/Out", "PFI3"}, std::pair{"PFI2", "ctr0/Gate"}}) {
+    status.clear();
+    pool->connect(other, from, to, programmed, status);
+    EXPECT_EQ(status.getCode(), -50004) << from << " " << to;
+  }
+  EXPECT_TRUE(programmed.empty());
+  EXPECT_TRUE(counter.routes.empty());
   status.clear();
   delete pool->removeDevice(other, status);
 

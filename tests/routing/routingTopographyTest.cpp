@@ -110,6 +110,40 @@ TEST_F(RoutingTopography, AFailedDecompressionKeepsNoReferenceAndIsTriedAgain) {
   destroy(b->getTObject());
 }
 
+// A lock that did not open at start refuses every reference with its error, and nothing is counted.
+TEST_F(RoutingTopography, ALockThatDidNotOpenRefusesEveryReference) {
+  const tBoardKind& kind = boardKind(tBoardKindIndex::kNoLintraOrvik);
+  i32 code = 0;
+  auto* topography = create<nRTGRF230::iReferenceCountingTopography>("nNoLintraOrvik::tTopography", code);
+  auto* registrar = create<iOrvikRoutableRegistrar>("nACQRT100::tNoLintraRoutableRegistrar", code);
+  kind.topographyLocks->openStatus = -50352;
+  topography->addReference(code);
+  EXPECT_EQ(code, -50352);
+  code = 0;
+  topography->removeReference(code);
+  EXPECT_EQ(code, -50352);
+  EXPECT_EQ(kind.topographyLocks->references, 0u);
+  EXPECT_EQ(topography->getTopographyInformation(), nullptr);
+  kind.topographyLocks->openStatus = 0;
+
+  kind.componentLocks->status.setCode(-50352);
+  const char* const names[] = {nullptr};
+  tStatus2 status;
+  EXPECT_EQ(registrar->createDeviceNode(first, nullptr, tDeviceRoutables{}, names, status), nullptr);
+  EXPECT_EQ(status.getCode(), -50352);
+  EXPECT_EQ(kind.componentLocks->references, 0u);
+  EXPECT_EQ(kind.componentLocks->nodes, nullptr);
+  kind.componentLocks->status.setCode(0);
+  status.clear();
+  nRTGRF210::tRoutingDeviceNode* node =
+      registrar->createDeviceNode(first, nullptr, tDeviceRoutables{}, names, status);
+  EXPECT_NE(node, nullptr);
+  registrar->removeDeviceNode(first, status);
+  EXPECT_TRUE(status.isSuccess());
+  destroy(registrar->getTObject());
+  destroy(topography->getTObject());
+}
+
 TEST_F(RoutingTopography, TerminalSetNamesGiveTheKindsBits) {
   struct tCase {
     tBoardKindIndex kind;
