@@ -47,8 +47,8 @@ constexpr const char* kTopographyClasses[] = {
     "nUSBPyrrinLintra::tTopography",    "nUSBPyrrin::tTopography",        "nUSBQuennaLintra::tTopography",
     "nUSBQuenna::tTopography"};
 
-// Every kind's graph decompresses to its node's vertex count, and every component group of a node is
-// reached by an edge whose record lies inside the group.
+// Every kind's graph decompresses to its node's vertex count, every component group of a node is
+// reached by an edge whose record lies inside the group, and the groups decompress.
 TEST_F(RoutingTopography, EveryKindsGraphReachesEveryGroup) {
   const u32 vertices[] = {193, 182, 190, 182, 190, 182, 9, 200, 200, 125, 125, 117, 117};
   for (u32 index = 0; index < kBoardKindCount; ++index) {
@@ -71,6 +71,13 @@ TEST_F(RoutingTopography, EveryKindsGraphReachesEveryGroup) {
     EXPECT_EQ(reached.size(), kind.components.words.size()) << kTopographyClasses[index];
     if (index != static_cast<u32>(tBoardKindIndex::kSaldor2Chip)) {
       EXPECT_EQ(kind.vertices, vertices[index]);
+      // Its component block decompresses to the groups the node hands out.
+      tStatus2 status;
+      addComponentReference(kind, status);
+      EXPECT_TRUE(status.isSuccess()) << kTopographyClasses[index];
+      EXPECT_NE(kind.componentLocks->nodes, nullptr) << kTopographyClasses[index];
+      removeComponentReference(kind, status);
+      EXPECT_EQ(kind.componentLocks->references, 0u);
     }
     topography->removeReference(code);
     EXPECT_EQ(topography->getTopographyInformation(), nullptr);
