@@ -312,6 +312,33 @@ void tVirtualUsbBoard::eventSource(const tUsbRequest& request, tUsbReply& reply)
   }
 }
 
+std::vector<u8> tVirtualUsbBoard::replyBytes(const tUsbRequest& request, i32 status, const tUsbReply& reply) {
+  std::vector<u8> bytes{request.vtid,
+                        request.sequence,
+                        static_cast<u8>(request.classKey >> 8),
+                        static_cast<u8>(request.classKey),
+                        request.method,
+                        0};
+  if (status != 0 || !reply.statusExtra.empty()) {
+    putBig(bytes, static_cast<u32>(6 + reply.statusExtra.size()), 2);
+    putBig(bytes, static_cast<u32>(status), 4);
+    bytes.insert(bytes.end(), reply.statusExtra.begin(), reply.statusExtra.end());
+  } else {
+    putBig(bytes, 2, 2);
+  }
+  if (status >= 0) bytes.insert(bytes.end(), reply.values.begin(), reply.values.end());
+  return bytes;
+}
+
+void tVirtualUsbBoard::answer(const tUsbRequest& request, const tUsbReply& reply) {
+  std::vector<u8> bytes = replyBytes(request, reply.status, reply);
+  {
+    std::lock_guard guard(lock_);
+    ++answered_;
+  }
+  in_.push(std::move(bytes));
+}
+
 void tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
   if (transfer.size() < kRequestHeader) return;
   tUsbRequest request;
@@ -345,22 +372,10 @@ void tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
   // Handlers run outside the lock: they may raise events.
   if (handler) handler(request, reply);
 
-  std::vector<u8> bytes{request.vtid,
-                        request.sequence,
-                        static_cast<u8>(request.classKey >> 8),
-                        static_cast<u8>(request.classKey),
-                        request.method,
-                        0};
+  if (reply.held) return;
   const i32 status =
       shape.answer == tUsbAnswer::error || shape.answer == tUsbAnswer::warning ? shape.code : reply.status;
-  if (status != 0 || !reply.statusExtra.empty()) {
-    putBig(bytes, static_cast<u32>(6 + reply.statusExtra.size()), 2);
-    putBig(bytes, static_cast<u32>(status), 4);
-    bytes.insert(bytes.end(), reply.statusExtra.begin(), reply.statusExtra.end());
-  } else {
-    putBig(bytes, 2, 2);
-  }
-  if (status >= 0) bytes.insert(bytes.end(), reply.values.begin(), reply.values.end());
+  std::vector<u8> bytes = replyBytes(request, status, reply);
   if (shape.answer == tUsbAnswer::shortReply)
     bytes.resize(bytes.size() - std::min<std::size_t>(shape.bytes, bytes.size()));
   if (shape.answer == tUsbAnswer::longReply) bytes.insert(bytes.end(), shape.bytes, 0xA5);

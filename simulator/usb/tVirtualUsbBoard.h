@@ -38,6 +38,9 @@ struct tUsbReply {
   // Bytes a longer status record carries after its code; with any, the record holds the code even for 0.
   std::vector<u8> statusExtra;
   std::vector<u8> values;
+  // Set by a handler that answers later through tVirtualUsbBoard::answer, as a firmware object does
+  // whose work takes time; nothing is sent now.
+  bool held = false;
 
   tUsbReply& u8Value(u32 value);
   tUsbReply& u16Value(u32 value);
@@ -102,6 +105,8 @@ class tVirtualUsbBoard {
   void answerNext(u16 classKey, u8 method, tUsbAnswer answer, i32 code = 0, u32 bytes = 0);
   // Sends every held answer, oldest first; answers how many.
   u32 releaseLate();
+  // The answer to a request whose handler held it, sent now from any thread.
+  void answer(const tUsbRequest& request, const tUsbReply& reply);
 
   // A device event: on the interrupt endpoint, or kept for the next poll. An event switched off with
   // the event source's disable request is not raised.
@@ -165,6 +170,7 @@ class tVirtualUsbBoard {
   void receivePacket(std::span<const u8> packet);
   void handle(const std::vector<u8>& transfer, u32 packets);
   void eventSource(const tUsbRequest& request, tUsbReply& reply);
+  static std::vector<u8> replyBytes(const tUsbRequest& request, i32 status, const tUsbReply& reply);
   static void appendEvent(std::vector<u8>& into, u16 classKey, u16 instance, u16 eventId, i32 status,
                           std::span<const u8> payload);
 

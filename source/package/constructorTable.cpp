@@ -3,6 +3,7 @@
 // the last unload rebuilds all of it.
 #include "source/acqpm/aoRefactor/tAOImmedTransferPrimitive.h"
 #include "source/acqpm/digitizer/tUSBTemperatureSensor.h"
+#include "source/acqpm/saldor/tSaldorDMM.h"
 #include "source/acqpm/zarvo/tPCIZarvoChangeDetectionPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoChangeDetectionPrimitive.h"
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
@@ -217,11 +218,11 @@ using tSettingsClasses = tClassList<
     tPolyio_GUIDIdentifier>;
 // clang-format on
 
-// The USB digitizer and the lab station's supervisors.
+// The USB digitizer and the lab station's instruments and supervisors.
 using tDigitizerClasses = tClassList<nDGZRT4ACQRT100::tGroupedKSettings, nDGZRT4ACQRT100::tCounterKSettings,
                                      nDGZRT4ACQRT100::tOspKSettings, nDGZRT4ACQRT100::tHarloMacroSupervisor,
                                      tSaldor2DrennicMacroSupervisor, nDGZRT4ACQRT100::tUSBTemperatureSensor,
-                                     tVanticBatchSupervisor>;
+                                     tVanticBatchSupervisor, tSaldorDMM>;
 
 // The general-primitive library.
 // clang-format off

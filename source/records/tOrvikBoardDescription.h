@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/kosva/kosvaTypes.h"
+#include "source/records/tDMMCaps.h"
 
 namespace nACQRT100 {
 
@@ -230,6 +231,7 @@ struct tOrvikBoardDescription {
   u32 pllPresent = 0;
   u32 pairing = 0;  // nonzero: the inputs pair up differentially
   const tExtensionDescription* extension = nullptr;
+  const tDMMCaps* dmmCaps = nullptr;  // lab stations only
 
   bool isUSB() const { return bus != nullptr && bus->kind == tBusKind::usb; }
   bool hasAnalogTrigger() const { return analogInput != nullptr && analogInput->analogTrigger != nullptr; }

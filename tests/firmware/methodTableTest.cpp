@@ -5,7 +5,9 @@
 #include <functional>
 #include <vector>
 
+#include "source/firmware/crtfw/tCartridgeActionBit.h"
 #include "source/firmware/crtfw/tCartridgeController.h"
+#include "source/firmware/crtfw/tCartridgeDataMemory.h"
 #include "source/firmware/kerrin/Global_Class.h"
 #include "source/firmware/kerrin/SignalStreaming.h"
 #include "source/firmware/orvfw/PyrrinBriscoProgrammer.h"
@@ -892,6 +894,67 @@ const std::vector<tRow>& rows() {
       {"tCartridgeController 08",
        plain(&nCRTFW::tCartridgeController::callMethod08, 3),
        {0x01, 0x08, 0x08, 0x60, 0x00, 0x03},
+       {},
+       {}},
+      {"tCartridgeActionBit 09",
+       on<nCRTFW::tCartridgeActionBit>(0,
+                                       [](auto& o, tStatus2& s) {
+                                         o.callMethod09(3, s);
+                                         return tOut{};
+                                       }),
+       {0x01, 0x09, 0x08, 0x66, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03},
+       {},
+       {}},
+      {"tCartridgeActionBit 10",
+       on<nCRTFW::tCartridgeActionBit>(2,
+                                       [](auto& o, tStatus2& s) {
+                                         o.callMethod10(0x01020304, s);
+                                         return tOut{};
+                                       }),
+       {0x01, 0x0A, 0x08, 0x66, 0x00, 0x02, 0x01, 0x02, 0x03, 0x04},
+       {},
+       {}},
+      {"tCartridgeActionBit 12",
+       on<nCRTFW::tCartridgeActionBit>(0,
+                                       [](auto& o, tStatus2& s) {
+                                         o.callMethod12(1, s);
+                                         return tOut{};
+                                       }),
+       {0x01, 0x0C, 0x08, 0x66, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01},
+       {},
+       {}},
+      {"tCartridgeActionBit 13",
+       on<nCRTFW::tCartridgeActionBit>(0,
+                                       [](auto& o, tStatus2& s) {
+                                         o.callMethod13(2, 2500, s);
+                                         return tOut{};
+                                       }),
+       {0x01, 0x0D, 0x08, 0x66, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x09, 0xC4},
+       {},
+       {}},
+      {"tCartridgeDataMemory 10",
+       on<nCRTFW::tCartridgeDataMemory>(0,
+                                        [](auto& o, tStatus2& s) {
+                                          nKOSVA::tVector<u32> words;
+                                          o.callMethod10(0, 2, words, s);
+                                          tOut read;
+                                          for (std::size_t i = 0; i < words.size(); ++i)
+                                            read.push_back(words[i]);
+                                          return read;
+                                        }),
+       {0x01, 0x0A, 0x08, 0x65, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02},
+       {0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x12, 0x34, 0x80, 0x00, 0x00, 0x01},
+       {0x1234, 0x80000001}},
+      {"tCartridgeDataMemory 11",
+       on<nCRTFW::tCartridgeDataMemory>(0,
+                                        [](auto& o, tStatus2& s) {
+                                          nKOSVA::tVector<u32> words;
+                                          words.pushBack(0xD740);
+                                          o.callMethod11(4, 1, words, s);
+                                          return tOut{};
+                                        }),
+       {0x01, 0x0B, 0x08, 0x65, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0xD7,
+        0x40},
        {},
        {}},
       {"nSALFW tHardwareVerification 08",

@@ -8,6 +8,8 @@ tCartridgeLock::tCartridgeLock(tStatus2& status) {
   status.raise(code);
 }
 
+tCartridgeLock::tCartridgeLock() { sync_ = nKOSVA::syncOpen({1, nKOSVA::kSyncKindLock, 0}, nullptr); }
+
 tCartridgeLock::~tCartridgeLock() { nKOSVA::syncClose(sync_, nullptr); }
 
 tCartridgeLock::tHeld::tHeld(tCartridgeLock& lock, tStatus2& status) : sync_(lock.sync_) {

@@ -15,6 +15,8 @@ class tCartridgeLock {
  public:
   // -50352 when the platform refuses the lock.
   explicit tCartridgeLock(tStatus2& status);
+  // For an object made by its class name: a lock the platform refused shows at each use.
+  tCartridgeLock();
   ~tCartridgeLock();
   tCartridgeLock(const tCartridgeLock&) = delete;
   tCartridgeLock& operator=(const tCartridgeLock&) = delete;

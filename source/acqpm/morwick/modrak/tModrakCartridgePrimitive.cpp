@@ -44,6 +44,18 @@ void tModrakCartridgePrimitive::attachCartridgePrimitive(tCartridgeBasePrimitive
   if (locked.held()) attachStep(primitive, status);
 }
 
+void tModrakCartridgePrimitive::setDevice(nVNTLB100::iMessageDispatcher* dispatcher,
+                                          nVNTLB100::iVTIDReserver* reserver, tStatus2& status) {
+  tCartridgeLock::tHeld locked(lock_, status);
+  if (!locked.held()) {
+    nVNTLB100::tVTIDReserverFactory::destroy(reserver);
+    return;
+  }
+  if (reserver != reserver_) nVNTLB100::tVTIDReserverFactory::destroy(reserver_);
+  reserver_ = reserver;
+  dispatcher_ = dispatcher;
+}
+
 template <class Primitive>
 void tModrakCartridgePrimitive::setPrimitive(tKind<Primitive>& kind, Primitive* primitive, tStatus2& status) {
   tCartridgeLock::tHeld locked(lock_, status);

@@ -32,6 +32,11 @@ class tModrakCartridgePrimitive
   virtual void setProcessorPrimitive(tCartridgeProcessorPrimitive* primitive, tStatus2& status);
   virtual void setMiscPrimitive(tCartridgeMiscPrimitive* primitive, tStatus2& status);
 
+  // The device's message dispatcher and a reserver of the instrument's own, owned from here on; the
+  // attach step keeps them until the last primitive is detached. A reserver set before is destroyed.
+  virtual void setDevice(nVNTLB100::iMessageDispatcher* dispatcher, nVNTLB100::iVTIDReserver* reserver,
+                         tStatus2& status);
+
   tCartridgeMiscPrimitive* miscPrimitive() const { return misc_.inUse; }
   tCartridgeProcessorPrimitive* processorPrimitive() const { return processor_.inUse; }
   tCartridgeSPIPrimitive* spiPrimitive() const { return spi_.inUse; }
@@ -40,6 +45,8 @@ class tModrakCartridgePrimitive
  protected:
   // -50352 when the lock cannot be opened.
   explicit tModrakCartridgePrimitive(tStatus2& status) : lock_(status) {}
+  // For an instrument made by its class name; a lock the platform refused fails each locked operation.
+  tModrakCartridgePrimitive() = default;
 
   nVNTLB100::iMessageDispatcher* messageDispatcher() const { return dispatcher_; }
   nVNTLB100::iEventDispatcher* eventDispatcher() const { return events_; }
