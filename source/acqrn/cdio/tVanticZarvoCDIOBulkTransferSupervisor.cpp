@@ -124,6 +124,13 @@ void tVanticZarvoCDIOBulkTransferSupervisor<Traits>::unlinkResource(tStatus2& st
 }
 
 template <class Traits>
+void tVanticZarvoCDIOBulkTransferSupervisor<Traits>::releaseResource(tStatus2& status) {
+  if (status.isFatal()) return;
+  this->held_ = nullptr;
+  tBase::releaseResource(status);
+}
+
+template <class Traits>
 void tVanticZarvoCDIOBulkTransferSupervisor<Traits>::unlink(tStatus2& status) {
   if (status.isFatal()) return;
   tSupervisorEventGuard guard(&this->getTracker(), nRSLAY100::kEventUnlink, status);

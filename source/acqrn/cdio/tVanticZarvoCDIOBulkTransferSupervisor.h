@@ -63,6 +63,8 @@ class tVanticZarvoCDIOBulkTransferSupervisor final
   // The primitive first, so that it is back in its first state; then the sink and the primitive
   // forget the endpoint.
   void unlinkResource(tStatus2& status) override;
+  // The input's answer for its primitive goes with the reservation.
+  void releaseResource(tStatus2& status) override;
   void unlink(tStatus2& status) override;
   // The primitive's operation, then the endpoint's for commit, arm, disarm and uncommit; -50004
   // without a primitive.
