@@ -44,7 +44,7 @@ void tTaskRun::start(tStatus2& status) {
   eventsBefore_ = runner_->getEvents().actionCount();
   outputsBefore_.clear();
   for (const u32 output : plan_.outputs) outputsBefore_.push_back(bench_.outputValues(output).size());
-  wordsBefore_ = bench_.correlatedDigital().outputWords().size();
+  wordsBefore_ = bench_.correlatedWords().size();
   if (plan_.source != tDataSource::mappedRing) return runner_->start(status);
   // The channel runs round the ring without waiting: the board converts nothing until the ring is
   // mapped and then stays a ring ahead of the reader.
@@ -296,7 +296,7 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
     status.merge(outcome);
   }
   if (!plan_.words.empty()) {
-    std::vector<u32> driven = bench_.correlatedDigital().outputWords();
+    std::vector<u32> driven = bench_.correlatedWords();
     driven.erase(driven.begin(), driven.begin() + std::ptrdiff_t(std::min(wordsBefore_, driven.size())));
     if (driven.size() > plan_.scans) driven.resize(plan_.scans);
     if (!driven.empty()) sink(driven);

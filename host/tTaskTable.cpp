@@ -717,15 +717,37 @@ constexpr u32 kFIFODepth = 2047;
 constexpr u64 kSamplePeriodFraction = 18446744073709ull;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate};
-constexpr std::array<const char*, 1> kBoards{"pci"};
+constexpr std::array kUsbTransfers{tTransfer::dma};
+constexpr std::array<const char*, 3> kBoards{"pci", "usb", "usb-quenna"};
+// A USB board's FIFO holds 1023 samples: each transfer the coordinator grants asks for fewer.
+constexpr u32 kBulkBlockBytes = 0x800;
 
 void addStream(tTaskPlan& plan, const tTaskOptions& options, tStatus2& status) {
   addInputBuffer(plan, u32(std::min<u64>(std::max<u64>(u64(options.samples) * 4, kDMABlockBytes), 64u << 20)),
                  kStream, status);
 }
 
-void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
-          tStatus2& status) {
+// A USB board's input FIFO sends its samples over a bulk endpoint, which the coordinator, with no DMA
+// channel, moves into the stream. As on the PCI board the FIFO counts nothing: the host reads the
+// samples asked for and stops.
+void planBulk(const tTaskOptions& options, const tUsbBoardKind& usb, const nOBMOD100::tGUID& device,
+              nACQRT100::tCDI_FIFOSettings& fifo, tTaskPlan& plan, tStatus2& status) {
+  if (options.transfer != tTransfer::dma) return status.raise(kStatusValueOutOfRange);
+  addStream(plan, options, status);
+  addCoordinator(plan, kNoKey, kCoordinator, kStream, kBulkBlockBytes, kDMABlockCount, status);
+  add(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  nACQRT100::tCDI_DMATransferSettings transfer;
+  name(transfer.identifier, device, "CDI_DMATransfer", status);
+  name(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.cdiEndpoint);
+  transfer.coordinatorKey = kCoordinator;
+  transfer.sampleMode = 0;
+  add(plan, "nACQRT100::tVanticZarvoCDIBulkTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+      status);
+  plan.countedByHost = true;
+}
+
+void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+          tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
   if (options.samples == 0) {
     status.raise(kStatusValueOutOfRange);
@@ -738,6 +760,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   name(fifo.identifier, device, "CDI_FIFO", status);
   // The data condition of whole blocks, half a FIFO each.
   fifo.interruptMode = options.transfer == tTransfer::interrupt ? 1 : 0;
+  if (board.usb != nullptr) return planBulk(options, *board.usb, device, fifo, plan, status);
   switch (options.transfer) {
     case tTransfer::dma: {
       addStream(plan, options, status);
@@ -787,6 +810,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   }
 }
 
+// A USB board's first line group carries the same instrument as the PCI board's port 0.
 u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32) {
   return nACQSIM::tVirtualCorrelatedDigital::inputPattern(scan);
 }
@@ -808,7 +832,8 @@ constexpr u32 kFIFODepth = 2047;
 constexpr u32 kDMABlockBytes = 0x1000, kDMABlockCount = 4;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
-constexpr std::array<const char*, 1> kBoards{"pci"};
+constexpr std::array kUsbTransfers{tTransfer::dma};
+constexpr std::array<const char*, 3> kBoards{"pci", "usb", "usb-quenna"};
 
 u32 word(u64 scan) { return 0xD0000000u | u32(scan & 0x0FFFFFFF); }
 
@@ -824,8 +849,29 @@ void addBuffer(tTaskPlan& plan, tStatus2& status) {
   plan.sourceKey = kBuffer;
 }
 
-void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
-          tStatus2& status) {
+// A USB board's output FIFO takes its samples from a bulk endpoint, which the coordinator, with no DMA
+// channel, feeds from the buffer. The transfer connects the FIFO's clock to the endpoint at its arm,
+// before the coordinator begins to send; the generation ends on the FIFO's run-empty event, which the
+// transfer listens for once the coordinator has handed over the last word.
+void planBulk(const tTaskOptions& options, const tUsbBoardKind& usb, const nOBMOD100::tGUID& device,
+              nACQRT100::tCDO_FIFOSettings& fifo, tTaskPlan& plan, tStatus2& status) {
+  if (options.transfer != tTransfer::dma) return status.raise(kStatusValueOutOfRange);
+  addBuffer(plan, status);
+  nACQRT100::tCDO_DMATransferSettings transfer;
+  name(transfer.identifier, device, "CDO_DMATransfer", status);
+  name(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.cdoEndpoint);
+  transfer.coordinatorKey = kCoordinator;
+  transfer.sampleMode = 1;
+  transfer.countA = 1;
+  transfer.countB = 1;
+  add(plan, "nACQRT100::tVanticZarvoCDOBulkTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+      status);
+  addCoordinator(plan, kNoKey, kCoordinator, kBuffer, kDMABlockBytes, kDMABlockCount, status);
+  add(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+}
+
+void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+          tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
   if (options.samples == 0) {
     status.raise(kStatusValueOutOfRange);
@@ -841,6 +887,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   name(fifo.identifier, device, "CDO_FIFO", status);
   // Data requests for whole blocks, half a FIFO each.
   fifo.interruptMode = 1;
+  if (board.usb != nullptr) return planBulk(options, *board.usb, device, fifo, plan, status);
   if (options.transfer == tTransfer::dma) {
     addBuffer(plan, status);
     addDMA(plan, device, kChannel, kCoordinator, kBuffer, kDMABlockBytes, kDMABlockCount, status);
@@ -915,12 +962,16 @@ constexpr std::array kTasks{
     tTaskDescription{"ao", "analog output: a finite waveform on the channel list, as the outputs saw it",
                      nAO::kTransfers, nAO::kBoards, &nAO::plan, &nAO::expected, &nAO::checkOptions,
                      &analogOutputs, nAO::kUsbTransfers},
-    tTaskDescription{"cdi", "correlated digital input: port 0 sampled on the input FIFO's clock",
-                     nCDI::kTransfers, nCDI::kBoards, &nCDI::plan, &nCDI::expected, &nCDI::checkOptions,
-                     &wholePort},
-    tTaskDescription{"cdo", "correlated digital output: a finite pattern on port 0, as the port drove it",
+    tTaskDescription{
+        "cdi",
+        "correlated digital input: port 0 (USB: the first line group) sampled on the input FIFO's clock",
+        nCDI::kTransfers, nCDI::kBoards, &nCDI::plan, &nCDI::expected, &nCDI::checkOptions, &wholePort,
+        nCDI::kUsbTransfers},
+    tTaskDescription{"cdo",
+                     "correlated digital output: a finite pattern on port 0 (USB: the first line group), as "
+                     "the port drove it",
                      nCDO::kTransfers, nCDO::kBoards, &nCDO::plan, &nCDO::expected, &nCDO::checkOptions,
-                     &wholePort},
+                     &wholePort, nCDO::kUsbTransfers},
     tTaskDescription{
         "dio", "static digital output on PFI lines (USB: the first line group), as the lines read back",
         kImmediateOnly, kPciAndUsb, &nDIO::plan, &nDIO::expected, &nDIO::checkOptions, &pfiLines},

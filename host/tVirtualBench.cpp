@@ -18,11 +18,11 @@ namespace {
 constexpr tUsbBoardKind kUsbSecondGeneration{
     nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000, 2, false, 0};
 // The first generation asks no reply size: its replies hold a packet. Only the Pyrrin board's firmware
-// has the DMA tap.
+// has the DMA tap, so the Quenna board's correlated input can take the endpoint that tap would use.
 constexpr tUsbBoardKind kUsbPyrrin{
     nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, true, 8, true, 6};
 constexpr tUsbBoardKind kUsbQuenna{
-    nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, false, 8, false, 6};
+    nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, false, 8, false, 6, 2, 4};
 
 // The PCI board of the second family (the bus tag its slot reports, its analog-input FIFO) and the USB
 // boards of both generations.
@@ -95,9 +95,11 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
         usbBoard_->board(), *usbDigitalLines_,
         usb.pyrrinLines ? nSim::tVirtualUsbChangeDetection::tLayout::pyrrin
                         : nSim::tVirtualUsbChangeDetection::tLayout::groups);
-    if (kind.correlatedFIFO != 0)
+    if (kind.correlatedFIFO != 0) {
       usbCorrelatedDigital_ = std::make_unique<nSim::tVirtualUsbCorrelatedDigital>(
           usbBoard_->board(), *usbDigitalLines_, kind.correlatedFIFO, sizeof(u32));
+      usbCorrelatedDigital_->setInputInstrument(&nACQSIM::tVirtualCorrelatedDigital::inputPattern);
+    }
     nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);
@@ -146,6 +148,11 @@ std::vector<i32> tVirtualBench::outputValues(u32 output) {
   return values;
 }
 
+std::vector<u32> tVirtualBench::correlatedWords() {
+  return usbCorrelatedDigital_ != nullptr ? usbCorrelatedDigital_->driven()
+                                          : correlatedDigital_.outputWords();
+}
+
 tVirtualBench::~tVirtualBench() {
   stopDevice();
   clockRunning_ = false;
@@ -176,8 +183,9 @@ class tTicks final : public nIRQSV100::iSynchronizedRoutine {
 // The board's clock keeps the pace of a sample clock, and like the board's FIFO it waits for the
 // consumer: it ticks only between the passes of the interrupt handlers, and while the board's
 // interrupt is raised it stands still for a while, so that a transfer that moves the FIFO by
-// interrupt keeps up however loaded the machine is, as it would beside a real sample clock. Time
-// spent waiting is not made up afterwards.
+// interrupt keeps up however loaded the machine is, as it would beside a real sample clock. A USB
+// board's correlated FIFOs tick with it and wait for their consumer and producer. Time spent waiting
+// is not made up afterwards.
 void tVirtualBench::runClock() {
   using tClock = std::chrono::steady_clock;
   constexpr u64 kTicksPerSecond = 100000;
@@ -205,6 +213,8 @@ void tVirtualBench::runClock() {
     }
     tTicks ticks(board_, u32(std::min(due, kMaxTicksAtOnce)));
     bus_.interruptLine().synchronize(ticks);
+    if (usbCorrelatedDigital_ != nullptr)
+      usbCorrelatedDigital_->tickPaced(u32(std::min(due, kMaxTicksAtOnce)));
     last = now;
   }
 }

@@ -49,6 +49,9 @@ struct tUsbBoardKind {
   // The Pyrrin board's lines: its change detection watches the input object's lines.
   bool pyrrinLines = false;
   u32 aoEndpoint = 0;  // the endpoint manager that a buffered analog output reserves, by its number
+  // The endpoint managers the correlated input and output reserve, by their numbers.
+  u32 cdiEndpoint = 0;
+  u32 cdoEndpoint = 0;
 };
 
 // A kind of virtual board: what the device tree says of it and what its hardware holds.
@@ -113,7 +116,10 @@ class tVirtualBench {
   nSim::tVirtualUsbDigitalLines* usbDigitalLines() { return usbDigitalLines_.get(); }
   nSim::tVirtualUsbFrequencyOutput* usbFrequencyOutput() { return usbFrequencyOutput_.get(); }
   nSim::tVirtualUsbChangeDetection* usbChangeDetection() { return usbChangeDetection_.get(); }
+  // With the instrument of the PCI board's port 0 on the first line group.
   nSim::tVirtualUsbCorrelatedDigital* usbCorrelatedDigital() { return usbCorrelatedDigital_.get(); }
+  // The words the correlated output drove, oldest first, on either kind of board.
+  std::vector<u32> correlatedWords();
   nACQSIM::tVirtualDigitalLines& digitalLines() { return digitalLines_; }
   nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return frequencyOutput_; }
   // The instrument on port 0 is on: the lines change at each sample clock of the input FIFO.

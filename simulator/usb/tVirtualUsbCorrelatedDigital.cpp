@@ -53,7 +53,7 @@ void tVirtualUsbCorrelatedDigital::onGrant(const tUsbRequest& request, tUsbReply
   if (request.arguments.size() == kGrantArguments) {
     std::lock_guard guard(lock_);
     granted_[request.instance].push_back(big(request.arguments, 0, 4));
-    pump(sends, !input_.running);
+    pump(sends, input_.stopped);
   } else if (!passGrant_) {
     reply.status = kNotProgrammed;
   }
@@ -126,9 +126,12 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
   switch (request.method) {
     case 8:
       input_.running = true;
+      input_.stopped = false;
+      inputSamples_ = 0;
       break;
     case 9:
       input_.running = false;
+      input_.stopped = true;
       pump(sends, true);
       break;
     case 10:
@@ -150,6 +153,7 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
     }
     case 13:
       input_.clock = i32(big(a, 0, 1));
+      input_.stopped = false;
       break;
     case 14:
       input_.clock = -1;
@@ -174,6 +178,7 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
 void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbReply& reply) {
   u32 strobed = 0;
   bool strobe = false;
+  bool release = false;
   {
     std::lock_guard guard(lock_);
     const std::vector<u8>& a = request.arguments;
@@ -183,6 +188,7 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
         break;
       case 9:
         output_.running = false;
+        release = true;
         break;
       case 10:
         output_.samples.clear();
@@ -229,6 +235,7 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
     }
   }
   if (strobe) drive(strobed);
+  if (release) lines_.releaseAll(0);
 }
 
 void tVirtualUsbCorrelatedDigital::drive(u32 sample) {
@@ -261,6 +268,8 @@ void tVirtualUsbCorrelatedDigital::tick(u32 count) {
     {
       std::lock_guard guard(lock_);
       if (input_.running && input_.clock != -1) {
+        if (instrument_) lines_.setExternal(0, instrument_(inputSamples_));
+        ++inputSamples_;
         if (input_.samples.size() < depth_) {
           input_.samples.push_back(lines_.levels(0));
         } else if (take(input_, 2)) {
@@ -273,6 +282,30 @@ void tVirtualUsbCorrelatedDigital::tick(u32 count) {
     for (const u16 event : outputEvents) board_.raiseEvent(kOutputKey, 0, event, 0);
     for (const u16 event : inputEvents) board_.raiseEvent(kInputKey, 0, event, 0);
   }
+}
+
+bool tVirtualUsbCorrelatedDigital::waitsLocked() const {
+  if (input_.running && input_.clock != -1 && input_.samples.size() >= depth_) return true;
+  if (!output_.running || output_.clock == -1) return false;
+  constexpr u32 kRunEmpty = 1u << 2;
+  return output_.samples.empty() ||
+         (output_.samples.size() == 1 && arrived_.empty() && (output_.enabled & kRunEmpty) == 0);
+}
+
+u32 tVirtualUsbCorrelatedDigital::tickPaced(u32 count) {
+  for (u32 i = 0; i < count; ++i) {
+    {
+      std::lock_guard guard(lock_);
+      if (waitsLocked()) return i;
+    }
+    tick();
+  }
+  return count;
+}
+
+void tVirtualUsbCorrelatedDigital::setInputInstrument(std::function<u32(u64)> pattern) {
+  std::lock_guard guard(lock_);
+  instrument_ = std::move(pattern);
 }
 
 void tVirtualUsbCorrelatedDigital::raiseError(u16 classKey) {

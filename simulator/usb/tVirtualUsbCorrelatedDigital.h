@@ -2,16 +2,19 @@
 // The correlated digital FIFOs of a virtual USB board as the firmware's two FIFO objects show them.
 // Each FIFO runs between its start and its finishing requests and moves a sample at each tick of its
 // sample clock, once a clock source is connected: the input FIFO samples the first line group, the
-// output FIFO drives its next sample onto the whole group. Events go out only while enabled, and an
-// event switches itself off: input 1 error, input 2 overflow; output 1 error, output 2 run empty,
+// output FIFO drives its next sample onto the whole group until it stops. Events go out only while enabled,
+// and an event switches itself off: input 1 error, input 2 overflow; output 1 error, output 2 run empty,
 // output 3 a tick that found nothing to drive. A read hands out the oldest samples, least
 // significant byte first. Connected to a clock source, the input FIFO also sends its samples on the
 // IN data endpoint of that index, in the same form, a transfer for each transfer count the streaming
 // service grants that endpoint, once it holds the count's samples; stopping it answers the counts
-// still granted with what it holds, then empty. The output FIFO, connected likewise, takes the
-// samples that arrive on the OUT data endpoint of that index, least significant byte first; what does
-// not fit waits on the endpoint until ticks make room.
+// still granted with what it holds, then empty, until its clock is connected again. The output FIFO,
+// connected likewise, takes the samples that arrive on the OUT data endpoint of that index, least significant
+// byte first; what does not fit waits on the endpoint until ticks make room. With the input instrument set,
+// the lines of the first group that nothing drives show its pattern of the sample, counted from the input's
+// start.
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <span>
@@ -36,6 +39,12 @@ class tVirtualUsbCorrelatedDigital {
 
   // `count` ticks of both sample clocks.
   void tick(u32 count = 1);
+  // Ticks as a bench's clock makes them, waiting for the consumer and the producer: both clocks stand
+  // still while the running input is full, or while the running output is empty or holds its last
+  // sample with nothing waiting on its endpoint and its run-empty event off. Answers the ticks made.
+  u32 tickPaced(u32 count);
+  // The pattern the instrument puts on the first group's lines at each sample; empty: none.
+  void setInputInstrument(std::function<u32(u64 sample)> pattern);
   // What the output drove, oldest first.
   std::vector<u32> driven();
   // The samples the output FIFO holds, and the input's.
@@ -56,6 +65,8 @@ class tVirtualUsbCorrelatedDigital {
     std::deque<u32> samples;
     i32 clock = -1;
     bool running = false;
+    // Stopped since the clock was last connected: the input answers the counts granted at once.
+    bool stopped = false;
     u32 enabled = 0;  // bit n: event n goes out
   };
   // Transfers for the input's endpoint, sent once lock_ is let go.
@@ -76,6 +87,8 @@ class tVirtualUsbCorrelatedDigital {
   void onOutput(const tUsbRequest& request, tUsbReply& reply);
   // Under lock_: the event when enabled, switched off; answers whether it goes out.
   static bool take(tFIFO& fifo, u16 eventId);
+  // Under lock_: whether a paced tick waits.
+  bool waitsLocked() const;
   void drive(u32 sample);
 
   tVirtualUsbBoard& board_;
@@ -91,6 +104,8 @@ class tVirtualUsbCorrelatedDigital {
   // The counts granted and not yet answered, by endpoint; the output's samples waiting on its endpoint.
   std::map<u32, std::deque<u32>> granted_;
   std::deque<u32> arrived_;
+  std::function<u32(u64)> instrument_;
+  u64 inputSamples_ = 0;  // since the input's start
   tVirtualUsbBoard::tHandler passGrant_;
   u32 sinkToken_ = 0;
 };

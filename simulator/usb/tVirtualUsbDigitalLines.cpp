@@ -72,9 +72,24 @@ void tVirtualUsbDigitalLines::driveAll(u16 instance, u32 latch) {
   std::lock_guard guard(lock_);
   if (instance >= kInstances) return;
   tLines& lines = lines_[instance];
+  if (!lines.correlated) {
+    lines.correlated = true;
+    lines.staticLatch = lines.latch;
+    lines.staticDriven = lines.driven;
+  }
   if (lines.driven != 0xFFFFFFFF) changes_.push_back({instance, 0xFFFFFFFF, latch});
   lines.latch = latch;
   lines.driven = 0xFFFFFFFF;
+}
+
+void tVirtualUsbDigitalLines::releaseAll(u16 instance) {
+  std::lock_guard guard(lock_);
+  if (instance >= kInstances || !lines_[instance].correlated) return;
+  tLines& lines = lines_[instance];
+  lines.correlated = false;
+  lines.latch = lines.staticLatch;
+  if (lines.driven != lines.staticDriven) changes_.push_back({instance, lines.staticDriven, lines.latch});
+  lines.driven = lines.staticDriven;
 }
 
 u32 tVirtualUsbDigitalLines::levels(u16 instance) {

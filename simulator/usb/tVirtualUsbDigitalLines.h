@@ -31,8 +31,10 @@ class tVirtualUsbDigitalLines {
   // What the outside puts on the undriven lines of `instance`.
   void setExternal(u16 instance, u32 levels);
   u32 levels(u16 instance);
-  // The correlated output: `latch` on every line of `instance`, all of them driven.
+  // The correlated output: `latch` on every line of `instance`, all of them driven; once it stops, the
+  // lines go back to the latch and drive mask they had before it drove them.
   void driveAll(u16 instance, u32 latch);
+  void releaseAll(u16 instance);
   u32 driven(u16 instance);
   u32 latch(u16 instance);
   std::vector<tDriveChange> driveChanges();
@@ -42,6 +44,9 @@ class tVirtualUsbDigitalLines {
     u32 latch = 0;
     u32 driven = 0;
     u32 external = 0;
+    bool correlated = false;  // driven by the correlated output, the static latch and mask kept below
+    u32 staticLatch = 0;
+    u32 staticDriven = 0;
   };
   void onRequest(const tUsbRequest& request, tUsbReply& reply);
   u32 levelsLocked(u16 instance) const;

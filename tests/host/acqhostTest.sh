@@ -78,4 +78,12 @@ expect 0 '^5,0,1$' run pci freqout --transfer immediate --channels 5
 expect 0 '^4294770690$' run pci cdi --transfer interrupt --samples 3
 expect 0 '^3489660930$' run pci cdo --transfer immediate --samples 3
 expect 0 '^3489660930$' run pci cdo --transfer dma --samples 3
+# The same on the USB boards with correlated FIFOs, over a bulk endpoint each way.
+expect 0 '^4294770690$' run usb cdi --samples 3
+expect 0 '^4294770690$' run usb-quenna cdi --transfer dma --samples 3
+expect 0 '^3489660930$' run usb cdo --samples 3
+expect 0 '^3489660930$' run usb-quenna cdo --transfer dma --samples 3
+expect 1 "^acqhost: task cdi has no transfer 'interrupt'; its transfers are: dma$" run usb cdi --transfer interrupt
+expect 1 "^acqhost: board usb-pyrrin has no task 'cdo'; its tasks are: ai, ao, dio, change, freqout$" \
+  run usb-pyrrin cdo
 exit $((failures != 0))

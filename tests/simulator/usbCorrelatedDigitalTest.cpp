@@ -1,7 +1,8 @@
 // The virtual USB firmware's correlated FIFOs over the bulk data endpoints their clock sources name:
 // the output takes what arrives on its OUT endpoint, what does not fit waiting there, and the input
 // answers the counts granted its IN endpoint with whole transfers of what it sampled, the rest short
-// or empty once it stops; the analog input still sees every grant.
+// or empty once it stops; the analog input still sees every grant. The clock a bench runs waits for
+// the consumer and the producer, and the instrument's pattern shows on the lines nothing drives.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -99,6 +100,41 @@ TEST(UsbCorrelatedDigital, ClearingTheOutputDropsWhatWaitsOnItsEndpoint) {
   usb.board.dataOut(kOutEndpoint).write(three, status);
   fifos.tick(4);
   EXPECT_EQ(fifos.driven(), (std::vector<u32>{1, 2, 3}));
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+// The paced clock stands still while the input is full, and while the output is empty or holds its
+// last sample with its run-empty event off; the output gives the lines back when it stops.
+TEST(UsbCorrelatedDigital, APacedClockWaitsForTheConsumerAndTheProducer) {
+  nTest::tUsbBoard usb;
+  nSim::tVirtualUsbDigitalLines lines(usb.board);
+  nSim::tVirtualUsbCorrelatedDigital fifos(usb.board, lines, 2, 4);
+  fifos.setInputInstrument([](u64 sample) { return u32(0x100 + sample); });
+  tStatus2 status;
+  nORVFW::tCDO_FIFO output(1, 0, usb.dispatcher, status);
+  nORVFW::tCDI_FIFO input(1, 0, usb.dispatcher, status);
+  Kerrin::SignalStreaming streaming(1, kInEndpoint, usb.dispatcher, status);
+
+  input.callMethod13(u8(kInEndpoint), status);
+  input.callMethod08(status);
+  EXPECT_EQ(fifos.tickPaced(5), 2u) << "the input is full";
+  streaming.callMethod08(8, 0, status);
+  EXPECT_EQ(nextTransfer(usb.board.dataIn(kInEndpoint)), (tBytes{0x00, 0x01, 0, 0, 0x01, 0x01, 0, 0}));
+  input.callMethod09(status);
+
+  output.callMethod15(u8(kOutEndpoint), status);
+  output.callMethod08(status);
+  EXPECT_EQ(fifos.tickPaced(3), 0u) << "the output is empty";
+  const tBytes three{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
+  usb.board.dataOut(kOutEndpoint).write(three, status);
+  EXPECT_EQ(fifos.tickPaced(10), 2u) << "the last sample waits for the run-empty event";
+  EXPECT_EQ(lines.levels(0), 2u);
+  output.callMethod20(1, status);
+  EXPECT_EQ(fifos.tickPaced(10), 1u);
+  EXPECT_EQ(fifos.driven(), (std::vector<u32>{1, 2, 3}));
+  output.callMethod09(status);
+  EXPECT_EQ(lines.levels(0), 0x101u) << "the instrument's last pattern";
+  EXPECT_EQ(lines.driven(0), 0u);
   EXPECT_EQ(status.getCode(), 0);
 }
 

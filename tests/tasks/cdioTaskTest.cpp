@@ -1,10 +1,12 @@
-// The correlated digital tasks end to end on the virtual PCI board: a pattern the output task drives
-// on port 0, by interrupt or DMA, read back by the input task by DMA, interrupt and programmed reads
-// in one task; the time stamps of programmed reads; a finite input stopped early; the pool free again
-// afterwards.
+// The correlated digital tasks end to end: on the virtual PCI board and the USB boards that have the
+// FIFOs, a pattern the output task drives on port 0 (a USB board's first line group) read back by the
+// input task in one task, by every transfer pair each board has, and a stop of both mid-run; on the
+// PCI board the time stamps of programmed reads, a finite input stopped early, and the pool free
+// again afterwards.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "source/acqrn/cdio/tCorrelatedDMATransferSupervisor.h"
 #include "source/acqrn/cdio/tCorrelatedFIFOSupervisor.h"
 #include "source/acqrn/cdio/tCorrelatedImmediateTransferSupervisor.h"
+#include "tests/tasks/taskFixture.h"
 
 namespace {
 
@@ -59,9 +62,196 @@ u32 loopbackExpected(const tTaskOptions& options, const nACQHOST::tBoardKind& bo
   return nACQHOST::findTask("cdo")->expected(options, board, scan, entry);
 }
 constexpr std::array kAll{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate};
-constexpr std::array<const char*, 1> kPci{"pci"};
-const nACQHOST::tTaskDescription kLoopback{"loopback",        "",      kAll,   kPci, &loopbackPlan,
-                                           &loopbackExpected, nullptr, nullptr};
+constexpr std::array<const char*, 3> kCorrelatedBoards{"pci", "usb", "usb-quenna"};
+const nACQHOST::tTaskDescription kLoopback{
+    "loopback", "", kAll, kCorrelatedBoards, &loopbackPlan, &loopbackExpected, nullptr, nullptr};
+
+// Reads the loop-back run to its end: the instrument's samples until the output drives the lines,
+// then the output's words in order, none lost or repeated. Answers the samples that are neither, the
+// first of them in `firstWrong`.
+u64 readLoopback(tTaskRun& run, const nACQHOST::tBoardKind& board, const tTaskOptions& options, u64& scans,
+                 u64& before, std::pair<u64, u32>& firstWrong, tStatus2& status) {
+  const std::atomic<bool> never{false};
+  u64 wrong = 0;
+  u64 scan = 0;
+  bool driven = false;
+  scans = run.readAll(
+      [&](std::span<const u32> samples) {
+        for (const u32 sample : samples) {
+          if (!driven && sample != nACQSIM::tVirtualCorrelatedDigital::inputPattern(scan)) {
+            driven = true;
+            before = scan;
+          }
+          if (driven && sample != kLoopback.expected(options, board, scan - before, 0) && wrong++ == 0)
+            firstWrong = {scan, sample};
+          ++scan;
+        }
+      },
+      never, status);
+  return wrong;
+}
+
+// The loop-back on each board, by the transfers it has: input, output.
+struct tLoop {
+  const char* board;
+  tTransfer input;
+  tTransfer output;
+};
+
+// A board with correlated FIFOs, and the pool's view of what the correlated tasks left.
+class tCorrelatedFixture : public nACQTEST::tTaskFixture {
+ protected:
+  explicit tCorrelatedFixture(const char* board) : tTaskFixture("cdi", board) {}
+  void TearDown() override { nKOSVA::tAllocationControl::reset(); }
+  bool usb() const { return bench_.kind().usb != nullptr; }
+  // The transfers and FIFOs of both tasks, and on the first USB generation the endpoints they took;
+  // the second generation's endpoints form one pool that only the endpoint's own reserver reaches.
+  bool correlatedPoolIsFree() {
+    if (!usb())
+      return poolIsFree({{"CDI_FIFO", 0},
+                         {"CDI_DMATransfer", 0},
+                         {"CDIInterruptTransfer", 0},
+                         {"CDIImmediateTransfer", 0},
+                         {"CDO_FIFO", 0},
+                         {"CDOInterruptTransfer", 0},
+                         {"CDO_DMATransfer", 0},
+                         {"CDOImmediateTransfer", 0}});
+    const nACQHOST::tUsbBoardKind& kind = *bench_.kind().usb;
+    if (kind.cdiEndpoint == kind.cdoEndpoint)
+      return poolIsFree({{"CDI_FIFO", 0}, {"CDI_DMATransfer", 0}, {"CDO_FIFO", 0}, {"CDO_DMATransfer", 0}});
+    return poolIsFree({{"CDI_FIFO", 0},
+                       {"CDI_DMATransfer", 0},
+                       {"CDO_FIFO", 0},
+                       {"CDO_DMATransfer", 0},
+                       {"VanticEndpointManager", kind.cdiEndpoint},
+                       {"VanticEndpointManager", kind.cdoEndpoint}});
+  }
+};
+
+class CDIOLoopback : public tCorrelatedFixture, public ::testing::WithParamInterface<tLoop> {
+ protected:
+  CDIOLoopback() : tCorrelatedFixture(GetParam().board) {}
+  void SetUp() override {
+    tCorrelatedFixture::SetUp();
+    gInputTransfer = GetParam().input;
+    gOutputTransfer = GetParam().output;
+  }
+  // What the output buffer was told at the end of its run; -1 when it was told nothing.
+  static i32 outputOutcome(tTaskRun& run, u32 timeoutMs) {
+    auto* output =
+        nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(run.runner().getMap().find(kOutputBufferKey));
+    EXPECT_NE(output, nullptr);
+    tStatus2 outcome;
+    if (output == nullptr || !output->waitFinished(timeoutMs, outcome)) return -1;
+    return outcome.getCode();
+  }
+  // The input's transfer stopped on its own, so that its end can be seen before the task's stop takes
+  // the stream down.
+  static void stopInput(tTaskRun& run, tStatus2& status) {
+    nRSLAY100::iPrimitiveSupervisor* input = run.runner().getMap().find(kInputTransferKey);
+    ASSERT_NE(input, nullptr);
+    input->control(nRSLAY100::kStop, nullptr, nullptr, status);
+  }
+  static tTaskOptions options(u32 samples) {
+    tTaskOptions options;
+    options.samples = samples;
+    options.transfer = GetParam().input;
+    return options;
+  }
+  std::pair<u64, u32> firstWrong_{};
+};
+
+// The output ends once its FIFO has run empty, reported once with success; the stop after it then
+// reports nothing more, and the input's stream ends once, at the stop, which returns at once.
+TEST_P(CDIOLoopback, APatternDrivenByTheOutputIsReadBackAndEachSideEndsOnce) {
+  const tTaskOptions run = options(4000);
+  for (u32 round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    tStatus2 status;
+    {
+      tTaskRun loop(kLoopback, run, bench_, status);
+      loop.start(status);
+      ASSERT_EQ(status.getCode(), 0) << loop.failedClass();
+      u64 scans = 0;
+      u64 before = 0;
+      EXPECT_EQ(readLoopback(loop, bench_.kind(), run, scans, before, firstWrong_, status), 0u)
+          << "first at " << firstWrong_.first << ": " << std::hex << firstWrong_.second;
+      EXPECT_EQ(status.getCode(), 0);
+      EXPECT_EQ(scans, 4000u);
+      EXPECT_LT(before, 4000u) << "the output drove the lines";
+      EXPECT_EQ(outputOutcome(loop, 10000), 0);
+      const auto stopping = std::chrono::steady_clock::now();
+      stopInput(loop, status);
+      EXPECT_EQ(loop.endReports(), 1u) << "the input's end";
+      loop.stop(status);
+      EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(4));
+      EXPECT_EQ(status.getCode(), 0);
+      EXPECT_EQ(outputOutcome(loop, 0), 0);
+      const std::vector<u32> driven = bench_.correlatedWords();
+      ASSERT_GE(driven.size(), 4000u);
+      EXPECT_EQ(driven[driven.size() - 4000], 0xD0000000u);
+      EXPECT_EQ(driven.back(), 0xD0000000u + 3999);
+    }
+    EXPECT_TRUE(correlatedPoolIsFree());
+    if (!usb()) break;
+  }
+}
+
+// Stopped while both run, each side ends once: the output's buffer with the stop's status, the input's
+// stream at the stop; the board's FIFOs stop and the next run is whole.
+TEST_P(CDIOLoopback, AStopWhileBothRunEndsEachSideOnce) {
+  if (!usb()) GTEST_SKIP() << "the PCI board's early stops are shown by the tests below";
+  tStatus2 status;
+  {
+    tTaskRun loop(kLoopback, options(1000000), bench_, status);
+    loop.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    u32 samples[2048] = {};
+    u64 read = 0;
+    while (read < 3000 && status.isNotFatal()) read += loop.read(samples, 5000, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(outputOutcome(loop, 0), -1) << "the output still runs";
+    const auto stopping = std::chrono::steady_clock::now();
+    stopInput(loop, status);
+    EXPECT_EQ(loop.endReports(), 1u);
+    loop.stop(status);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(4));
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(outputOutcome(loop, 0), 0);
+    EXPECT_FALSE(bench_.usbCorrelatedDigital()->isInputRunning());
+    EXPECT_FALSE(bench_.usbCorrelatedDigital()->isOutputRunning());
+    EXPECT_LT(bench_.correlatedWords().size(), 1000000u);
+  }
+  EXPECT_TRUE(correlatedPoolIsFree());
+  tTaskRun loop(kLoopback, options(500), bench_, status);
+  loop.start(status);
+  u64 scans = 0;
+  u64 before = 0;
+  EXPECT_EQ(readLoopback(loop, bench_.kind(), options(500), scans, before, firstWrong_, status), 0u);
+  EXPECT_EQ(scans, 500u);
+  EXPECT_EQ(outputOutcome(loop, 10000), 0);
+  loop.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+// Input transfer, output transfer; on PCI both by DMA take two channels, on USB two endpoints.
+INSTANTIATE_TEST_SUITE_P(EveryBoard, CDIOLoopback,
+                         ::testing::Values(tLoop{"pci", tTransfer::dma, tTransfer::interrupt},
+                                           tLoop{"pci", tTransfer::interrupt, tTransfer::interrupt},
+                                           tLoop{"pci", tTransfer::immediate, tTransfer::interrupt},
+                                           tLoop{"pci", tTransfer::interrupt, tTransfer::dma},
+                                           tLoop{"pci", tTransfer::dma, tTransfer::dma},
+                                           tLoop{"usb", tTransfer::dma, tTransfer::dma},
+                                           tLoop{"usb-quenna", tTransfer::dma, tTransfer::dma}),
+                         [](const ::testing::TestParamInfo<tLoop>& each) {
+                           std::string name = std::string(each.param.board) + "_" +
+                                              std::string(nACQHOST::transferName(each.param.input)) +
+                                              "_from_" +
+                                              std::string(nACQHOST::transferName(each.param.output));
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 // Collects what the time record of a programmed read is given.
 class tTimes final : public nSTRMA100::iTimeRecord {
@@ -74,17 +264,9 @@ class tTimes final : public nSTRMA100::iTimeRecord {
   std::vector<nSTRMA100::tTime128> increments;
 };
 
-class CDIOTask : public ::testing::Test {
+class CDIOTask : public tCorrelatedFixture {
  protected:
-  static void SetUpTestSuite() { module_ = std::make_unique<nACQHOST::tLoadedModule>(); }
-  static void TearDownTestSuite() { module_.reset(); }
-
-  CDIOTask() : bench_(*nACQHOST::findBoardKind("pci"), benchStatus_) {}
-  void SetUp() override {
-    ASSERT_TRUE(module_->isLoaded());
-    ASSERT_EQ(benchStatus_.getCode(), 0);
-  }
-  void TearDown() override { nKOSVA::tAllocationControl::reset(); }
+  CDIOTask() : tCorrelatedFixture("pci") {}
 
   static tTaskOptions options(tTransfer transfer, u32 samples) {
     tTaskOptions options;
@@ -92,88 +274,7 @@ class CDIOTask : public ::testing::Test {
     options.transfer = transfer;
     return options;
   }
-  // Reads the loop-back run to its end: the instrument's samples until the output drives the lines,
-  // then the output's words in order, none lost or repeated. Answers the samples that are neither.
-  u64 readLoopback(tTaskRun& run, const tTaskOptions& options, u64& scans, u64& before, tStatus2& status) {
-    u64 wrong = 0;
-    u64 scan = 0;
-    bool driven = false;
-    scans = run.readAll(
-        [&](std::span<const u32> samples) {
-          for (const u32 sample : samples) {
-            if (!driven && sample != nACQSIM::tVirtualCorrelatedDigital::inputPattern(scan)) {
-              driven = true;
-              before = scan;
-            }
-            if (driven && sample != kLoopback.expected(options, bench_.kind(), scan - before, 0) &&
-                wrong++ == 0)
-              firstWrong_ = {scan, sample};
-            ++scan;
-          }
-        },
-        never_, status);
-    return wrong;
-  }
-  bool poolIsFree() {
-    tStatus2 status;
-    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
-    for (const char* name : {"CDI_FIFO", "CDI_DMATransfer", "CDIInterruptTransfer", "CDIImmediateTransfer",
-                             "CDO_FIFO", "CDOInterruptTransfer", "CDO_DMATransfer", "CDOImmediateTransfer"}) {
-      const nRSLAY100::tGeneralIdentifier identifier(bench_.deviceGUID(), name, 0, status);
-      if (pool->reserveResource(&identifier, nullptr, status) == nullptr || status.isFatal()) return false;
-      pool->releaseResource(&identifier, nullptr, status);
-    }
-    return status.isSuccess();
-  }
-
-  static std::unique_ptr<nACQHOST::tLoadedModule> module_;
-  tStatus2 benchStatus_;
-  nACQHOST::tVirtualBench bench_;
-  const std::atomic<bool> never_{false};
-  std::pair<u64, u32> firstWrong_{};
 };
-
-std::unique_ptr<nACQHOST::tLoadedModule> CDIOTask::module_;
-
-TEST_F(CDIOTask, APatternDrivenByTheOutputIsReadBackByEveryInputTransfer) {
-  // Input transfer, output transfer; both by DMA take two channels.
-  constexpr std::array<std::pair<tTransfer, tTransfer>, 5> kPairs{
-      {{tTransfer::dma, tTransfer::interrupt},
-       {tTransfer::interrupt, tTransfer::interrupt},
-       {tTransfer::immediate, tTransfer::interrupt},
-       {tTransfer::interrupt, tTransfer::dma},
-       {tTransfer::dma, tTransfer::dma}}};
-  for (const auto& [input, generation] : kPairs) {
-    SCOPED_TRACE(std::string(nACQHOST::transferName(input)) + " from " +
-                 std::string(nACQHOST::transferName(generation)));
-    gInputTransfer = input;
-    gOutputTransfer = generation;
-    const tTaskOptions run = options(input, 4000);
-    tStatus2 status;
-    {
-      tTaskRun loop(kLoopback, run, bench_, status);
-      loop.start(status);
-      ASSERT_EQ(status.getCode(), 0) << loop.failedClass();
-      u64 scans = 0;
-      u64 before = 0;
-      EXPECT_EQ(readLoopback(loop, run, scans, before, status), 0u)
-          << "first at " << firstWrong_.first << ": " << std::hex << firstWrong_.second;
-      EXPECT_EQ(status.getCode(), 0);
-      EXPECT_EQ(scans, 4000u);
-      EXPECT_LT(before, 4000u) << "the output drove the lines";
-      // The output ends once its FIFO has run empty; stopped before, it would warn.
-      auto* output =
-          nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(loop.runner().getMap().find(kOutputBufferKey));
-      ASSERT_NE(output, nullptr);
-      tStatus2 outcome;
-      EXPECT_TRUE(output->waitFinished(10000, outcome));
-      EXPECT_EQ(outcome.getCode(), 0);
-      loop.stop(status);
-      EXPECT_EQ(status.getCode(), 0);
-    }
-    EXPECT_TRUE(poolIsFree());
-  }
-}
 
 TEST_F(CDIOTask, ProgrammedReadsStampTheirFirstSampleAndMoveOnByThePeriod) {
   const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("cdi");
@@ -216,7 +317,7 @@ TEST_F(CDIOTask, AFiniteInputStoppedEarlyWarns) {
     run.stop(status);
     EXPECT_EQ(status.getCode(), 200010);
   }
-  EXPECT_TRUE(poolIsFree());
+  EXPECT_TRUE(correlatedPoolIsFree());
 }
 
 // The codes a supervisor does not take.
