@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "host/tTaskRun.h"
@@ -96,6 +98,7 @@ struct tLoop {
   const char* board;
   tTransfer input;
   tTransfer output;
+  friend void PrintTo(const tLoop& loop, std::ostream* out) { *out << loop.board; }
 };
 
 // A board with correlated FIFOs, and the pool's view of what the correlated tasks left.
@@ -197,10 +200,12 @@ TEST_P(CDIOLoopback, APatternDrivenByTheOutputIsReadBackAndEachSideEndsOnce) {
   }
 }
 
+// The USB boards, whose correlated transfers end on the firmware's events and their workers.
+class CDIOUsbLoopback : public CDIOLoopback {};
+
 // Stopped while both run, each side ends once: the output's buffer with the stop's status, the input's
 // stream at the stop; the board's FIFOs stop and the next run is whole.
-TEST_P(CDIOLoopback, AStopWhileBothRunEndsEachSideOnce) {
-  if (!usb()) GTEST_SKIP() << "the PCI board's early stops are shown by the tests below";
+TEST_P(CDIOUsbLoopback, AStopWhileBothRunEndsEachSideOnce) {
   tStatus2 status;
   {
     tTaskRun loop(kLoopback, options(1000000), bench_, status);
@@ -234,24 +239,27 @@ TEST_P(CDIOLoopback, AStopWhileBothRunEndsEachSideOnce) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
+std::string loopName(const ::testing::TestParamInfo<tLoop>& each) {
+  std::string name = std::string(each.param.board) + "_" +
+                     std::string(nACQHOST::transferName(each.param.input)) + "_from_" +
+                     std::string(nACQHOST::transferName(each.param.output));
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
 // Input transfer, output transfer; on PCI both by DMA take two channels, on USB two endpoints.
+constexpr tLoop kUsbLoops[] = {{"usb", tTransfer::dma, tTransfer::dma},
+                               {"usb-quenna", tTransfer::dma, tTransfer::dma}};
 INSTANTIATE_TEST_SUITE_P(EveryBoard, CDIOLoopback,
                          ::testing::Values(tLoop{"pci", tTransfer::dma, tTransfer::interrupt},
                                            tLoop{"pci", tTransfer::interrupt, tTransfer::interrupt},
                                            tLoop{"pci", tTransfer::immediate, tTransfer::interrupt},
                                            tLoop{"pci", tTransfer::interrupt, tTransfer::dma},
-                                           tLoop{"pci", tTransfer::dma, tTransfer::dma},
-                                           tLoop{"usb", tTransfer::dma, tTransfer::dma},
-                                           tLoop{"usb-quenna", tTransfer::dma, tTransfer::dma}),
-                         [](const ::testing::TestParamInfo<tLoop>& each) {
-                           std::string name = std::string(each.param.board) + "_" +
-                                              std::string(nACQHOST::transferName(each.param.input)) +
-                                              "_from_" +
-                                              std::string(nACQHOST::transferName(each.param.output));
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                                           tLoop{"pci", tTransfer::dma, tTransfer::dma}, kUsbLoops[0],
+                                           kUsbLoops[1]),
+                         loopName);
+INSTANTIATE_TEST_SUITE_P(UsbBoards, CDIOUsbLoopback, ::testing::ValuesIn(kUsbLoops), loopName);
 
 // Collects what the time record of a programmed read is given.
 class tTimes final : public nSTRMA100::iTimeRecord {

@@ -1,13 +1,17 @@
-// The digital tasks end to end, as acqhost runs them on the virtual PCI board: static lines written
-// and read back, changes driven onto port 0 and sampled, and the frequency output as it was set.
+// The digital tasks end to end, as acqhost runs them on the virtual boards: static lines written and
+// read back, changes driven onto port 0 and sampled, and the frequency output as it was set.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
+#include "platform/digrn/tImmedDigSup.h"
+#include "platform/rslay/tControlParameterBlock.h"
 
 namespace {
 
@@ -116,6 +120,64 @@ TEST_F(DigitalTask, LinesTheBoardDoesNotHaveAreRefused) {
     tTaskRun run(*nACQHOST::findTask(test.task), {1, test.channels, nACQHOST::tTransfer::immediate}, bench,
                  status);
     EXPECT_EQ(status.getCode(), -50005) << test.task;
+  }
+}
+
+// On the first generation each change event refreshes the input lines' latching twin by a firmware
+// call from the poll thread, under the change detection's event lock and with the board's one
+// transaction id. A reader of the same lines on another thread takes turns with it, and a stop while
+// changes keep coming waits only for the event in hand.
+TEST_F(DigitalTask, OnTheFirstGenerationAReaderOfTheLinesAndAStopTakeTurnsWithTheChangeEvents) {
+  ASSERT_TRUE(module_->isLoaded());
+  for (const char* board : {"usb-pyrrin", "usb-quenna"}) {
+    SCOPED_TRACE(board);
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
+    tTaskRun run(*nACQHOST::findTask("change"), {20, {1, 2, 4}, nACQHOST::tTransfer::immediate}, bench,
+                 status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    nRSLAY100::iPrimitiveSupervisor* lines = run.runner().getMap().find(0);
+    ASSERT_NE(lines, nullptr);
+    std::atomic<bool> stopping{false};
+    std::atomic<u32> reads{0};
+    std::atomic<i32> failure{0};
+    std::thread reader([&] {
+      while (!stopping) {
+        tStatus2 read;
+        nRSLAY100::tControlParameterBlock out(sizeof(u32));
+        lines->control(nDIGRN110::kControlReadLines, nullptr, &out, read);
+        if (read.isFatal() && !stopping) failure = read.getCode();
+        ++reads;
+      }
+    });
+    std::vector<u32> samples;
+    const std::atomic<bool> never{false};
+    run.readAll(
+        [&](std::span<const u32> scans) { samples.insert(samples.end(), scans.begin(), scans.end()); }, never,
+        status);
+    EXPECT_EQ(status.getCode(), 0);
+    ASSERT_EQ(samples.size(), 20u);
+    EXPECT_EQ(samples[19], 0x10u) << "20 spread over lines 1, 2 and 4";
+    EXPECT_GT(reads.load(), 0u);
+    std::atomic<bool> driving{true};
+    std::thread changes([&] {
+      for (u32 i = 0; driving; ++i) {
+        bench.usbChangeDetection()->drive((i & 1) != 0 ? 0x16 : 0);
+        std::this_thread::yield();
+      }
+    });
+    // Long enough for polls to bring changes in while the task stops.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    stopping = true;
+    const auto before = std::chrono::steady_clock::now();
+    run.stop(status);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+    driving = false;
+    changes.join();
+    reader.join();
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(failure.load(), 0);
   }
 }
 

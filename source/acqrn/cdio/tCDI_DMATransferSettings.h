@@ -14,7 +14,8 @@ class tCDI_DMATransferSettings
   u32 coordinatorKey = 0xFFFFFFFF;
   // 1 makes the transfer finite.
   i32 sampleMode = 0;
-  // Copied with the settings; names nothing the supervisors reserve.
+  // The bulk endpoint that a USB board's transfer supervisor reserves with the transfer; the
+  // supervisors over a DMA channel copy it and reserve nothing by it.
   nRSLAY100::tGeneralIdentifier endpointIdentifier;
 
   template <class Self, class Stream>
