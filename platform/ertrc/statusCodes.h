@@ -63,6 +63,17 @@ inline constexpr i32 kStatusActionNotDone = -224606;
 inline constexpr i32 kStatusCartridgeDataConflict = -224603;
 // A reservation of a shared cartridge resource with other settings than its holders'.
 inline constexpr i32 kStatusSettingsDiffer = -201105;
+// Cartridge slots: an SPI supervisor whose task is still committed when its resources are unlinked.
+inline constexpr i32 kStatusCartridgeStillCommitted = -224622;
+// The interconnect manager. What an intent names is not there: the manager, the chassis, endpoint,
+// template or lines of the intent, a known endpoint, an intent held under the handle. A line is held:
+// driven by another endpoint's writer, or busy.
+inline constexpr i32 kStatusInterconnectUnavailable = -54000;
+inline constexpr i32 kStatusInterconnectIncomplete = -54001;
+inline constexpr i32 kStatusInterconnectUnknownEndpoint = -54002;
+inline constexpr i32 kStatusInterconnectLineDriven = -54010;
+inline constexpr i32 kStatusInterconnectUnknownIntent = -54011;
+inline constexpr i32 kStatusInterconnectLineBusy = -54012;
 inline constexpr i32 kStatusDeviceOffline = -200324;
 inline constexpr i32 kStatusDeviceNotSupported = -223747;    // a product no table lists
 inline constexpr i32 kStatusFirmwareUpdateNeeded = -201190;  // the board was reset to take new firmware

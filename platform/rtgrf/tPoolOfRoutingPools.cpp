@@ -1,5 +1,7 @@
 #include "platform/rtgrf/tPoolOfRoutingPools.h"
 
+#include <algorithm>
+
 #include "platform/ertrc/statusCodes.h"
 
 namespace nRTGRF210 {
@@ -18,6 +20,25 @@ std::size_t tPoolOfRoutingPools::find(const nOBMOD100::tGUID& device, std::strin
   }
   return index;
 }
+
+std::size_t tPoolOfRoutingPools::findMark(const nOBMOD100::tGUID& device, std::string_view terminal) const {
+  std::size_t index = 0;
+  for (; index < marks_.size(); ++index)
+    if (marks_[index].device == device && marks_[index].terminal == terminal) break;
+  return index;
+}
+
+namespace {
+
+bool sameText(std::u16string_view left, std::u16string_view right) {
+  const auto folded = [](char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+  };
+  return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                    [&](char16_t l, char16_t r) { return folded(l) == folded(r); });
+}
+
+}  // namespace
 
 tRoutingDeviceNode* tPoolOfRoutingPools::nodeOf(const nOBMOD100::tGUID& device) const {
   for (const tDevice& each : devices_)
@@ -111,6 +132,44 @@ void tPoolOfRoutingPools::releaseTerminal(const nOBMOD100::tGUID& device, std::s
   reservations_.erase(index);
 }
 
+void tPoolOfRoutingPools::reserveTerminal(const nOBMOD100::tGUID& device, std::string_view terminal,
+                                          u32 /*attribute*/, std::u16string_view /*text*/, tStatus2& status) {
+  reserveTerminal(device, terminal, status);
+}
+
+void tPoolOfRoutingPools::makeTerminalNonRoutable(const nOBMOD100::tGUID& device, std::string_view terminal,
+                                                  u32 attribute, std::u16string_view text, tStatus2& status) {
+  if (status.isFatal()) return;
+  std::scoped_lock guard(lock_);
+  const std::size_t index = findMark(device, terminal);
+  if (index != marks_.size()) {
+    tMark& mark = marks_[index];
+    if (mark.attribute != attribute || !sameText(mark.text.view(), text))
+      return status.raise(nERTRC100::kStatusAlreadyReserved);
+    ++mark.count;
+    return;
+  }
+  tMark mark{device, {}, attribute, {}, 1};
+  if (!mark.terminal.set(terminal) || !mark.text.set(text) || !marks_.pushBack(std::move(mark)))
+    status.raise(nERTRC100::kStatusAllocationFailed);
+}
+
+void tPoolOfRoutingPools::makeTerminalRoutable(const nOBMOD100::tGUID& device, std::string_view terminal,
+                                               u32 attribute, std::u16string_view text, tStatus2& status) {
+  if (status.isFatal()) return;
+  std::scoped_lock guard(lock_);
+  const std::size_t index = findMark(device, terminal);
+  if (index == marks_.size() || marks_[index].attribute != attribute ||
+      !sameText(marks_[index].text.view(), text))
+    return status.raise(nERTRC100::kStatusMissingObject);
+  if (--marks_[index].count == 0) marks_.erase(index);
+}
+
+bool tPoolOfRoutingPools::isTerminalRoutable(const nOBMOD100::tGUID& device, std::string_view terminal) {
+  std::scoped_lock guard(lock_);
+  return findMark(device, terminal) == marks_.size();
+}
+
 bool tPoolOfRoutingPools::isTerminalReserved(const nOBMOD100::tGUID& device, std::string_view terminal) {
   std::scoped_lock guard(lock_);
   return find(device, terminal) != reservations_.size();
@@ -136,8 +195,9 @@ bool tPoolOfRoutingPools::findPath(const nOBMOD100::tGUID& device, const tRoutin
   const tTopographyInformation& graph = *node.information_;
   const std::span<const tComponentGroup> groups = node.getGroups();
   const auto usable = [&](u32 vertex) {
-    return hasVertex(node, graph, vertex) &&
-           find(device, graph.vertices[vertex].name.view()) == reservations_.size();
+    const std::string_view name = graph.vertices[vertex].name.view();
+    return hasVertex(node, graph, vertex) && find(device, name) == reservations_.size() &&
+           findMark(device, name) == marks_.size();
   };
   // The edge by which each vertex was first reached; the count for none.
   const u32 none = static_cast<u32>(graph.edges.size());
@@ -206,7 +266,8 @@ void tPoolOfRoutingPools::connect(const nOBMOD100::tGUID& device, std::string_vi
   if (from == graph.vertices.size() || to == graph.vertices.size() || from == to ||
       !hasVertex(*node, graph, from) || !hasVertex(*node, graph, to))
     return status.raise(nERTRC100::kStatusMissingObject);
-  if (node->allReserved_ || find(device, destination) != reservations_.size())
+  if (node->allReserved_ || find(device, destination) != reservations_.size() ||
+      findMark(device, source) != marks_.size() || findMark(device, destination) != marks_.size())
     return status.raise(nERTRC100::kStatusAlreadyReserved);
   nKOSVA::tVector<u32> path;
   if (!findPath(device, *node, from, to, path, status)) {

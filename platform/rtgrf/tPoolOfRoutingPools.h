@@ -46,6 +46,21 @@ class tPoolOfRoutingPools {
   // A terminal that is not reserved: -50004.
   void releaseTerminal(const nOBMOD100::tGUID& device, std::string_view terminal, tStatus2& status);
   bool isTerminalReserved(const nOBMOD100::tGUID& device, std::string_view terminal);
+  // A reservation named by a caller's terms, an attribute and a text; it is exclusive whatever they
+  // are, so they only name its holder.
+  void reserveTerminal(const nOBMOD100::tGUID& device, std::string_view terminal, u32 attribute,
+                       std::u16string_view text, tStatus2& status);
+
+  // A terminal marked non-routable is left out of every route, as source, on the way and as
+  // destination. Marks made under equal terms (the text compared without regard to case) stack, so
+  // each holder takes back its own; a mark under other terms than the terminal's: -50103; no room to
+  // record it: -50352.
+  void makeTerminalNonRoutable(const nOBMOD100::tGUID& device, std::string_view terminal, u32 attribute,
+                               std::u16string_view text, tStatus2& status);
+  // Takes back one mark; none under these terms: -50004.
+  void makeTerminalRoutable(const nOBMOD100::tGUID& device, std::string_view terminal, u32 attribute,
+                            std::u16string_view text, tStatus2& status);
+  bool isTerminalRoutable(const nOBMOD100::tGUID& device, std::string_view terminal);
 
   // Finds the shortest path from `source` to `destination` over the vertices the device has and no
   // one else reserved, programs it through the groups' routables (each routable's routes in one
@@ -71,6 +86,13 @@ class tPoolOfRoutingPools {
     // The destination of the route that reserved it; empty for a task's own reservation.
     nKOSVA::tString route;
   };
+  struct tMark {
+    nOBMOD100::tGUID device;
+    nKOSVA::tString terminal;
+    u32 attribute = 0;
+    nKOSVA::tWString text;
+    u32 count = 0;
+  };
   struct tDevice {
     nOBMOD100::tGUID device;
     tRoutingDeviceNode* node = nullptr;
@@ -78,6 +100,7 @@ class tPoolOfRoutingPools {
   // These are called with the lock held. find: the index, or the count when there is none.
   std::size_t find(const nOBMOD100::tGUID& device, std::string_view terminal) const;
   tRoutingDeviceNode* nodeOf(const nOBMOD100::tGUID& device) const;
+  std::size_t findMark(const nOBMOD100::tGUID& device, std::string_view terminal) const;
   void reserve(const nOBMOD100::tGUID& device, std::string_view terminal, std::string_view route,
                tStatus2& status);
   void releaseRoute(const nOBMOD100::tGUID& device, std::string_view route);
@@ -87,9 +110,10 @@ class tPoolOfRoutingPools {
   void program(const tRoutingDeviceNode& node, std::span<const u32> path,
                nKOSVA::tVector<tProgrammedRoute>& programmed, tStatus2& status) const;
 
-  std::mutex lock_;  // guards reservations_ and devices_
+  std::mutex lock_;  // guards reservations_, devices_ and marks_
   nKOSVA::tVector<tReservation> reservations_;
   nKOSVA::tVector<tDevice> devices_;
+  nKOSVA::tVector<tMark> marks_;
 };
 
 }  // namespace nRTGRF210

@@ -72,6 +72,7 @@
 #include "source/acqrn/eeprom/tEEPROMSettings.h"
 #include "source/acqrn/eeprom/tEEPROMSupervisor.h"
 #include "source/acqrn/modrak/tModrakCartridgeSettings.h"
+#include "source/acqrn/modrak/tModrakCartridgeSupervisor.h"
 #include "source/acqrn/modrak/tPrimDataIdentifier.h"
 #include "source/acqrn/saldor/tDMMSettings.h"
 #include "source/acqrn/saldor/tFGenSettings.h"
@@ -222,7 +223,8 @@ using tSettingsClasses = tClassList<
 using tDigitizerClasses = tClassList<nDGZRT4ACQRT100::tGroupedKSettings, nDGZRT4ACQRT100::tCounterKSettings,
                                      nDGZRT4ACQRT100::tOspKSettings, nDGZRT4ACQRT100::tHarloMacroSupervisor,
                                      tSaldor2DrennicMacroSupervisor, nDGZRT4ACQRT100::tUSBTemperatureSensor,
-                                     tVanticBatchSupervisor, tSaldorDMM>;
+                                     tVanticBatchSupervisor, tSaldorDMM, tModrakCartridgeMiscSupervisor,
+                                     tModrakCartridgeProcessorSupervisor, tModrakCartridgeSPISupervisor>;
 
 // The general-primitive library.
 // clang-format off

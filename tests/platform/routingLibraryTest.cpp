@@ -331,4 +331,32 @@ TEST_F(RoutingPool, RemovingADeviceFreesItsRoutesAndTopography) {
   EXPECT_TRUE(status.isSuccess());
 }
 
+TEST_F(RoutingPool, ANonRoutableTerminalIsLeftOutOfRoutesUntilEveryHolderGivesItBack) {
+  pool->makeTerminalNonRoutable(device, "ctr0/Gate", 4, u"Cartridge", status);
+  pool->makeTerminalNonRoutable(device, "ctr0/Gate", 4, u"CARTRIDGE", status);  // equal terms: stacked
+  ASSERT_TRUE(status.isSuccess());
+  for (const auto& [attribute, text] : {std::pair{5u, u"Cartridge"}, std::pair{4u, u"Other"}}) {
+    tStatus2 other;
+    pool->makeTerminalNonRoutable(device, "ctr0/Gate", attribute, text, other);
+    EXPECT_EQ(other.getCode(), -50103);
+  }
+  connect("PFI2", "PFI3");  // the only way passes the gate
+  EXPECT_EQ(status.getCode(), -50256);
+  status.clear();
+  connect("ctr0/Gate", "ctr0/Out");
+  EXPECT_EQ(status.getCode(), -50103);
+  status.clear();
+  EXPECT_FALSE(pool->isTerminalReserved(device, "ctr0/Gate"));
+
+  pool->makeTerminalRoutable(device, "ctr0/Gate", 4, u"cartridge", status);
+  EXPECT_FALSE(pool->isTerminalRoutable(device, "ctr0/Gate"));
+  pool->makeTerminalRoutable(device, "ctr0/Gate", 4, u"Cartridge", status);
+  EXPECT_TRUE(pool->isTerminalRoutable(device, "ctr0/Gate"));
+  pool->makeTerminalRoutable(device, "ctr0/Gate", 4, u"Cartridge", status);
+  EXPECT_EQ(status.getCode(), -50004);
+  status.clear();
+  EXPECT_EQ(connect("PFI2", "PFI3").size(), 3u);
+  EXPECT_TRUE(status.isSuccess());
+}
+
 }  // namespace

@@ -16,6 +16,8 @@ using nVNTLB100::tAutoDeletingVanticBatch;
 template <class Data>
 class tCartridgePrimitive : public tCartridgeBasePrimitive, public iCartridgeBatchPrimitive {
  public:
+  using tData = Data;
+
   // `slot` is the firmware instance of every request; `context` is the driver's and outlives the
   // primitive. -50352 when the lock cannot be opened.
   tCartridgePrimitive(u16 slot, nVNTLB100::iMessageDispatcher* dispatcher,
