@@ -107,10 +107,24 @@ TEST_F(IntentReserver, ALineDrivenByAnotherDeviceUndoesTheLinesBeforeIt) {
   reserver.release(again);
 }
 
-TEST_F(IntentReserver, RefusesWhatItCannotCloneAndTheManagerWhatIsIncomplete) {
+// An endpoint whose clone is a GUID.
+class tOddEndpoint final
+    : public nOBMOD100::tClassHead<tOddEndpoint, "test::tOddEndpoint", nICNMG100::iInterconnectBusEndpoint> {
+ public:
+  const nSTDSC100::tSSGUID& getDevice() const override { return device_; }
+  std::string_view getText(u32) const override { return {}; }
+  nOBMOD100::tObject* clone(i32& status) const override {
+    return nOBMOD100::newRegisteredInstance<nOBMOD100::tGUID>(status);
+  }
+
+ private:
+  nSTDSC100::tSSGUID device_{9};
+};
+
+TEST_F(IntentReserver, RefusesAnEndpointWhoseCloneIsNoneAndTheManagerAnIncompleteIntent) {
   tStatus2 wrong;
-  const nOBMOD100::tGUID notAnEndpoint;
-  reserver.setEndpoint(nOBMOD100::cast<nICNMG100::iInterconnectBusEndpoint>(&notAnEndpoint), wrong);
+  const tOddEndpoint odd;
+  reserver.setEndpoint(&odd, wrong);
   EXPECT_EQ(wrong.getCode(), -89000);
 
   setLines({3});
