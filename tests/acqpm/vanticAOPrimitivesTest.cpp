@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ertrc/newObject.h"
+#include "platform/kosva/memory.h"
 #include "platform/kosva/tClock.h"
 #include "source/acqpm/aoRefactor/tAOWaitForNextSampleClockPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAOSubsystem.h"
@@ -225,6 +226,20 @@ TEST(VanticAO_FIFO, WritesTheBlockReversedAndTellsTheOwnerThatTheOutputStopped) 
   EXPECT_EQ(owner.told, "0 report 0 255 ");
   EXPECT_EQ(fifo.outputStateFlag(), 0xFFu);
   EXPECT_EQ(status.getCode(), 0);
+
+  // A block the board refuses, or one the buffer cannot hold, is not written.
+  usb.board.answerNext(kFIFO, 9, tUsbAnswer::error, kBoardError);
+  tStatus2 board;
+  EXPECT_FALSE(fifo.write(block, 4, board));
+  EXPECT_EQ(board.getCode(), kBoardError);
+  const std::vector<u8> large(64, 7);
+  tStatus2 noRoom;
+  nKOSVA::tAllocationControl::failNth(1);
+  EXPECT_FALSE(fifo.write(large.data(), 64, noRoom));
+  nKOSVA::tAllocationControl::reset();
+  EXPECT_EQ(noRoom.getCode(), -50352);
+  EXPECT_EQ(usb.methods(kFIFO), "9 9 8 9");
+  EXPECT_EQ(usb.freeIds(), 6u);
 
   for (auto refused : {&tVanticZarvoAO_FIFOPrimitive::needsData, &tVanticZarvoAO_FIFOPrimitive::queryFlagA,
                        &tVanticZarvoAO_FIFOPrimitive::queryFlagB}) {

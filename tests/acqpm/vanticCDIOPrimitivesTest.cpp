@@ -276,6 +276,41 @@ TEST(VanticCDIPrimitives, ALinkWhoseClockIsRefusedEndsItsWorkerAndALaterLinkWork
   run.endRun();
 }
 
+// A listener of the input FIFO's data list, which only the interrupt transfers use.
+class tDataListener final : public nACQPM::iPrimitiveListener {
+ public:
+  u32 handleInterrupt(nACQPM::tPrimitive*, tStatus2&) override { return 1; }
+  void handleDeferred(nACQPM::tPrimitive*, tStatus2&) override {}
+};
+
+TEST(VanticCDIPrimitives, AFIFOWithoutItsModeIsNotReadyAndOneWithADataListenerCannotCommit) {
+  tCDIOBoard board;
+  nACQPM::tVanticZarvoCDI_FIFOPrimitive& fifo = *board.cdio->cdiFIFO();
+  tStatus2 status;
+  EXPECT_TRUE(fifo.isConsistent());
+  fifo.commit(status);  // no mode set: none goes out
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_FALSE(fifo.isConsistent());
+  fifo.uncommit(status);
+  std::vector<u8> bytes(4, 0xEE);
+  EXPECT_EQ(fifo.readSamples(bytes.data(), 0, status), 0u);
+  EXPECT_EQ(hex(bytes), "eeeeeeee");
+  EXPECT_EQ(board.usb.methods(kIn), "15 12");
+  EXPECT_EQ(hex(board.usb.board.calls().back().arguments), "0000000000000004");
+
+  tDataListener data;
+  fifo.interruptMode = 0;
+  fifo.addListener(nACQPM::tBaseCDI_FIFOPrimitive::kDataList, &data, status);
+  board.usb.board.clearLog();
+  tStatus2 refused;
+  fifo.commit(refused);
+  EXPECT_EQ(refused.getCode(), -50256);
+  EXPECT_EQ(fifo.getState(), 1u);
+  EXPECT_EQ(board.usb.methods(kIn), "");
+  fifo.removeListener(nACQPM::tBaseCDI_FIFOPrimitive::kDataList, &data, status);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
 TEST(VanticCDOPrimitives, WritesPackTheSampleBytesLeastSignificantFirst) {
   tCDIOBoard board(3);
   nACQPM::tVanticZarvoCDO_FIFOPrimitive& fifo = *board.cdio->cdoFIFO();
@@ -301,11 +336,11 @@ TEST(VanticCDOPrimitives, WritesPackTheSampleBytesLeastSignificantFirst) {
 
 // The output transfer in transfer mode 1 with the input sampling the lines it drives.
 struct tOutputRun {
-  tOutputRun(tCDIOBoard& on, i32 countA, i32 countB)
+  tOutputRun(tCDIOBoard& on, i32 countA, i32 countB, u32 sampleMode = 1)
       : input(on), fifo(*on.cdio->cdoFIFO()), dma(*on.cdio->cdoDMA()) {
     fifo.interruptMode = 1;
     dma.setEndObserver(&ends, status);
-    dma.setSampleMode(1, status);
+    dma.setSampleMode(sampleMode, status);
     dma.countA = countA;
     dma.countB = countB;
   }
@@ -368,6 +403,47 @@ TEST(VanticCDOPrimitives, AFiniteOutputLoopedBackToTheInputEndsOnTheEmptyFIFOOnc
     EXPECT_EQ(run.ends.after(1).size(), 1u);
     EXPECT_EQ(run.input.ends.after(1), (std::vector<i32>{0}));
     EXPECT_EQ(board.fifos.driven(), (std::vector<u32>{0x80000001, 0x40000002, 0x20000003}));
+    EXPECT_EQ(board.usb.freeIds(), 6u);
+  }
+}
+
+// An output that runs dry while its end is not listened for, or whose FIFO fails, ends once with that
+// error; after it the worker arms nothing and the stop sends no finishing pair. An output without an
+// end has neither worker nor empty source.
+TEST(VanticCDOPrimitives, ARunDryOrAFailedFIFOEndsTheRunOnceWithItsErrorAndNothingListensForTheEnd) {
+  const u8 sample[] = {5, 0, 0, 0};
+  struct tCase {
+    u32 sampleMode;
+    bool fails;
+    i32 reported;
+    const char* afterEnd;  // the output FIFO's requests from the end of the run
+  } cases[] = {
+      {0, false, -200621, "16 19"},
+      {1, true, -200716, "16 21"},
+  };
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(test.sampleMode);
+    tCDIOBoard board;
+    tOutputRun run(board, 1, 1, test.sampleMode);
+    run.startRun(sample);
+    if (test.fails) {
+      board.fifos.raiseError(kOut);
+    } else {
+      board.fifos.tick(2);  // the second tick finds nothing to drive
+    }
+    EXPECT_EQ(run.ends.after(1), (std::vector<i32>{test.reported}));
+    const std::string untilEnd = board.usb.methods(kOut);
+    EXPECT_EQ(untilEnd, "12 21 19 10 15 14 8");
+    run.dma.transferComplete(run.status);
+    run.endRun();
+    run.input.dma.abort(run.status);
+    run.input.endRun();
+    EXPECT_EQ(run.status.getCode(), 0);
+    EXPECT_EQ(run.ends.after(1).size(), 1u);
+    // A stop that overtakes the event thread before it has closed its report may still send the first
+    // stop request, never the pair after it.
+    const std::string afterEnd = board.usb.methods(kOut).substr(untilEnd.size() + 1);
+    EXPECT_TRUE(afterEnd == test.afterEnd || afterEnd == std::string("9 ") + test.afterEnd) << afterEnd;
     EXPECT_EQ(board.usb.freeIds(), 6u);
   }
 }
