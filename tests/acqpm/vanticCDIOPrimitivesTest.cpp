@@ -246,6 +246,12 @@ TEST(VanticCDIPrimitives, AnEventEndsTheRunWithItsErrorOnceAndAStopBeforeTheWork
     board.fifos.raiseError(kIn);
     EXPECT_EQ(run.ends.after(1).at(0), -200715);
     board.usb.board.raiseEvent(kIn, 0, 2, 0);  // already reported: the observer hears nothing more
+    // The event comes on the event thread; once it has switched its source off, the stop below
+    // disables nothing.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (board.cdio->dispatcher()->isEnabled(nACQPM::nCDIOSource::kInputStop) &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     board.usb.board.clearLog();
     run.endRun();
     EXPECT_EQ(run.status.getCode(), 200010);  // stopped before all samples moved
