@@ -5,9 +5,12 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "host/firmwareDownload.h"
 #include "host/statusReport.h"
 #include "host/tCalibrationReport.h"
 #include "host/tTaskRun.h"
@@ -253,6 +256,41 @@ int printRoute(const std::string& boardName, const std::string& from, const std:
   });
 }
 
+std::string imageKindNames() {
+  std::string names;
+  for (const nACQHOST::tImageKind& kind : nACQHOST::imageKinds())
+    names += (names.empty() ? "" : ", ") + std::string(kind.name);
+  return names;
+}
+
+// Downloads the image in the file to the board and verifies the board, printing what it did.
+int downloadFirmware(const std::string& boardName, const std::string& kindName, const std::string& path) {
+  const nACQHOST::tImageKind* kind = nACQHOST::findImageKind(kindName);
+  if (kind == nullptr) {
+    std::fprintf(stderr, "acqhost: no image kind '%s'; the kinds are: %s\n", kindName.c_str(),
+                 imageKindNames().c_str());
+    return kFailed;
+  }
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<u8> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!file.is_open() || file.bad()) {
+    std::fprintf(stderr, "acqhost: cannot read the image '%s'\n", path.c_str());
+    return kFailed;
+  }
+  return onStartedBoard(boardName, [&](nACQHOST::tVirtualBench& bench) {
+    tStatus2 status;
+    std::vector<std::string> report;
+    nACQHOST::downloadFirmware(bench, *kind, image, report, status);
+    for (const std::string& line : report) std::printf("%s\n", line.c_str());
+    if (status.getCode() == nERTRC100::kStatusUnsupported) {
+      std::fprintf(stderr, "acqhost: board %s takes no %s image\n", boardName.c_str(), kind->name);
+      return kFailed;
+    }
+    if (status.isFatal()) return fail("the firmware", status);
+    return 0;
+  });
+}
+
 // Reads the calibration data of the board's EEPROM and compares its texts with what the board holds.
 bool checkCalibration(const nACQHOST::tBoardKind& board) {
   std::printf("%s eeprom: ", board.name);
@@ -366,6 +404,14 @@ int run(int argc, char** argv) {
   CLI::App* eeprom = app.add_subcommand("eeprom", "print the calibration data of a board's EEPROM");
   CLI::App* route =
       app.add_subcommand("route", "connect two terminals of a board and print what was programmed");
+  CLI::App* firmware = app.add_subcommand(
+      "firmware", "download an image to a USB board, compare what the board received, and verify the board");
+  std::string firmwareBoard;
+  std::string firmwareKind;
+  std::string firmwarePath;
+  firmware->add_option("board", firmwareBoard, "the board: " + boardNames())->required();
+  firmware->add_option("kind", firmwareKind, "the image's kind: " + imageKindNames())->required();
+  firmware->add_option("image", firmwarePath, "the file that holds the image")->required();
   std::string routeBoard;
   std::string routeFrom;
   std::string routeTo;
@@ -390,6 +436,7 @@ int run(int argc, char** argv) {
   if (check->parsed()) return checkAll();
   if (eeprom->parsed()) return printCalibration(eepromBoard);
   if (route->parsed()) return printRoute(routeBoard, routeFrom, routeTo);
+  if (firmware->parsed()) return downloadFirmware(firmwareBoard, firmwareKind, firmwarePath);
   if (runCommand->parsed()) {
     try {
       arguments.channels = parseChannels(channels);

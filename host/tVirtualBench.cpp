@@ -160,6 +160,13 @@ tVirtualBench::~tVirtualBench() {
   analogInput_.watchLines(nullptr);
 }
 
+void tVirtualBench::control(u32 code, nRSLAY100::iControlParameterBlock* in,
+                            nRSLAY100::iControlParameterBlock* out, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (driver_ == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
+  driver_->control(code, in, out, status);
+}
+
 void tVirtualBench::stopDevice() {
   if (driver_ != nullptr) nOBMOD100::deleteObject(driver_);
   driver_ = nullptr;

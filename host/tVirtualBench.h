@@ -124,6 +124,9 @@ class tVirtualBench {
   nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return frequencyOutput_; }
   // The instrument on port 0 is on: the lines change at each sample clock of the input FIFO.
   nACQSIM::tVirtualCorrelatedDigital& correlatedDigital() { return correlatedDigital_; }
+  // A driver control request, as the framework sends it; -50004 while no driver is started.
+  void control(u32 code, nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
+               tStatus2& status);
   // Whether the driver is attached and populated.
   bool isStarted() const { return driver_ != nullptr; }
   // Interrupt handlers connected to the board's line.

@@ -43,6 +43,8 @@ inline constexpr i32 kStatusDriverInternalError = -50202;
 inline constexpr i32 kStatusNoSuchDevice = -50301;
 inline constexpr i32 kStatusDeviceIoError = -50401;
 inline constexpr i32 kStatusRequestCancelled = -50405;
+// A USB device that no longer answers its transfers.
+inline constexpr i32 kStatusDeviceNotResponding = -50808;
 inline constexpr i32 kStatusWaitAbandoned = -50551;
 inline constexpr i32 kStatusWaitInterrupted = -50700;
 inline constexpr i32 kStatusPowerStateInvalid = -50800;
@@ -75,6 +77,10 @@ inline constexpr i32 kStatusInterconnectLineDriven = -54010;
 inline constexpr i32 kStatusInterconnectUnknownIntent = -54011;
 inline constexpr i32 kStatusInterconnectLineBusy = -54012;
 inline constexpr i32 kStatusDeviceOffline = -200324;
+// A board that did not answer the identity call of its verification.
+inline constexpr i32 kStatusDeviceNotAnswering = -200020;
+// A lab station's supply rail is faulty; the report names each faulty rail.
+inline constexpr i32 kStatusSupplyRailFault = -201199;
 inline constexpr i32 kStatusDeviceNotSupported = -223747;    // a product no table lists
 inline constexpr i32 kStatusFirmwareUpdateNeeded = -201190;  // the board was reset to take new firmware
 // The board's serial link engine is in the wrong state for the request (disabled for a transfer,

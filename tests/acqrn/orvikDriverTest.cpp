@@ -74,6 +74,14 @@ class OrvikDriverTest : public ::testing::Test {
   static void destroy(tDriver* driver) {
     if (driver != nullptr) nOBMOD100::deleteObject(driver);
   }
+  // A driver created, attached and populated.
+  tDriver* createPopulated(tStatus2& status) {
+    tDriver* driver = create();
+    driver->attach(guid_, 5, status);
+    driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
+    return driver;
+  }
   // The pool of pools keeps the room its table grew to: one populated driver lets it grow first.
   void growThePoolOfPools() {
     tDriver* driver = create();
@@ -585,5 +593,114 @@ TEST_F(OrvikDriverTest, ThePortAndItsLatchingAdaptorShareTheirLines) {
   EXPECT_NE(pool->reserveResource(&port, nullptr, status), nullptr) << "free again after the release";
   pool->releaseResource(&port, nullptr, status);
   EXPECT_EQ(status.getCode(), 0);
+  destroy(driver);
+}
+
+namespace {
+
+// Reserves the device as a whole and gives it back; whether that was granted.
+bool deviceIsFree(const tGUID& guid) {
+  tStatus2 status;
+  nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+  const nRSLAY100::tGUIDIdentifier device(guid);
+  if (pool->reserveResource(&device, nullptr, status) == nullptr) return false;
+  pool->releaseResource(&device, nullptr, status);
+  return status.isNotFatal();
+}
+
+}  // namespace
+
+// Request 12 holds the whole device and 13 gives it back. A restart rebuilds the device and ends every
+// reservation, request 12's with them, so that 12 reserves again afterwards and 13 then frees it.
+TEST_F(OrvikDriverTest, TheDeviceReservationEndsWithARestart) {
+  tStatus2 status;
+  tDriver* driver = createPopulated(status);
+  ASSERT_EQ(status.getCode(), 0);
+  const nACQRT100::tOrvikDevice* device = driver->getDevice();
+  nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
+  const std::size_t entries = resources.getEntryCount();
+  // A second populate leaves the device as it is.
+  driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(driver->getDevice(), device);
+  EXPECT_EQ(resources.getEntryCount(), entries);
+
+  driver->control(nACQRT100::kDriverControlReserveDevice, nullptr, nullptr, status);
+  driver->control(nACQRT100::kDriverControlReserveDevice, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_FALSE(deviceIsFree(guid_));
+  driver->control(nACQRT100::kDriverControlRestart, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_TRUE(driver->isPopulated());
+  EXPECT_EQ(resources.getEntryCount(), entries);
+  EXPECT_EQ(driver->getOutstandingCount(), 0u);
+  EXPECT_TRUE(deviceIsFree(guid_));
+  driver->control(nACQRT100::kDriverControlReserveDevice, nullptr, nullptr, status);
+  EXPECT_FALSE(deviceIsFree(guid_));
+  driver->control(nACQRT100::kDriverControlReleaseDevice, nullptr, nullptr, status);
+  driver->control(nACQRT100::kDriverControlReleaseDevice, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(driver->getOutstandingCount(), 0u);
+  EXPECT_TRUE(deviceIsFree(guid_));
+
+  // Offline, the requests that need the device refuse; those that need a USB board or a packet path
+  // refuse on any PCI board.
+  driver->control(nACQRT100::kDriverControlTakeOffline, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  nRSLAY100::tControlParameterBlock block(std::vector<u8>(16, 0));
+  struct tCase {
+    u32 code;
+    i32 expected;
+  };
+  for (const tCase& c :
+       {tCase{nACQRT100::kDriverControlRestart, -200324}, tCase{nACQRT100::kDriverControlPopulate, -200324},
+        tCase{nACQRT100::kDriverControlReserveDevice, -200324},
+        tCase{nACQRT100::kDriverControlReleaseDevice, -200324},
+        tCase{nACQRT100::kDriverControlVerifyHardware, -50256},
+        tCase{nACQRT100::kDriverControlDownloadImage, -50004},
+        tCase{nACQRT100::kDriverControlRemoteCall, -50004},
+        tCase{nACQRT100::kDriverControlUSBControlTransfer, -50004}, tCase{99, -50256}}) {
+    tStatus2 refused;
+    driver->control(c.code, &block, nullptr, refused);
+    EXPECT_EQ(refused.getCode(), c.expected) << c.code;
+  }
+  EXPECT_TRUE(driver->isOffline());
+  driver->control(nACQRT100::kDriverControlBringOnline, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  // The controller requests ask a PCI board nothing.
+  driver->control(nACQRT100::kDriverControlSendControl9, nullptr, nullptr, status);
+  driver->control(nACQRT100::kDriverControlSendControl12, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(driver->getOutstandingCount(), 0u);
+  destroy(driver);
+}
+
+// Request 2 leaves a device alone while a task holds one of its primitives; once it is free, 2 and 3
+// restore it and the device may be suspended again.
+TEST_F(OrvikDriverTest, TakingOfflineWaitsForTheDevicesTasks) {
+  tStatus2 status;
+  tDriver* driver = createPopulated(status);
+  ASSERT_EQ(status.getCode(), 0);
+  nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+  nRSLAY100::tGeneralIdentifier adc(guid_, "AI_ADC", 0, status);
+  ASSERT_NE(pool->reserveResource(&adc, nullptr, status), nullptr);
+  EXPECT_EQ(driver->confirmPowerSuspend(nullptr, nullptr, nullptr), 0u);
+  driver->control(nACQRT100::kDriverControlTakeOffline, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), -50103);
+  EXPECT_FALSE(driver->isOffline());
+  EXPECT_TRUE(driver->isPopulated());
+  status.clear();
+  pool->releaseResource(&adc, nullptr, status);
+  EXPECT_EQ(driver->confirmPowerSuspend(nullptr, nullptr, nullptr), 1u);
+  driver->control(nACQRT100::kDriverControlTakeOffline, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_TRUE(driver->isOffline());
+  EXPECT_EQ(driver->confirmPowerSuspend(nullptr, nullptr, nullptr), 0u);
+  driver->control(nACQRT100::kDriverControlBringOnline, nullptr, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_NE(pool->reserveResource(&adc, nullptr, status), nullptr);
+  pool->releaseResource(&adc, nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(driver->confirmPowerSuspend(nullptr, nullptr, nullptr), 1u);
   destroy(driver);
 }

@@ -7,9 +7,14 @@
 #include <string>
 
 #include "platform/kosva/memory.h"
+#include "platform/kosva/moduleServices.h"
+#include "platform/kosva/tClock.h"
 #include "platform/obmod/tClass.h"
+#include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/rtgrf/tPoolOfRoutingPools.h"
+#include "simulator/usb/tVirtualImageProgrammers.h"
+#include "simulator/usb/tVirtualPortResetPeer.h"
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
@@ -46,10 +51,11 @@ class OrvikDriverUsbTest : public ::testing::Test {
   static void TearDownTestSuite() { nACQRT100::callStaticDestructors(); }
 
   // A fresh board on the device, which is made the first time.
-  void plug(const tUsbKind& kind, u32 firmwareVersion) {
+  void plug(const tUsbKind& kind, u32 firmwareVersion, u16 replySize = 1000) {
     usb_.reset();
     output_.reset();
-    hardware_ = std::make_unique<nSim::tVirtualUsbDevice>(kind.board, kind.packetOut, firmwareVersion, 1000);
+    hardware_ =
+        std::make_unique<nSim::tVirtualUsbDevice>(kind.board, kind.packetOut, firmwareVersion, replySize);
     output_ = std::make_unique<nSim::tVirtualUsbAnalogOutput>(hardware_->board(), 2);
     usb_ = std::make_unique<nBUSDV100::tUSBDevice>(*hardware_);
     if (node_ == nullptr) {
@@ -112,6 +118,10 @@ class OrvikDriverUsbTest : public ::testing::Test {
       }
     }
   }
+  void populate(tStatus2& status) {
+    attach(status);
+    driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  }
   // The class key and method of each request other than event polls, as "key:method".
   std::string calls() {
     std::string out;
@@ -132,6 +142,15 @@ class OrvikDriverUsbTest : public ::testing::Test {
     nRSLAY100::iResourcePool* found = pool->reserveResource(&identifier, nullptr, status);
     if (found != nullptr) pool->releaseResource(&identifier, nullptr, status);
     return found != nullptr && status.isNotFatal();
+  }
+  // Reserves the entry and answers the reservation's code.
+  i32 reservationCode(const char* name, u32 number) {
+    tStatus2 status;
+    nRSLAY100::tGeneralIdentifier identifier(guid_, name, number, status);
+    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+    if (pool->reserveResource(&identifier, nullptr, status) != nullptr)
+      pool->releaseResource(&identifier, nullptr, status);
+    return status.getCode();
   }
   u32 freeIds() {
     tStatus2 status;
@@ -397,3 +416,308 @@ TEST_F(OrvikDriverUsbTest, EveryFailedAllocationLeavesNothingBehindOnTheFirstGen
 }
 
 }  // namespace
+
+namespace {
+
+// A request block in the stream form: little-endian and packed.
+struct tBlockBytes {
+  std::vector<u8> bytes;
+  tBlockBytes& u8s(std::initializer_list<u8> values) {
+    bytes.insert(bytes.end(), values);
+    return *this;
+  }
+  tBlockBytes& u16s(std::initializer_list<u16> values) {
+    for (const u16 value : values) bytes.insert(bytes.end(), {u8(value), u8(value >> 8)});
+    return *this;
+  }
+  tBlockBytes& u32s(std::initializer_list<u32> values) {
+    for (const u32 value : values)
+      bytes.insert(bytes.end(), {u8(value), u8(value >> 8), u8(value >> 16), u8(value >> 24)});
+    return *this;
+  }
+};
+
+std::vector<u8> image(std::size_t length) {
+  std::vector<u8> bytes(length);
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<u8>(i * 7 + 3);
+  return bytes;
+}
+
+// A download block: the type, the length, two bytes of padding and the image.
+tBlockBytes downloadBlock(u16 type, const std::vector<u8>& image, u32 length) {
+  tBlockBytes block;
+  block.u16s({type}).u32s({length}).u16s({0});
+  block.bytes.insert(block.bytes.end(), image.begin(), image.end());
+  return block;
+}
+
+}  // namespace
+
+// A board that answers the restart's identity call is taken down and built again; one that does not is
+// handed on: the second generation's port is reset through the peer driver, the first generation is
+// left to a failure pool that holds the silence.
+TEST_F(OrvikDriverUsbTest, ARestartRebuildsAnAnsweringBoardAndHandsASilentOneOn) {
+  struct tCase {
+    const tUsbKind* kind;
+    u32 firmware;
+    bool silent;
+    u32 peerAnswer;
+    i32 code;
+    const char* firstCalls;
+    bool populated;
+    u32 portResets;
+  };
+  const tCase cases[] = {
+      // The identity, the line groups' power-up states, and the board built again.
+      {&kSecondGeneration, 0x0260C000, false, 0, 0,
+       "0000:0 0328:10 0328:9 0328:10 0328:10 0328:9 0328:10 0305:11 0000:0 02FE:15", true, 0},
+      {&kSecondGeneration, 0x0260C000, true, 0, 0, "0000:0 0328:10", false, 1},
+      // The peer could not reset the port: its error, logged.
+      {&kSecondGeneration, 0x0260C000, true, 0xC000009D, -50401, "0000:0 0328:10", false, 0},
+      // The first generation's soft reset comes before its packet path is made again.
+      {&kFirstGeneration, 0x0160C000, false, 0, 0, "0000:0 0328:10 0401:9 0000:0 0401:9", true, 0},
+      {&kFirstGeneration, 0x0160C000, true, 0, -50405, "0000:0 0328:10", false, 0},
+  };
+  for (const tCase& c : cases) {
+    plug(*c.kind, c.firmware);
+    nSim::tVirtualPortResetPeer peer;
+    peer.offerOn(*node_);
+    peer.answer(static_cast<nKERNEL::tNtStatus>(c.peerAnswer), false);
+    nKOSVA::tPlatformControl::clearLogs();
+    tStatus2 status;
+    populate(status);
+    ASSERT_EQ(status.getCode(), 0);
+    hardware_->board().clearLog();
+    if (c.silent) hardware_->board().answerNext(0x0000, 0, nSim::tUsbAnswer::error, -50405);
+    driver_->control(nACQRT100::kDriverControlRestart, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), c.code) << c.firstCalls;
+    EXPECT_EQ(calls().substr(0, std::string(c.firstCalls).size()), c.firstCalls);
+    EXPECT_EQ(driver_->isPopulated(), c.populated);
+    EXPECT_EQ(peer.portResets(), c.portResets);
+    EXPECT_EQ(driver_->getOutstandingCount(), 0u);
+    const auto log = nKOSVA::tPlatformControl::eventLog();
+    EXPECT_EQ(log.size(), c.code == -50401 ? 1u : 0u);
+    if (c.code == -50401) {
+      EXPECT_EQ(std::get<nKOSVA::tEventLine>(log[0]).message,
+                "USB port reset for usb failed with error -50401");
+    }
+    if (c.populated) {
+      EXPECT_TRUE(isRegistered("AI_ADC", 0));
+      // The first generation's restart reset carries no header flag.
+      if (c.kind == &kFirstGeneration) {
+        EXPECT_EQ(hardware_->board().calls()[2].flag, 0);
+        EXPECT_EQ(hardware_->board().calls()[2].vtid, 1);
+      }
+    } else if (c.kind == &kFirstGeneration) {
+      // The silence stands for the device at every reservation and at request 37.
+      EXPECT_EQ(reservationCode("AI_ADC", 0), -50405);
+      status.clear();
+      driver_->control(nACQRT100::kDriverControlReportFailure, nullptr, nullptr, status);
+      EXPECT_EQ(status.getCode(), -50405);
+    } else {
+      // The port reset makes the board a new device: nothing of the old one is left open.
+      EXPECT_EQ(driver_->getMessageDispatcher(), nullptr);
+      EXPECT_EQ(usb_->streamsOpen(), 0u);
+    }
+    destroy();
+  }
+}
+
+// The download request loads the first generation's FPGA and timing chip over the data endpoint and a
+// later board's serial flash; a completed bitstream fails the next population of the device.
+TEST_F(OrvikDriverUsbTest, ImagesGoToTheirProgrammersAndACompletedBitstreamFailsTheNextPopulation) {
+  nKOSVA::tManualClock clock(1000);
+  nKOSVA::tClockOverride override(clock);
+  {
+    plug(kFirstGeneration, 0x0160C000);
+    nSim::tVirtualImageProgrammers programmers(hardware_->board(), hardware_->controller());
+    programmers.setCompletion(1, true);
+    tStatus2 status;
+    populate(status);
+    ASSERT_EQ(status.getCode(), 0);
+    const std::vector<u8> bits = image(600);
+    nRSLAY100::tControlParameterBlock fpga(downloadBlock(3, bits, 600).bytes);
+    nRSLAY100::tControlParameterBlock done(4);
+    driver_->control(nACQRT100::kDriverControlDownloadImage, &fpga, &done, status);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_EQ(programmers.bitstream(), bits);
+    EXPECT_EQ(std::vector<u8>(done.getData(), done.getData() + 4), (std::vector<u8>{1, 0, 0, 0}));
+    nRSLAY100::tControlParameterBlock timing(downloadBlock(4, image(100), 100).bytes);
+    driver_->control(nACQRT100::kDriverControlDownloadImage, &timing, nullptr, status);
+    EXPECT_EQ(programmers.announcedLength(), 100u);
+    // A flash image means nothing to the first generation.
+    nRSLAY100::tControlParameterBlock flash(downloadBlock(5, image(10), 10).bytes);
+    driver_->control(nACQRT100::kDriverControlDownloadImage, &flash, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_FALSE(programmers.flashStarted());
+
+    driver_->control(nACQRT100::kDriverControlRestart, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_TRUE(driver_->hasFailed());
+    EXPECT_EQ(reservationCode("AI_ADC", 0), -201190);
+    driver_->control(nACQRT100::kDriverControlReportFailure, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), -201190);
+
+    destroy();
+  }
+
+  // The second generation takes any other type into its flash, as that instance.
+  plug(kSecondGeneration, 0x0260C000);
+  nSim::tVirtualImageProgrammers later(hardware_->board(), hardware_->controller());
+  tStatus2 second;
+  populate(second);
+  hardware_->board().clearLog();
+  const std::vector<u8> bytes = image(300);
+  nRSLAY100::tControlParameterBlock flashImage(downloadBlock(7, bytes, 300).bytes);
+  driver_->control(nACQRT100::kDriverControlDownloadImage, &flashImage, nullptr, second);
+  EXPECT_EQ(second.getCode(), 0);
+  EXPECT_EQ(later.flash(0, 300), bytes);
+  EXPECT_EQ(hardware_->board().calls()[0].instance, 7);
+
+  // Blocks too short, lengths beyond them, and no block.
+  struct tBad {
+    std::vector<u8> bytes;
+    i32 code;
+  };
+  for (const tBad& bad :
+       {tBad{std::vector<u8>(7, 0), -50150}, tBad{downloadBlock(7, image(4), 5).bytes, -50150},
+        tBad{downloadBlock(3, image(4), 5).bytes, -50150}}) {
+    nRSLAY100::tControlParameterBlock block(bad.bytes);
+    tStatus2 refused;
+    driver_->control(nACQRT100::kDriverControlDownloadImage, &block, nullptr, refused);
+    EXPECT_EQ(refused.getCode(), bad.code);
+  }
+  tStatus2 none;
+  driver_->control(nACQRT100::kDriverControlDownloadImage, nullptr, nullptr, none);
+  EXPECT_EQ(none.getCode(), -50004);
+}
+
+// The raw firmware call and the raw control transfer pass through what their blocks give.
+TEST_F(OrvikDriverUsbTest, RawCallsAndControlTransfersPassThrough) {
+  plug(kSecondGeneration, 0x0260C000);
+  tStatus2 status;
+  populate(status);
+  ASSERT_EQ(status.getCode(), 0);
+  hardware_->board().clearLog();
+  // The controller's reply size of endpoint 0x81, under id 3 and instance 1: u16 1000 and a byte.
+  nRSLAY100::tControlParameterBlock call(
+      tBlockBytes().u8s({3}).u16s({0x02FE, 1, 13, 1, 2}).u8s({0x81}).bytes);
+  nRSLAY100::tControlParameterBlock reply(2);
+  driver_->control(nACQRT100::kDriverControlRemoteCall, &call, &reply, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(calls(), "02FE:13");
+  EXPECT_EQ(hardware_->board().calls()[0].vtid, 3);
+  EXPECT_EQ(hardware_->board().calls()[0].instance, 1);
+  EXPECT_EQ(hardware_->board().calls()[0].arguments, (std::vector<u8>{0x81}));
+  EXPECT_EQ(std::vector<u8>(reply.getData(), reply.getData() + 2), (std::vector<u8>{0x03, 0xE8}));
+  // No reply wanted: no output block needed.
+  nRSLAY100::tControlParameterBlock reset(tBlockBytes().u8s({1}).u16s({0x02FE, 0, 15, 0, 0}).bytes);
+  driver_->control(nACQRT100::kDriverControlRemoteCall, &reset, nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(calls(), "02FE:13 02FE:15");
+
+  // Endpoint 0, request 0xB5, index 0x0102, value 0x0304: read into the output block, or sent with the
+  // block's two bytes when the output block has no bytes.
+  hardware_->controller().answerRequest(0xB5, {0xAB, 0xCD});
+  nRSLAY100::tControlParameterBlock in(tBlockBytes().u8s({0, 0xB5}).u16s({0x0102, 0x0304, 0, 2}).bytes);
+  nRSLAY100::tControlParameterBlock received(2);
+  driver_->control(nACQRT100::kDriverControlUSBControlTransfer, &in, &received, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(std::vector<u8>(received.getData(), received.getData() + 2), (std::vector<u8>{0xAB, 0xCD}));
+  nRSLAY100::tControlParameterBlock out(
+      tBlockBytes().u8s({0, 0xB1}).u16s({0x0102, 0x0304, 2, 0}).u8s({0x11, 0x22}).bytes);
+  nRSLAY100::tControlParameterBlock empty(0);
+  driver_->control(nACQRT100::kDriverControlUSBControlTransfer, &out, &empty, status);
+  ASSERT_EQ(status.getCode(), 0);
+  const std::vector<nSim::tUsbControlTransfer> log = hardware_->controller().controlLog();
+  ASSERT_GE(log.size(), 2u);
+  const nSim::tUsbControlTransfer& read = log[log.size() - 2];
+  const nSim::tUsbControlTransfer& sent = log.back();
+  EXPECT_EQ(read.setup.requestType, 0x80);
+  EXPECT_EQ(read.setup.value, 0x0304);
+  EXPECT_EQ(read.setup.index, 0x0102);
+  EXPECT_EQ(sent.setup.requestType, 0x40);
+  EXPECT_EQ(sent.setup.request, 0xB1);
+  EXPECT_EQ(sent.data, (std::vector<u8>{0x11, 0x22}));
+
+  // What each request refuses: a short block, arguments or data beyond it, a reply without room.
+  struct tBad {
+    u32 code;
+    std::vector<u8> in;
+    u32 outSize;
+    bool withOut;
+    i32 expected;
+  };
+  const tBad bad[] = {
+      {nACQRT100::kDriverControlRemoteCall, std::vector<u8>(10, 0), 0, false, -50150},
+      {nACQRT100::kDriverControlRemoteCall, tBlockBytes().u8s({0}).u16s({0x02FE, 0, 15, 1, 0}).bytes, 0,
+       false, -50150},
+      {nACQRT100::kDriverControlRemoteCall, tBlockBytes().u8s({0}).u16s({0x02FE, 0, 15, 0, 4}).bytes, 0,
+       false, -50004},
+      {nACQRT100::kDriverControlRemoteCall, tBlockBytes().u8s({0}).u16s({0x02FE, 0, 15, 0, 4}).bytes, 3, true,
+       -50150},
+      {nACQRT100::kDriverControlUSBControlTransfer, std::vector<u8>(9, 0), 0, false, -50150},
+      {nACQRT100::kDriverControlUSBControlTransfer, tBlockBytes().u8s({0, 1}).u16s({0, 0, 1, 0}).bytes, 0,
+       false, -50150},
+      {nACQRT100::kDriverControlUSBControlTransfer, tBlockBytes().u8s({0, 1}).u16s({0, 0, 0, 4}).bytes, 0,
+       false, -50004},
+      {nACQRT100::kDriverControlUSBControlTransfer, tBlockBytes().u8s({0, 1}).u16s({0, 0, 0, 4}).bytes, 2,
+       true, -50150},
+  };
+  for (const tBad& each : bad) {
+    nRSLAY100::tControlParameterBlock block(each.in);
+    nRSLAY100::tControlParameterBlock room(each.outSize);
+    tStatus2 refused;
+    driver_->control(each.code, &block, each.withOut ? &room : nullptr, refused);
+    EXPECT_EQ(refused.getCode(), each.expected) << each.code << " " << each.in.size();
+  }
+}
+
+// Verification asks the board who it is; a board that does not answer gives -200020, and a failed
+// device raises its failure first.
+TEST_F(OrvikDriverUsbTest, VerificationAsksTheBoardWhoItIs) {
+  plug(kSecondGeneration, 0x0260C000);
+  tStatus2 status;
+  populate(status);
+  hardware_->board().clearLog();
+  driver_->control(nACQRT100::kDriverControlVerifyHardware, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(calls(), "0000:0");
+  hardware_->board().answerNext(0x0000, 0, nSim::tUsbAnswer::error, -50405);
+  driver_->control(nACQRT100::kDriverControlVerifyHardware, nullptr, nullptr, status);
+  EXPECT_EQ(status.getCode(), -200020);
+  destroy();
+
+  // A failed hardware verification in population shows through requests 32, 37 and 16.
+  plug(kSecondGeneration, 0x0260C000);
+  hardware_->board().answerNext(0x0300, 8, nSim::tUsbAnswer::error, -50103);
+  tStatus2 failed;
+  populate(failed);
+  EXPECT_EQ(failed.getCode(), 0);
+  nRSLAY100::tControlParameterBlock flag(4);
+  driver_->control(nACQRT100::kDriverControlGetFailureFlag, nullptr, &flag, failed);
+  EXPECT_EQ(flag.getData()[0], 1);
+  driver_->control(nACQRT100::kDriverControlReportFailure, nullptr, nullptr, failed);
+  EXPECT_EQ(failed.getCode(), -50103);
+  failed.clear();
+  driver_->control(nACQRT100::kDriverControlVerifyHardware, nullptr, nullptr, failed);
+  EXPECT_EQ(failed.getCode(), -50103);
+  // So does a second populate: the failure stands until the device is stopped.
+  failed.clear();
+  driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, failed);
+  EXPECT_EQ(failed.getCode(), -50103);
+}
+
+// A controller that claims a reply too small for a reply frame and the EEPROM's read chunk is refused.
+TEST_F(OrvikDriverUsbTest, AReplySizeWithoutRoomForAnEEPROMChunkIsRefused) {
+  for (const auto& [replySize, code] : {std::pair<u16, i32>{21, -50150}, {22, 0}, {5, -50150}}) {
+    plug(kSecondGeneration, 0x0260C000, replySize);
+    tStatus2 status;
+    populate(status);
+    EXPECT_EQ(status.getCode(), code) << replySize;
+    if (code == 0) {
+      EXPECT_EQ(driver_->getDevice()->maxReplySize(), 3);
+    }
+    destroy();
+  }
+}

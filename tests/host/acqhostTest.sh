@@ -86,4 +86,16 @@ expect 0 '^3489660930$' run usb-quenna cdo --transfer dma --samples 3
 expect 1 "^acqhost: task cdi has no transfer 'interrupt'; its transfers are: dma$" run usb cdi --transfer interrupt
 expect 1 "^acqhost: board usb-pyrrin has no task 'cdo'; its tasks are: ai, ao, dio, change, freqout$" \
   run usb-pyrrin cdo
+# An image downloaded to a USB board, compared with what its programmer received, then the board verified.
+image="$(mktemp)"
+trap 'rm -f "$image"' EXIT
+head -c 1300 /dev/zero | tr '\0' '\132' >"$image"
+expect 0 '^downloaded 1300 bytes to the fpga$' firmware usb-pyrrin fpga "$image"
+expect 0 '^fpga configured: yes$' firmware usb-pyrrin fpga "$image"
+expect 0 '^the board holds the image$' firmware usb-quenna timing "$image"
+expect 0 '^verified: the board answers$' firmware usb flash "$image"
+expect 1 '^acqhost: board usb takes no fpga image$' firmware usb fpga "$image"
+expect 1 '^acqhost: board pci takes no flash image$' firmware pci flash "$image"
+expect 1 "^acqhost: no image kind 'rom'; the kinds are: fpga, timing, flash$" firmware usb rom "$image"
+expect 1 "^acqhost: cannot read the image '/nonexistent/image'$" firmware usb flash /nonexistent/image
 exit $((failures != 0))

@@ -49,6 +49,8 @@ constexpr u16 kRequestFrame = 12;
 constexpr u16 kReplyFrame = 19;
 // Method 13's answer when its reply is too short to hold one.
 constexpr u16 kUnknownReplySize = 0xFFFF;
+// The smallest reply size that leaves room for a reply frame and the EEPROM's three-byte read chunk.
+constexpr u16 kSmallestReplySize = kReplyFrame + 3;
 constexpr u32 kNoInterruptEndpoint = 0xFF;
 constexpr u32 kEventPollPeriodMs = 50;
 // The first generation's controller has one transaction id; the later ones six.
@@ -358,6 +360,7 @@ void tOrvikDevice::readPacketSizes(tStatus2& status) {
   } else {
     status.merge(call);
   }
+  if (status.isNotFatal() && replySize < kSmallestReplySize) return status.raise(kStatusInvalidRequest);
   maxReplySize_ = static_cast<u16>(replySize - kReplyFrame);
 }
 

@@ -5,27 +5,38 @@
 #include "platform/dmaco/tDeviceRegistrar.h"
 #include "platform/ertrc/newObject.h"
 #include "platform/ertrc/statusCodes.h"
+#include "platform/ertrc/tStatusDescription.h"
+#include "platform/kosva/moduleServices.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/shdgr/tSharedImmedDigResource.h"
 #include "source/acqpm/eeprom/tEEPROMPowerupPrimitives.h"
 #include "source/acqrn/eeprom/tEEPROMAccessReservationStrategy.h"
+#include "source/firmware/imageDownloaders.h"
 #include "source/firmware/kerrin/Global_Class.h"
 #include "source/firmware/orvfw/PyrrinSoftReset.h"
 #include "source/firmware/orvfw/tFlashEEPROM.h"
 #include "source/firmware/orvfw/tHardwareVerification.h"
 #include "source/firmware/ostfw/tControl.h"
+#include "source/firmware/pingPong.h"
+#include "source/firmware/salfw/tHardwareVerification.h"
+#include "source/firmware/tUSBControlMessage.h"
+#include "source/firmware/tVanticAccess.h"
 #include "source/records/tCounterDeviceCatalog.h"
 
 namespace nACQRT100 {
 
 using nERTRC100::kStatusAllocationFailed;
 using nERTRC100::kStatusContextRemoving;
+using nERTRC100::kStatusDeviceNotAnswering;
+using nERTRC100::kStatusDeviceNotResponding;
 using nERTRC100::kStatusDeviceNotSupported;
 using nERTRC100::kStatusDeviceOffline;
 using nERTRC100::kStatusFirmwareUpdateNeeded;
 using nERTRC100::kStatusInvalidRequest;
 using nERTRC100::kStatusMissingObject;
+using nERTRC100::kStatusRequestCancelled;
 using nERTRC100::kStatusResourceMissing;
+using nERTRC100::kStatusSupplyRailFault;
 using nERTRC100::kStatusUnsupported;
 
 using nRSLAY100::tGeneralIdentifier;
@@ -37,6 +48,11 @@ namespace {
 constexpr const char* kFreqOutPoolName = "FREQ OUT";
 constexpr const char* kLineFilterPoolName = "tZarvoLineFilterPrimitive";
 constexpr const char* kEndpointManagerPoolName = "VanticEndpointManager";
+// The restart resets a first-generation board without the header flag that bring-up sets.
+constexpr u8 kRestartResetFlag = 0;
+// The item kind that names a faulty supply rail in the verification's report.
+constexpr u32 kRailItem = 94;
+constexpr u32 kEventLogError = 10;
 // The control stream the packet path opens beside its two bulk streams.
 constexpr nBUSDV100::tControlStreamParameterUSB kControlStream{nBUSDV100::kStreamKindControl, 0};
 
@@ -218,14 +234,16 @@ void tDriver::writeQuery(nRSLAY100::iControlParameterBlock* out, u32 value, tSta
   if (code < 0) status.raise(code);
 }
 
-void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock* out,
+void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
                       tStatus2& status) {
   if (status.isFatal()) return;
   outstanding_.increment();
   switch (code) {
+    case kDriverControlRestart:
+      restart(status);
+      break;
     case kDriverControlPopulate:
-      populate(status);
-      registerResources(status);
+      populateOnce(status);
       break;
     case kDriverControlTakeOffline:
       takeOffline(status);
@@ -236,6 +254,28 @@ void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::i
     case kDriverControlReserveRoutes:
     case kDriverControlReleaseRoutes:
       reserveRoutes(code == kDriverControlReserveRoutes, status);
+      break;
+    case kDriverControlReserveDevice:
+    case kDriverControlReleaseDevice:
+      reserveDevice(code == kDriverControlReserveDevice, status);
+      break;
+    case kDriverControlDownloadImage:
+      downloadImage(in, out, status);
+      break;
+    case kDriverControlVerifyHardware:
+      verifyDevice(status);
+      break;
+    case kDriverControlSendControl9:
+      if (orvikDevice_ != nullptr) orvikDevice_->callControlMethod09(status);
+      break;
+    case kDriverControlSendControl12:
+      if (orvikDevice_ != nullptr) orvikDevice_->callControlMethod12(status);
+      break;
+    case kDriverControlRemoteCall:
+      remoteCall(in, out, status);
+      break;
+    case kDriverControlUSBControlTransfer:
+      controlTransfer(in, out, status);
       break;
     case kDriverControlGetDeviceNumber:
       writeQuery(out, deviceNumber_, status);
@@ -277,6 +317,250 @@ void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::i
   outstanding_.decrement();
 }
 
+void tDriver::populateOnce(tStatus2& status) {
+  if (offline_ != 0) return status.raise(kStatusDeviceOffline);
+  if (failurePool_.has_value() && failurePool_->refuse(status)) return;
+  if (populated_ != 0) return;
+  if (orvikDevice_ != nullptr) {
+    unregisterResources();
+    unpopulate();
+  }
+  populate(status);
+  registerResources(status);
+}
+
+void tDriver::restart(tStatus2& status) {
+  if (offline_ != 0) return status.raise(kStatusDeviceOffline);
+  const bool usb = board_ != nullptr && board_->isUSB();
+  bool silent = false;
+  tStatus2 silence;
+  if (usb && dispatcher_ != nullptr) {
+    u16 first = 0, second = 0;
+    u32 version = 0, oldest = 0;
+    nKOSVA::tVector<u8> description;
+    Kerrin::Global_Class identity(0, 0, dispatcher_, status);
+    if (status.isNotFatal()) identity.callMethod00(first, second, version, oldest, description, status);
+    if (status.getCode() == kStatusRequestCancelled || status.getCode() == kStatusDeviceNotResponding) {
+      silence = status;
+      status.clear();
+      silent = true;
+    }
+  }
+  if (failurePool_.has_value() && failurePool_->refuse(status)) return;
+  if (orvikDevice_ == nullptr) return status.raise(kStatusMissingObject);
+  routesReserved_ = 0;
+  deviceReserved_ = 0;
+  unregisterResources();
+  tStatus2 powerup;
+  programPowerupStates(powerup);
+  unpopulate();
+  if (usb) {
+    const bool firstGeneration = board_->firstGenerationUSB != nullptr;
+    if (firstGeneration && !silent) {
+      // The reset's own outcome says nothing of whether the board comes back.
+      tStatus2 scratch;
+      nORVFW::PyrrinSoftReset reset(1, 0, dispatcher_, scratch);
+      if (scratch.isNotFatal()) reset.callMethod09(kRestartResetFlag, scratch);
+    }
+    tStatus2 destroyed;
+    destroyMessageDispatcher(destroyed);
+    status.merge(destroyed);
+    if (silent && !firstGeneration) return resetPort(status);
+    if (silent) {
+      if (destroyed.isNotFatal()) createFailurePool(silence, status);
+      return status.raise(silence.getCode());
+    }
+    createMessageDispatcher(status);
+  }
+  populate(status);
+  registerResources(status);
+}
+
+void tDriver::resetPort(tStatus2& status) {
+  nPingPong::tStatusRecord record;
+  if (!status.isSuccess()) {
+    nPingPong::setStatusRecord(record, status.getCode(), nERTRC100::kComponentModule, status.getFile(),
+                               static_cast<u32>(status.getLine()));
+  }
+  if (platformDevice_ == nullptr) return status.raise(kStatusMissingObject);
+  nPingPong::sendToPeer(platformDevice_->node(), record);
+  if (record.code >= 0) return;
+  nKOSVA::kosvaLogEvent(nERTRC100::kComponentModule, __FILE__, kEventLogError, "USB port reset failed",
+                        "USB port reset for %s failed with error %d", board_->modelName, record.code);
+  status.raise(record.code);
+}
+
+void tDriver::reserveDevice(bool reserve, tStatus2& status) {
+  if (offline_ != 0) return status.raise(kStatusDeviceOffline);
+  if (resourcePool_ == nullptr) return status.raise(kStatusMissingObject);
+  if ((deviceReserved_ != 0) == reserve) return;
+  const tGUIDIdentifier identifier(guid_);
+  if (reserve) {
+    if (resourcePool_->reserveResource(&identifier, nullptr, status) == nullptr) {
+      if (status.isNotFatal()) status.raise(nERTRC100::kStatusAlreadyReserved);
+      return;
+    }
+    deviceReserved_ = 1;
+    return;
+  }
+  tStatus2 release;
+  resourcePool_->releaseResource(&identifier, nullptr, release);
+  status.merge(release);
+  if (release.isNotFatal()) deviceReserved_ = 0;
+}
+
+namespace {
+
+// Reads `value` from the block; a block too short for it gives -50150.
+template <class T>
+T readBlock(nRSLAY100::iControlParameterBlock& in, T (nOBMOD100::iObjectReader::*read)(i32&),
+            tStatus2& status) {
+  if (status.isFatal()) return T{};
+  i32 code = 0;
+  const T value = (in.*read)(code);
+  if (code != 0) status.raise(code < 0 ? code : kStatusInvalidRequest);
+  return value;
+}
+
+// The bytes that follow the block's header: `length` of them from `offset`, -50150 when the block ends
+// first.
+std::span<const u8> blockPayload(const nRSLAY100::iControlParameterBlock& in, u32 offset, u32 length,
+                                 tStatus2& status) {
+  if (status.isFatal()) return {};
+  if (length > in.getSize() - offset) {
+    status.raise(kStatusInvalidRequest);
+    return {};
+  }
+  return {in.getData() + offset, length};
+}
+
+// The reply room a request needs: none for a length of 0, else an output block at least that large.
+bool hasReplyRoom(const nRSLAY100::iControlParameterBlock* out, u32 length, tStatus2& status) {
+  if (status.isFatal()) return false;
+  if (length == 0) return true;
+  if (out == nullptr) {
+    status.raise(kStatusMissingObject);
+    return false;
+  }
+  if (out->getSize() < length) {
+    status.raise(kStatusInvalidRequest);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void tDriver::downloadImage(nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
+                            tStatus2& status) {
+  if (in == nullptr || dispatcher_ == nullptr) return status.raise(kStatusMissingObject);
+  if (in->getSize() < kImageOffset) return status.raise(kStatusInvalidRequest);
+  const u16 type = readBlock(*in, &nOBMOD100::iObjectReader::readU16, status);
+  const u32 length = readBlock(*in, &nOBMOD100::iObjectReader::readU32, status);
+  const std::span<const u8> image = blockPayload(*in, kImageOffset, length, status);
+  if (status.isFatal()) return;
+  if (type == kImageFPGABitstream) {
+    tPyrrinBriscoDownloader loader(deviceNumber_, dispatcher_, status);
+    loader.download(image, status);
+    fpgaDownload_ = loader.isDone();
+    if (out == nullptr) return;
+    i32 code = 0;
+    out->writeU32(fpgaDownload_, code);
+    if (code != 0) status.raise(kStatusInvalidRequest);
+  } else if (type == kImageTimingChip) {
+    tPyrrinChronix3Downloader loader(deviceNumber_, dispatcher_, status);
+    loader.download(image, status);
+  } else if (board_->firstGenerationUSB == nullptr) {
+    tVanticFPGAFlashDownloader loader(dispatcher_, type, status);
+    loader.download(image, status);
+  }
+}
+
+void tDriver::verifyDevice(tStatus2& status) {
+  if (failurePool_.has_value() && failurePool_->refuse(status)) return;
+  if (board_ == nullptr || !board_->isUSB()) return status.raise(kStatusUnsupported);
+  if (orvikDevice_ == nullptr || dispatcher_ == nullptr) return status.raise(kStatusMissingObject);
+  if (board_->labStation != nullptr) checkSupplyRails(status);
+  if (status.isFatal()) return;
+  u16 first = 0, second = 0;
+  u32 version = 0, oldest = 0;
+  nKOSVA::tVector<u8> description;
+  tStatus2 call;
+  Kerrin::Global_Class identity(0, 0, dispatcher_, call);
+  if (call.isNotFatal()) identity.callMethod00(first, second, version, oldest, description, call);
+  if (call.isFatal()) return status.raise(kStatusDeviceNotAnswering);
+  status.merge(call);
+}
+
+void tDriver::checkSupplyRails(tStatus2& status) {
+  nVNTLB100::iVTIDReserver* reserver = nVNTLB100::tVTIDReserverFactory::create(status);
+  if (reserver == nullptr) return;
+  u8 faults[3] = {0, 0, 0};
+  reserver->attach(orvikDevice_->vtidPool(), status);
+  {
+    nVNTLB100::tAutoVTIDReserver vtid(reserver, status);
+    if (vtid.reserved() != 0) {
+      u8 unused = 0;
+      nSALFW::tHardwareVerification verification(reserver->id(status), 0, dispatcher_, status);
+      if (status.isNotFatal()) verification.callMethod08(faults[0], faults[1], faults[2], unused, status);
+    }
+  }
+  nVNTLB100::tVTIDReserverFactory::destroy(reserver);
+  if (status.isFatal()) return;
+  constexpr const char* kRails[] = {"+5V", "-15V", "+15V"};
+  nERTRC100::tStatusDescription description;
+  bool faulty = false;
+  for (u32 rail = 0; rail < 3; ++rail) {
+    if (faults[rail] == 0) continue;
+    faulty = true;
+    description.addItem(kRailItem, kRails[rail]);
+  }
+  if (!faulty) return;
+  if (description.allocationFailed()) return status.raise(kStatusAllocationFailed);
+  status.raise(kStatusSupplyRailFault, description);
+}
+
+void tDriver::remoteCall(nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
+                         tStatus2& status) {
+  if (in == nullptr || dispatcher_ == nullptr) return status.raise(kStatusMissingObject);
+  if (in->getSize() < kRemoteCallArgumentsOffset) return status.raise(kStatusInvalidRequest);
+  tVanticAccess access(dispatcher_, status);
+  const u8 vtid = readBlock(*in, &nOBMOD100::iObjectReader::readU8, status);
+  const u16 classKey = readBlock(*in, &nOBMOD100::iObjectReader::readU16, status);
+  const u16 instance = readBlock(*in, &nOBMOD100::iObjectReader::readU16, status);
+  const u16 method = readBlock(*in, &nOBMOD100::iObjectReader::readU16, status);
+  const u16 argumentLength = readBlock(*in, &nOBMOD100::iObjectReader::readU16, status);
+  const u16 replyLength = readBlock(*in, &nOBMOD100::iObjectReader::readU16, status);
+  const std::span<const u8> arguments = blockPayload(*in, kRemoteCallArgumentsOffset, argumentLength, status);
+  if (!hasReplyRoom(out, replyLength, status)) return;
+  const std::span<u8> reply = out != nullptr && out->getWritableData() != nullptr
+                                  ? std::span<u8>(out->getWritableData(), replyLength)
+                                  : std::span<u8>();
+  access.callMethod(vtid, classKey, instance, static_cast<u8>(method), argumentLength, replyLength, arguments,
+                    reply, status);
+}
+
+void tDriver::controlTransfer(nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
+                              tStatus2& status) {
+  if (in == nullptr || orvikDevice_ == nullptr || deviceNumber_ == 0)
+    return status.raise(kStatusMissingObject);
+  if (in->getSize() < kControlTransferDataOffset) return status.raise(kStatusInvalidRequest);
+  tUSBControlMessage message(deviceNumber_, status);
+  const u8 endpoint = readBlock(*in, &nOBMOD100::iObjectReader::readU8, status);
+  const u8 request = readBlock(*in, &nOBMOD100::iObjectReader::readU8, status);
+  const u16 index = readBlock(*in, &nOBMOD100::iObjectReader::readU16, status);
+  const u16 value = readBlock(*in, &nOBMOD100::iObjectReader::readU16, status);
+  const u16 sendLength = readBlock(*in, &nOBMOD100::iObjectReader::readU16, status);
+  const u16 receiveLength = readBlock(*in, &nOBMOD100::iObjectReader::readU16, status);
+  const std::span<const u8> data = blockPayload(*in, kControlTransferDataOffset, sendLength, status);
+  if (!hasReplyRoom(out, receiveLength, status)) return;
+  if (out != nullptr && out->getWritableData() != nullptr) {
+    message.sendIn(endpoint, request, value, index, receiveLength, out->getWritableData(), status);
+  } else {
+    message.sendOut(endpoint, request, value, index, sendLength, data.data(), status);
+  }
+}
+
 void tDriver::addPool(const char* name, u32 number, nOBMOD100::tObject* held, tStatus2& status) {
   if (status.isFatal() || held == nullptr) return;
   addPool(name, number,
@@ -309,10 +593,9 @@ void tDriver::populatePowerup(tStatus2& status) {
     const u32 packWidth = board_->firstGenerationUSB != nullptr ? 4 : 0;
     powerup_ = nERTRC100::makeOwned<nACQPM::tEEPROMPackedPowerupPrimitive>(
         status, facade, port1Lines, port0Lines, packWidth, digital->powerUpKind == kPowerUpPacked3);
-  } else {
-    return;
   }
-  addPool(nSHDGR000::kProgPowerupPrimName, 0, powerup_.get(), status);
+  if (powerup_ != nullptr) addPool(nSHDGR000::kProgPowerupPrimName, 0, powerup_.get(), status);
+  applyPowerupStates(status);
 }
 
 void tDriver::populateCalibration(tStatus2& status) {
@@ -381,23 +664,9 @@ void tDriver::populateCounters(tStatus2& status) {
   }
 }
 
-// The lines of a USB board get their power-up states before any task can reserve them: the states
-// the board's power-up primitive keeps, or each group's built-in ones.
 void tDriver::populateUSBDigital(tStatus2& status) {
   nACQPM::tVanticZarvoDIOSubsystem* dio = orvikDevice_->usbDigitalSubsystem();
   if (status.isFatal()) return;
-  u32 stored = 0;
-  const nSHDGR000::tPowerupEntry* entries =
-      powerup_ != nullptr ? powerup_->getPowerupStates(&stored, status) : nullptr;
-  // Group 0 takes the first record, group 1 the two after it.
-  constexpr u32 kRecords = 3;
-  std::array<nDIGPM100::tLineGroupConfig, kRecords> records{};
-  for (u32 i = 0; entries != nullptr && i < kRecords && i < stored; ++i)
-    records[i] = {entries[i].enabled, entries[i].mask, entries[i].value};
-  const u32 use[] = {entries != nullptr && stored >= 1 ? 1u : 0u,
-                     entries != nullptr && stored >= kRecords ? 1u : 0u};
-  dio->group(0)->initialize(records.data(), use[0], status);
-  dio->group(1)->initialize(records.data() + 1, use[1], status);
   digital_ = nERTRC100::makeOwned<tOrvikDigitalResources>(status, guid_, outstanding_);
   if (digital_ == nullptr) return;
   for (u32 group = 0; group < nACQPM::tVanticZarvoDIOSubsystem::kGroupCount; ++group) {
@@ -419,6 +688,51 @@ void tDriver::populateUSBDigital(tStatus2& status) {
               &digital_->lines(tOrvikDigitalResources::kExtensionLines)),
           status);
   addPool(nDIGRN100::kPlovexCommRoutingPrimName, kImmedDigNumber, dio->commRouting(), status);
+}
+
+void tDriver::programPowerupStates(tStatus2& status) {
+  if (context_.simulated == 0) applyPowerupStates(status);
+}
+
+// The lines get their power-up states before any task can reserve them. A board that keeps its
+// states by port gives the first port the first record and the second port the records after it; one
+// that packs them gives the second port the first record; the others give both ports none, so that
+// they take their built-in states.
+void tDriver::applyPowerupStates(tStatus2& status) {
+  const tDigitalDescription* digital = board_ != nullptr ? board_->digital : nullptr;
+  if (status.isFatal() || digital == nullptr || orvikDevice_ == nullptr) return;
+  nDIGPM100::iImmedDigPrim* ports[2] = {nullptr, nullptr};
+  for (u32 port = 0; port < 2; ++port) {
+    if (nACQPM::tDIOSubsystem* dio = orvikDevice_->digitalSubsystem())
+      ports[port] = dio->getPortPrimitive(port);
+    if (nACQPM::tVanticZarvoDIOSubsystem* usb = orvikDevice_->usbDigitalSubsystem())
+      ports[port] = usb->group(port);
+  }
+  u32 stored = 0;
+  const nSHDGR000::tPowerupEntry* entries =
+      powerup_ != nullptr ? powerup_->getPowerupStates(&stored, status) : nullptr;
+  if (status.isFatal()) return;
+  constexpr u32 kMostRecords = 3;
+  std::array<nDIGPM100::tLineGroupConfig, kMostRecords> records{};
+  for (u32 i = 0; entries != nullptr && i < kMostRecords && i < stored; ++i)
+    records[i] = {entries[i].enabled, entries[i].mask, entries[i].value};
+  struct tPortStates {
+    const nDIGPM100::tLineGroupConfig* records;
+    u32 count;
+  };
+  const u32 kind = digital->powerUpKind;
+  const bool packed = kind == kPowerUpPacked || kind == kPowerUpPacked3;
+  if (kind != kPowerUpNone && kind != kPowerUpPorts && !packed && !board_->isUSB()) return;
+  tPortStates states[2] = {{nullptr, 0}, {nullptr, 0}};
+  if (kind == kPowerUpPorts && stored >= 1) {
+    states[0] = {records.data(), 1};
+    states[1] = {records.data() + 1, std::min(stored, kMostRecords) - 1};
+  } else if (packed && stored >= 1) {
+    states[1] = {records.data(), 1};
+  }
+  for (u32 port = 0; port < 2; ++port) {
+    if (ports[port] != nullptr) ports[port]->initialize(states[port].records, states[port].count, status);
+  }
 }
 
 void tDriver::handLinkReservers(bool give) {
@@ -568,6 +882,9 @@ void tDriver::populate(tStatus2& status) {
   }
   const u32 firmwareVersion = board_->isUSB() ? board_->requiredFirmwareVersion() : 0;
   if (!checkFlashEEPROM(firmwareVersion, status)) return;
+  // The FPGA that took a bitstream runs it only after the board is powered again.
+  if (board_->firstGenerationUSB != nullptr && fpgaDownload_ != 0)
+    recordFailure(tStatus2(kStatusFirmwareUpdateNeeded), status);
   orvikDevice_.reset(nERTRC100::newObject<tOrvikDevice>(status, deviceNumber_, guid_, dispatcher_,
                                                         &firmwareVersion, &context_, status));
   if (status.isFatal()) {
@@ -820,6 +1137,7 @@ void tDriver::bringOnline(tStatus2& status) {
   }
   placeholder_.reset();
   routesReserved_ = 0;
+  deviceReserved_ = 0;
   populate(status);
   registerResources(status);
   offline_ = 0;

@@ -30,19 +30,41 @@
 namespace nACQRT100 {
 
 // Driver control requests.
+inline constexpr u32 kDriverControlRestart = 1;
 inline constexpr u32 kDriverControlTakeOffline = 2;
 inline constexpr u32 kDriverControlBringOnline = 3;
 inline constexpr u32 kDriverControlReserveRoutes = 5;
 inline constexpr u32 kDriverControlReleaseRoutes = 6;
 inline constexpr u32 kDriverControlGetDeviceNumber = 7;
 inline constexpr u32 kDriverControlPopulate = 8;
+inline constexpr u32 kDriverControlDownloadImage = 10;
 inline constexpr u32 kDriverControlGetProductId = 11;
+inline constexpr u32 kDriverControlReserveDevice = 12;
+inline constexpr u32 kDriverControlReleaseDevice = 13;
+inline constexpr u32 kDriverControlVerifyHardware = 16;
 inline constexpr u32 kDriverControlIsSimulated = 19;
+inline constexpr u32 kDriverControlSendControl9 = 23;
+inline constexpr u32 kDriverControlSendControl12 = 24;
+inline constexpr u32 kDriverControlRemoteCall = 25;
+inline constexpr u32 kDriverControlUSBControlTransfer = 26;
 inline constexpr u32 kDriverControlGetBusTag = 28;
 inline constexpr u32 kDriverControlGetFailureFlag = 32;
 inline constexpr u32 kDriverControlGetChildCount = 35;
 inline constexpr u32 kDriverControlGetChildGUIDs = 36;
 inline constexpr u32 kDriverControlReportFailure = 37;
+
+// Image types of the download request: the first generation's FPGA bitstream and its timing chip's
+// image; any other type is an image for the serial flash of a later board, handed on as its instance.
+inline constexpr u16 kImageFPGABitstream = 3;
+inline constexpr u16 kImageTimingChip = 4;
+// The download block: u16 type, u32 length, and the image from this offset on.
+inline constexpr u32 kImageOffset = 8;
+// The raw firmware call's block: u8 transaction id, u16 class key, instance, method, argument and reply
+// lengths, and the arguments from this offset on.
+inline constexpr u32 kRemoteCallArgumentsOffset = 11;
+// The raw control transfer's block: u8 endpoint and request, u16 index, value, lengths to send and to
+// receive, and the bytes to send from this offset on.
+inline constexpr u32 kControlTransferDataOffset = 10;
 
 class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
                       public nOBMOD100::tClassHead<tDriver, "nACQRT100::tDriver", nRSLAY100::iDriver> {
@@ -63,7 +85,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // Finds the device (none: -50300) and its board row (none: the bare code -223747), and replaces the
   // child list. A second attach first undoes what the first registered with the device tree.
   void attach(const nOBMOD100::tGUID& device, u32 deviceNumber, tStatus2& status) override;
-  // Runs one request with the outstanding counter raised; an unknown code gives -50256.
+  // Runs one request with the outstanding counter raised; an unknown code gives -50256. A request that
+  // needs the device online gives -200324 while it is offline.
   void control(u32 code, nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
                tStatus2& status) override;
   // 1 when no control request runs and no reservation of the device is held.
@@ -82,6 +105,9 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // Puts a failure pool holding the failure's code under the device's GUID.
   void createFailurePool(const tStatus2& failure, tStatus2& status);
   void removeFailurePool(tStatus2& status);
+  // Gives the first two ports the power-up states of the board's kind: those the power-up primitive
+  // read from the EEPROM, or none; nothing on a simulated device.
+  void programPowerupStates(tStatus2& status);
 
   // The board's packet path, USB boards only: a simulated device gets a dispatcher that answers
   // itself, a real one opens its control stream and its two bulk streams (the first endpoint of the
@@ -128,6 +154,7 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   void addPool(const char* name, u32 number, std::unique_ptr<nRSLAY100::iLeafResourcePool> pool,
                tStatus2& status);
   void populatePowerup(tStatus2& status);
+  void applyPowerupStates(tStatus2& status);
   void populateCalibration(tStatus2& status);
   void populateDigital(tStatus2& status);
   void populateCounters(tStatus2& status);
@@ -149,6 +176,31 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   void takeOffline(tStatus2& status);
   // Code 3: the placeholder gone and the device populated and registered again.
   void bringOnline(tStatus2& status);
+  // Code 8. A populated device stays as it is, a failed one raises its failure, and what a failed
+  // population left is taken down before the device is built again.
+  void populateOnce(tStatus2& status);
+  // Code 1: the device torn down and built again. A USB board that does not answer is not rebuilt: the
+  // second generation has its port reset through the peer driver and comes back as a new device, the
+  // first is left to a failure pool holding the silence.
+  void restart(tStatus2& status);
+  // The port reset of a silent second-generation board; a failed reset is logged and raised.
+  void resetPort(tStatus2& status);
+  // Codes 12 and 13: the whole device reserved for the caller, or given back.
+  void reserveDevice(bool reserve, tStatus2& status);
+  // Code 10: an image loaded into the board by its type; the FPGA's completion is kept for population
+  // and written to `out` when given.
+  void downloadImage(nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
+                     tStatus2& status);
+  // Code 16: a lab station's supply rails checked, then any USB board asked who it is; a silent board
+  // gives -200020.
+  void verifyDevice(tStatus2& status);
+  void checkSupplyRails(tStatus2& status);
+  // Code 25: a firmware call passed through as the block gives it.
+  void remoteCall(nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
+                  tStatus2& status);
+  // Code 26: a control transfer passed through: in when the output block has bytes, else out.
+  void controlTransfer(nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
+                       tStatus2& status);
   bool isSecondGenerationUSB() const;
   // Sets the failure flag and stands the failure pool, holding `failure`, for the device; the caller's
   // status is cleared, so that population reports nothing of it.
@@ -202,6 +254,11 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // What the routing node binds; they go before the device they point into.
   tOrvikRoutables routables_;
   u32 routesReserved_ = 0;
+  // The device's GUID identifier is reserved by code 12. Dropped with the routes' flag: unpopulating
+  // ends every reservation.
+  u32 deviceReserved_ = 0;
+  // A first-generation board's FPGA took a bitstream; its next population fails the device.
+  u32 fpgaDownload_ = 0;
   // While offline: the pool over nothing that holds the device's identifier.
   std::unique_ptr<nRSLAY100::iLeafResourcePool> placeholder_;
   u32 offline_ = 0;
