@@ -79,6 +79,8 @@ constexpr tDigitalDescription kDigitalUSB{{{{0, 8}, {1, 8}}}, 1, kPowerUpKind6, 
 constexpr tDigitalDescription kDigitalUSB4{{{{0, 4}, {1, 4}}}, 1, kPowerUpKind6, 0, 4, 0, 1};
 
 constexpr tCalibrationDescription kCalibrationBus{1, 1024};
+// The boards that pack their lines' power-up states keep them where the ten-line digital map has them.
+constexpr tCalibrationDescription kCalibrationBusPacked{2, 1024};
 constexpr tCalibrationDescription kCalibrationUSB{2, 0xFFFFFFFF};
 constexpr tCalibrationDescription kCalibrationPyrrin{5, 2048};
 
@@ -134,9 +136,9 @@ constexpr tBusDescription kLoaderBus{tBusKind::usb, nullptr, nullptr, 0, 0};
 constexpr tOrvikBoardDescription kRows[] = {
     {"pci", kPci, 0, &kAIPci, &kAO4, &kDigital32, &kCalibrationBus, &kLintra, &kCorrelatedBus,
      &kLineFiltersBus, nullptr, nullptr, nullptr, &kPciBus, 1, 1},
-    {"pxi", kPxi, 0, &kAIPxi, &kAO2, &kDigital8, &kCalibrationBus, &kPXI, &kCorrelatedBus, &kLineFiltersBus,
-     nullptr, nullptr, nullptr, &kPxiBus, 1, 1},
-    {"pcie", kPcie, 0, &kAIPcie, nullptr, &kDigital16, &kCalibrationBus, &kNoLintra, nullptr, nullptr,
+    {"pxi", kPxi, 0, &kAIPxi, &kAO2, &kDigital8, &kCalibrationBusPacked, &kPXI, &kCorrelatedBus,
+     &kLineFiltersBus, nullptr, nullptr, nullptr, &kPxiBus, 1, 1},
+    {"pcie", kPcie, 0, &kAIPcie, nullptr, &kDigital16, &kCalibrationBusPacked, &kNoLintra, nullptr, nullptr,
      nullptr, nullptr, nullptr, &kPcieBus, 1, 0},
     {"pxie", kPxie, 0, &kAI80, &kAO2, &kDigital80, &kCalibrationBus, &kPXI37Pin, &kCorrelatedBus,
      &kLineFiltersBus, nullptr, nullptr, nullptr, &kPxieBus, 1, 1},

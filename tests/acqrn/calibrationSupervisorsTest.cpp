@@ -9,6 +9,7 @@
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/rslay/tResourcePool.h"
+#include "simulator/pci/tVirtualDigitalLines.h"
 #include "simulator/pci/tVirtualEEPROM.h"
 #include "source/acqrn/ai/tBaseAnalogTriggerSupervisor.h"
 #include "source/acqrn/cal/tCalPWMSupervisor.h"
@@ -267,6 +268,20 @@ TEST_F(CalibrationSupervisorsTest, PopulationMendsADamagedFixedPowerupByteOnce) 
   EXPECT_EQ(back[0].mask, 0xFFFF00FFu);
   EXPECT_EQ(back[0].value, 0x00010203u);
   EXPECT_EQ(back[1].mask, 0x01u);
+}
+
+// The power-up states stored in the EEPROM are what the lines show once the device is restarted.
+TEST_F(CalibrationSupervisorsTest, StoredPowerupStatesStandOnTheLinesAfterARestart) {
+  nACQSIM::tVirtualDigitalLines lines(board_);
+  // Port 0 drives 0xA5A5 on its upper 16 lines and reads the lower ones.
+  const nSHDGR000::tPowerupEntry entries[] = {{1, 0x0000FFFF, 0xA5A50000}, {1, 0xFF, 0}, {1, 0xFF, 0}};
+  driver_->getPowerupPrimitive()->setPowerupStates(entries, 3, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_NE(lines.port0Levels() >> 16, 0xA5A5u);
+  driver_->control(nACQRT100::kDriverControlRestart, nullptr, nullptr, status_);
+  ASSERT_TRUE(status_.isSuccess());
+  EXPECT_EQ(lines.port0Levels() >> 16, 0xA5A5u);
+  EXPECT_NE(driver_->getPowerupPrimitive(), nullptr);
 }
 
 TEST_F(CalibrationSupervisorsTest, AReservationOfTheWrongKindIsGivenBack) {

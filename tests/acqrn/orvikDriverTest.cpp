@@ -79,7 +79,8 @@ class OrvikDriverTest : public ::testing::Test {
     tDriver* driver = create();
     driver->attach(guid_, 5, status);
     driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
-    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(status.getCode(), 0) << (status.getFile() != nullptr ? status.getFile() : "") << ":"
+                                   << status.getLine();
     return driver;
   }
   // The pool of pools keeps the room its table grew to: one populated driver lets it grow first.
@@ -703,4 +704,28 @@ TEST_F(OrvikDriverTest, TakingOfflineWaitsForTheDevicesTasks) {
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(driver->confirmPowerSuspend(nullptr, nullptr, nullptr), 1u);
   destroy(driver);
+}
+
+// Every register-level row of the board table: created by name, attached and populated on the virtual
+// board, with the entries its functions give; destruction leaves no entry and no allocation.
+TEST_F(OrvikDriverTest, EveryRegisterLevelRowPopulatesAndGoesAway) {
+  growThePoolOfPools();
+  struct tRow {
+    u32 product;
+    std::size_t entries;
+  };
+  for (const tRow& row :
+       {tRow{nACQRT100::nProductId::kPci, 43}, tRow{nACQRT100::nProductId::kPxi, 41},
+        tRow{nACQRT100::nProductId::kPcie, 22}, tRow{nACQRT100::nProductId::kPxie, 41},
+        tRow{nACQRT100::nProductId::kPci37Pin, 25}, tRow{nACQRT100::nProductId::kPci37PinLintra, 20}}) {
+    node_->setNumericAttribute(2, row.product);
+    const u64 blocks = nKOSVA::tAllocationControl::liveBlocks();
+    tStatus2 status;
+    nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
+    tDriver* driver = createPopulated(status);
+    EXPECT_EQ(resources.getEntryCount(), row.entries) << std::hex << row.product;
+    destroy(driver);
+    EXPECT_EQ(resources.getEntryCount(), 0u);
+    EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), blocks) << std::hex << row.product;
+  }
 }

@@ -721,3 +721,40 @@ TEST_F(OrvikDriverUsbTest, AReplySizeWithoutRoomForAnEEPROMChunkIsRefused) {
     destroy();
   }
 }
+
+// Every USB row of the board table but the loader's, on a virtual board of its generation: created by
+// name, attached and populated, with the entries its functions give; destruction leaves no entry and
+// no stream open.
+TEST_F(OrvikDriverUsbTest, EveryUsbRowPopulatesAndGoesAway) {
+  struct tRow {
+    u32 product;
+    const tUsbKind* kind;
+    u32 firmware;
+    std::size_t entries;
+  };
+  for (const tRow& row : {
+           tRow{nACQRT100::nProductId::kUsb, &kSecondGeneration, 0x0260C000, 28},
+           tRow{nACQRT100::nProductId::kUsbIsolated, &kSecondGeneration, 0x0260C000, 18},
+           tRow{nACQRT100::nProductId::kUsbPyrrin, &kFirstGeneration, 0x0160C000, 28},
+           tRow{nACQRT100::nProductId::kUsbQuenna, &kFirstGeneration, 0x0160C000, 30},
+           tRow{nACQRT100::nProductId::kLabStation, &kSecondGeneration, 0x0260C000, 20},
+           tRow{nACQRT100::nProductId::kLabStationLite, &kSecondGeneration, 0x0260C000, 17},
+       }) {
+    plug(*row.kind, row.firmware);
+    node_->setNumericAttribute(2, row.product);
+    tStatus2 status;
+    nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
+    populate(status);
+    EXPECT_EQ(status.getCode(), 0) << std::hex << row.product;
+    EXPECT_EQ(resources.getEntryCount(), row.entries) << std::hex << row.product;
+    if (row.product == nACQRT100::nProductId::kLabStation) {
+      ASSERT_NE(driver_->getDevice(), nullptr);
+      EXPECT_EQ(driver_->getDevice()->cartridgeMisc().size(), 1u);
+      EXPECT_EQ(driver_->getDevice()->cartridgeProcessors().size(), 1u);
+      EXPECT_EQ(driver_->getDevice()->cartridgeSPI().size(), 1u);
+    }
+    destroy();
+    EXPECT_EQ(resources.getEntryCount(), 0u);
+    EXPECT_EQ(usb_->streamsOpen(), 0u);
+  }
+}

@@ -135,7 +135,20 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
                                                  status);
 }
 
+namespace {
+
+// Empties a list of owners from its last element to its first.
+template <class T>
+void destroyBackToFront(nKOSVA::tVector<std::unique_ptr<T>>& owners) {
+  while (!owners.empty()) owners.popBack();
+}
+
+}  // namespace
+
 tOrvikDevice::~tOrvikDevice() {
+  destroyBackToFront(cartridgeSPI_);
+  destroyBackToFront(cartridgeProcessors_);
+  destroyBackToFront(cartridgeMisc_);
   cdio_.reset();
   usbCDIO_.reset();
   usbAO_.reset();
@@ -208,7 +221,9 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
         board_->analogInput->analogTrigger, simulated ? 1u : 0u, status);
   }
   const nACQPM::tVanticPrimitiveContext primitives{dispatcher_, vtidPool_, events_};
-  if (board_->analogOutput != nullptr) {
+  // A slot without the base functions takes the place of the board's own analog output.
+  const tCartridgeSlotDescription* slots = board_->cartridgeSlot;
+  if (board_->analogOutput != nullptr && (slots == nullptr || slots->baseFunctions != 0)) {
     usbAO_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoAOSubsystem>(status, board_, primitives,
                                                                    simulated ? 1u : 0u, status);
   }
@@ -251,6 +266,33 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
   }
   nACQPM::tVanticOrvikCalDeviceFunctions::createDeviceFunctions(
       board_, calibration_, simulated ? 1 : 0, primitives, maxRequestSize_, maxReplySize_, status);
+  createCartridgePrimitives(status);
+}
+
+void tOrvikDevice::createCartridgePrimitives(tStatus2& status) {
+  const tCartridgeSlotDescription* slots = board_->cartridgeSlot;
+  if (status.isFatal() || slots == nullptr) return;
+  const u32 count = slots->slotCount;
+  const auto create = [&](auto& owners, auto make) {
+    if (status.isFatal()) return;
+    if (!owners.reserve(count)) return status.raise(kStatusAllocationFailed);
+    for (u32 slot = 0; slot < count && status.isNotFatal(); ++slot) {
+      auto primitive = make(static_cast<u16>(slot));
+      if (primitive != nullptr) owners.pushBack(std::move(primitive));
+    }
+  };
+  create(cartridgeMisc_, [&](u16 slot) {
+    return nERTRC100::makeOwned<nACQPM::tCartridgeMiscPrimitive>(status, slot, dispatcher_, events_,
+                                                                 vtidPool_, context_, status);
+  });
+  create(cartridgeProcessors_, [&](u16 slot) {
+    return nERTRC100::makeOwned<nACQPM::tCartridgeProcessorPrimitive>(
+        status, slot, dispatcher_, events_, vtidPool_, context_, maxRequestSize_, status);
+  });
+  create(cartridgeSPI_, [&](u16 slot) {
+    return nERTRC100::makeOwned<nACQPM::tCartridgeSPIPrimitive>(status, slot, dispatcher_, events_, vtidPool_,
+                                                                context_, status);
+  });
 }
 
 void tOrvikDevice::createEventDispatcher(tStatus2& status) {

@@ -5,9 +5,11 @@
 #include <array>
 #include <memory>
 
+#include "platform/kosva/tVector.h"
 #include "platform/obmod/tGUID.h"
 #include "platform/vntlb/iEventDispatcher.h"
 #include "platform/vntlb/tVTIDPool.h"
+#include "source/acqpm/morwick/modrak/tCartridgePrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAISubsystem.h"
 #include "source/acqpm/zarvo/ai/tZarvoAnalogTriggerPrimitive.h"
 #include "source/acqpm/zarvo/ao/tZarvoAOSubsystem.h"
@@ -108,6 +110,16 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   // built.
   nACQPM::tZarvoCDIOSet* correlatedDigital() const { return cdio_.get(); }
   nACQPM::tVanticZarvoCDIOSubsystem* usbCorrelatedDigital() const { return usbCDIO_.get(); }
+  // A lab station's cartridge primitives, one of each kind per slot, in slot order; empty elsewhere.
+  std::span<const std::unique_ptr<nACQPM::tCartridgeMiscPrimitive>> cartridgeMisc() const {
+    return cartridgeMisc_.span();
+  }
+  std::span<const std::unique_ptr<nACQPM::tCartridgeProcessorPrimitive>> cartridgeProcessors() const {
+    return cartridgeProcessors_.span();
+  }
+  std::span<const std::unique_ptr<nACQPM::tCartridgeSPIPrimitive>> cartridgeSPI() const {
+    return cartridgeSPI_.span();
+  }
   // The factory of sync objects that the board's primitives share.
   const nACQPM::tDeviceSyncContext& syncContext() const { return syncContext_; }
 
@@ -122,6 +134,9 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   void createVTIDPool(tStatus2& status);
   void createUSBAnalogInput(tStatus2& status);
   void readPacketSizes(tStatus2& status);
+  // All misc primitives of the slots, then all processors, then all SPI controllers; the first error
+  // ends it. -50352 when a list cannot hold the slots.
+  void createCartridgePrimitives(tStatus2& status);
   bool isFirstGeneration() const { return board_->firstGenerationUSB != nullptr; }
 
   std::unique_ptr<nACQPM::tZarvoBusResources> busResources_;
@@ -158,6 +173,9 @@ class tOrvikDevice final : public nKOSVA::tAllocated {
   nACQPM::tCDIOFIFOConfig cdioConfig_;
   std::unique_ptr<nACQPM::tZarvoCDIOSet> cdio_;
   std::unique_ptr<nACQPM::tVanticZarvoCDIOSubsystem> usbCDIO_;
+  nKOSVA::tVector<std::unique_ptr<nACQPM::tCartridgeMiscPrimitive>> cartridgeMisc_;
+  nKOSVA::tVector<std::unique_ptr<nACQPM::tCartridgeProcessorPrimitive>> cartridgeProcessors_;
+  nKOSVA::tVector<std::unique_ptr<nACQPM::tCartridgeSPIPrimitive>> cartridgeSPI_;
 };
 
 }  // namespace nACQRT100
