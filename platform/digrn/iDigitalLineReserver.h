@@ -10,6 +10,19 @@ inline constexpr const char* kPlovexCommRoutingPrimName = "PlovexCommRoutingPrim
 inline constexpr const char* kHWTimingControllerName = "Plovex_HWTimingController";
 inline constexpr const char* kSWTimingControllerName = "Plovex_SWTimingController";
 
+}  // namespace nDIGRN100
+
+namespace nDIGRN120 {
+
+// The names under which a USB board offers its packet path to the digital runtime's pools: its
+// message dispatcher and its transaction-id pool, which any number of tasks share.
+inline constexpr const char* kMessageDispatcherName = "MessageDispatcher";
+inline constexpr const char* kVTIDPoolName = "VTIDPool";
+
+}  // namespace nDIGRN120
+
+namespace nDIGRN100 {
+
 class iDigitalLineReserver {
  public:
   virtual ~iDigitalLineReserver() = default;

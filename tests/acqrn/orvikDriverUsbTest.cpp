@@ -222,6 +222,9 @@ TEST_F(OrvikDriverUsbTest, ASecondGenerationBoardIsResetSizedAndOffersItsEndpoin
     EXPECT_TRUE(isRegistered("ImmedDigLatchingPrim", group));
   }
   EXPECT_FALSE(isRegistered("PlovexCommRoutingPrim", 2));
+  // Any number of static-line tasks share the packet path.
+  EXPECT_TRUE(isRegistered("MessageDispatcher", 0));
+  EXPECT_TRUE(isRegistered("VTIDPool", 0));
   EXPECT_TRUE(isRegistered("tEEPROM", 0));
   EXPECT_TRUE(isRegistered("CalibrationPWM", 0));
   // The correlated lines: both FIFOs with their DMA and immediate transfers, and the static port that
@@ -733,12 +736,12 @@ TEST_F(OrvikDriverUsbTest, EveryUsbRowPopulatesAndGoesAway) {
     std::size_t entries;
   };
   for (const tRow& row : {
-           tRow{nACQRT100::nProductId::kUsb, &kSecondGeneration, 0x0260C000, 28},
-           tRow{nACQRT100::nProductId::kUsbIsolated, &kSecondGeneration, 0x0260C000, 18},
-           tRow{nACQRT100::nProductId::kUsbPyrrin, &kFirstGeneration, 0x0160C000, 28},
-           tRow{nACQRT100::nProductId::kUsbQuenna, &kFirstGeneration, 0x0160C000, 30},
-           tRow{nACQRT100::nProductId::kLabStation, &kSecondGeneration, 0x0260C000, 20},
-           tRow{nACQRT100::nProductId::kLabStationLite, &kSecondGeneration, 0x0260C000, 17},
+           tRow{nACQRT100::nProductId::kUsb, &kSecondGeneration, 0x0260C000, 30},
+           tRow{nACQRT100::nProductId::kUsbIsolated, &kSecondGeneration, 0x0260C000, 20},
+           tRow{nACQRT100::nProductId::kUsbPyrrin, &kFirstGeneration, 0x0160C000, 30},
+           tRow{nACQRT100::nProductId::kUsbQuenna, &kFirstGeneration, 0x0160C000, 32},
+           tRow{nACQRT100::nProductId::kLabStation, &kSecondGeneration, 0x0260C000, 22},
+           tRow{nACQRT100::nProductId::kLabStationLite, &kSecondGeneration, 0x0260C000, 19},
        }) {
     plug(*row.kind, row.firmware);
     node_->setNumericAttribute(2, row.product);

@@ -667,6 +667,17 @@ void tDriver::populateCounters(tStatus2& status) {
 void tDriver::populateUSBDigital(tStatus2& status) {
   nACQPM::tVanticZarvoDIOSubsystem* dio = orvikDevice_->usbDigitalSubsystem();
   if (status.isFatal()) return;
+  // The static lines' tasks share the board's packet path.
+  if (board_->digital->staticDigital != 0) {
+    addPool(nDIGRN120::kMessageDispatcherName, 0,
+            nERTRC100::makeOwned<tUnboundedLeafPool<nVNTLB100::iMessageDispatcher>>(status, dispatcher_,
+                                                                                    outstanding_),
+            status);
+    addPool(nDIGRN120::kVTIDPoolName, 0,
+            nERTRC100::makeOwned<tUnboundedLeafPool<nVNTLB100::iVTIDPool>>(status, orvikDevice_->vtidPool(),
+                                                                           outstanding_),
+            status);
+  }
   digital_ = nERTRC100::makeOwned<tOrvikDigitalResources>(status, guid_, outstanding_);
   if (digital_ == nullptr) return;
   for (u32 group = 0; group < nACQPM::tVanticZarvoDIOSubsystem::kGroupCount; ++group) {
