@@ -169,4 +169,9 @@ std::size_t tResourcePool::getEntryCount() {
   return entries_.size();
 }
 
+const iResourceIdentifier* tResourcePool::getEntryIdentifier(std::size_t index) {
+  std::scoped_lock guard(lock_);
+  return index < entries_.size() ? entries_[index].identifier : nullptr;
+}
+
 }  // namespace nRSLAY100

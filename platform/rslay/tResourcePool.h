@@ -34,6 +34,8 @@ class tResourcePool final : public iResourcePool {
 
   // Registered entries, for tests that check that a device left nothing behind.
   std::size_t getEntryCount();
+  // The identifier of entry `index`, in the order of registration; null beyond the last.
+  const iResourceIdentifier* getEntryIdentifier(std::size_t index);
 
   tResourcePool(const tResourcePool&) = delete;
   tResourcePool& operator=(const tResourcePool&) = delete;

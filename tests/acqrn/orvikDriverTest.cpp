@@ -706,6 +706,36 @@ TEST_F(OrvikDriverTest, TakingOfflineWaitsForTheDevicesTasks) {
   destroy(driver);
 }
 
+namespace {
+
+// The registered entries, "name number" in the order of registration.
+std::string registeredNames() {
+  tStatus2 status;
+  nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
+  std::string names;
+  for (std::size_t i = 0; i < resources.getEntryCount(); ++i) {
+    const auto* entry = nOBMOD100::cast<nRSLAY100::tGeneralIdentifier>(resources.getEntryIdentifier(i));
+    if (entry == nullptr) continue;
+    names += std::string(names.empty() ? "" : ", ") + std::string(entry->getText()) + " " +
+             std::to_string(entry->getNumber());
+  }
+  return names;
+}
+
+// The PCI board registers every kind of pool but the USB ones, in the registration order.
+const std::string kPciRegistrations =
+    "AI_ADC 0, AIDeviceFIFO 0, AI_DMATransfer 0, AIImmediateTransfer 0, AIImmediateDMATransfer 0, "
+    "AIInterruptTransfer 0, AIScanningFrontEnd 0, AISubsystem 0, AITimingController 0, AI_WFNSCPrimitive 0, "
+    "AnalogTrigger 0, AO_DAC 0, AO_DAC 1, AO_DAC 2, AO_DAC 3, AO_FIFO 0, AOGroundRef 0, AOTiming 0, "
+    "nCTRRN100::tQuentCounterResource 0, nCTRRN100::tQuentCounterResource 1, FREQ OUT 0, CDI_DMATransfer 0, "
+    "CDI_FIFO 0, CDIInterruptTransfer 0, CDIImmediateTransfer 0, CDO_DMATransfer 0, CDO_FIFO 0, "
+    "CDOInterruptTransfer 0, CDOImmediateTransfer 0, ImmedDigWriteRedirector 0, ChangeDetectionPrim 0, "
+    "Plovex_HWTimingController 2, Plovex_SWTimingController 2, ImmedDigPrim 0, ImmedDigPrim 1, "
+    "ImmedDigLatchingPrim 0, ImmedDigLatchingPrim 1, ImmedDigPrim 2, PlovexCommRoutingPrim 2, "
+    "tZarvoLineFilterPrimitive 0, ProgPowerupPrim 0, tEEPROM 0, CalibrationPWM 0";
+
+}  // namespace
+
 // Every register-level row of the board table: created by name, attached and populated on the virtual
 // board, with the entries its functions give; destruction leaves no entry and no allocation.
 TEST_F(OrvikDriverTest, EveryRegisterLevelRowPopulatesAndGoesAway) {
@@ -724,6 +754,9 @@ TEST_F(OrvikDriverTest, EveryRegisterLevelRowPopulatesAndGoesAway) {
     nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
     tDriver* driver = createPopulated(status);
     EXPECT_EQ(resources.getEntryCount(), row.entries) << std::hex << row.product;
+    if (row.product == nACQRT100::nProductId::kPci) {
+      EXPECT_EQ(registeredNames(), kPciRegistrations);
+    }
     destroy(driver);
     EXPECT_EQ(resources.getEntryCount(), 0u);
     EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), blocks) << std::hex << row.product;

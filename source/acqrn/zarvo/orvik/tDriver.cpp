@@ -1,6 +1,8 @@
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 
 #include <array>
+#include <iterator>
+#include <string_view>
 
 #include "platform/dmaco/tDeviceRegistrar.h"
 #include "platform/ertrc/newObject.h"
@@ -48,6 +50,10 @@ namespace {
 constexpr const char* kFreqOutPoolName = "FREQ OUT";
 constexpr const char* kLineFilterPoolName = "tZarvoLineFilterPrimitive";
 constexpr const char* kEndpointManagerPoolName = "VanticEndpointManager";
+// The pools of a board's signal-conditioning link and its immediate-digital primitive share one number.
+constexpr u32 kImmedDigNumber = 2;
+// The link's immediate-digital primitive in the registration order, apart from the ports of that name.
+constexpr const char* kLinkImmedDigRank = "ImmedDigPrim 2";
 // The restart resets a first-generation board without the header flag that bring-up sets.
 constexpr u8 kRestartResetFlag = 0;
 // The item kind that names a faulty supply rail in the verification's report.
@@ -75,6 +81,61 @@ constexpr tAIPoolRow kAIPoolRows[] = {
     {"AITimingController", &tOrvikAIPrimitives::timingController, nullptr},
     {"AI_WFNSCPrimitive", &tOrvikAIPrimitives::waitForNextSampleClock, nullptr},
 };
+
+// The names in the order the device registers its pools. The immediate-digital primitive of a
+// board's signal-conditioning link comes after the ports' and their latching twins', under its number.
+constexpr const char* kRegistrationOrder[] = {
+    "AI_ADC",
+    "AIDeviceFIFO",
+    "AI_DMATransfer",
+    "AIImmediateTransfer",
+    "AIImmediateDMATransfer",
+    "AIInterruptTransfer",
+    "AIScanningFrontEnd",
+    "AISubsystem",
+    "AITimingController",
+    "AI_WFNSCPrimitive",
+    "AnalogTrigger",
+    "AO_DAC",
+    "AO_FIFO",
+    "AOGroundRef",
+    "AOTiming",
+    nCTRRN100::tQuentCounterResource::className(),
+    kFreqOutPoolName,
+    "CDI_DMATransfer",
+    "CDI_FIFO",
+    "CDIInterruptTransfer",
+    "CDIImmediateTransfer",
+    "CDO_DMATransfer",
+    "CDO_FIFO",
+    "CDOInterruptTransfer",
+    "CDOImmediateTransfer",
+    "ImmedDigWriteRedirector",
+    "ChangeDetectionPrim",
+    nDIGRN120::kMessageDispatcherName,
+    nDIGRN120::kVTIDPoolName,
+    nDIGRN100::kHWTimingControllerName,
+    nDIGRN100::kSWTimingControllerName,
+    nDIGRN100::kImmedDigPrimName,
+    "ImmedDigLatchingPrim",
+    kLinkImmedDigRank,
+    nDIGRN100::kPlovexCommRoutingPrimName,
+    kLineFilterPoolName,
+    nSHDGR000::kProgPowerupPrimName,
+    "tEEPROM",
+    "CalibrationPWM",
+    kEndpointManagerPoolName,
+};
+
+// The pool's place in the registration order; a name the order lacks goes last.
+u32 registrationRank(const char* name, u32 number) {
+  const std::string_view wanted =
+      std::string_view(name) == nDIGRN100::kImmedDigPrimName && number == kImmedDigNumber ? kLinkImmedDigRank
+                                                                                          : name;
+  for (u32 rank = 0; rank < std::size(kRegistrationOrder); ++rank)
+    if (wanted == kRegistrationOrder[rank]) return rank;
+  return static_cast<u32>(std::size(kRegistrationOrder));
+}
 
 }  // namespace
 
@@ -608,8 +669,6 @@ void tDriver::populateCalibration(tStatus2& status) {
   addPool("CalibrationPWM", 0, calibration.calPWM.get(), status);
 }
 
-// The pools of a board's signal-conditioning link and its immediate-digital primitive share one number.
-constexpr u32 kImmedDigNumber = 2;
 constexpr const char* kImmedDigLatchingPrimName = "ImmedDigLatchingPrim";
 
 void tDriver::populateDigital(tStatus2& status) {
@@ -1005,12 +1064,16 @@ void tDriver::registerResources(tStatus2& status) {
   if (dmaStrategy_ != nullptr) nDMACO100::tDeviceRegistrar::registerDevice(guid_, dmaStrategy_.get(), status);
   if (registrar_ != nullptr) buildRoutingNode(status);
   tGeneralIdentifier identifier(guid_, "", 0, status);
-  for (tRegisteredPool& each : pools_) {
-    if (status.isNotFatal()) {
-      identifier.setText(each.name, status);
-      identifier.setNumber(each.number);
+  // Population made the pools in its own order; the pool of pools takes them in the registration order.
+  for (u32 rank = 0; rank <= std::size(kRegistrationOrder); ++rank) {
+    for (tRegisteredPool& each : pools_) {
+      if (registrationRank(each.name, each.number) != rank) continue;
+      if (status.isNotFatal()) {
+        identifier.setText(each.name, status);
+        identifier.setNumber(each.number);
+      }
+      resourcePool_->addResource(&identifier, each.pool, status);
     }
-    resourcePool_->addResource(&identifier, each.pool, status);
   }
   if (status.isNotFatal()) handLinkReservers(true);
 }
