@@ -1126,6 +1126,7 @@ void tDriver::destroyRegistrar() {
     nOBMOD100::deleteInstance(std::exchange(registrarObject_, nullptr), scratch);
   registrar_ = nullptr;
   routesReserved_ = 0;
+  deviceReserved_ = 0;
 }
 
 void tDriver::buildRoutingNode(tStatus2& status) {
@@ -1191,6 +1192,7 @@ void tDriver::takeOffline(tStatus2& status) {
     }
   }
   routesReserved_ = 0;
+  deviceReserved_ = 0;
   unregisterResources();
   unpopulate();
   offline_ = 1;
