@@ -3,6 +3,7 @@
 // the analog output's record, and the lab station's settling wait.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/kosva/tClock.h"
@@ -241,6 +242,47 @@ TEST_F(LabStationRoutableTest, ANewValueOfAWatchedSelectorMakesTheNextCommitSett
   routable.routeList(routes, status_);
   ASSERT_EQ(requests().size(), 3u);
   EXPECT_EQ(requests()[2].arguments.size(), 72u);
+}
+
+// The clock a commit settles on: its first sleep runs `during` before time moves on.
+class tSleepHook final : public nKOSVA::iClock {
+ public:
+  tSleepHook(nKOSVA::iClock& clock, std::function<void()> during)
+      : clock_(clock), during_(std::move(during)) {}
+  u64 nowNs() override { return clock_.nowNs(); }
+  void sleepNs(u64 duration) override {
+    if (const std::function<void()> call = std::exchange(during_, nullptr)) call();
+    clock_.sleepNs(duration);
+  }
+  bool waitFor(std::condition_variable& signal, std::unique_lock<std::mutex>& lock, u64 timeoutNs,
+               bool (*ready)(const void*), const void* context) override {
+    return clock_.waitFor(signal, lock, timeoutNs, ready, context);
+  }
+
+ private:
+  nKOSVA::iClock& clock_;
+  std::function<void()> during_;
+};
+
+TEST_F(LabStationRoutableTest, AChangeDuringTheSettlingWaitMakesTheNextCommitSettleToo) {
+  nACQRT100::tVanticSaldor2Routable routable(usb_.dispatcher, usb_.pool, status_);
+  routable.route(0x20000029, 5, status_);
+  tStatus2 during;
+  tSleepHook hook(clock_, [&] { routable.route(0x28000029, 1, during); });
+  nKOSVA::tClockOverride sleeping(hook);
+  const u64 start = nowMs();
+  routable.commitRoutes(status_);
+  const u64 first = nowMs();
+  EXPECT_GE(first - start, 10u);
+  EXPECT_TRUE(routable.hasChanged());
+  routable.commitRoutes(status_);
+  EXPECT_GE(nowMs() - first, 10u);
+  EXPECT_FALSE(routable.hasChanged());
+  EXPECT_EQ(during.getCode(), 0);
+  ASSERT_EQ(status_.getCode(), 0);
+  const auto sent = requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].arguments, oneRoute(0x55D181AB, 1));
 }
 
 TEST_F(LabStationRoutableTest, ARouteThatCannotBeSentIsStillRemembered) {
