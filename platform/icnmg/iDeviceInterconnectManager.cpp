@@ -62,9 +62,12 @@ class tManager final : public iDeviceInterconnectManager {
     held.drives = intent->drives();
     for (u32 word = 0; word < 8; ++word) held.lines[word] = lines[word];
     i32 cloned = 0;
-    held.endpoint = nOBMOD100::cast<iInterconnectBusEndpoint>(endpoint->clone(cloned));
+    nOBMOD100::tObject* copy = endpoint->clone(cloned);
+    held.endpoint = nOBMOD100::cast<iInterconnectBusEndpoint>(copy);
+    // A failed push leaves the list as it was, so the copy is still ours to delete, as is one of
+    // another class.
     if (held.endpoint == nullptr || !held.chassis.set(chassis) || !intents_.pushBack(std::move(held))) {
-      nOBMOD100::deleteObject(const_cast<iInterconnectBusEndpoint*>(held.endpoint));
+      nOBMOD100::deleteObject(copy);
       code = nERTRC100::kStatusAllocationFailed;
       return 0;
     }
