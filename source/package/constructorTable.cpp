@@ -75,6 +75,7 @@
 #include "source/acqrn/modrak/tModrakCartridgeSupervisor.h"
 #include "source/acqrn/modrak/tPrimDataIdentifier.h"
 #include "source/acqrn/saldor/tDMMSettings.h"
+#include "source/acqrn/saldor/tDMMSupervisor.h"
 #include "source/acqrn/saldor/tFGenSettings.h"
 #include "source/acqrn/saldor/tSaldor2DrennicMacroSupervisor.h"
 #include "source/acqrn/saldor/tVPSSettings.h"
@@ -220,11 +221,12 @@ using tSettingsClasses = tClassList<
 // clang-format on
 
 // The USB digitizer and the lab station's instruments and supervisors.
-using tDigitizerClasses = tClassList<nDGZRT4ACQRT100::tGroupedKSettings, nDGZRT4ACQRT100::tCounterKSettings,
-                                     nDGZRT4ACQRT100::tOspKSettings, nDGZRT4ACQRT100::tHarloMacroSupervisor,
-                                     tSaldor2DrennicMacroSupervisor, nDGZRT4ACQRT100::tUSBTemperatureSensor,
-                                     tVanticBatchSupervisor, tSaldorDMM, tModrakCartridgeMiscSupervisor,
-                                     tModrakCartridgeProcessorSupervisor, tModrakCartridgeSPISupervisor>;
+using tDigitizerClasses =
+    tClassList<nDGZRT4ACQRT100::tGroupedKSettings, nDGZRT4ACQRT100::tCounterKSettings,
+               nDGZRT4ACQRT100::tOspKSettings, nDGZRT4ACQRT100::tHarloMacroSupervisor,
+               tSaldor2DrennicMacroSupervisor, nDGZRT4ACQRT100::tUSBTemperatureSensor, tVanticBatchSupervisor,
+               tSaldorDMM, tDMMSupervisor, tModrakCartridgeMiscSupervisor,
+               tModrakCartridgeProcessorSupervisor, tModrakCartridgeSPISupervisor>;
 
 // The general-primitive library.
 // clang-format off

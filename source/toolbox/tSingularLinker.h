@@ -1,7 +1,8 @@
 #pragma once
 // Connects the supervisor's primitive (the target) to one peer supervisor of the task: link finds
 // the peer in the supervisor map by the link index, linkResource hands the object kLinked gives
-// from the peer to the target's setter kSetLinked, and unlinkResource hands it null again.
+// from the peer to the target's setter kSetLinked, and unlinkResource hands it null again. kLinked
+// takes the caller's status or nothing.
 //
 //   tSingularLinker<&iStreamSupervisor::getBuffer, &iAIPrimitive::setOutputBuffer> bufferLinker;
 #include "platform/obmod/tObject.h"
@@ -37,7 +38,11 @@ class tSingularLinker : public iLinker {
   void linkResource(tStatus2& status) override {
     if (status.isFatal()) return;
     if (target_ == nullptr || peer_ == nullptr) return missing(status);
-    linked_ = (peer_->*kLinked)(status);
+    if constexpr (requires { (peer_->*kLinked)(status); }) {
+      linked_ = (peer_->*kLinked)(status);
+    } else {
+      linked_ = (peer_->*kLinked)();
+    }
     (target_->*kSetLinked)(linked_, status);
   }
 

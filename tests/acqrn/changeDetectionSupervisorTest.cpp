@@ -21,8 +21,11 @@
 #include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSupervisor.h"
 #include "tests/acqrn/populatedPciBoard.h"
+#include "tests/acqrn/streamedSettings.h"
 
 namespace {
+
+using nTest::streamed;
 
 using nACQRT100::tChangeDetectionSupervisor;
 using nERTRC100::tStatus2;
@@ -31,15 +34,6 @@ constexpr u32 kLinesKey = 1;
 constexpr u32 kChangeKey = 2;
 constexpr u32 kStreamKey = 10, kChannelKey = 11, kCoordinatorKey = 12, kFIFOKey = 13, kTransferKey = 14;
 constexpr u32 kForever = 0xFFFFFFFF;
-
-template <class Settings>
-std::vector<u8> streamed(Settings& settings, u32 key) {
-  settings.setRuntimePrimitiveID(key);
-  nOBMOD100::tByteStreamWriter writer;
-  i32 code = 0;
-  writer.writeObject(&settings, code);
-  return {writer.getBytes().begin(), writer.getBytes().end()};
-}
 
 class ChangeDetectionTest : public tPopulatedPciBoardTest {
  protected:
