@@ -179,7 +179,10 @@ TEST_F(SaldorDMM, AnEndlessReadWaitsForItsReadingAndACancelEndsIt) {
   blocked.join();
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(stored, 0u);
-  EXPECT_EQ(cancelled.getCode(), -88710);
+  // The wait ends with the dispatcher's cancel, or, if the abort came before the wait began, with the
+  // pool's.
+  EXPECT_TRUE(cancelled.getCode() == -88710 || cancelled.getCode() == nTest::kPoolCancelled)
+      << cancelled.getCode();
 
   // The cancelled reserver refuses until the next commit starts afresh; a refused pass ends the read
   // and stores nothing.

@@ -209,7 +209,10 @@ TEST_F(DMMSupervisorTest, ACancelEndsAReadBlockedInTheFirmware) {
   reader.join();
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(stored, 0u);
-  EXPECT_EQ(cancelled.getCode(), -88710);
+  // The wait ends with the dispatcher's cancel, or, if the abort came before the wait began, with the
+  // pool's.
+  EXPECT_TRUE(cancelled.getCode() == -88710 || cancelled.getCode() == nTest::kPoolCancelled)
+      << cancelled.getCode();
 
   // The cancelled multimeter sends nothing more until its next commit, so the task's uncommit is
   // refused with the pool's cancel code; everything is given back all the same.
