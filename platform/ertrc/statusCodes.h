@@ -76,6 +76,12 @@ inline constexpr i32 kStatusInterconnectUnknownEndpoint = -54002;
 inline constexpr i32 kStatusInterconnectLineDriven = -54010;
 inline constexpr i32 kStatusInterconnectUnknownIntent = -54011;
 inline constexpr i32 kStatusInterconnectLineBusy = -54012;
+// A lab-station instrument asked for a read-back before a mode that offers one was set.
+inline constexpr i32 kStatusInstrumentModeNotSet = -201260;
+// The function generator's firmware reported a fault during a run.
+inline constexpr i32 kStatusFunctionGeneratorFault = -201198;
+// A power-supply channel's firmware reported a rail fault before the run was done.
+inline constexpr i32 kStatusChannelRailFault = -201197;
 inline constexpr i32 kStatusDeviceOffline = -200324;
 // A board that did not answer the identity call of its verification.
 inline constexpr i32 kStatusDeviceNotAnswering = -200020;
@@ -102,6 +108,8 @@ inline constexpr i32 kStatusTooMuchData = -200322;
 inline constexpr i32 kStatusNoSampleClock = -200474;
 // The same code answers an on-demand read that ran out of time.
 inline constexpr i32 kStatusReadTimedOut = kStatusNoSampleClock;
+// The same code answers a power-supply level that did not settle within its time-out.
+inline constexpr i32 kStatusLevelTimedOut = kStatusNoSampleClock;
 // The timing engine of a USB board ended the transfer.
 inline constexpr i32 kStatusTimingEngineEnded = -200992;
 // The firmware's own time-out of an on-demand read, reported to the caller as a read that timed out.

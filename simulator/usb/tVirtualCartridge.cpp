@@ -6,33 +6,6 @@ namespace nSim {
 
 namespace {
 
-// Big-endian words of a request's arguments, read in order; `ok` turns false past the end.
-class tWords {
- public:
-  explicit tWords(const std::vector<u8>& bytes) : bytes_(bytes) {}
-  u32 u32At() {
-    if (at_ + 4 > bytes_.size()) return fail();
-    const u32 value =
-        u32(bytes_[at_]) << 24 | u32(bytes_[at_ + 1]) << 16 | u32(bytes_[at_ + 2]) << 8 | bytes_[at_ + 3];
-    at_ += 4;
-    return value;
-  }
-  u8 u8At() {
-    if (at_ + 1 > bytes_.size()) return static_cast<u8>(fail());
-    return bytes_[at_++];
-  }
-  bool ok() const { return ok_; }
-
- private:
-  u32 fail() {
-    ok_ = false;
-    return 0;
-  }
-  const std::vector<u8>& bytes_;
-  std::size_t at_ = 0;
-  bool ok_ = true;
-};
-
 constexpr u8 kMethod8 = 8, kMethod9 = 9, kMethod10 = 10, kMethod11 = 11, kMethod12 = 12, kMethod13 = 13;
 
 }  // namespace
@@ -56,7 +29,7 @@ void tVirtualCartridge::onMisc(const tUsbRequest& request, tUsbReply& reply) {
     ++misc.releases;
     return;
   }
-  tWords in(request.arguments);
+  tUsbArguments in(request.arguments);
   std::array<u32, 6> words{};
   for (u32& word : words) word = in.u32At();
   if (!in.ok()) {
@@ -73,7 +46,7 @@ void tVirtualCartridge::onProcessor(const tUsbRequest& request, tUsbReply& reply
   tProcessor& processor = processor_[request.instance];
   switch (request.method) {
     case kMethod8: {
-      tWords in(request.arguments);
+      tUsbArguments in(request.arguments);
       const u32 address = in.u32At();
       const u32 length = in.u32At();
       const u32 count = length >= 2 ? (length - 2) / 4 : 0;
@@ -104,7 +77,7 @@ void tVirtualCartridge::onProcessor(const tUsbRequest& request, tUsbReply& reply
 void tVirtualCartridge::onController(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
   tController& controller = controller_[request.instance];
-  tWords in(request.arguments);
+  tUsbArguments in(request.arguments);
   switch (request.method) {
     case kMethod8:
       controller = tController{.resets = controller.resets + 1};

@@ -58,6 +58,32 @@ enum class tUsbAnswer {
   never,       // not answered at all
 };
 
+// The big-endian arguments of a request, read in order; ok() turns false once a read goes past the end,
+// and that read answers 0.
+class tUsbArguments {
+ public:
+  explicit tUsbArguments(const std::vector<u8>& bytes) : bytes_(bytes) {}
+  u8 u8At() { return static_cast<u8>(take(1)); }
+  u16 u16At() { return static_cast<u16>(take(2)); }
+  u32 u32At() { return take(4); }
+  bool ok() const { return ok_; }
+
+ private:
+  u32 take(std::size_t width) {
+    if (at_ + width > bytes_.size()) {
+      ok_ = false;
+      return 0;
+    }
+    u32 value = 0;
+    for (std::size_t i = 0; i < width; ++i) value = value << 8 | bytes_[at_ + i];
+    at_ += width;
+    return value;
+  }
+  const std::vector<u8>& bytes_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
 class tVirtualUsbBoard {
  public:
   enum class tKind { oneIdPolled, sixIdsInterrupt };

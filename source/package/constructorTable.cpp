@@ -77,9 +77,12 @@
 #include "source/acqrn/saldor/tDMMSettings.h"
 #include "source/acqrn/saldor/tDMMSupervisor.h"
 #include "source/acqrn/saldor/tFGenSettings.h"
+#include "source/acqrn/saldor/tFGenSupervisor.h"
 #include "source/acqrn/saldor/tSaldor2DrennicMacroSupervisor.h"
 #include "source/acqrn/saldor/tVPSSettings.h"
+#include "source/acqrn/saldor/tVPSSupervisor.h"
 #include "source/acqrn/saldor/tVPSTransferSettings.h"
+#include "source/acqrn/saldor/tVPSTransferSupervisor.h"
 #include "source/acqrn/tEmptySettings.h"
 #include "source/acqrn/tPyrrinFirmwareUpdaterDriver.h"
 #include "source/acqrn/tRemoteChildDeviceDisablerSettings.h"
@@ -226,7 +229,8 @@ using tDigitizerClasses =
                nDGZRT4ACQRT100::tOspKSettings, nDGZRT4ACQRT100::tHarloMacroSupervisor,
                tSaldor2DrennicMacroSupervisor, nDGZRT4ACQRT100::tUSBTemperatureSensor, tVanticBatchSupervisor,
                tSaldorDMM, tDMMSupervisor, tModrakCartridgeMiscSupervisor,
-               tModrakCartridgeProcessorSupervisor, tModrakCartridgeSPISupervisor>;
+               tModrakCartridgeProcessorSupervisor, tModrakCartridgeSPISupervisor, tFGenSupervisor,
+               tVPSSupervisor, tVPSTransferSupervisor>;
 
 // The general-primitive library.
 // clang-format off

@@ -22,9 +22,13 @@ class tBlockItems {
  public:
   explicit tBlockItems(nRSLAY100::iControlParameterBlock& block) : block_(block) {}
 
+  u8 readU8() { return block_.readU8(code_); }
+  u16 readU16() { return block_.readU16(code_); }
   u32 readU32() { return block_.readU32(code_); }
   i32 readI32() { return block_.readI32(code_); }
   i16 readI16() { return block_.readI16(code_); }
+  void writeU8(u8 value) { block_.writeU8(value, code_); }
+  void writeU16(u16 value) { block_.writeU16(value, code_); }
   void writeU32(u32 value) { block_.writeU32(value, code_); }
   void writeI32(i32 value) { block_.writeI32(value, code_); }
   // Hands the block's code to `status` by the rule of mergeBlockStatus.

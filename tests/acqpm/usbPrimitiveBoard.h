@@ -1,7 +1,10 @@
 #pragma once
 // A virtual USB board with its message dispatcher, a transaction-id pool of ids 1 to 6 and the
 // context a USB primitive is made with.
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/rslay/iSoftwareActionStreamWritable.h"
 #include "platform/vntlb/tVTIDPool.h"
@@ -12,6 +15,16 @@
 namespace nTest {
 
 inline constexpr i32 kPoolCancelled = -224608;
+
+// Waits, in real time and for 10 s at most, for what another thread is about to do; answers whether
+// it happened.
+inline bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 20000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return done();
+}
 
 // A channel list of `channels` channels 0 upward and one entry whose input takes no sample.
 inline nACQRT100::tAIChannelList sampledChannels(u32 channels) {

@@ -2,37 +2,23 @@
 // Settings of the lab station's function generator.
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "source/acqrn/tSettings.h"
+#include "source/records/tFGenConfig.h"
 
 namespace nACQRT100 {
-
-// The arguments of the function generator's configuration request, handed over as one block.
-struct tFGenConfig {
-  u16 argument1 = 0;
-  u32 argument2 = 0;
-  u16 argument3 = 0;
-  u16 argument4 = 0;
-  // Only the low 8 bits travel.
-  u32 argument6 = 0;
-  u32 argument7 = 0;
-  u16 argument5 = 0;
-
-  template <class Self, class Stream>
-  static void items(Self& self, Stream& stream) {
-    stream(self.argument1, self.argument2, self.argument3, self.argument4, as<u8>(self.argument6),
-           as<u8>(self.argument7), self.argument5);
-  }
-};
 
 class tFGenSettings : public tSettings<tFGenSettings, "nACQRT100::tFGenSettings"> {
  public:
   tFGenConfig config;
   nRSLAY100::tGeneralIdentifier identifier;
-  // Nonzero: the generator gets the supervisor's done observer.
-  u32 doneObserverEnabled = 1;
+  // 0 shares the generator with other holders; any other number holds it alone, and only that holder
+  // hears of the end of a run.
+  u32 reservationNumber = 1;
+
+  u32 getReservationNumber() const { return reservationNumber; }
 
   template <class Self, class Stream>
   static void items(Self& self, Stream& stream) {
-    stream(self.config, self.identifier, self.doneObserverEnabled, base(self));
+    stream(self.config, self.identifier, self.reservationNumber, base(self));
   }
 };
 

@@ -30,4 +30,8 @@ template <class Primitive>
 using tCartridgePrimitivePool =
     tLabStationLeafPool<Primitive, tIdenticalSettingsRefCountReservationStrategy<typename Primitive::tData>>;
 
+// An instrument's pool shares it among holders of number 0 and gives it to one holder of another number.
+template <class Instrument>
+using tLabStationInstrumentPool = tLabStationLeafPool<Instrument, tSaldor2ReservationStrategy2>;
+
 }  // namespace nACQRT100

@@ -2,9 +2,9 @@
 
 namespace nACQPM {
 
-tCartridgeLock::tCartridgeLock(tStatus2& status) {
+tCartridgeLock::tCartridgeLock(tStatus2& status, u32 kind) {
   i32 code = 0;
-  sync_ = nKOSVA::syncOpen({1, nKOSVA::kSyncKindLock, 0}, &code);
+  sync_ = nKOSVA::syncOpen({1, kind, 0}, &code);
   status.raise(code);
 }
 

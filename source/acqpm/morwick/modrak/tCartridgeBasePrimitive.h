@@ -13,8 +13,8 @@ using nERTRC100::tStatus2;
 // The lock of a cartridge primitive or an instrument, taken without a time limit for one operation.
 class tCartridgeLock {
  public:
-  // -50352 when the platform refuses the lock.
-  explicit tCartridgeLock(tStatus2& status);
+  // -50352 when the platform refuses the lock. `kind` is one of the platform's lock kinds.
+  explicit tCartridgeLock(tStatus2& status, u32 kind = nKOSVA::kSyncKindLock);
   // For an object made by its class name: a lock the platform refused shows at each use.
   tCartridgeLock();
   ~tCartridgeLock();

@@ -72,9 +72,10 @@ class tVanticEventRegistration {
   tVanticEventRegistration(const tVanticEventRegistration&) = delete;
   tVanticEventRegistration& operator=(const tVanticEventRegistration&) = delete;
 
-  // Registers `observer` for (kind 4096, classKey, instance 0, eventId). -50004 without an event
+  // Registers `observer` for (kind 4096, classKey, instance, eventId). -50004 without an event
   // dispatcher, -50150 when kCapacity registrations are held.
-  void add(nVNTLB100::iEventObserver* observer, u16 classKey, u16 eventId, tStatus2& status) {
+  void add(nVNTLB100::iEventObserver* observer, u16 classKey, u16 eventId, tStatus2& status,
+           u16 instance = 0) {
     if (status.isFatal()) return;
     if (events_ == nullptr) {
       status.raise(nERTRC100::kStatusMissingObject);
@@ -88,7 +89,7 @@ class tVanticEventRegistration {
     specification.setObserver(observer);
     specification.setKind(nVNTLB100::kEventKindDevice);
     specification.setClassKey(classKey);
-    specification.setInstance(0);
+    specification.setInstance(instance);
     specification.setEventId(eventId);
     events_->addObserver(specification, status);
     if (status.isNotFatal()) specifications_[count_++] = specification;

@@ -1,0 +1,102 @@
+#include "simulator/usb/tVirtualPowerSupply.h"
+
+#include "platform/ertrc/statusCodes.h"
+
+namespace nSim {
+
+namespace {
+
+constexpr u16 kSettledA = 3, kSettledB = 4, kRailFault = 5;
+
+}  // namespace
+
+tVirtualPowerSupply::tVirtualPowerSupply(tVirtualUsbBoard& board) : board_(board) {
+  for (u8 method = 8; method <= 14; ++method)
+    board.onMethod(kKey, method, [this](const tUsbRequest& r, tUsbReply& reply) { onRequest(r, reply); });
+}
+
+tVirtualPowerSupply::tChannel tVirtualPowerSupply::channel(u16 channel) {
+  std::lock_guard guard(lock_);
+  return channels_[channel];
+}
+
+void tVirtualPowerSupply::holdSettling(bool hold) {
+  std::lock_guard guard(lock_);
+  hold_ = hold;
+}
+
+void tVirtualPowerSupply::raiseRailFault(u16 channel) { board_.raiseEvent(kKey, channel, kRailFault, 0); }
+
+void tVirtualPowerSupply::settle(u16 channel, u16 level, tWaits waits,
+                                 std::vector<std::pair<u16, u16>>& events) {
+  channels_[channel].levels.push_back(level);
+  if (hold_) return;
+  if (waits.a != 0) events.emplace_back(channel, kSettledA);
+  if (waits.b != 0) events.emplace_back(channel, kSettledB);
+}
+
+void tVirtualPowerSupply::onRequest(const tUsbRequest& request, tUsbReply& reply) {
+  std::vector<std::pair<u16, u16>> events;
+  {
+    std::lock_guard guard(lock_);
+    tChannel& channel = channels_[request.instance];
+    tUsbArguments in(request.arguments);
+    switch (request.method) {
+      case 8:
+        ++channel.startUps;
+        break;
+      case 9: {
+        const std::array<u16, 3> mode{in.u16At(), in.u16At(), in.u16At()};
+        if (in.ok()) channel.mode = mode;
+        break;
+      }
+      case 10:
+        // The read-back: the level at the output.
+        reply.u16Value(channel.levels.empty() ? 0 : channel.levels.back());
+        break;
+      case 11: {
+        const u8 setup = in.u8At(), enable = in.u8At(), deferred = in.u8At();
+        if (!in.ok()) break;
+        channel.setup = setup;
+        channel.enable = enable;
+        channel.deferred = deferred;
+        channel.configured = true;
+        break;
+      }
+      case 12:
+        channel.configured = false;
+        ++channel.releases;
+        break;
+      case 13: {
+        const u16 level = in.u16At();
+        in.u16At();
+        const tWaits waits{in.u32At(), in.u32At()};
+        in.u16At();
+        in.u8At();
+        if (!in.ok()) break;
+        if (channel.configured && channel.deferred != 0) {
+          channel.pending = true;
+          channel.pendingLevel = level;
+          pendingWaits_[request.instance] = waits;
+          break;
+        }
+        settle(request.instance, level, waits, events);
+        break;
+      }
+      case 14:
+        ++channel.updates;
+        for (auto& [number, each] : channels_) {
+          if (!each.pending) continue;
+          each.pending = false;
+          settle(number, each.pendingLevel, pendingWaits_[number], events);
+        }
+        break;
+      default:
+        break;
+    }
+    if (!in.ok()) reply.status = nERTRC100::kStatusInvalidRequest;
+  }
+  for (const auto& [channel, eventId] : events) board_.raiseEvent(kKey, channel, eventId, 0);
+}
+
+}  // namespace nSim
