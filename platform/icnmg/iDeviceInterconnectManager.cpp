@@ -33,16 +33,21 @@ class tManager final : public iDeviceInterconnectManager {
 
   void removeIntent(const u64* handle, i32& code) override {
     if (code < 0 || handle == nullptr || *handle == 0) return;
-    std::scoped_lock guard(lock_);
-    for (std::size_t index = 0; index < intents_.size(); ++index) {
-      if (intents_[index].handle != *handle) continue;
-      nOBMOD100::deleteObject(const_cast<iInterconnectBusEndpoint*>(intents_[index].endpoint));
-      intents_.erase(index);
-      return;
+    const iInterconnectBusEndpoint* removed = nullptr;
+    {
+      std::scoped_lock guard(lock_);
+      for (std::size_t index = 0; index < intents_.size() && removed == nullptr; ++index) {
+        if (intents_[index].handle != *handle) continue;
+        removed = intents_[index].endpoint;
+        intents_.erase(index);
+      }
     }
-    code = nERTRC100::kStatusInterconnectUnknownIntent;
+    if (removed == nullptr) code = nERTRC100::kStatusInterconnectUnknownIntent;
+    nOBMOD100::deleteObject(const_cast<iInterconnectBusEndpoint*>(removed));
   }
 
+  // The caller's endpoint and intent are asked, and the endpoint cloned, before the lock is taken, so
+  // that none of their calls runs under it.
   u64 createIntent(std::string_view chassis, const iInterconnectBusEndpoint* endpoint, const iIntent* intent,
                    i32& code, const tLineSet& lines) override {
     if (code < 0) return 0;
@@ -51,27 +56,20 @@ class tManager final : public iDeviceInterconnectManager {
       code = nERTRC100::kStatusInterconnectIncomplete;
       return 0;
     }
-    std::scoped_lock guard(lock_);
-    for (const tHeldIntent& each : intents_)
-      if (conflicts(each, chassis, *endpoint, intent->drives(), lines)) {
-        code = nERTRC100::kStatusInterconnectLineDriven;
-        return 0;
-      }
     tHeldIntent held;
-    held.handle = next_;
     held.drives = intent->drives();
     for (u32 word = 0; word < 8; ++word) held.lines[word] = lines[word];
     i32 cloned = 0;
-    nOBMOD100::tObject* copy = endpoint->clone(cloned);
-    held.endpoint = nOBMOD100::cast<iInterconnectBusEndpoint>(copy);
-    // A failed push leaves the list as it was, so the copy is still ours to delete, as is one of
-    // another class.
-    if (held.endpoint == nullptr || !held.chassis.set(chassis) || !intents_.pushBack(std::move(held))) {
-      nOBMOD100::deleteObject(copy);
+    nOBMOD100::tObject* clone = endpoint->clone(cloned);
+    held.endpoint = nOBMOD100::cast<iInterconnectBusEndpoint>(clone);
+    if (held.endpoint == nullptr || !held.chassis.set(chassis)) {
+      nOBMOD100::deleteObject(clone);
       code = nERTRC100::kStatusAllocationFailed;
       return 0;
     }
-    return next_++;
+    const u64 handle = record(held, code);
+    if (handle == 0) nOBMOD100::deleteObject(clone);
+    return handle;
   }
 
   u32 countIntents(std::string_view chassis, u32 line) override {
@@ -84,12 +82,29 @@ class tManager final : public iDeviceInterconnectManager {
   }
 
  private:
-  static bool conflicts(const tHeldIntent& held, std::string_view chassis,
-                        const iInterconnectBusEndpoint& endpoint, bool drives, const tLineSet& lines) {
-    if (!(held.chassis == chassis) || !drives || !held.drives || held.endpoint->sameEndpoint(endpoint))
+  // Keeps `held` under a new handle; 0 with the error that refused it.
+  u64 record(tHeldIntent& held, i32& code) {
+    std::scoped_lock guard(lock_);
+    for (const tHeldIntent& each : intents_)
+      if (conflicts(each, held)) {
+        code = nERTRC100::kStatusInterconnectLineDriven;
+        return 0;
+      }
+    held.handle = next_;
+    if (!intents_.pushBack(std::move(held))) {
+      code = nERTRC100::kStatusAllocationFailed;
+      return 0;
+    }
+    return next_++;
+  }
+
+  // Both are the manager's own records, so nothing here calls out of the manager.
+  static bool conflicts(const tHeldIntent& held, const tHeldIntent& wanted) {
+    if (!(held.chassis == wanted.chassis.view()) || !wanted.drives || !held.drives ||
+        held.endpoint->sameEndpoint(*wanted.endpoint))
       return false;
     for (u32 word = 0; word < 8; ++word)
-      if ((held.lines[word] & lines[word]) != 0) return true;
+      if ((held.lines[word] & wanted.lines[word]) != 0) return true;
     return false;
   }
 

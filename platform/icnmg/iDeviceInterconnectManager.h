@@ -23,9 +23,10 @@ class iDeviceInterconnectManager {
   // Nothing for the handle 0, which names no intent; -54011 for a handle the manager does not hold.
   virtual void removeIntent(const u64* handle, i32& code) = 0;
   // The handle of a new intent of `endpoint` for `lines` of the chassis named `chassis`, or 0: -54001
-  // without a chassis name, an endpoint with a device GUID, an intent or a line; -54010 when an
+  // without a chassis name, an endpoint with a device GUID, an intent or a line; -54010 when a
   // writer of another endpoint drives one of the lines and this intent writes too; -50352 when it
-  // cannot be recorded. Copies of the endpoint and the intent are kept.
+  // cannot be recorded or the endpoint's copy is no endpoint. A copy of the endpoint is kept, and of
+  // the intent whether it writes.
   virtual u64 createIntent(std::string_view chassis, const nICNMG100::iInterconnectBusEndpoint* endpoint,
                            const nICNMG100::iIntent* intent, i32& code, const tLineSet& lines) = 0;
   // The number of intents held on `line` of `chassis`.

@@ -133,6 +133,41 @@ TEST_F(IntentReserver, RefusesAnEndpointWhoseCloneIsNoneAndTheManagerAnIncomplet
   EXPECT_EQ(reserver.getIntentCount(), 0u);
 }
 
+// An endpoint that looks at the manager's lines while it is being copied.
+class tCuriousEndpoint final : public nOBMOD100::tClassHead<tCuriousEndpoint, "test::tCuriousEndpoint",
+                                                            nICNMG100::iInterconnectBusEndpoint> {
+ public:
+  const nSTDSC100::tSSGUID& getDevice() const override { return device_; }
+  std::string_view getText(u32) const override { return {}; }
+  nOBMOD100::tObject* clone(i32& status) const override {
+    seen = manager().countIntents(kChassis, 3);
+    auto* copy = nOBMOD100::newRegisteredInstance<nICNMG100::tInterconnectBusEndpoint>(status);
+    if (copy != nullptr) copy->set(device_, {}, {}, {});
+    return copy;
+  }
+  mutable u32 seen = 99;
+
+ private:
+  nSTDSC100::tSSGUID device_{10};
+};
+
+TEST(InterconnectManager, CopiesTheCallersEndpointOutsideItsLockAndDropsACopyThatIsNoEndpoint) {
+  const nICNMG100::tIntentWriter writer(1, 1);
+  const nICNMG_1_4::tLineSet line3{1u << 3};
+  const tCuriousEndpoint curious;
+  i32 code = 0;
+  const u64 handle = manager().createIntent(kChassis, &curious, &writer, code, line3);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(curious.seen, 0u);
+  EXPECT_EQ(manager().countIntents(kChassis, 3), 1u);
+  manager().removeIntent(&handle, code);
+
+  const tOddEndpoint odd;  // its copy, a GUID, must not be kept or lost
+  EXPECT_EQ(manager().createIntent(kChassis, &odd, &writer, code, line3), 0u);
+  EXPECT_EQ(code, -50352);
+  EXPECT_EQ(manager().countIntents(kChassis, 3), 0u);
+}
+
 // Names "T<index>" and records the indexes asked for; refuses index `refused`.
 struct tNames final : nACQRT100::iTerminalNameProvider {
   void getTerminalName(u32 index, nKOSVA::tString& name, tStatus2& status) override {
