@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kosva/memory.h"
 #include "simulator/usb/tVirtualCartridge.h"
 #include "source/acqpm/morwick/modrak/tModrakCartridgePrimitive.h"
 #include "tests/acqpm/usbPrimitiveBoard.h"
@@ -183,6 +184,29 @@ TEST_F(CartridgePrimitives, AFailedProgramWriteReleasesTheProcessorAndIsWrittenA
   processor.uncommit(nullptr, failed);
   processor.configure(data, failed);
   EXPECT_EQ(failed.getCode(), -50352);
+}
+
+TEST_F(CartridgePrimitives, AProgramThatCannotBeCopiedLeavesTheProcessorAsItWas) {
+  tCartridgeProcessorPrimitive processor(kSlot, usb.dispatcher, nullptr, usb.pool, &context, 988, status);
+  nACQPM::tModrakCartridgeProcessorPrimData data;
+  data.program = counting(3);
+  processor.configure(data, status);
+  nACQPM::tModrakCartridgeProcessorPrimData other;
+  other.program = counting(5);
+
+  tStatus2 failed;
+  nKOSVA::tAllocationControl::failNth(1);
+  processor.configure(other, failed);
+  nKOSVA::tAllocationControl::failNth(0);
+  EXPECT_EQ(failed.getCode(), -50352);
+  EXPECT_EQ(processor.data().program.size(), 3u);
+  EXPECT_FALSE(processor.data().program.allocationFailed());
+
+  processor.configure(other, status);  // the failure does not stay with the primitive
+  processor.commit(nullptr, status);
+  EXPECT_EQ(status.getCode(), 0);
+  using tWrites = std::vector<std::pair<u32, u32>>;
+  EXPECT_EQ(programWrites(usb.board.calls()), (tWrites{{0, 5}}));
 }
 
 struct tSPICase {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/kosva/memory.h"
 #include "source/acqrn/saldor/tLabStationReservationStrategies.h"
 
 namespace {
@@ -61,6 +62,30 @@ TEST(IdenticalSettingsStrategy, ComparesTheWholeProgramAndRefusesOtherIdentifier
   EXPECT_EQ(strategy.reserve(&broken, failed), 1u);  // compared all the same
   EXPECT_EQ(failed.getCode(), -50352);
   EXPECT_EQ(strategy.holders(), 2u);
+}
+
+TEST(IdenticalSettingsStrategy, AFirstHolderWhoseProgramCannotBeCopiedIsNotGranted) {
+  tIdenticalSettingsRefCountReservationStrategy<nACQPM::tModrakCartridgeProcessorPrimData> strategy;
+  tProcessorIdentifier first, second;
+  first.record.program.pushBack(1);
+  second.record.program.pushBack(2);
+  second.record.program.pushBack(3);
+  tStatus2 status;
+  strategy.reserve(&first, status);
+  strategy.release(&first, status);
+
+  tStatus2 failed;
+  nKOSVA::tAllocationControl::failNth(1);
+  EXPECT_EQ(strategy.reserve(&second, failed), 0u);
+  nKOSVA::tAllocationControl::failNth(0);
+  EXPECT_EQ(failed.getCode(), -50352);
+  EXPECT_EQ(strategy.isReserved(), 0u);
+
+  EXPECT_EQ(strategy.reserve(&first, status), 1u);
+  EXPECT_EQ(strategy.reserve(&second, status), 0u);
+  EXPECT_EQ(status.getCode(), -201105);
+  EXPECT_EQ(strategy.holders(), 1u);
+  EXPECT_FALSE(strategy.heldData().program.allocationFailed());
 }
 
 TEST(InstrumentStrategy, SharesNumberZeroAndHoldsOneOtherNumberAlone) {

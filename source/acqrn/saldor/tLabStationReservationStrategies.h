@@ -3,6 +3,8 @@
 // number of holders that ask for it with identical prim data; an instrument is shared by holders of
 // number 0 and held by one holder of any other number, the two kinds not excluding each other. The
 // strategies keep no lock: the resource pool serializes the reservations of one leaf pool.
+#include <utility>
+
 #include "platform/rslay/iResourceIdentifier.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "source/acqrn/modrak/tPrimDataIdentifier.h"
@@ -16,7 +18,8 @@ class tIdenticalSettingsRefCountReservationStrategy final : public virtual nRSLA
  public:
   // 1 when granted: the first holder's prim data become the copy, and later holders must bring equal
   // data (-201105 otherwise, nothing changes). -50004 without an identifier, -89000 for another class;
-  // a program vector that failed to grow is -50352 and is compared all the same.
+  // a program vector that failed to grow is -50352 and is compared all the same; a copy that cannot be
+  // taken is -50352 and not granted.
   u32 reserve(const nRSLAY100::iResourceIdentifier* identifier, tStatus2& status) override {
     if (status.isFatal()) return 0;
     if (identifier == nullptr) {
@@ -30,8 +33,14 @@ class tIdenticalSettingsRefCountReservationStrategy final : public virtual nRSLA
     }
     if (held->allocationFailed()) status.raise(nERTRC100::kStatusAllocationFailed);
     if (count_ == 0) {
+      // Copied aside first: a copy that fails is no grant, and the copy of the last holder stays whole.
+      Data copy = held->record;
+      if (anyAllocationFailed(copy) && !held->allocationFailed()) {
+        status.raise(nERTRC100::kStatusAllocationFailed);
+        return 0;
+      }
       count_ = 1;
-      copy_ = held->record;
+      copy_ = std::move(copy);
       return 1;
     }
     if (!(held->record == copy_)) {

@@ -36,8 +36,14 @@ void tCartridgeProcessorPrimitive::accept(const tModrakCartridgeProcessorPrimDat
     programChanged_ = 1;
   }
   pendingForceSend_ = data.forceSend;
-  data_ = data;
-  if (data_.program.allocationFailed()) status.raise(nERTRC100::kStatusAllocationFailed);
+  // Copied aside first: a failed copy keeps the current data whole and leaves no failure flag in them,
+  // which would refuse every later configure and set-up of the primitive.
+  tModrakCartridgeProcessorPrimData copy = data;
+  if (copy.program.allocationFailed()) {
+    status.raise(nERTRC100::kStatusAllocationFailed);
+    return;
+  }
+  data_ = std::move(copy);
 }
 
 void tCartridgeProcessorPrimitive::writeProgram(tAutoDeletingVanticBatch* batch, std::span<const u32> words,

@@ -137,7 +137,8 @@ class tCartridgeProcessorPrimitive final
   // The program is written only when it changed since it was last written or a resend is pending.
   void setUp(tAutoDeletingVanticBatch* batch, tStatus2& status) override;
   void tearDown(tAutoDeletingVanticBatch* batch, tStatus2& status) override;
-  // -50352 for a program vector of either side that failed to grow, or a copy that fails.
+  // -50352 for a program vector of either side that failed to grow, or a copy that fails, which keeps
+  // the current data.
   void accept(const tModrakCartridgeProcessorPrimData& data, tStatus2& status) override;
 
  private:
