@@ -185,6 +185,8 @@ inline constexpr i32 kStatusDigitizerSetupRefused = -223408;
 inline constexpr i32 kStatusDigitizerWrongState = -223409;
 inline constexpr i32 kStatusDigitizerNotOpen = -223420;
 inline constexpr i32 kStatusDigitizerUnknownCode = -223421;
+// A digitizer request to a lab station that has none.
+inline constexpr i32 kStatusNoDigitizer = -223431;
 // An EEPROM block read back after a write that differs from what was written.
 inline constexpr i32 kStatusEEPROMVerifyMismatch = -233405;
 inline constexpr i32 kStatusEEPROMBufferMissing = -229009;

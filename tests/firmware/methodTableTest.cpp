@@ -967,6 +967,16 @@ const std::vector<tRow>& rows() {
        {0x01, 0x08, 0x0B, 0x00, 0x00, 0x00},
        {0x00, 0x01, 0x00, 0x09},
        {0, 1, 0, 9}},
+      {"nSALFW tHardwareVerification 09",
+       on<nSALFW::tHardwareVerification>(0,
+                                         [](auto& o, tStatus2& s) {
+                                           u32 result = 0;
+                                           o.callMethod09(result, s);
+                                           return tOut{result};
+                                         }),
+       {0x01, 0x09, 0x0B, 0x00, 0x00, 0x00},
+       {0x12, 0x34, 0x56, 0x78},
+       {0x12345678}},
   };
   return table;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The lab station's supply check: fault flags of "+5V", "-15V" and "+15V".
+// The lab station's supply check (fault flags of "+5V", "-15V" and "+15V") and its hardware
+// verification, which answers one word.
 #include "source/firmware/firmwareNames.h"
 
 namespace nSALFW {
@@ -19,6 +20,7 @@ struct tHardwareVerification : nACQRT100::tRemoteObject<tHardwareVerification> {
                                 u8& unused, tStatus2& status) {
     readReply(context, status, plus5V, minus15V, plus15V, unused);
   }
+  void callMethod09(u32& result, tStatus2& status) { call<9>(status, in(), out(result)); }
 };
 
 }  // namespace nSALFW
