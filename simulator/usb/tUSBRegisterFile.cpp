@@ -74,6 +74,11 @@ std::vector<tUSBRegisterFile::tAccess> tUSBRegisterFile::log() const {
   return log_;
 }
 
+void tUSBRegisterFile::clearLog() {
+  std::scoped_lock guard(lock_);
+  log_.clear();
+}
+
 std::vector<u32> tUSBRegisterFile::writeRequestSizes() const {
   std::scoped_lock guard(lock_);
   return writeSizes_;

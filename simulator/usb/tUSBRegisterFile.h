@@ -42,6 +42,8 @@ class tUSBRegisterFile {
   u32 get(u32 address) const;
   // Registers never written read as 0.
   std::vector<tAccess> log() const;
+  // Forgets the accesses logged so far; the values stay.
+  void clearLog();
   // The sizes of the write requests taken, in bytes of records, in order.
   std::vector<u32> writeRequestSizes() const;
   // Answers the `ordinal`-th write request from now (0 the next) with `code`, applying none of it.

@@ -227,10 +227,11 @@ using tSettingsClasses = tClassList<
 using tDigitizerClasses =
     tClassList<nDGZRT4ACQRT100::tGroupedKSettings, nDGZRT4ACQRT100::tCounterKSettings,
                nDGZRT4ACQRT100::tOspKSettings, nDGZRT4ACQRT100::tHarloMacroSupervisor,
-               tSaldor2DrennicMacroSupervisor, nDGZRT4ACQRT100::tUSBTemperatureSensor, tVanticBatchSupervisor,
-               tSaldorDMM, tDMMSupervisor, tModrakCartridgeMiscSupervisor,
-               tModrakCartridgeProcessorSupervisor, tModrakCartridgeSPISupervisor, tFGenSupervisor,
-               tVPSSupervisor, tVPSTransferSupervisor>;
+               tSaldor2DrennicMacroSupervisor, nDGZRT4ACQRT100::tUSBTemperatureSensor,
+               nDGZRT4ACQRT100::tTemperatureSensorPool, nDGZRT4ACQRT100::tProbeCompPool,
+               nDGZRT4ACQRT100::tMacroPool, tVanticBatchSupervisor, tSaldorDMM, tDMMSupervisor,
+               tModrakCartridgeMiscSupervisor, tModrakCartridgeProcessorSupervisor,
+               tModrakCartridgeSPISupervisor, tFGenSupervisor, tVPSSupervisor, tVPSTransferSupervisor>;
 
 // The general-primitive library.
 // clang-format off

@@ -68,8 +68,11 @@ class tDigitizerBench {
   kbusb::tKitbayUSBBus bus;
   nACQRT100::tTovanDigitizerRegisterMap map{bus, status};
   nACQRT100::tHarloDaughtercardRegMap daughtercard{bus, status};
-  nDGZRT4ACQRT100::tDrennicMacroPrimitive primitive{map, daughtercard, ids.reserver, usb.dispatcher,
-                                                    kMaxTransfer};
+  nDGZNC100::tHarloDigitizer digitizerProxy{ids.reserver, 0, usb.dispatcher, status};
+  kbusb::tUSBEEAccess eeprom{ids.reserver, 0, usb.dispatcher, status};
+  nDGZRT4ACQRT100::tHarloDigitizerLink link{&digitizerProxy, &map};
+  nDGZRT4ACQRT100::tDrennicMacroPrimitive primitive{link,         daughtercard,   eeprom,
+                                                    ids.reserver, usb.dispatcher, kMaxTransfer};
 };
 
 }  // namespace nTest

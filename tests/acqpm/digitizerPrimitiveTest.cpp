@@ -59,7 +59,7 @@ TEST_F(DigitizerPrimitive, NothingRunsBeforeOpen) {
     step(each);
     EXPECT_EQ(-223420, each.getCode());
   }
-  tHarloMacroPrimitive plain(map, daughtercard, ids.reserver, usb.dispatcher);
+  tHarloMacroPrimitive plain(link, daughtercard, eeprom);
   plain.createFetcher(status);
   EXPECT_EQ(-223408, status.getCode());
   EXPECT_TRUE(usb.board.calls().empty());

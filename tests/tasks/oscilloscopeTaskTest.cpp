@@ -365,11 +365,11 @@ TEST_F(OscilloscopeTask, TheStateMachineGuardsEveryCode) {
 // given back all the same, fetcher and all.
 TEST_F(OscilloscopeTask, AReservationThatCannotBeUsedOrIsReleasedUnderAnErrorIsGivenBack) {
   // The digitizer's own primitive has no data path, and a probe compensation is no digitizer.
-  tHarloMacroPrimitive plain(map, daughtercard, ids.reserver, usb.dispatcher);
+  tHarloMacroPrimitive plain(link, daughtercard, eeprom);
   plain.open(status);
   tMacroPool plainLeaf(&plain);
   tUSBProbeComp probe;
-  nRSLAY100::tPrimitiveLeafPool<tUSBProbeComp> probeLeaf(&probe);
+  tProbeCompPool probeLeaf(&probe);
   nRSLAY100::tStringIdentifier plainName;
   nRSLAY100::tStringIdentifier probeName;
   plainName.setText("plain digitizer", status);

@@ -14,11 +14,10 @@ constexpr u32 kRegionSpan = 0x10000;
 constexpr u32 kMostValueBytes = 4;
 }  // namespace
 
-tHarloMacroPrimitive::tHarloMacroPrimitive(tTovanDigitizerRegisterMap& map,
+tHarloMacroPrimitive::tHarloMacroPrimitive(const tHarloDigitizerLink& link,
                                            tHarloDaughtercardRegMap& daughtercard,
-                                           nVNTLB100::iVTIDReserver* reserver,
-                                           nVNTLB100::iMessageDispatcher* dispatcher)
-    : map_(map), daughtercard_(daughtercard), reserver_(reserver), dispatcher_(dispatcher) {}
+                                           kbusb::tUSBEEAccess& eeprom)
+    : link_(link), map_(*link.map), daughtercard_(daughtercard), eeprom_(eeprom) {}
 
 tHarloMacroPrimitive::~tHarloMacroPrimitive() = default;
 
@@ -37,34 +36,34 @@ bool tHarloMacroPrimitive::checkRange(u32 address, u32 count, tStatus2& status) 
 
 bool tHarloMacroPrimitive::pollDigitizer(u8& busy, u8& error, tStatus2& status) {
   if (status.isFatal()) return false;
-  tStatus2 made;
-  nDGZNC100::tHarloDigitizer digitizer(reserver_, 0, dispatcher_, made);
+  if (link_.digitizer == nullptr) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return false;
+  }
   u32 state = 0;
-  digitizer.callMethod15(busy, error, state, status);
+  link_.digitizer->callMethod15(busy, error, state, status);
   return status.isNotFatal();
 }
 
 void tHarloMacroPrimitive::transfer(bool write, bool secondRegion, u32 address, u32 count, u8* buffer,
                                     tStatus2& status) {
   if (status.isFatal()) return;
-  tStatus2 made;
-  kbusb::tUSBEEAccess eeprom(reserver_, 0, dispatcher_, made);
   for (u32 done = 0; done < count && status.isNotFatal();) {
     const u32 chunk = std::min(kEEPROMChunk, count - done);
     const auto at = static_cast<u16>(address + done);
     if (write) {
       const std::span<const u8> bytes(buffer + done, chunk);
       if (secondRegion) {
-        eeprom.callMethod01(at, bytes, status);
+        eeprom_.callMethod01(at, bytes, status);
       } else {
-        eeprom.callMethod03(at, bytes, status);
+        eeprom_.callMethod03(at, bytes, status);
       }
     } else {
       nKOSVA::tVector<u8> bytes;
       if (secondRegion) {
-        eeprom.callMethod00(at, static_cast<u16>(chunk), bytes, status);
+        eeprom_.callMethod00(at, static_cast<u16>(chunk), bytes, status);
       } else {
-        eeprom.callMethod02(at, static_cast<u16>(chunk), bytes, status);
+        eeprom_.callMethod02(at, static_cast<u16>(chunk), bytes, status);
       }
       if (status.isFatal()) return;
       // A reply that carries less than its chunk leaves no byte of the buffer unaccounted for.

@@ -16,6 +16,12 @@
 
 namespace nDGZRT4ACQRT100 {
 
+// The digitizer's firmware object and the register map of the same device.
+struct tHarloDigitizerLink {
+  nDGZNC100::tHarloDigitizer* digitizer = nullptr;
+  tTovanDigitizerRegisterMap* map = nullptr;
+};
+
 class tHarloMacroPrimitive : public nKOSVA::tAllocated, public iHarloEEPROMDevice {
  public:
   static constexpr u32 kEEPROMSize = 768;
@@ -24,10 +30,11 @@ class tHarloMacroPrimitive : public nKOSVA::tAllocated, public iHarloEEPROMDevic
   static constexpr u32 kSecondRegion = 8192;
   static constexpr u32 kEEPROMChunk = 40;
 
-  // The maps are not owned and must outlive the primitive; every firmware call takes its own
-  // transaction id from `reserver`.
-  tHarloMacroPrimitive(tTovanDigitizerRegisterMap& map, tHarloDaughtercardRegMap& daughtercard,
-                       nVNTLB100::iVTIDReserver* reserver, nVNTLB100::iMessageDispatcher* dispatcher);
+  // The link's map, the daughter card's map and the proxies are not owned and must outlive the
+  // primitive; the link's map must be there. The digitizer's state is asked through the link's proxy
+  // (-50004 without one), the EEPROM reached through `eeprom`.
+  tHarloMacroPrimitive(const tHarloDigitizerLink& link, tHarloDaughtercardRegMap& daughtercard,
+                       kbusb::tUSBEEAccess& eeprom);
   ~tHarloMacroPrimitive() override;
   tHarloMacroPrimitive(const tHarloMacroPrimitive&) = delete;
   tHarloMacroPrimitive& operator=(const tHarloMacroPrimitive&) = delete;
@@ -86,18 +93,16 @@ class tHarloMacroPrimitive : public nKOSVA::tAllocated, public iHarloEEPROMDevic
   // The digitizer's state: busy, error. False when the call failed.
   bool pollDigitizer(u8& busy, u8& error, tStatus2& status);
   void setFetcher(std::unique_ptr<iHarloDataFetcher> fetcher) { fetcher_ = std::move(fetcher); }
-  nVNTLB100::iVTIDReserver* reserver() const { return reserver_; }
-  nVNTLB100::iMessageDispatcher* dispatcher() const { return dispatcher_; }
 
  private:
   bool checkOpen(tStatus2& status) const;
   void transfer(bool write, bool secondRegion, u32 address, u32 count, u8* buffer, tStatus2& status);
   static bool checkRange(u32 address, u32 count, tStatus2& status);
 
+  tHarloDigitizerLink link_;
   tTovanDigitizerRegisterMap& map_;
   tHarloDaughtercardRegMap& daughtercard_;
-  nVNTLB100::iVTIDReserver* reserver_;
-  nVNTLB100::iMessageDispatcher* dispatcher_;
+  kbusb::tUSBEEAccess& eeprom_;
   nKOSVA::tVector<tHarloChannel> channels_;
   tHarloClockDivider clockDivider_;
   tHarloRouting routing_;

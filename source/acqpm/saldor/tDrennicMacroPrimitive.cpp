@@ -238,8 +238,8 @@ void tDrennicMacroPrimitive::start(tStatus2& status) {
 
 void tDrennicMacroPrimitive::createFetcher(tStatus2& status) {
   if (status.isFatal()) return;
-  setFetcher(nERTRC100::makeOwned<tSaldor2DrennicUSBFetcher>(status, &acquisitionState(), reserver(),
-                                                             dispatcher(), maxTransfer_));
+  setFetcher(nERTRC100::makeOwned<tSaldor2DrennicUSBFetcher>(status, &acquisitionState(), reserver_,
+                                                             dispatcher_, maxTransfer_));
 }
 
 void tDrennicMacroPrimitive::pulseRoutingLine(u32 line, tStatus2& status) {

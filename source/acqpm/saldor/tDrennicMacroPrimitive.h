@@ -63,10 +63,15 @@ class tSaldor2DrennicUSBFetcher final : public nKOSVA::tAllocated, public iHarlo
 
 class tDrennicMacroPrimitive final : public tHarloMacroPrimitive {
  public:
-  tDrennicMacroPrimitive(tTovanDigitizerRegisterMap& map, tHarloDaughtercardRegMap& daughtercard,
-                         nVNTLB100::iVTIDReserver* reserver, nVNTLB100::iMessageDispatcher* dispatcher,
-                         u16 maxTransfer)
-      : tHarloMacroPrimitive(map, daughtercard, reserver, dispatcher), maxTransfer_(maxTransfer) {}
+  // The fetcher it makes takes a transaction id from `reserver` for each fetch; `maxTransfer` is the
+  // device's largest reply.
+  tDrennicMacroPrimitive(const tHarloDigitizerLink& link, tHarloDaughtercardRegMap& daughtercard,
+                         kbusb::tUSBEEAccess& eeprom, nVNTLB100::iVTIDReserver* reserver,
+                         nVNTLB100::iMessageDispatcher* dispatcher, u16 maxTransfer)
+      : tHarloMacroPrimitive(link, daughtercard, eeprom),
+        reserver_(reserver),
+        dispatcher_(dispatcher),
+        maxTransfer_(maxTransfer) {}
 
   // As the digitizer's start; a new acquisition has none of the samples fetched before.
   void start(tStatus2& status) override;
@@ -75,6 +80,8 @@ class tDrennicMacroPrimitive final : public tHarloMacroPrimitive {
   void pulseRoutingLine(u32 line, tStatus2& status) override;
 
  private:
+  nVNTLB100::iVTIDReserver* reserver_;
+  nVNTLB100::iMessageDispatcher* dispatcher_;
   u16 maxTransfer_;
 };
 

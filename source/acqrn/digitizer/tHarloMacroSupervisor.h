@@ -14,11 +14,10 @@
 #include "source/acqpm/digitizer/tHarloMacroPrimitive.h"
 #include "source/acqrn/digitizer/tGroupedKSettings.h"
 #include "source/acqrn/digitizer/tSerializedParameters.h"
+#include "source/acqrn/digitizer/tSingleResourcePool.h"
 #include "source/toolbox/tSingularReserver.h"
 
 namespace nDGZRT4ACQRT100 {
-
-using tMacroPool = nRSLAY100::tPrimitiveLeafPool<tHarloMacroPrimitive>;
 
 enum tHarloState : i32 {
   kHarloCreated = 0,
