@@ -5,7 +5,7 @@
 #include "platform/rslay/tResourcePool.h"
 #include "platform/vntlb/tAutoVTIDReserver.h"
 #include "source/firmware/salfw/tHardwareVerification.h"
-#include "source/routing/tVanticSaldor2Routable.h"
+#include "source/routing/tVanticSaldor2DrennicRoutable.h"
 
 namespace nACQRT100 {
 
@@ -13,7 +13,6 @@ using nERTRC100::kStatusAllocationFailed;
 using nERTRC100::kStatusContextRemoving;
 using nERTRC100::kStatusInvalidRequest;
 using nERTRC100::kStatusMissingObject;
-using nERTRC100::kStatusNoDigitizer;
 using nERTRC100::makeOwned;
 
 namespace {
@@ -67,6 +66,11 @@ void tSaldor2Driver::initialize(const tOrvikDevice& device, nVNTLB100::iMessageD
     buildCartridgePools(device.cartridgeMisc(), miscPools_, status);
     buildCartridgePools(device.cartridgeProcessors(), processorPools_, status);
     buildCartridgePools(device.cartridgeSPI(), spiPools_, status);
+  }
+  if (board_->labStation->hasDigitizer != 0) {
+    nBUSDV100::tDeviceTreeNode* node =
+        context != nullptr && context->device != nullptr ? &context->device->node() : nullptr;
+    digitizer_.initialize(firstReserver_.get(), dispatcher_, node, device.maxReplySize(), status);
   }
   if (status.isFatal()) {
     tStatus2 scratch;
@@ -126,6 +130,9 @@ void tSaldor2Driver::buildCartridgePools(std::span<const std::unique_ptr<Primiti
 std::unique_ptr<nRTGRF210::iRoutableResource> tSaldor2Driver::createRoutable(
     const tOrvikDevice& device, nVNTLB100::iMessageDispatcher* dispatcher, tStatus2& status) {
   if (status.isFatal()) return nullptr;
+  if (tTovanDigitizerRegisterMap* map = digitizer_.registerMap(); map != nullptr) {
+    return makeOwned<tVanticSaldor2DrennicRoutable>(status, dispatcher, device.vtidPool(), *map, status);
+  }
   return makeOwned<tVanticSaldor2Routable>(status, dispatcher, device.vtidPool(), status);
 }
 
@@ -151,6 +158,7 @@ void tSaldor2Driver::registerResources(tStatus2& status) {
   for (u32 channel = 0; channel < supplyPools_.size(); ++channel)
     add("tVPS", channel, supplyPools_[channel].get());
   add("tFGen", 0, generatorPool_.get());
+  if (board_->labStation->hasDigitizer != 0) digitizer_.registerResources(*resources, identifier, status);
   const auto addAll = [&](const char* text, auto& pools) {
     for (u32 index = 0; index < pools.size() && status.isNotFatal(); ++index)
       add(text, index, pools[index].get());
@@ -160,7 +168,8 @@ void tSaldor2Driver::registerResources(tStatus2& status) {
   addAll("ModrakCartridgeSPI", spiPools_);
 }
 
-void tSaldor2Driver::shutdown(tStatus2& /*status*/) {
+void tSaldor2Driver::shutdown(tStatus2& status) {
+  digitizer_.shutdown(status);
   emptyFromLast(spiPools_);
   emptyFromLast(processorPools_);
   emptyFromLast(miscPools_);
@@ -175,7 +184,7 @@ void tSaldor2Driver::shutdown(tStatus2& /*status*/) {
   initialized_ = 0;
 }
 
-u32 tSaldor2Driver::control(u32 code, nRSLAY100::iControlParameterBlock* /*in*/,
+u32 tSaldor2Driver::control(u32 code, nRSLAY100::iControlParameterBlock* in,
                             nRSLAY100::iControlParameterBlock* out, tStatus2& status) {
   if (status.isFatal()) return 0;
   const tLabStationDescription* station = board_ != nullptr ? board_->labStation : nullptr;
@@ -184,8 +193,10 @@ u32 tSaldor2Driver::control(u32 code, nRSLAY100::iControlParameterBlock* /*in*/,
     case kSaldor2VerifyHardware:
       return verifyHardware(out, status);
     case kSaldor2ReadDigitizerEEPROM:
+      digitizer_.readEEPROM(in, out, status);
+      return 1;
     case kSaldor2WriteDigitizerEEPROM:
-      status.raise(kStatusNoDigitizer);
+      digitizer_.writeEEPROM(in, status);
       return 1;
     default:
       return 0;

@@ -23,6 +23,7 @@
 #include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
 #include "source/acqrn/saldor/tDMMSupervisor.h"
 #include "source/acqrn/saldor/tLabStationLeafPool.h"
+#include "source/acqrn/saldor/tSaldor2Digitizer.h"
 
 namespace nACQRT100 {
 
@@ -49,19 +50,22 @@ class tSaldor2Driver : public nKOSVA::tAllocated {
   // end runs shutdown itself. The device, the dispatcher, the counter and the context outlive it.
   void initialize(const tOrvikDevice& device, nVNTLB100::iMessageDispatcher* dispatcher,
                   nKOSVA::tSyncAtomicU32& counter, const tDriverDeviceContext* context, tStatus2& status);
-  // The station's routable for firmware instance 32 over the device's transaction ids; the caller owns
-  // it and deletes it before shutdown. Null under an error.
+  // The station's routable for firmware instance 32 over the device's transaction ids, on a station
+  // with the digitizer the one that also writes the digitizer's trigger lines; the caller owns it and
+  // deletes it before shutdown. Null under an error.
   std::unique_ptr<nRTGRF210::iRoutableResource> createRoutable(const tOrvikDevice& device,
                                                                nVNTLB100::iMessageDispatcher* dispatcher,
                                                                tStatus2& status);
   // Adds the pools to the framework's pool of pools under the device's GUID: "tDMM" 0, "tVPS" by
-  // channel and "tFGen" 0 whatever the status on the way, then the cartridge pools by index
+  // channel and "tFGen" 0 whatever the status on the way, then the digitizer's pools on a station that
+  // has it (the oscilloscope's primitive opened first) and the cartridge pools by index
   // ("ModrakCartridgeMiscellaneous", "ModrakCartridgeProcessor", "ModrakCartridgeSPI"), which the first
   // error ends. -50004 without the pool of pools, -50300 without a lab-station description, -50150 for
   // a name that cannot be stored.
   void registerResources(tStatus2& status);
-  // Destroys everything initialize built, the users of an object before it; it may run on a partly
-  // built object, and runs whatever the status.
+  // Stops the digitizer's acquisition when one runs (its failure merged into `status`), then destroys
+  // everything initialize built, the users of an object before it; it may run on a partly built
+  // object, and runs whatever the status.
   void shutdown(tStatus2& status);
   // A driver-control request the driver's own switch does not take: 1 when the code was taken
   // (whatever the status), 0 when not or under an error. On a row whose lab-station description names
@@ -79,6 +83,7 @@ class tSaldor2Driver : public nKOSVA::tAllocated {
     return channel < supplies_.size() ? supplies_[channel].get() : nullptr;
   }
   tSaldorFGen* functionGenerator() const { return generator_.get(); }
+  const tSaldor2Digitizer& digitizer() const { return digitizer_; }
 
  private:
   template <class Primitive>
@@ -118,9 +123,10 @@ class tSaldor2Driver : public nKOSVA::tAllocated {
   nKOSVA::tVector<std::unique_ptr<tSupplyPool>> supplyPools_;
   std::unique_ptr<tSaldorFGen> generator_;
   std::unique_ptr<tGeneratorPool> generatorPool_;
-  // The digitizer's objects, on a station that has it, belong here: built last by initialize,
-  // registered after the generator, stopped and destroyed first by shutdown, and answering 10002 and
-  // 10003.
+  // The digitizer's objects, on a station that has it: built last by initialize, registered after the
+  // generator, stopped and destroyed first by shutdown, and answering 10002 and 10003. Empty on a
+  // station without the digitizer.
+  tSaldor2Digitizer digitizer_;
   u32 initialized_ = 0;
 };
 
