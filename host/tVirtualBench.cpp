@@ -47,9 +47,18 @@ constexpr u32 kProductIdAttribute = 2, kBusTagAttribute = 9;
 constexpr u32 kSimulatedTagAttribute = 2;
 constexpr u32 kVendor = 0x12D8;
 
-// The device's GUID, as the framework names the device to its driver.
-const nOBMOD100::tGUID kDeviceGUID(0x2599561A, 0xEF61, 0x44A2,
-                                   {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2});
+// The device's number and GUID, as the framework names the device to its driver; the benches on one
+// tree take them in turn.
+constexpr u32 kFirstDeviceNumber = 5;
+nOBMOD100::tGUID guidAt(u32 place) {
+  return {0x2599561A + place, 0xEF61, 0x44A2, {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2}};
+}
+
+tBenchTree& treeOf(std::unique_ptr<tBenchTree>& own, tBenchTree* shared) {
+  if (shared != nullptr) return *shared;
+  own = std::make_unique<tBenchTree>();
+  return *own;
+}
 
 }  // namespace
 
@@ -74,13 +83,16 @@ tLoadedModule::~tLoadedModule() {
   if (loaded_) DllUnload();
 }
 
-tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simulated)
+tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simulated, tBenchTree* tree)
     : kind_(kind),
-      guid_(kDeviceGUID),
+      tree_(treeOf(ownTree_, tree)),
+      place_(tree_.takePlace()),
+      deviceNumber_(kFirstDeviceNumber + place_),
+      guid_(guidAt(place_)),
       analogInput_(board_, dma_, kind.fifoSamples),
       analogOutput_(board_, kind.aoFIFOSamples, &dma_) {
   analogInput_.watchLines(&digitalLines_);
-  nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
+  nBUSDV100::tDeviceTreeNode& root = tree_.tree().addNode(nullptr);
   if (kind.usb != nullptr) {
     const tUsbBoardKind& usb = *kind.usb;
     usbBoard_ = std::make_unique<nSim::tVirtualUsbDevice>(usb.board, usb.packetOutEndpoint,
@@ -100,19 +112,19 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
           usbBoard_->board(), *usbDigitalLines_, kind.correlatedFIFO, sizeof(u32));
       usbCorrelatedDigital_->setInputInstrument(&nACQSIM::tVirtualCorrelatedDigital::inputPattern);
     }
-    nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&root);
+    nBUSDV100::tDeviceTreeNode& node = tree_.tree().addNode(&root);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);
     if (simulated) node.setTagAttribute(kSimulatedTagAttribute, fourCharTag(" sim"));
-    tree_.addDevice(node, kDeviceNumber, nullptr).setUSBDevice(usbDevice_.get());
+    tree_.tree().addDevice(node, deviceNumber_, nullptr).setUSBDevice(usbDevice_.get());
   } else {
-    nBUSDV100::tDeviceTreeNode& slot = tree_.addNode(&root);
+    nBUSDV100::tDeviceTreeNode& slot = tree_.tree().addNode(&root);
     slot.setTagAttribute(kBusClassAttribute, fourCharTag(" pci"));
     slot.setNumericAttribute(kVendorAttribute, kVendor);
-    nBUSDV100::tDeviceTreeNode& node = tree_.addNode(&slot);
+    nBUSDV100::tDeviceTreeNode& node = tree_.tree().addNode(&slot);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);
-    tree_.addDevice(node, kDeviceNumber, &bus_);
+    tree_.tree().addDevice(node, deviceNumber_, &bus_);
   }
   board_.setReadValue(nACQSIM::tSpaceId::chip, kChipAdjustment, 32, kChipAdjustmentValue);
   correlatedDigital_.setInputInstrument(true);
@@ -134,7 +146,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
     status.raise(code < 0 ? code : nERTRC100::kStatusWrongClass);
     return;
   }
-  driver_->attach(guid_, kDeviceNumber, status);
+  driver_->attach(guid_, deviceNumber_, status);
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   if (status.isFatal()) stopDevice();
 }

@@ -86,23 +86,42 @@ class tLoadedModule {
   bool loaded_ = false;
 };
 
+// The machine's device tree, installed as the platform's for as long as it lives. The benches on one
+// tree stand side by side: each puts its board on a branch of its own, as a device with a number and a
+// GUID of its own. It outlives its benches.
+class tBenchTree {
+ public:
+  tBenchTree() = default;
+  tBenchTree(const tBenchTree&) = delete;
+  tBenchTree& operator=(const tBenchTree&) = delete;
+
+  nBUSDV100::iDeviceTree& tree() { return tree_; }
+  // Where the next bench stands on the tree: 0 for the first.
+  u32 takePlace() { return places_++; }
+
+ private:
+  nBUSDV100::iDeviceTree tree_;
+  nBUSDV100::tDeviceTreeInstall install_{&tree_};
+  u32 places_ = 0;
+};
+
 class tVirtualBench {
  public:
-  static constexpr u32 kDeviceNumber = 5;
   static constexpr u32 kCorrelatedFIFODepth = 2047;
   // The texts of the calibration image the board's EEPROM, or a USB board's flash, holds.
   static constexpr std::array<std::string_view, 3> kCalibrationTexts{"S0042", "F0007", "CAL"};
 
   // Brings the board up and starts its device; the driver's errors are left in `status`, and the
   // bench then holds no driver. A USB board's device can be marked as simulated, so that the module
-  // asks the board nothing.
-  tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simulated = false);
+  // asks the board nothing. Without a tree the bench installs one of its own, so that it stands alone.
+  tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simulated = false, tBenchTree* tree = nullptr);
   ~tVirtualBench();
   tVirtualBench(const tVirtualBench&) = delete;
   tVirtualBench& operator=(const tVirtualBench&) = delete;
 
   const tBoardKind& kind() const { return kind_; }
   const nOBMOD100::tGUID& deviceGUID() const { return guid_; }
+  u32 deviceNumber() const { return deviceNumber_; }
   nACQSIM::tVirtualPciBoard& board() { return board_; }
   nACQSIM::tVirtualAnalogInput& analogInput() { return analogInput_; }
   nACQSIM::tVirtualEEPROM& eeprom() { return eeprom_; }
@@ -139,6 +158,10 @@ class tVirtualBench {
   void stopDevice();
 
   const tBoardKind& kind_;
+  std::unique_ptr<tBenchTree> ownTree_;
+  tBenchTree& tree_;
+  u32 place_;
+  u32 deviceNumber_;
   nOBMOD100::tGUID guid_;
   nACQSIM::tVirtualPciBoard board_;
   nACQSIM::tVirtualDmaEngine dma_{board_};
@@ -149,8 +172,6 @@ class tVirtualBench {
   nACQSIM::tVirtualFrequencyOutput frequencyOutput_{board_};
   nACQSIM::tVirtualCorrelatedDigital correlatedDigital_{board_, digitalLines_, dma_, kCorrelatedFIFODepth};
   nBUSDV100::tBus bus_{board_};
-  nBUSDV100::iDeviceTree tree_;
-  nBUSDV100::tDeviceTreeInstall install_{&tree_};
   std::unique_ptr<nSim::tVirtualUsbDevice> usbBoard_;
   std::unique_ptr<nBUSDV100::tUSBDevice> usbDevice_;
   std::unique_ptr<nSim::tVirtualUsbAnalogInput> usbAnalogInput_;

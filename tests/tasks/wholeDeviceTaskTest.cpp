@@ -1,5 +1,5 @@
 // The device's functions at once: an analog-input, an analog-output and a static digital task run side
-// by side on one board, each on its own thread, and each gives what the board produced for it.
+// by side on one board or on two, each on its own thread, and each gives what its board produced for it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -47,7 +47,10 @@ void runTask(const nACQHOST::tTaskDescription& task, const tTaskOptions& options
   result.scans = scan;
 }
 
-class WholeDeviceTask : public ::testing::TestWithParam<const char*> {
+// The boards of a run, side by side on one device tree.
+using tBoards = std::vector<const char*>;
+
+class WholeDeviceTask : public ::testing::TestWithParam<tBoards> {
  protected:
   static void SetUpTestSuite() { module_ = std::make_unique<nACQHOST::tLoadedModule>(); }
   static void TearDownTestSuite() { module_.reset(); }
@@ -56,39 +59,67 @@ class WholeDeviceTask : public ::testing::TestWithParam<const char*> {
 
 std::unique_ptr<nACQHOST::tLoadedModule> WholeDeviceTask::module_;
 
-TEST_P(WholeDeviceTask, AnalogInputOutputAndStaticLinesRunAtOnce) {
+// Every task of every board runs on a thread of its own, all at once. Each task reserves its primitives
+// for itself, so a second round of new tasks shows that the first gave back all it had reserved.
+TEST_P(WholeDeviceTask, AnalogInputOutputAndStaticLinesRunAtOnceOnEveryBoardAndGiveEverythingBack) {
   ASSERT_TRUE(module_->isLoaded());
   tStatus2 status;
-  nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(GetParam()), status);
-  ASSERT_EQ(status.getCode(), 0);
+  nACQHOST::tBenchTree tree;
+  std::vector<std::unique_ptr<nACQHOST::tVirtualBench>> benches;
+  for (const char* board : GetParam()) {
+    benches.push_back(
+        std::make_unique<nACQHOST::tVirtualBench>(*nACQHOST::findBoardKind(board), status, false, &tree));
+    ASSERT_EQ(status.getCode(), 0) << board;
+  }
   struct tTask {
     const char* name;
     tTransfer transfer;
   };
   const tTask tasks[] = {{"ai", tTransfer::dma}, {"ao", tTransfer::immediate}, {"dio", tTransfer::immediate}};
-  std::vector<std::unique_ptr<tTaskRun>> runs;
-  std::vector<tTaskOptions> options;
-  for (const tTask& each : tasks) {
-    const nACQHOST::tTaskDescription& task = *nACQHOST::findTask(each.name);
-    options.push_back(task.checkOptions(each.transfer));
-    runs.push_back(std::make_unique<tTaskRun>(task, options.back(), bench, status));
-    ASSERT_EQ(status.getCode(), 0) << each.name;
-  }
-  tRunResult results[std::size(tasks)];
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < std::size(tasks); ++i) {
-    threads.emplace_back(
-        [&, i] { runTask(*nACQHOST::findTask(tasks[i].name), options[i], bench, *runs[i], results[i]); });
-  }
-  for (std::thread& thread : threads) thread.join();
-  for (std::size_t i = 0; i < std::size(tasks); ++i) {
-    SCOPED_TRACE(tasks[i].name);
-    EXPECT_EQ(results[i].outcome, 0);
-    EXPECT_GT(results[i].scans, 0u);
-    EXPECT_EQ(results[i].wrong, 0u);
+  struct tOneRun {
+    const nACQHOST::tTaskDescription& task;
+    tTaskOptions options;
+    nACQHOST::tVirtualBench& bench;
+    std::unique_ptr<tTaskRun> run;
+    tRunResult result;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<tOneRun> runs;
+    for (const auto& bench : benches) {
+      for (const tTask& each : tasks) {
+        const nACQHOST::tTaskDescription& task = *nACQHOST::findTask(each.name);
+        tOneRun& one =
+            runs.emplace_back(tOneRun{task, task.checkOptions(each.transfer), *bench, nullptr, {}});
+        // The boards' channels differ, so that a task's settings reaching the other board show.
+        if (bench != benches.front()) std::reverse(one.options.channels.begin(), one.options.channels.end());
+        one.run = std::make_unique<tTaskRun>(task, one.options, *bench, status);
+        ASSERT_EQ(status.getCode(), 0) << bench->kind().name << " " << each.name;
+      }
+    }
+    std::vector<std::thread> threads;
+    for (tOneRun& one : runs) {
+      threads.emplace_back([&one] { runTask(one.task, one.options, one.bench, *one.run, one.result); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const tOneRun& one : runs) {
+      SCOPED_TRACE(std::string(one.bench.kind().name) + " " + one.task.name);
+      EXPECT_EQ(one.result.outcome, 0);
+      EXPECT_GT(one.result.scans, 0u);
+      EXPECT_EQ(one.result.wrong, 0u);
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, WholeDeviceTask, ::testing::Values("pci", "usb"));
+std::string boardsName(const ::testing::TestParamInfo<tBoards>& boards) {
+  std::string name;
+  for (const char* board : boards.param) name += std::string(name.empty() ? "" : "And") + board;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, WholeDeviceTask,
+                         ::testing::Values(tBoards{"pci"}, tBoards{"usb"}, tBoards{"pci", "usb"},
+                                           tBoards{"usb", "usb"}),
+                         boardsName);
 
 }  // namespace
