@@ -228,7 +228,8 @@ TEST_F(LabStationInstruments, AnAbortEndsTheCallAnotherThreadWaitsInAndTheNextCo
   ASSERT_TRUE(eventually([&] { return usb.methods(kFGen).ends_with("12"); }));
   fgen.abort(status);
   waiting.join();
-  EXPECT_EQ(started.getCode(), -88710);
+  // The dispatcher's cancel once the wait has begun, the pool's when the abort came before it.
+  EXPECT_TRUE(started.getCode() == -88710 || started.getCode() == kPoolCancelled) << started.getCode();
   tStatus2 refused;
   fgen.start(refused);
   EXPECT_EQ(refused.getCode(), kPoolCancelled);

@@ -193,7 +193,9 @@ TEST_F(UsbAnalogOutputTask, AWriteBlockedOnTheBoardIsCancelledFromAnotherThread)
   runner.getMap().find(0)->requestCancel(cancel);
   writer.join();
   EXPECT_EQ(written, 0u);
-  EXPECT_EQ(blocked.getCode(), -88710);
+  // The request is out, but the writer may not be waiting for its answer yet: the wait ends with the
+  // dispatcher's cancel, or, if the abort came before the wait began, with the pool's.
+  EXPECT_TRUE(blocked.getCode() == -88710 || blocked.getCode() == kPoolCancelled) << blocked.getCode();
   EXPECT_EQ(cancel.getCode(), 0);
   // The cancelled channel takes no request until its next commit: its uncommit is refused with the
   // pool's cancel code. The task runs again, its commit clearing what the abort left.
