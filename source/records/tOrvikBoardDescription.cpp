@@ -158,10 +158,11 @@ constexpr tOrvikBoardDescription kRows[] = {
      &kUSBQuenna, &kCorrelatedUSB, &kLineFiltersUSB, &kFirstGeneration, nullptr, nullptr,
      &kFirstGenerationUSBBus, 0, 0},
     {"lab-station", kLabStation, 0, &kAIUSB, &kAOUSB, &kDigitalUSB, &kCalibrationUSB, &kSaldor2, nullptr,
-     nullptr, nullptr, &kOneSlot, &kStationWithDigitizer, &kUSBBus, 0, 0, nullptr, &kLabStationDMMCaps},
-    {"lab-station-lite", kLabStationLite, 0, &kAIUSB, &kAOUSB, &kDigitalUSB, &kCalibrationUSB,
-     &kSaldor2Lintra, nullptr, nullptr, nullptr, &kOneSlotNoBaseFunctions, &kStationWithoutDigitizer,
-     &kUSBBus, 0, 0, nullptr, &kLabStationDMMCaps},
+     nullptr, nullptr, &kOneSlot, &kStationWithDigitizer, &kUSBBus, 0, 0, &kLabStationDMMCaps},
+    // Its slot takes the place of the board's own analog output and static lines.
+    {"lab-station-lite", kLabStationLite, 0, &kAIUSB, &kAOUSB, nullptr, &kCalibrationUSB, &kSaldor2Lintra,
+     nullptr, nullptr, nullptr, &kOneSlotNoBaseFunctions, &kStationWithoutDigitizer, &kUSBBus, 0, 0,
+     &kLabStationDMMCaps},
     {"usb-loader", kUsbLoader, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
      nullptr, nullptr, &kLoaderBus, 0, 0},
 };

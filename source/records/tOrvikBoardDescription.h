@@ -178,14 +178,6 @@ struct tCartridgeSlotDescription {
   u32 baseFunctions = 0;  // 0: the board's own analog output and static digital I/O are not offered
 };
 
-// An extension a USB board can carry; a flag of 0 marks a configuration the USB board's static
-// digital lines do not support.
-struct tExtensionDescription {
-  u32 count = 0;
-  u32 word1 = 0;
-  u32 flag = 0;
-};
-
 struct tLabStationDescription {
   const char* deviceType = nullptr;  // driver control needs a non-empty one
   u32 powerSupplyChannels = 0;
@@ -229,8 +221,7 @@ struct tOrvikBoardDescription {
   const tLabStationDescription* labStation = nullptr;
   const tBusDescription* bus = nullptr;
   u32 pllPresent = 0;
-  u32 pairing = 0;  // nonzero: the inputs pair up differentially
-  const tExtensionDescription* extension = nullptr;
+  u32 pairing = 0;                    // nonzero: the inputs pair up differentially
   const tDMMCaps* dmmCaps = nullptr;  // lab stations only
 
   bool isUSB() const { return bus != nullptr && bus->kind == tBusKind::usb; }

@@ -264,17 +264,17 @@ TEST(VanticDIOSubsystem, CommRoutingTakesWhatIsNotHeldAndGivesBackOnlyWhatThisCa
   EXPECT_EQ(configure.getCode(), -50256);
 }
 
-TEST(VanticDIOSubsystem, AnExtensionWhoseFlagIsZeroIsRefusedAfterTheLinesAreBuilt) {
-  const nACQRT100::tExtensionDescription unsupported{1, 0, 0};
-  const nACQRT100::tExtensionDescription supported{1, 0, 1};
+TEST(VanticDIOSubsystem, ACartridgeSlotWithoutTheBaseFunctionsIsRefusedAfterTheLinesAreBuilt) {
+  const nACQRT100::tCartridgeSlotDescription withoutBase{1, 0, 0};
+  const nACQRT100::tCartridgeSlotDescription withBase{1, 0, 1};
   const struct {
-    const nACQRT100::tExtensionDescription* extension;
+    const nACQRT100::tCartridgeSlotDescription* slots;
     i32 code;
     bool extended;
-  } cases[] = {{&unsupported, -50256, false}, {&supported, 0, true}, {nullptr, 0, true}};
+  } cases[] = {{&withoutBase, -50256, false}, {&withBase, 0, true}, {nullptr, 0, true}};
   for (const auto& each : cases) {
     nACQRT100::tOrvikBoardDescription board = kExtendedBoard;
-    board.extension = each.extension;
+    board.cartridgeSlot = each.slots;
     tUsbPrimitiveBoard usb;
     tStatus2 status;
     tVanticZarvoDIOSubsystem dio(usb.context, board, status);

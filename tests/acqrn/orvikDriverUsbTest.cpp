@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "platform/kosva/memory.h"
 #include "platform/kosva/moduleServices.h"
@@ -725,6 +726,30 @@ TEST_F(OrvikDriverUsbTest, AReplySizeWithoutRoomForAnEEPROMChunkIsRefused) {
   }
 }
 
+// Every first-generation board, the Quenna board as much as the Pyrrin board, packs its line-filter
+// settings two bits a line (method 9); the later boards send them as arrays (method 8).
+TEST_F(OrvikDriverUsbTest, FirstGenerationBoardsPackTheirLineFilterSettings) {
+  constexpr tUsbKind kQuenna{nACQRT100::nProductId::kUsbQuenna, tVirtualUsbBoard::tKind::oneIdPolled, 1};
+  for (const auto& [kind, firmware, sent, notSent] :
+       {std::tuple{&kSecondGeneration, 0x0260C000u, "032B:8", "032B:9"},
+        std::tuple{&kFirstGeneration, 0x0160C000u, "032B:9", "032B:8"},
+        std::tuple{&kQuenna, 0x0160C000u, "032B:9", "032B:8"}}) {
+    plug(*kind, firmware);
+    tStatus2 status;
+    populate(status);
+    ASSERT_EQ(status.getCode(), 0) << kind->product;
+    nACQPM::tLineFilterPrimitive* filter = driver_->getDevice()->lineFilter(0);
+    ASSERT_NE(filter, nullptr) << kind->product;
+    const u32 settings[1] = {3};
+    filter->commit(settings, 1, settings, 1, status);
+    EXPECT_EQ(status.getCode(), 0) << kind->product;
+    const std::string log = calls();
+    EXPECT_NE(log.find(sent), std::string::npos) << kind->product << ": " << log;
+    EXPECT_EQ(log.find(notSent), std::string::npos) << kind->product << ": " << log;
+    destroy();
+  }
+}
+
 // Every USB row of the board table but the loader's, on a virtual board of its generation: created by
 // name, attached and populated, with the entries its functions give; destruction leaves no entry and
 // no stream open.
@@ -741,7 +766,7 @@ TEST_F(OrvikDriverUsbTest, EveryUsbRowPopulatesAndGoesAway) {
            tRow{nACQRT100::nProductId::kUsbPyrrin, &kFirstGeneration, 0x0160C000, 30},
            tRow{nACQRT100::nProductId::kUsbQuenna, &kFirstGeneration, 0x0160C000, 32},
            tRow{nACQRT100::nProductId::kLabStation, &kSecondGeneration, 0x0260C000, 22},
-           tRow{nACQRT100::nProductId::kLabStationLite, &kSecondGeneration, 0x0260C000, 19},
+           tRow{nACQRT100::nProductId::kLabStationLite, &kSecondGeneration, 0x0260C000, 12},
        }) {
     plug(*row.kind, row.firmware);
     node_->setNumericAttribute(2, row.product);

@@ -256,7 +256,7 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
   const u32 filters =
       board_->lineFilter != nullptr ? std::min(board_->lineFilter->filterCount, kLineFilterSlots) : 0;
   for (u32 i = 0; i < filters; ++i) {
-    if (board_->boardTag == kTagPyrrin) {
+    if (isFirstGeneration()) {
       lineFilters_[i] = nERTRC100::makeOwned<nACQPM::tVanticZarvoLineFilterPrimitive2>(
           status, primitives, board_->lineFilter, status);
     } else {

@@ -21,7 +21,9 @@ tVanticZarvoDIOSubsystem::tVanticZarvoDIOSubsystem(const tVanticPrimitiveContext
   }
   for (u32 i = 0; i < kGroupCount; ++i)
     latching_[i] = makeOwned<tImmedDigLatchingPrimitive>(status, groups_[i].get());
-  if (board.extension != nullptr && board.extension->flag == 0) refuseOnUSB(__FILE__, &status);
+  // A slot without the base functions takes the place of the board's own lines.
+  if (board.cartridgeSlot != nullptr && board.cartridgeSlot->baseFunctions == 0)
+    refuseOnUSB(__FILE__, &status);
   if (status.isFatal() || board.digital == nullptr || board.digital->signalConditioning == 0) return;
   hwTiming_ = makeOwned<tVanticPlovexHWTimingControllerStub>(status);
   swTiming_ = makeOwned<tVanticPlovexSWTimingControllerStub>(status);
