@@ -121,7 +121,6 @@ class tVirtualBench {
 
   const tBoardKind& kind() const { return kind_; }
   const nOBMOD100::tGUID& deviceGUID() const { return guid_; }
-  u32 deviceNumber() const { return deviceNumber_; }
   nACQSIM::tVirtualPciBoard& board() { return board_; }
   nACQSIM::tVirtualAnalogInput& analogInput() { return analogInput_; }
   nACQSIM::tVirtualEEPROM& eeprom() { return eeprom_; }
