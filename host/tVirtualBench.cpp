@@ -24,6 +24,11 @@ constexpr tUsbBoardKind kUsbPyrrin{
 constexpr tUsbBoardKind kUsbQuenna{
     nSim::tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0, 2, false, 8, false, 6, 2, 4};
 
+// The lab stations: the full one with three supply channels and the digitizer, the small one with one
+// channel and none.
+constexpr tLabStationKind kFullStation{3, true};
+constexpr tLabStationKind kSmallStation{1, false};
+
 // The PCI board of the second family (the bus tag its slot reports, its analog-input FIFO) and the USB
 // boards of both generations.
 constexpr std::array kBoardKinds{
@@ -36,6 +41,13 @@ constexpr std::array kBoardKinds{
     tBoardKind{"usb-quenna",
                "first-generation USB board with correlated digital lines, 8 analog inputs, 2 analog outputs",
                0x7B31, fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbQuenna, 1023},
+    tBoardKind{"lab-station",
+               "lab station: a cartridge slot with its multimeter, a function generator, 3 supply "
+               "channels and the digitizer",
+               0x7C40, fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbSecondGeneration, 0, &kFullStation},
+    tBoardKind{"lab-station-lite",
+               "lab station: a cartridge slot with its multimeter, a function generator and 1 supply channel",
+               0x7C41, fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbSecondGeneration, 0, &kSmallStation},
 };
 
 // The bus-interface chip's identity word, which the module checks before it trusts the chip.
@@ -112,6 +124,9 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
           usbBoard_->board(), *usbDigitalLines_, kind.correlatedFIFO, sizeof(u32));
       usbCorrelatedDigital_->setInputInstrument(&nACQSIM::tVirtualCorrelatedDigital::inputPattern);
     }
+    if (kind.labStation != nullptr)
+      labStation_ = std::make_unique<nSim::tVirtualLabStation>(
+          usbBoard_->board(), kind.labStation->supplyChannels, kind.labStation->hasDigitizer);
     nBUSDV100::tDeviceTreeNode& node = tree_.tree().addNode(&root);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);

@@ -25,6 +25,7 @@
 #include "simulator/pci/tVirtualEEPROM.h"
 #include "simulator/pci/tVirtualFrequencyOutput.h"
 #include "simulator/pci/tVirtualPciBoard.h"
+#include "simulator/usb/tVirtualLabStation.h"
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "simulator/usb/tVirtualUsbChangeDetection.h"
@@ -54,6 +55,12 @@ struct tUsbBoardKind {
   u32 cdoEndpoint = 0;
 };
 
+// A lab station's instruments beside its USB board's functions.
+struct tLabStationKind {
+  u16 supplyChannels = 0;
+  bool hasDigitizer = false;
+};
+
 // A kind of virtual board: what the device tree says of it and what its hardware holds.
 struct tBoardKind {
   const char* name = nullptr;  // as the command line names it
@@ -67,6 +74,7 @@ struct tBoardKind {
   u32 aoChannels = 0;                  // analog outputs 0 to aoChannels - 1
   const tUsbBoardKind* usb = nullptr;  // null: a PCI board
   u32 correlatedFIFO = 0;              // a USB board's correlated FIFOs, in samples; 0: none
+  const tLabStationKind* labStation = nullptr;
 };
 
 std::span<const tBoardKind> boardKinds();
@@ -136,6 +144,8 @@ class tVirtualBench {
   nSim::tVirtualUsbChangeDetection* usbChangeDetection() { return usbChangeDetection_.get(); }
   // With the instrument of the PCI board's port 0 on the first line group.
   nSim::tVirtualUsbCorrelatedDigital* usbCorrelatedDigital() { return usbCorrelatedDigital_.get(); }
+  // A lab station's instruments; null on the other boards.
+  nSim::tVirtualLabStation* labStation() { return labStation_.get(); }
   // The words the correlated output drove, oldest first, on either kind of board.
   std::vector<u32> correlatedWords();
   nACQSIM::tVirtualDigitalLines& digitalLines() { return digitalLines_; }
@@ -179,6 +189,7 @@ class tVirtualBench {
   std::unique_ptr<nSim::tVirtualUsbFrequencyOutput> usbFrequencyOutput_;
   std::unique_ptr<nSim::tVirtualUsbChangeDetection> usbChangeDetection_;
   std::unique_ptr<nSim::tVirtualUsbCorrelatedDigital> usbCorrelatedDigital_;
+  std::unique_ptr<nSim::tVirtualLabStation> labStation_;
   nRSLAY100::iDriver* driver_ = nullptr;
   std::atomic<bool> clockRunning_{true};
   std::thread clock_;

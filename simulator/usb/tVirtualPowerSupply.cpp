@@ -10,7 +10,8 @@ constexpr u16 kSettledA = 3, kSettledB = 4, kRailFault = 5;
 
 }  // namespace
 
-tVirtualPowerSupply::tVirtualPowerSupply(tVirtualUsbBoard& board) : board_(board) {
+tVirtualPowerSupply::tVirtualPowerSupply(tVirtualUsbBoard& board, u16 channels)
+    : board_(board), channelCount_(channels) {
   for (u8 method = 8; method <= 14; ++method)
     board.onMethod(kKey, method, [this](const tUsbRequest& r, tUsbReply& reply) { onRequest(r, reply); });
 }
@@ -36,6 +37,10 @@ void tVirtualPowerSupply::settle(u16 channel, u16 level, tWaits waits,
 }
 
 void tVirtualPowerSupply::onRequest(const tUsbRequest& request, tUsbReply& reply) {
+  if (request.instance >= channelCount_) {
+    reply.status = nERTRC100::kStatusInvalidRequest;
+    return;
+  }
   std::vector<std::pair<u16, u16>> events;
   {
     std::lock_guard guard(lock_);

@@ -3,7 +3,8 @@
 // channel. A level request sets the channel's level and raises the events 3 and 4 that it asks for once
 // the level has settled; a channel set up as deferred keeps the level pending until an update request,
 // which settles the pending levels of every channel. A test can hold the settling events back, so that
-// a wait for them runs out, and raise a channel's rail fault (event 5).
+// a wait for them runs out, and raise a channel's rail fault (event 5). An instance beyond the supply's
+// channels is refused.
 #include <array>
 #include <map>
 #include <mutex>
@@ -33,7 +34,7 @@ class tVirtualPowerSupply {
   };
 
   // Installs the handlers on `board`, which must outlive this object.
-  explicit tVirtualPowerSupply(tVirtualUsbBoard& board);
+  tVirtualPowerSupply(tVirtualUsbBoard& board, u16 channels);
 
   // A copy of the channel; a channel never addressed reads as new.
   tChannel channel(u16 channel);
@@ -51,6 +52,7 @@ class tVirtualPowerSupply {
   void settle(u16 channel, u16 level, tWaits waits, std::vector<std::pair<u16, u16>>& events);
 
   tVirtualUsbBoard& board_;
+  u16 channelCount_;
   std::mutex lock_;  // guards the members below
   std::map<u16, tChannel> channels_;
   std::map<u16, tWaits> pendingWaits_;

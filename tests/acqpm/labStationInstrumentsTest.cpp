@@ -58,7 +58,7 @@ class LabStationInstruments : public ::testing::Test {
 
   tUsbPrimitiveBoard usb;
   nSim::tVirtualFunctionGenerator generator{usb.board};
-  nSim::tVirtualPowerSupply supply{usb.board};
+  nSim::tVirtualPowerSupply supply{usb.board, 2};
   nVNTLB100::iEventDispatcher* events = nullptr;
   nOBMOD100::tGUID guid;
   nACQRT100::tDriverDeviceContext context;

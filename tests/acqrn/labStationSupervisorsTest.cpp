@@ -74,7 +74,7 @@ struct tLabStation : tUsbPrimitiveBoard {
   }
 
   nSim::tVirtualFunctionGenerator generator{board};
-  nSim::tVirtualPowerSupply supply{board};
+  nSim::tVirtualPowerSupply supply{board, 2};
   nVNTLB100::iEventDispatcher* events = nullptr;
   nOBMOD100::tGUID guid;
   tDriverDeviceContext context;

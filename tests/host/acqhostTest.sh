@@ -23,7 +23,7 @@ expect() {
 expect 0 '^pci +PCI board .*; tasks: ai, ao, cdi, cdo, dio, change, freqout$' boards
 expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs, 2 analog outputs; tasks: ai, ao, dio, change, freqout$' boards
 expect 0 '^1,1$' run usb-pyrrin dio --transfer immediate --samples 2 --channels 0,7
-expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" run pcx ai
+expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna, lab-station, lab-station-lite$" run pcx ai
 expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, cdi, cdo, dio, change, freqout$" run pci dance
 expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
   run pci ai --transfer smoke
@@ -34,7 +34,7 @@ expect 1 "^acqhost: task change on board pci has no channel 32; its channels are
 expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom pci
 expect 0 '^section 14694: base 420, 388 bytes$' eeprom pci
 expect 0 '^text 14692: S0042$' eeprom pci
-expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna$" eeprom pcx
+expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna, lab-station, lab-station-lite$" eeprom pcx
 # A USB board's flash through the same supervisor: its calibration sections hold fewer records.
 expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom usb
 expect 0 '^section 14694: base 296, 264 bytes$' eeprom usb-pyrrin

@@ -5,11 +5,15 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "host/tCalibrationReport.h"
 #include "host/tVirtualBench.h"
+#include "platform/ertrc/tStatusDescription.h"
+#include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/rslay/tResourcePool.h"
+#include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/toolbox/tMutableNumberIdentifier.h"
 
 namespace {
@@ -94,6 +98,67 @@ TEST(UsbBench, EachUsbBoardsCalibrationDataComeFromItsFlash) {
           "ai record 1 mode 4: CCCDCECF C8C9CACB C4C5C6C7 C0C1C2C3 BF\n"})
       EXPECT_NE(report.find(line), std::string::npos) << line << report;
     EXPECT_NE(calls(bench.usbBoard()->board()).find("0305:8"), std::string::npos);
+  }
+}
+
+// A raw firmware call's block: id 1, the class key, instance and method, no arguments, `replyBytes` back.
+std::vector<u8> rawCall(u16 classKey, u16 instance, u16 method, u16 replyBytes) {
+  std::vector<u8> block{1};
+  for (const u16 value : {classKey, instance, method, u16(0), replyBytes})
+    block.insert(block.end(), {u8(value), u8(value >> 8)});
+  return block;
+}
+
+// A lab station starts with its instruments on the board's message path: the verification checks the
+// station's rails before it asks the board who it is, and names each faulty rail; the hardware
+// verification answers its word, and the supply has an instance for each channel of the station.
+TEST(UsbBench, ALabStationStartsWithItsInstrumentsAndItsVerificationChecksTheRails) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  for (const auto& [name, channels, digitizer] :
+       {std::tuple{"lab-station", 3, true}, std::tuple{"lab-station-lite", 1, false}}) {
+    SCOPED_TRACE(name);
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(name), status);
+    ASSERT_EQ(status.getCode(), 0);
+    nSim::tVirtualLabStation* station = bench.labStation();
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->digitizer() != nullptr, digitizer);
+    nSim::tVirtualUsbBoard& board = bench.usbBoard()->board();
+
+    board.clearLog();
+    bench.control(nACQRT100::kDriverControlVerifyHardware, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(calls(board), "0B00:8 0000:0");
+    station->setRailFault(nSim::tVirtualLabStation::kMinus15V, true);
+    station->setRailFault(nSim::tVirtualLabStation::kPlus15V, true);
+    tStatus2 faulty;
+    bench.control(nACQRT100::kDriverControlVerifyHardware, nullptr, nullptr, faulty);
+    EXPECT_EQ(faulty.getCode(), -201199);
+    ASSERT_NE(faulty.getDescription(), nullptr);
+    ASSERT_EQ(faulty.getDescription()->getItemCount(), 2u);
+    EXPECT_EQ(faulty.getDescription()->getItem(0).key, 94u);
+    EXPECT_EQ(faulty.getDescription()->getItem(0).text.view(), "-15V");
+    EXPECT_EQ(faulty.getDescription()->getItem(1).text.view(), "+15V");
+    station->setRailFault(nSim::tVirtualLabStation::kMinus15V, false);
+    station->setRailFault(nSim::tVirtualLabStation::kPlus15V, false);
+
+    station->setVerificationResult(0x01020304);
+    nRSLAY100::tControlParameterBlock verify(rawCall(0x0B00, 0, 9, 4));
+    nRSLAY100::tControlParameterBlock result(4);
+    bench.control(nACQRT100::kDriverControlRemoteCall, &verify, &result, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(std::vector<u8>(result.getData(), result.getData() + 4), (std::vector<u8>{1, 2, 3, 4}));
+    EXPECT_EQ(station->verifications(), 1u);
+
+    nRSLAY100::tControlParameterBlock lastChannel(rawCall(0x0B01, u16(channels - 1), 8, 0));
+    bench.control(nACQRT100::kDriverControlRemoteCall, &lastChannel, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(station->powerSupply().channel(u16(channels - 1)).startUps, 1u);
+    nRSLAY100::tControlParameterBlock noChannel(rawCall(0x0B01, u16(channels), 8, 0));
+    tStatus2 refused;
+    bench.control(nACQRT100::kDriverControlRemoteCall, &noChannel, nullptr, refused);
+    EXPECT_EQ(refused.getCode(), -50150);
   }
 }
 
