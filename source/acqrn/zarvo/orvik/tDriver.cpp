@@ -52,8 +52,11 @@ constexpr const char* kLineFilterPoolName = "tZarvoLineFilterPrimitive";
 constexpr const char* kEndpointManagerPoolName = "VanticEndpointManager";
 // The pools of a board's signal-conditioning link and its immediate-digital primitive share one number.
 constexpr u32 kImmedDigNumber = 2;
-// The link's immediate-digital primitive in the registration order, apart from the ports of that name.
-constexpr const char* kLinkImmedDigRank = "ImmedDigPrim 2";
+// A row's number when it makes one pool per channel, port, filter, counter or endpoint, each numbered
+// by its index.
+constexpr u32 kEach = 0xFFFFFFFF;
+// The reservers of the chassis link's lines go to its routing once its pool is registered.
+constexpr u8 kCommRoutingRegistration = 29;
 // The restart resets a first-generation board without the header flag that bring-up sets.
 constexpr u8 kRestartResetFlag = 0;
 // The item kind that names a faulty supply rail in the verification's report.
@@ -62,79 +65,73 @@ constexpr u32 kEventLogError = 10;
 // The control stream the packet path opens beside its two bulk streams.
 constexpr nBUSDV100::tControlStreamParameterUSB kControlStream{nBUSDV100::kStreamKindControl, 0};
 
-// The analog-input members that population makes reservable, in the order they are added. A row whose
-// transfer flag is set needs that transfer on the board.
-struct tAIPoolRow {
-  const char* name;
-  nOBMOD100::tObject* tOrvikAIPrimitives::*member;
-  u32 tAITransferFlags::*transfer;
-};
-constexpr tAIPoolRow kAIPoolRows[] = {
-    {"AI_ADC", &tOrvikAIPrimitives::adc, nullptr},
-    {"AIDeviceFIFO", &tOrvikAIPrimitives::deviceFIFO, nullptr},
-    {"AI_DMATransfer", &tOrvikAIPrimitives::dmaTransfer, &tAITransferFlags::dma},
-    {"AIImmediateTransfer", &tOrvikAIPrimitives::immediateTransfer, &tAITransferFlags::immediate},
-    {"AIImmediateDMATransfer", &tOrvikAIPrimitives::immediateDMATransfer, &tAITransferFlags::immediateDma},
-    {"AIInterruptTransfer", &tOrvikAIPrimitives::interruptTransfer, &tAITransferFlags::interrupt},
-    {"AIScanningFrontEnd", &tOrvikAIPrimitives::scanningFrontEnd, nullptr},
-    {"AISubsystem", &tOrvikAIPrimitives::subsystem, nullptr},
-    {"AITimingController", &tOrvikAIPrimitives::timingController, nullptr},
-    {"AI_WFNSCPrimitive", &tOrvikAIPrimitives::waitForNextSampleClock, nullptr},
-};
+constexpr const char* kImmedDigLatchingPrimName = "ImmedDigLatchingPrim";
 
-// The names in the order the device registers its pools. The immediate-digital primitive of a
-// board's signal-conditioning link comes after the ports' and their latching twins', under its number.
-constexpr const char* kRegistrationOrder[] = {
-    "AI_ADC",
-    "AIDeviceFIFO",
-    "AI_DMATransfer",
-    "AIImmediateTransfer",
-    "AIImmediateDMATransfer",
-    "AIInterruptTransfer",
-    "AIScanningFrontEnd",
-    "AISubsystem",
-    "AITimingController",
-    "AI_WFNSCPrimitive",
-    "AnalogTrigger",
-    "AO_DAC",
-    "AO_FIFO",
-    "AOGroundRef",
-    "AOTiming",
-    nCTRRN100::tQuentCounterResource::className(),
-    kFreqOutPoolName,
-    "CDI_DMATransfer",
-    "CDI_FIFO",
-    "CDIInterruptTransfer",
-    "CDIImmediateTransfer",
-    "CDO_DMATransfer",
-    "CDO_FIFO",
-    "CDOInterruptTransfer",
-    "CDOImmediateTransfer",
-    "ImmedDigWriteRedirector",
-    "ChangeDetectionPrim",
-    nDIGRN120::kMessageDispatcherName,
-    nDIGRN120::kVTIDPoolName,
-    nDIGRN100::kHWTimingControllerName,
-    nDIGRN100::kSWTimingControllerName,
-    nDIGRN100::kImmedDigPrimName,
-    "ImmedDigLatchingPrim",
-    kLinkImmedDigRank,
-    nDIGRN100::kPlovexCommRoutingPrimName,
-    kLineFilterPoolName,
-    nSHDGR000::kProgPowerupPrimName,
-    "tEEPROM",
-    "CalibrationPWM",
-    kEndpointManagerPoolName,
-};
+// What the rows of the population list ask of the board's row and the per-device object.
+const tOrvikBoardDescription& board(const tDriver& driver) { return *driver.getBoard(); }
+const tOrvikDevice& device(const tDriver& driver) { return *driver.getDevice(); }
 
-// The pool's place in the registration order; a name the order lacks goes last.
-u32 registrationRank(const char* name, u32 number) {
-  const std::string_view wanted =
-      std::string_view(name) == nDIGRN100::kImmedDigPrimName && number == kImmedDigNumber ? kLinkImmedDigRank
-                                                                                          : name;
-  for (u32 rank = 0; rank < std::size(kRegistrationOrder); ++rank)
-    if (wanted == kRegistrationOrder[rank]) return rank;
-  return static_cast<u32>(std::size(kRegistrationOrder));
+bool isRegisterLevel(const tDriver& driver) { return !board(driver).isUSB(); }
+bool isUSB(const tDriver& driver) { return board(driver).isUSB(); }
+bool isSecondGeneration(const tDriver& driver) {
+  return isUSB(driver) && board(driver).firstGenerationUSB == nullptr;
+}
+bool namesRegistrar(const tDriver& driver) {
+  const tRoutingDescription* routing = board(driver).routing;
+  return routing != nullptr && routing->registrarClass != nullptr && *routing->registrarClass != 0;
+}
+bool hasPLL(const tDriver& driver) { return board(driver).pllPresent != 0; }
+bool hasAnalogTrigger(const tDriver& driver) { return board(driver).hasAnalogTrigger(); }
+bool hasAnalogInput(const tDriver& driver) { return board(driver).analogInput != nullptr; }
+template <u32 tAITransferFlags::*kTransfer>
+bool hasAITransfer(const tDriver& driver) {
+  const tAIDescription* ai = board(driver).analogInput;
+  return ai != nullptr && ai->transfers != nullptr && ai->transfers->*kTransfer != 0;
+}
+bool hasAnalogOutput(const tDriver& driver) { return board(driver).analogOutput != nullptr; }
+bool hasCorrelatedDigital(const tDriver& driver) { return board(driver).correlatedDigital != nullptr; }
+bool hasRegisterLevelCorrelatedDigital(const tDriver& driver) {
+  return hasCorrelatedDigital(driver) && isRegisterLevel(driver);
+}
+bool isCounterDevice(const tDriver& driver) {
+  i32 notListed = 0;
+  return findCounterDevice(board(driver).productId, &notListed) != nullptr;
+}
+bool isRegisterLevelCounterDevice(const tDriver& driver) {
+  return isRegisterLevel(driver) && isCounterDevice(driver);
+}
+bool hasDigitalLines(const tDriver& driver) {
+  return board(driver).digital != nullptr &&
+         (device(driver).digitalSubsystem() != nullptr || device(driver).usbDigitalSubsystem() != nullptr);
+}
+bool hasStaticDigital(const tDriver& driver) {
+  return hasDigitalLines(driver) && board(driver).digital->staticDigital != 0;
+}
+bool hasUSBStaticDigital(const tDriver& driver) { return hasStaticDigital(driver) && isUSB(driver); }
+bool hasLineFilters(const tDriver& driver) {
+  const tLineFilterDescription* filters = board(driver).lineFilter;
+  return filters != nullptr && filters->pfiLines != 0;
+}
+bool hasCalibration(const tDriver& driver) { return board(driver).calibration != nullptr; }
+
+template <nOBMOD100::tObject* tOrvikAIPrimitives::*kMember>
+nOBMOD100::tObject* aiMember(const tDriver& driver) {
+  return device(driver).aiPrimitives().*kMember;
+}
+// The member of whichever correlated-digital set the board has.
+template <class F>
+nOBMOD100::tObject* cdioMember(const tDriver& driver, F member) {
+  if (const nACQPM::tZarvoCDIOSet* set = device(driver).correlatedDigital()) return member(*set);
+  if (const nACQPM::tVanticZarvoCDIOSubsystem* set = device(driver).usbCorrelatedDigital())
+    return member(*set);
+  return nullptr;
+}
+// The member of the register-level digital subsystem, or of the USB one.
+template <class F, class G>
+nOBMOD100::tObject* digitalMember(const tDriver& driver, F registerLevel, G usb) {
+  if (nACQPM::tDIOSubsystem* dio = device(driver).digitalSubsystem()) return registerLevel(*dio);
+  if (nACQPM::tVanticZarvoDIOSubsystem* dio = device(driver).usbDigitalSubsystem()) return usb(*dio);
+  return nullptr;
 }
 
 }  // namespace
@@ -622,144 +619,6 @@ void tDriver::controlTransfer(nRSLAY100::iControlParameterBlock* in, nRSLAY100::
   }
 }
 
-void tDriver::addPool(const char* name, u32 number, nOBMOD100::tObject* held, tStatus2& status) {
-  if (status.isFatal() || held == nullptr) return;
-  addPool(name, number,
-          nERTRC100::makeOwned<tCountedLeafPool<nOBMOD100::tObject>>(status, held, outstanding_), status);
-}
-
-void tDriver::addPool(const char* name, u32 number, std::unique_ptr<nRSLAY100::iLeafResourcePool> pool,
-                      tStatus2& status) {
-  if (pool == nullptr || status.isFatal()) return;
-  nRSLAY100::iLeafResourcePool* held = pool.get();
-  if (!pools_.pushBack({name, number, std::move(pool), held})) status.raise(kStatusAllocationFailed);
-}
-
-void tDriver::populatePowerup(tStatus2& status) {
-  const tDigitalDescription* digital = board_->digital;
-  if (status.isFatal() || digital == nullptr) return;
-  nACQPM::tEEPROM* facade = orvikDevice_->calibration().facade.get();
-  const u32 port0Lines = digital->ports[0].lineCount;
-  const u32 port1Lines = digital->ports[1].lineCount;
-  if (digital->powerUpKind == kPowerUpPorts) {
-    const u32 portCount = port0Lines == 2 && port1Lines == 8 ? 2 : 3;
-    auto* ports = nERTRC100::newObject<nACQPM::tEEPROMPortsPowerupPrimitive>(status, facade, portCount,
-                                                                             digital->port0Width);
-    powerup_.reset(ports);
-    if (ports == nullptr) return;
-    ports->ensureFixedPowerupBytes(status);
-    u32 count = 0;
-    ports->getPowerupStates(&count, status);
-  } else if (digital->powerUpKind == kPowerUpPacked || digital->powerUpKind == kPowerUpPacked3) {
-    const u32 packWidth = board_->firstGenerationUSB != nullptr ? 4 : 0;
-    powerup_ = nERTRC100::makeOwned<nACQPM::tEEPROMPackedPowerupPrimitive>(
-        status, facade, port1Lines, port0Lines, packWidth, digital->powerUpKind == kPowerUpPacked3);
-  }
-  if (powerup_ != nullptr) addPool(nSHDGR000::kProgPowerupPrimName, 0, powerup_.get(), status);
-  applyPowerupStates(status);
-}
-
-void tDriver::populateCalibration(tStatus2& status) {
-  if (status.isFatal() || board_->calibration == nullptr) return;
-  const nACQPM::tOrvikCalibrationObjects& calibration = orvikDevice_->calibration();
-  if (calibration.facade != nullptr) {
-    addPool("tEEPROM", 0,
-            nERTRC100::makeOwned<tEEPROMLeafPool>(status, calibration.facade.get(), outstanding_), status);
-  }
-  addPool("CalibrationPWM", 0, calibration.calPWM.get(), status);
-}
-
-constexpr const char* kImmedDigLatchingPrimName = "ImmedDigLatchingPrim";
-
-void tDriver::populateDigital(tStatus2& status) {
-  if (orvikDevice_->usbDigitalSubsystem() != nullptr) return populateUSBDigital(status);
-  const tDigitalDescription* digital = board_->digital;
-  nACQPM::tDIOSubsystem* dio = orvikDevice_->digitalSubsystem();
-  if (status.isFatal() || digital == nullptr || dio == nullptr) return;
-  digital_ = nERTRC100::makeOwned<tOrvikDigitalResources>(status, guid_, outstanding_);
-  if (digital_ == nullptr) return;
-  // The board's immediate-digital primitive is its PFI port, whose lines it shares with that port.
-  constexpr u32 kPFIPort = 1;
-  if (digital->staticDigital != 0) {
-    addPool(nDIGRN100::kHWTimingControllerName, kImmedDigNumber, dio->getHWTimingController(), status);
-    addPool(nDIGRN100::kSWTimingControllerName, kImmedDigNumber, dio->getSWTimingController(), status);
-    if (nDIGPM100::iImmedDigPrim* pfi = dio->getPortPrimitive(kPFIPort)) {
-      addPool(nDIGRN100::kImmedDigPrimName, kImmedDigNumber,
-              nERTRC100::makeOwned<nDIGRN110::tImmedDigResource>(status, pfi, digital_->counting(kPFIPort),
-                                                                 &digital_->lines(kPFIPort)),
-              status);
-    }
-    addPool(nDIGRN100::kPlovexCommRoutingPrimName, kImmedDigNumber, dio->getCommRouting(), status);
-  }
-  for (u32 port = 0; port < tOrvikDigitalResources::kPortCount; ++port) {
-    nDIGPM100::iImmedDigPrim* primitive = dio->getPortPrimitive(port);
-    if (primitive == nullptr) continue;
-    addPool(nDIGRN100::kImmedDigPrimName, port,
-            nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
-                status, primitive, digital_->counting(port), &digital_->lines(port)),
-            status);
-    // The latching adaptor shares the port's lines: a line reserved through one is reserved for both.
-    nDIGPM100::iImmedDigPrim* latching = dio->getPortWrapper(port);
-    if (latching == nullptr) continue;
-    addPool(kImmedDigLatchingPrimName, port,
-            nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
-                status, latching, digital_->counting(port), &digital_->lines(port)),
-            status);
-  }
-}
-
-void tDriver::populateCounters(tStatus2& status) {
-  i32 notListed = 0;
-  if (status.isFatal() || board_->isUSB() || findCounterDevice(board_->productId, &notListed) == nullptr)
-    return;
-  counterChipSet_ = nERTRC100::makeOwned<tZarvoCounterChipSet>(status, deviceNumber_,
-                                                               *orvikDevice_->busResources(), status);
-  if (status.isFatal()) return;
-  for (u32 counter = 0; counter < 2; ++counter) {
-    counters_[counter] = nERTRC100::makeOwned<nCTRRN100::tQuentCounterResource>(
-        status, outstanding_, counter, *counterChipSet_->counterAccessor(),
-        *counterChipSet_->interruptDispatcher(), *counterChipSet_->dmaTap(), status);
-    addPool(nCTRRN100::tQuentCounterResource::className(), counter, counters_[counter].get(), status);
-  }
-}
-
-void tDriver::populateUSBDigital(tStatus2& status) {
-  nACQPM::tVanticZarvoDIOSubsystem* dio = orvikDevice_->usbDigitalSubsystem();
-  if (status.isFatal()) return;
-  // The static lines' tasks share the board's packet path.
-  if (board_->digital->staticDigital != 0) {
-    addPool(nDIGRN120::kMessageDispatcherName, 0,
-            nERTRC100::makeOwned<tUnboundedLeafPool<nVNTLB100::iMessageDispatcher>>(status, dispatcher_,
-                                                                                    outstanding_),
-            status);
-    addPool(nDIGRN120::kVTIDPoolName, 0,
-            nERTRC100::makeOwned<tUnboundedLeafPool<nVNTLB100::iVTIDPool>>(status, orvikDevice_->vtidPool(),
-                                                                           outstanding_),
-            status);
-  }
-  digital_ = nERTRC100::makeOwned<tOrvikDigitalResources>(status, guid_, outstanding_);
-  if (digital_ == nullptr) return;
-  for (u32 group = 0; group < nACQPM::tVanticZarvoDIOSubsystem::kGroupCount; ++group) {
-    addPool(nDIGRN100::kImmedDigPrimName, group,
-            nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
-                status, dio->group(group), digital_->counting(group), &digital_->lines(group)),
-            status);
-    addPool(kImmedDigLatchingPrimName, group,
-            nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
-                status, dio->latching(group), digital_->counting(group), &digital_->lines(group)),
-            status);
-  }
-  if (dio->commRouting() == nullptr) return;
-  addPool(nDIGRN100::kHWTimingControllerName, kImmedDigNumber, dio->hwTimingController(), status);
-  addPool(nDIGRN100::kSWTimingControllerName, kImmedDigNumber, dio->swTimingController(), status);
-  addPool(nDIGRN100::kImmedDigPrimName, kImmedDigNumber,
-          nERTRC100::makeOwned<nDIGRN110::tImmedDigResource>(
-              status, dio->immedDig(), digital_->counting(tOrvikDigitalResources::kExtensionLines),
-              &digital_->lines(tOrvikDigitalResources::kExtensionLines)),
-          status);
-  addPool(nDIGRN100::kPlovexCommRoutingPrimName, kImmedDigNumber, dio->commRouting(), status);
-}
-
 void tDriver::programPowerupStates(tStatus2& status) {
   if (context_.simulated == 0) applyPowerupStates(status);
 }
@@ -771,13 +630,6 @@ void tDriver::programPowerupStates(tStatus2& status) {
 void tDriver::applyPowerupStates(tStatus2& status) {
   const tDigitalDescription* digital = board_ != nullptr ? board_->digital : nullptr;
   if (status.isFatal() || digital == nullptr || orvikDevice_ == nullptr) return;
-  nDIGPM100::iImmedDigPrim* ports[2] = {nullptr, nullptr};
-  for (u32 port = 0; port < 2; ++port) {
-    if (nACQPM::tDIOSubsystem* dio = orvikDevice_->digitalSubsystem())
-      ports[port] = dio->getPortPrimitive(port);
-    if (nACQPM::tVanticZarvoDIOSubsystem* usb = orvikDevice_->usbDigitalSubsystem())
-      ports[port] = usb->group(port);
-  }
   u32 stored = 0;
   const nSHDGR000::tPowerupEntry* entries =
       powerup_ != nullptr ? powerup_->getPowerupStates(&stored, status) : nullptr;
@@ -801,7 +653,8 @@ void tDriver::applyPowerupStates(tStatus2& status) {
     states[1] = {records.data(), 1};
   }
   for (u32 port = 0; port < 2; ++port) {
-    if (ports[port] != nullptr) ports[port]->initialize(states[port].records, states[port].count, status);
+    if (nDIGPM100::iImmedDigPrim* primitive = portPrimitive(port, false))
+      primitive->initialize(states[port].records, states[port].count, status);
   }
 }
 
@@ -871,36 +724,6 @@ void tDriver::closeEndpointStreams() {
   }
 }
 
-// The second generation offers its endpoints as one interchangeable pool over the first list; the
-// first generation offers each endpoint of its four lists by its firmware instance id.
-void tDriver::populateUSBEndpoints(tStatus2& status) {
-  const nACQRT100::tFirmwareInstanceLists* lists = board_->bus->instances;
-  if (status.isFatal() || lists == nullptr) return;
-  if (board_->firstGenerationUSB == nullptr) {
-    addEndpointManagers((*lists)[0], status);
-    auto interchangeable = nERTRC100::makeOwned<tInterchangeableResourcePool>(status);
-    if (interchangeable == nullptr) return;
-    for (auto& pool : endpointPools_) interchangeable->addMember({pool.get(), 0});
-    if (interchangeable->allocationFailed()) {
-      status.raise(kStatusAllocationFailed);
-      return;
-    }
-    addPool(kEndpointManagerPoolName, 0, std::move(interchangeable), status);
-    return;
-  }
-  for (const std::span<const u8> list : *lists) addEndpointManagers(list, status);
-  // The registered pools stay owned here; the registration only names them.
-  for (std::size_t at = 0; at < endpointPools_.size() && status.isNotFatal(); ++at) {
-    if (!pools_.pushBack(
-            {kEndpointManagerPoolName, endpointManagers_[at]->endpoint(), nullptr, endpointPools_[at].get()}))
-      status.raise(kStatusAllocationFailed);
-  }
-}
-
-bool tDriver::isSecondGenerationUSB() const {
-  return board_->isUSB() && board_->firstGenerationUSB == nullptr;
-}
-
 void tDriver::recordFailure(const tStatus2& failure, tStatus2& status) {
   failure_ = 1;
   status.clear();
@@ -908,7 +731,7 @@ void tDriver::recordFailure(const tStatus2& failure, tStatus2& status) {
 }
 
 bool tDriver::checkFlashEEPROM(u32 requiredVersion, tStatus2& status) {
-  if (status.isFatal() || !isSecondGenerationUSB()) return true;
+  if (status.isFatal() || !isSecondGeneration(*this)) return true;
   tStatus2 check;
   nORVFW::tFlashEEPROM eeprom(1, 0, dispatcher_, check);
   if (check.isNotFatal()) eeprom.callMethod11(check);
@@ -924,7 +747,7 @@ bool tDriver::checkFlashEEPROM(u32 requiredVersion, tStatus2& status) {
 }
 
 void tDriver::verifyHardware(tStatus2& status) {
-  if (status.isFatal() || !isSecondGenerationUSB()) return;
+  if (status.isFatal() || !isSecondGeneration(*this)) return;
   nVNTLB100::iVTIDReserver* reserver = nVNTLB100::tVTIDReserverFactory::create(status);
   if (reserver == nullptr) return;
   tStatus2 check;
@@ -943,6 +766,536 @@ void tDriver::verifyHardware(tStatus2& status) {
     failure_ = 0;
   }
 }
+
+void tDriver::addPool(const tPopulationRow& row, u32 number,
+                      std::unique_ptr<nRSLAY100::iLeafResourcePool> pool, tStatus2& status) {
+  if (pool == nullptr || status.isFatal()) return;
+  nRSLAY100::iLeafResourcePool* held = pool.get();
+  if (!pools_.pushBack({&row, number, std::move(pool), held})) status.raise(kStatusAllocationFailed);
+}
+
+void tDriver::addHeldPool(const tPopulationRow& row, tStatus2& status) {
+  nOBMOD100::tObject* held = row.held(*this);
+  if (held == nullptr) return;
+  std::unique_ptr<nRSLAY100::iLeafResourcePool> pool;
+  if (row.pool == tPoolKind::counted) {
+    pool = nERTRC100::makeOwned<tCountedLeafPool<nOBMOD100::tObject>>(status, held, outstanding_);
+  } else if (row.pool == tPoolKind::exclusive) {
+    pool = nERTRC100::makeOwned<tExclusiveLeafPool<nOBMOD100::tObject>>(status, held);
+  } else {
+    pool = nERTRC100::makeOwned<tUnboundedLeafPool<nOBMOD100::tObject>>(status, held, outstanding_);
+  }
+  addPool(row, row.number, std::move(pool), status);
+}
+
+void tDriver::buildDMAStrategy(tDriver& self, const tPopulationRow&, tStatus2& status) {
+  self.dmaStrategy_ =
+      nERTRC100::makeOwned<nDMACO100::tKOSVADMAReservationStrategy>(status, self.deviceNumber_);
+}
+
+// The second generation offers the endpoints of its first list through the interchangeable pool; the
+// first generation registers each endpoint of its four lists by its firmware instance id. The pools
+// stay owned here; the registration only names them.
+void tDriver::buildEndpointManagers(tDriver& self, const tPopulationRow& row, tStatus2& status) {
+  const nACQRT100::tFirmwareInstanceLists* lists = self.board_->bus->instances;
+  if (lists == nullptr) return;
+  if (isSecondGeneration(self)) return self.addEndpointManagers((*lists)[0], status);
+  for (const std::span<const u8> list : *lists) self.addEndpointManagers(list, status);
+  for (std::size_t at = 0; at < self.endpointPools_.size() && status.isNotFatal(); ++at) {
+    if (!self.pools_.pushBack(
+            {&row, self.endpointManagers_[at]->endpoint(), nullptr, self.endpointPools_[at].get()}))
+      status.raise(kStatusAllocationFailed);
+  }
+}
+
+void tDriver::dropEndpointManagers(tDriver& self) {
+  while (!self.endpointPools_.empty()) self.endpointPools_.popBack();
+  while (!self.endpointManagers_.empty()) self.endpointManagers_.popBack();
+  self.closeEndpointStreams();
+}
+
+void tDriver::buildInterchangeablePool(tDriver& self, const tPopulationRow& row, tStatus2& status) {
+  auto interchangeable = nERTRC100::makeOwned<tInterchangeableResourcePool>(status);
+  if (interchangeable == nullptr) return;
+  for (auto& pool : self.endpointPools_) interchangeable->addMember({pool.get(), 0});
+  if (interchangeable->allocationFailed()) return status.raise(kStatusAllocationFailed);
+  self.addPool(row, row.number, std::move(interchangeable), status);
+}
+
+// One pool per output channel's DAC, numbered by channel.
+void tDriver::buildDACPools(tDriver& self, const tPopulationRow& row, tStatus2& status) {
+  const auto add = [&](auto* ao) {
+    if (ao == nullptr) return;
+    for (u32 channel = 0; channel < ao->dacCount() && status.isNotFatal(); ++channel) {
+      if (ao->dac(channel) == nullptr) continue;
+      self.addPool(row, channel,
+                   nERTRC100::makeOwned<tCountedLeafPool<nOBMOD100::tObject>>(status, ao->dac(channel),
+                                                                              self.outstanding_),
+                   status);
+    }
+  };
+  add(self.orvikDevice_->aoSubsystem());
+  add(self.orvikDevice_->usbAnalogOutput());
+}
+
+void tDriver::buildCounterChipSet(tDriver& self, const tPopulationRow&, tStatus2& status) {
+  self.counterChipSet_ = nERTRC100::makeOwned<tZarvoCounterChipSet>(
+      status, self.deviceNumber_, *self.orvikDevice_->busResources(), status);
+}
+
+void tDriver::buildCounterResources(tDriver& self, const tPopulationRow& row, tStatus2& status) {
+  if (self.counterChipSet_ == nullptr) return;
+  tZarvoCounterChipSet& chips = *self.counterChipSet_;
+  for (u32 counter = 0; counter < 2 && status.isNotFatal(); ++counter) {
+    self.counters_[counter] = nERTRC100::makeOwned<nCTRRN100::tQuentCounterResource>(
+        status, self.outstanding_, counter, *chips.counterAccessor(), *chips.interruptDispatcher(),
+        *chips.dmaTap(), status);
+    if (self.counters_[counter] == nullptr) return;
+    self.addPool(row, counter,
+                 nERTRC100::makeOwned<tCountedLeafPool<nOBMOD100::tObject>>(
+                     status, self.counters_[counter].get(), self.outstanding_),
+                 status);
+  }
+}
+
+// The static lines' tasks share the board's packet path.
+void tDriver::buildDispatcherPool(tDriver& self, const tPopulationRow& row, tStatus2& status) {
+  self.addPool(row, row.number,
+               nERTRC100::makeOwned<tUnboundedLeafPool<nVNTLB100::iMessageDispatcher>>(
+                   status, self.dispatcher_, self.outstanding_),
+               status);
+}
+
+void tDriver::buildVTIDPoolPool(tDriver& self, const tPopulationRow& row, tStatus2& status) {
+  self.addPool(row, row.number,
+               nERTRC100::makeOwned<tUnboundedLeafPool<nVNTLB100::iVTIDPool>>(
+                   status, self.orvikDevice_->vtidPool(), self.outstanding_),
+               status);
+}
+
+// A register-level board's immediate-digital primitive is its PFI port, whose lines it shares with
+// that port; a USB board's is the signal-conditioning link's own, with lines of its own.
+void tDriver::buildLinkImmedDig(tDriver& self, const tPopulationRow& row, tStatus2& status) {
+  constexpr u32 kPFIPort = 1;
+  nDIGPM100::iImmedDigPrim* primitive = nullptr;
+  u32 lines = kPFIPort;
+  if (nACQPM::tDIOSubsystem* dio = self.orvikDevice_->digitalSubsystem())
+    primitive = dio->getPortPrimitive(kPFIPort);
+  if (nACQPM::tVanticZarvoDIOSubsystem* dio = self.orvikDevice_->usbDigitalSubsystem()) {
+    primitive = dio->immedDig();
+    lines = tOrvikDigitalResources::kExtensionLines;
+  }
+  if (primitive == nullptr) return;
+  tOrvikDigitalResources& digital = *self.digital_;
+  self.addPool(row, row.number,
+               nERTRC100::makeOwned<nDIGRN110::tImmedDigResource>(status, primitive, digital.counting(lines),
+                                                                  &digital.lines(lines)),
+               status);
+}
+
+// A port and its latching adaptor share the port's lines: a line reserved through one is reserved
+// for both.
+void tDriver::buildPortResources(const tPopulationRow& row, bool latching, tStatus2& status) {
+  for (u32 port = 0; port < tOrvikDigitalResources::kPortCount && status.isNotFatal(); ++port) {
+    nDIGPM100::iImmedDigPrim* primitive = portPrimitive(port, latching);
+    if (primitive == nullptr) continue;
+    addPool(row, port,
+            nERTRC100::makeOwned<nSHDGR000::tSharedImmedDigResource>(
+                status, primitive, digital_->counting(port), &digital_->lines(port)),
+            status);
+  }
+}
+
+nDIGPM100::iImmedDigPrim* tDriver::portPrimitive(u32 port, bool latching) const {
+  if (nACQPM::tDIOSubsystem* dio = orvikDevice_->digitalSubsystem())
+    return latching ? dio->getPortWrapper(port) : dio->getPortPrimitive(port);
+  if (nACQPM::tVanticZarvoDIOSubsystem* dio = orvikDevice_->usbDigitalSubsystem())
+    return latching ? dio->latching(port) : dio->group(port);
+  return nullptr;
+}
+
+// The power-up primitive of the board's kind and its pool; then the lines get their states, before
+// any task can reserve them.
+void tDriver::buildPowerup(tDriver& self, const tPopulationRow& row, tStatus2& status) {
+  const tDigitalDescription& digital = *self.board_->digital;
+  nACQPM::tEEPROM* facade = self.orvikDevice_->calibration().facade.get();
+  const u32 port0Lines = digital.ports[0].lineCount;
+  const u32 port1Lines = digital.ports[1].lineCount;
+  if (digital.powerUpKind == kPowerUpPorts) {
+    const u32 portCount = port0Lines == 2 && port1Lines == 8 ? 2 : 3;
+    auto* ports = nERTRC100::newObject<nACQPM::tEEPROMPortsPowerupPrimitive>(status, facade, portCount,
+                                                                             digital.port0Width);
+    self.powerup_.reset(ports);
+    if (ports == nullptr) return;
+    ports->ensureFixedPowerupBytes(status);
+    u32 count = 0;
+    ports->getPowerupStates(&count, status);
+  } else if (digital.powerUpKind == kPowerUpPacked || digital.powerUpKind == kPowerUpPacked3) {
+    const u32 packWidth = self.board_->firstGenerationUSB != nullptr ? 4 : 0;
+    self.powerup_ = nERTRC100::makeOwned<nACQPM::tEEPROMPackedPowerupPrimitive>(
+        status, facade, port1Lines, port0Lines, packWidth, digital.powerUpKind == kPowerUpPacked3);
+  }
+  if (self.powerup_ != nullptr) {
+    self.addPool(row, row.number,
+                 nERTRC100::makeOwned<tCountedLeafPool<nOBMOD100::tObject>>(status, self.powerup_.get(),
+                                                                            self.outstanding_),
+                 status);
+  }
+  self.applyPowerupStates(status);
+}
+
+void tDriver::buildLineFilterPools(tDriver& self, const tPopulationRow& row, tStatus2& status) {
+  for (u32 i = 0; i < tOrvikDevice::kLineFilterSlots && status.isNotFatal(); ++i) {
+    nACQPM::tLineFilterPrimitive* filter = self.orvikDevice_->lineFilter(i);
+    if (filter == nullptr) continue;
+    self.addPool(row, i, nERTRC100::makeOwned<tCountedLineFilterPool>(status, filter, self.outstanding_),
+                 status);
+  }
+}
+
+void tDriver::buildEEPROMPool(tDriver& self, const tPopulationRow& row, tStatus2& status) {
+  nACQPM::tEEPROM* facade = self.orvikDevice_->calibration().facade.get();
+  if (facade == nullptr) return;
+  self.addPool(row, row.number, nERTRC100::makeOwned<tEEPROMLeafPool>(status, facade, self.outstanding_),
+               status);
+}
+
+using tRoutable = tOrvikRoutables::tKind;
+
+const tDriver::tPopulationRow tDriver::kPopulation[] = {
+    // The board's own routable.
+    {.build =
+         [](tDriver& self, const tPopulationRow&, tStatus2& status) {
+           self.routables_.buildBoard(*self.board_, *self.orvikDevice_, self.dispatcher_, status);
+         },
+     .drop = [](tDriver& self) { self.routables_.reset(tRoutable::board); },
+     .removal = 54},
+    // The bus-interface chip's DMA channels.
+    {.condition = isRegisterLevel,
+     .build = buildDMAStrategy,
+     .drop = [](tDriver& self) { self.dmaStrategy_.reset(); },
+     .removal = 52},
+    {.name = kEndpointManagerPoolName,
+     .number = kEach,
+     .condition = isUSB,
+     .build = buildEndpointManagers,
+     .drop = dropEndpointManagers,
+     .registration = 34,
+     .removal = 49},
+    {.name = kEndpointManagerPoolName,
+     .condition = isSecondGeneration,
+     .build = buildInterchangeablePool,
+     .registration = 33,
+     .removal = 48},
+    // The routable registrar, of the class the row's routing names.
+    {.condition = namesRegistrar,
+     .build = [](tDriver& self, const tPopulationRow&, tStatus2& status) { self.createRegistrar(status); },
+     .drop = [](tDriver& self) { self.destroyRegistrar(); },
+     .removal = 47},
+    // The phase-locked loop's routable.
+    {.condition = hasPLL,
+     .build = [](tDriver& self, const tPopulationRow&,
+                 tStatus2& status) { self.routables_.buildPLL(*self.orvikDevice_, status); },
+     .drop = [](tDriver& self) { self.routables_.reset(tRoutable::pll); },
+     .removal = 53},
+    {.name = "AnalogTrigger",
+     .condition = hasAnalogTrigger,
+     .held = [](const tDriver& driver) { return device(driver).analogTrigger(); },
+     .pool = tPoolKind::exclusive,
+     .registration = 11,
+     .removal = 51},
+    {.name = "AI_ADC",
+     .condition = hasAnalogInput,
+     .held = aiMember<&tOrvikAIPrimitives::adc>,
+     .registration = 1,
+     .removal = 42},
+    {.name = "AIDeviceFIFO",
+     .condition = hasAnalogInput,
+     .held = aiMember<&tOrvikAIPrimitives::deviceFIFO>,
+     .registration = 2,
+     .removal = 41},
+    {.name = "AI_DMATransfer",
+     .condition = hasAITransfer<&tAITransferFlags::dma>,
+     .held = aiMember<&tOrvikAIPrimitives::dmaTransfer>,
+     .registration = 3,
+     .removal = 40},
+    {.name = "AIImmediateTransfer",
+     .condition = hasAITransfer<&tAITransferFlags::immediate>,
+     .held = aiMember<&tOrvikAIPrimitives::immediateTransfer>,
+     .registration = 4,
+     .removal = 39},
+    {.name = "AIImmediateDMATransfer",
+     .condition = hasAITransfer<&tAITransferFlags::immediateDma>,
+     .held = aiMember<&tOrvikAIPrimitives::immediateDMATransfer>,
+     .registration = 5,
+     .removal = 38},
+    {.name = "AIInterruptTransfer",
+     .condition = hasAITransfer<&tAITransferFlags::interrupt>,
+     .held = aiMember<&tOrvikAIPrimitives::interruptTransfer>,
+     .registration = 6,
+     .removal = 37},
+    {.name = "AIScanningFrontEnd",
+     .condition = hasAnalogInput,
+     .held = aiMember<&tOrvikAIPrimitives::scanningFrontEnd>,
+     .registration = 7,
+     .removal = 36},
+    {.name = "AITimingController",
+     .condition = hasAnalogInput,
+     .held = aiMember<&tOrvikAIPrimitives::timingController>,
+     .registration = 9,
+     .removal = 35},
+    // The analog-input routable, over the timing controller.
+    {.condition = hasAnalogInput,
+     .build = [](tDriver& self, const tPopulationRow&,
+                 tStatus2& status) { self.routables_.buildAnalogInput(*self.orvikDevice_, status); },
+     .drop = [](tDriver& self) { self.routables_.reset(tRoutable::analogInput); },
+     .removal = 32},
+    {.name = "AISubsystem",
+     .condition = hasAnalogInput,
+     .held = aiMember<&tOrvikAIPrimitives::subsystem>,
+     .registration = 8,
+     .removal = 34},
+    {.name = "AI_WFNSCPrimitive",
+     .condition = hasAnalogInput,
+     .held = aiMember<&tOrvikAIPrimitives::waitForNextSampleClock>,
+     .registration = 10,
+     .removal = 33},
+    {.name = "AO_DAC",
+     .number = kEach,
+     .condition = hasAnalogOutput,
+     .build = buildDACPools,
+     .registration = 12,
+     .removal = 31},
+    // A USB board's FIFO is no pool of its own: the transfers reach it through the timing controller.
+    {.name = "AO_FIFO",
+     .condition = hasAnalogOutput,
+     .held = [](const tDriver& driver) -> nOBMOD100::tObject* {
+       const nACQPM::tZarvoAOSubsystem* ao = device(driver).aoSubsystem();
+       return ao != nullptr ? ao->fifo() : nullptr;
+     },
+     .registration = 13,
+     .removal = 30},
+    {.name = "AOGroundRef",
+     .condition = hasAnalogOutput,
+     .held = [](const tDriver& driver) -> nOBMOD100::tObject* {
+       const nACQPM::tZarvoAOSubsystem* ao = device(driver).aoSubsystem();
+       return ao != nullptr ? ao->groundRef() : nullptr;
+     },
+     .registration = 14,
+     .removal = 29},
+    {.name = "AOTiming",
+     .condition = hasAnalogOutput,
+     .held = [](const tDriver& driver) -> nOBMOD100::tObject* {
+       if (const nACQPM::tZarvoAOSubsystem* ao = device(driver).aoSubsystem()) return ao->timing();
+       if (const nACQPM::tVanticZarvoAOSubsystem* ao = device(driver).usbAnalogOutput()) return ao->timing();
+       return nullptr;
+     },
+     .registration = 15,
+     .removal = 28},
+    // The analog-output routable; an empty one on a board without analog output.
+    {.build = [](tDriver& self, const tPopulationRow&,
+                 tStatus2& status) { self.routables_.buildAnalogOutput(*self.orvikDevice_, status); },
+     .drop = [](tDriver& self) { self.routables_.reset(tRoutable::analogOutput); },
+     .removal = 27},
+    {.name = "CDI_DMATransfer",
+     .condition = hasCorrelatedDigital,
+     .held = [](const tDriver& driver) { return cdioMember(driver, [](auto& set) { return set.cdiDMA(); }); },
+     .registration = 18,
+     .removal = 21},
+    {.name = "CDI_FIFO",
+     .condition = hasCorrelatedDigital,
+     .held =
+         [](const tDriver& driver) { return cdioMember(driver, [](auto& set) { return set.cdiFIFO(); }); },
+     .registration = 18,
+     .removal = 20},
+    {.name = "CDIImmediateTransfer",
+     .condition = hasCorrelatedDigital,
+     .held =
+         [](const tDriver& driver) {
+           return cdioMember(driver, [](auto& set) { return set.cdiImmediate(); });
+         },
+     .registration = 20,
+     .removal = 19},
+    {.name = "CDO_DMATransfer",
+     .condition = hasCorrelatedDigital,
+     .held = [](const tDriver& driver) { return cdioMember(driver, [](auto& set) { return set.cdoDMA(); }); },
+     .registration = 20,
+     .removal = 25},
+    {.name = "CDO_FIFO",
+     .condition = hasCorrelatedDigital,
+     .held =
+         [](const tDriver& driver) { return cdioMember(driver, [](auto& set) { return set.cdoFIFO(); }); },
+     .registration = 20,
+     .removal = 24},
+    {.name = "CDOImmediateTransfer",
+     .condition = hasCorrelatedDigital,
+     .held =
+         [](const tDriver& driver) {
+           return cdioMember(driver, [](auto& set) { return set.cdoImmediate(); });
+         },
+     .registration = 22,
+     .removal = 22},
+    // Any number of immediate-digital tasks write through it at once.
+    {.name = "ImmedDigWriteRedirector",
+     .condition = hasCorrelatedDigital,
+     .held =
+         [](const tDriver& driver) { return cdioMember(driver, [](auto& set) { return set.staticPort(); }); },
+     .pool = tPoolKind::unbounded,
+     .registration = 22,
+     .removal = 26},
+    // No interrupt transfer runs on a USB board.
+    {.name = "CDIInterruptTransfer",
+     .condition = hasRegisterLevelCorrelatedDigital,
+     .held = [](const tDriver& driver) -> nOBMOD100::tObject* {
+       const nACQPM::tZarvoCDIOSet* set = device(driver).correlatedDigital();
+       return set != nullptr ? set->cdiInterrupt() : nullptr;
+     },
+     .registration = 19,
+     .removal = 18},
+    {.name = "CDOInterruptTransfer",
+     .condition = hasRegisterLevelCorrelatedDigital,
+     .held = [](const tDriver& driver) -> nOBMOD100::tObject* {
+       const nACQPM::tZarvoCDIOSet* set = device(driver).correlatedDigital();
+       return set != nullptr ? set->cdoInterrupt() : nullptr;
+     },
+     .registration = 21,
+     .removal = 23},
+    // A USB board's digital lines report their changes also where the board has no correlated lines.
+    {.name = "ChangeDetectionPrim",
+     .held = [](const tDriver& driver) -> nOBMOD100::tObject* { return device(driver).changeDetection(); },
+     .registration = 23,
+     .removal = 44},
+    {.name = kFreqOutPoolName,
+     .condition = isCounterDevice,
+     .held = [](const tDriver& driver) -> nOBMOD100::tObject* { return device(driver).freqOut(); },
+     .registration = 17,
+     .removal = 13},
+    // The counter pair of a register-level board.
+    {.condition = isRegisterLevelCounterDevice,
+     .build = buildCounterChipSet,
+     .drop = [](tDriver& self) { self.counterChipSet_.reset(); },
+     .removal = 17},
+    {.name = nCTRRN100::tQuentCounterResource::className(),
+     .number = kEach,
+     .condition = isRegisterLevelCounterDevice,
+     .build = buildCounterResources,
+     .drop =
+         [](tDriver& self) {
+           for (std::unique_ptr<nCTRRN100::tQuentCounterResource>& counter : self.counters_) counter.reset();
+         },
+     .registration = 16,
+     .removal = 15},
+    // The counter pair's routable.
+    {.condition = isCounterDevice,
+     .build =
+         [](tDriver& self, const tPopulationRow&, tStatus2& status) {
+           self.routables_.buildCounter(*self.board_, *self.orvikDevice_, self.dispatcher_,
+                                        self.counterChipSet_.get(), status);
+         },
+     .drop = [](tDriver& self) { self.routables_.reset(tRoutable::counter); },
+     .removal = 14},
+    // The masked strategies of the ports and the reservers of the lines, which the pools below use.
+    {.condition = hasDigitalLines,
+     .build =
+         [](tDriver& self, const tPopulationRow&, tStatus2& status) {
+           self.digital_ =
+               nERTRC100::makeOwned<tOrvikDigitalResources>(status, self.guid_, self.outstanding_);
+         },
+     .drop = [](tDriver& self) { self.digital_.reset(); },
+     .removal = 12},
+    {.name = nDIGRN120::kMessageDispatcherName,
+     .condition = hasUSBStaticDigital,
+     .build = buildDispatcherPool,
+     .registration = 24,
+     .removal = 8},
+    {.name = nDIGRN120::kVTIDPoolName,
+     .condition = hasUSBStaticDigital,
+     .build = buildVTIDPoolPool,
+     .registration = 24,
+     .removal = 9},
+    {.name = nDIGRN100::kHWTimingControllerName,
+     .number = kImmedDigNumber,
+     .condition = hasStaticDigital,
+     .held =
+         [](const tDriver& driver) {
+           return digitalMember(
+               driver, [](auto& dio) { return dio.getHWTimingController(); },
+               [](auto& dio) { return dio.hwTimingController(); });
+         },
+     .registration = 25,
+     .removal = 7},
+    {.name = nDIGRN100::kSWTimingControllerName,
+     .number = kImmedDigNumber,
+     .condition = hasStaticDigital,
+     .held =
+         [](const tDriver& driver) {
+           return digitalMember(
+               driver, [](auto& dio) { return dio.getSWTimingController(); },
+               [](auto& dio) { return dio.swTimingController(); });
+         },
+     .registration = 25,
+     .removal = 6},
+    {.name = nDIGRN100::kImmedDigPrimName,
+     .number = kImmedDigNumber,
+     .condition = hasStaticDigital,
+     .build = buildLinkImmedDig,
+     .registration = 28,
+     .removal = 5},
+    {.name = nDIGRN100::kPlovexCommRoutingPrimName,
+     .number = kImmedDigNumber,
+     .condition = hasStaticDigital,
+     .held =
+         [](const tDriver& driver) {
+           return digitalMember(
+               driver, [](auto& dio) { return dio.getCommRouting(); },
+               [](auto& dio) { return dio.commRouting(); });
+         },
+     .registration = 29,
+     .removal = 4},
+    {.name = nDIGRN100::kImmedDigPrimName,
+     .number = kEach,
+     .condition = hasDigitalLines,
+     .build = [](tDriver& self, const tPopulationRow& row,
+                 tStatus2& status) { self.buildPortResources(row, false, status); },
+     .registration = 26,
+     .removal = 11},
+    {.name = kImmedDigLatchingPrimName,
+     .number = kEach,
+     .condition = hasDigitalLines,
+     .build = [](tDriver& self, const tPopulationRow& row,
+                 tStatus2& status) { self.buildPortResources(row, true, status); },
+     .registration = 27,
+     .removal = 10},
+    {.name = nSHDGR000::kProgPowerupPrimName,
+     .condition = hasDigitalLines,
+     .build = buildPowerup,
+     .drop = [](tDriver& self) { self.powerup_.reset(); },
+     .registration = 31,
+     .removal = 1},
+    {.name = kLineFilterPoolName,
+     .number = kEach,
+     .condition = hasLineFilters,
+     .build = buildLineFilterPools,
+     .registration = 30,
+     .removal = 43},
+    {.name = "tEEPROM",
+     .condition = hasCalibration,
+     .build = buildEEPROMPool,
+     .registration = 32,
+     .removal = 46},
+    {.name = "CalibrationPWM",
+     .condition = hasCalibration,
+     .held = [](const tDriver& driver) -> nOBMOD100::tObject* {
+       return device(driver).calibration().calPWM.get();
+     },
+     .registration = 32,
+     .removal = 50},
+};
+
+namespace {
+constexpr u8 kLastRegistration = 34;
+constexpr u8 kLastRemoval = 54;
+}  // namespace
 
 void tDriver::populate(tStatus2& status) {
   if (status.isFatal()) return;
@@ -963,97 +1316,31 @@ void tDriver::populate(tStatus2& status) {
   }
   verifyHardware(status);
   productId_ = board_->productId;
-  if (board_->isUSB()) {
-    populateUSBEndpoints(status);
-  } else {
-    dmaStrategy_ = nERTRC100::makeOwned<nDMACO100::tKOSVADMAReservationStrategy>(status, deviceNumber_);
-  }
-  createRegistrar(status);
-  const tAIDescription* ai = board_->analogInput;
-  if (ai != nullptr) {
-    const tOrvikAIPrimitives& primitives = orvikDevice_->aiPrimitives();
-    for (const tAIPoolRow& row : kAIPoolRows) {
-      if (row.transfer != nullptr && (ai->transfers == nullptr || ai->transfers->*row.transfer == 0))
-        continue;
-      addPool(row.name, 0, primitives.*row.member, status);
+  for (const tPopulationRow& row : kPopulation) {
+    if (status.isFatal()) return;
+    if (row.condition != nullptr && !row.condition(*this)) continue;
+    if (row.held != nullptr) {
+      addHeldPool(row, status);
+    } else {
+      row.build(*this, row, status);
     }
-  }
-  if (orvikDevice_->analogTrigger() != nullptr) {
-    addPool(
-        "AnalogTrigger", 0,
-        nERTRC100::makeOwned<tExclusiveLeafPool<nOBMOD100::tObject>>(status, orvikDevice_->analogTrigger()),
-        status);
-  }
-  addPool(kFreqOutPoolName, 0, orvikDevice_->freqOut(), status);
-  if (const nACQPM::tZarvoCDIOSet* cdio = orvikDevice_->correlatedDigital()) {
-    addPool("CDI_FIFO", 0, cdio->cdiFIFO(), status);
-    addPool("CDIInterruptTransfer", 0, cdio->cdiInterrupt(), status);
-    addPool("CDIImmediateTransfer", 0, cdio->cdiImmediate(), status);
-    addPool("CDI_DMATransfer", 0, cdio->cdiDMA(), status);
-    addPool("CDO_FIFO", 0, cdio->cdoFIFO(), status);
-    addPool("CDOInterruptTransfer", 0, cdio->cdoInterrupt(), status);
-    addPool("CDO_DMATransfer", 0, cdio->cdoDMA(), status);
-    addPool("CDOImmediateTransfer", 0, cdio->cdoImmediate(), status);
-    // Any number of immediate-digital tasks write through it at once.
-    addPool("ImmedDigWriteRedirector", 0,
-            nERTRC100::makeOwned<tUnboundedLeafPool<nOBMOD100::tObject>>(status, cdio->staticPort(),
-                                                                         outstanding_),
-            status);
-  }
-  // No interrupt transfer runs on a USB board.
-  if (const nACQPM::tVanticZarvoCDIOSubsystem* cdio = orvikDevice_->usbCorrelatedDigital()) {
-    addPool("CDI_FIFO", 0, cdio->cdiFIFO(), status);
-    addPool("CDIImmediateTransfer", 0, cdio->cdiImmediate(), status);
-    addPool("CDI_DMATransfer", 0, cdio->cdiDMA(), status);
-    addPool("CDO_FIFO", 0, cdio->cdoFIFO(), status);
-    addPool("CDO_DMATransfer", 0, cdio->cdoDMA(), status);
-    addPool("CDOImmediateTransfer", 0, cdio->cdoImmediate(), status);
-    addPool("ImmedDigWriteRedirector", 0,
-            nERTRC100::makeOwned<tUnboundedLeafPool<nOBMOD100::tObject>>(status, cdio->staticPort(),
-                                                                         outstanding_),
-            status);
-  }
-  populatePowerup(status);
-  populateCalibration(status);
-  // One pool per output channel's DAC, numbered by channel, and one each for the others.
-  if (const nACQPM::tZarvoAOSubsystem* ao = orvikDevice_->aoSubsystem()) {
-    for (u32 channel = 0; channel < ao->dacCount(); ++channel)
-      addPool("AO_DAC", channel, ao->dac(channel), status);
-    addPool("AO_FIFO", 0, ao->fifo(), status);
-    addPool("AOGroundRef", 0, ao->groundRef(), status);
-    addPool("AOTiming", 0, ao->timing(), status);
-  }
-  // A USB board's FIFO is no pool of its own: the transfers reach it through the timing controller.
-  if (const nACQPM::tVanticZarvoAOSubsystem* ao = orvikDevice_->usbAnalogOutput()) {
-    for (u32 channel = 0; channel < ao->dacCount(); ++channel)
-      addPool("AO_DAC", channel, ao->dac(channel), status);
-    addPool("AOTiming", 0, ao->timing(), status);
-  }
-  populateDigital(status);
-  populateCounters(status);
-  routables_.build(*board_, *orvikDevice_, dispatcher_, counterChipSet_.get(), status);
-  addPool("ChangeDetectionPrim", 0, orvikDevice_->changeDetection(), status);
-  for (u32 i = 0; i < tOrvikDevice::kLineFilterSlots; ++i) {
-    if (orvikDevice_->lineFilter(i) == nullptr) continue;
-    addPool(kLineFilterPoolName, i,
-            nERTRC100::makeOwned<tCountedLineFilterPool>(status, orvikDevice_->lineFilter(i), outstanding_),
-            status);
   }
   if (status.isNotFatal()) populated_ = 1;
 }
 
 void tDriver::unpopulate() {
+  for (u8 rank = 1; rank <= kLastRemoval; ++rank) {
+    for (const tPopulationRow& row : kPopulation) {
+      if (row.removal != rank) continue;
+      for (std::size_t at = pools_.size(); at-- > 0;) {
+        if (pools_[at].row != &row) continue;
+        pools_[at].pool = nullptr;
+        pools_[at].owned.reset();
+      }
+      if (row.drop != nullptr) row.drop(*this);
+    }
+  }
   while (!pools_.empty()) pools_.popBack();
-  digital_.reset();
-  for (std::unique_ptr<nCTRRN100::tQuentCounterResource>& counter : counters_) counter.reset();
-  counterChipSet_.reset();
-  while (!endpointPools_.empty()) endpointPools_.popBack();
-  while (!endpointManagers_.empty()) endpointManagers_.popBack();
-  closeEndpointStreams();
-  powerup_.reset();
-  dmaStrategy_.reset();
-  destroyRegistrar();
-  routables_.clear();
   orvikDevice_.reset();
   outstanding_.set(1);
   populated_ = 0;
@@ -1064,18 +1351,18 @@ void tDriver::registerResources(tStatus2& status) {
   if (dmaStrategy_ != nullptr) nDMACO100::tDeviceRegistrar::registerDevice(guid_, dmaStrategy_.get(), status);
   if (registrar_ != nullptr) buildRoutingNode(status);
   tGeneralIdentifier identifier(guid_, "", 0, status);
-  // Population made the pools in its own order; the pool of pools takes them in the registration order.
-  for (u32 rank = 0; rank <= std::size(kRegistrationOrder); ++rank) {
+  for (u8 rank = 1; rank <= kLastRegistration; ++rank) {
     for (tRegisteredPool& each : pools_) {
-      if (registrationRank(each.name, each.number) != rank) continue;
+      if (each.row->registration != rank) continue;
       if (status.isNotFatal()) {
-        identifier.setText(each.name, status);
+        identifier.setText(each.row->name, status);
         identifier.setNumber(each.number);
       }
       resourcePool_->addResource(&identifier, each.pool, status);
     }
+    // The chassis link's routing takes its lines through the reservers from now on.
+    if (rank == kCommRoutingRegistration && status.isNotFatal()) handLinkReservers(true);
   }
-  if (status.isNotFatal()) handLinkReservers(true);
 }
 
 void tDriver::unregisterResources() {

@@ -92,9 +92,11 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // 1 when no control request runs and no reservation of the device is held.
   u32 confirmPowerSuspend(void* context, void* reserved, i32* statusCode) override;
 
-  // Builds the per-device object and the leaf pools of what the board has.
+  // Checks the board's firmware, builds the per-device object and then, by the population list, the
+  // leaf pools and the objects they rest on that the board has.
   void populate(tStatus2& status);
-  // Deletes what populate built, in reverse; the counter then counts only the running request.
+  // Deletes what populate built, in the list's order of removal; the counter then counts only the
+  // running request.
   void unpopulate();
   // Registers the device's DMA channels with the DMA library, then adds every pool under (device GUID,
   // name, number); skipped while the failure flag is set.
@@ -139,9 +141,31 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   bool isOffline() const { return offline_ != 0; }
 
  private:
-  // A pool under its name; `owned` is empty for one that another member of the driver owns.
+  // One thing population builds: a pool registered under `name` and `number` (a row that makes one
+  // pool per channel, port, filter, counter or endpoint numbers each by that index), or an object
+  // the pools rest on. The list is in the order population builds; `registration` gives a pool's place
+  // in the order the pools are registered (0: not registered), `removal` the row's place in the order
+  // unpopulate takes the rows down. A row's condition reads the board's row and the per-device object.
+  enum class tPoolKind : u8 { counted, exclusive, unbounded };
+  struct tPopulationRow {
+    const char* name = nullptr;
+    u32 number = 0;
+    bool (*condition)(const tDriver&) = nullptr;
+    // A pool of `pool`'s kind over this object, none when the device lacks it; or null, and `build`
+    // makes the row's objects.
+    nOBMOD100::tObject* (*held)(const tDriver&) = nullptr;
+    tPoolKind pool = tPoolKind::counted;
+    void (*build)(tDriver&, const tPopulationRow&, tStatus2&) = nullptr;
+    // Deletes what the row made besides its pools, which go first.
+    void (*drop)(tDriver&) = nullptr;
+    u8 registration = 0;
+    u8 removal = 0;
+  };
+  static const tPopulationRow kPopulation[];
+
+  // A pool made by a row; `owned` is empty for one that another member of the driver owns.
   struct tRegisteredPool {
-    const char* name;
+    const tPopulationRow* row;
     u32 number;
     std::unique_ptr<nRSLAY100::iLeafResourcePool> owned;
     nRSLAY100::iLeafResourcePool* pool;
@@ -150,18 +174,30 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   void registerObserver(tStatus2& status);
   void unregisterObserver();
   void writeQuery(nRSLAY100::iControlParameterBlock* out, u32 value, tStatus2& status);
-  void addPool(const char* name, u32 number, nOBMOD100::tObject* held, tStatus2& status);
-  void addPool(const char* name, u32 number, std::unique_ptr<nRSLAY100::iLeafResourcePool> pool,
+  void addPool(const tPopulationRow& row, u32 number, std::unique_ptr<nRSLAY100::iLeafResourcePool> pool,
                tStatus2& status);
-  void populatePowerup(tStatus2& status);
+  void addHeldPool(const tPopulationRow& row, tStatus2& status);
+  // The rows' own builders, for objects that are no plain pool over a member of the device.
+  static void buildDMAStrategy(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void buildEndpointManagers(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void dropEndpointManagers(tDriver& self);
+  static void buildInterchangeablePool(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void buildDACPools(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void buildCounterChipSet(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void buildCounterResources(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void buildDispatcherPool(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void buildVTIDPoolPool(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void buildLinkImmedDig(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  // One shared immediate-digital resource per port, over the port or its latching adaptor.
+  void buildPortResources(const tPopulationRow& row, bool latching, tStatus2& status);
+  static void buildPowerup(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void buildLineFilterPools(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void buildEEPROMPool(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  // The line group of port `port`, or its latching twin; null when the board has none.
+  nDIGPM100::iImmedDigPrim* portPrimitive(u32 port, bool latching) const;
   void applyPowerupStates(tStatus2& status);
-  void populateCalibration(tStatus2& status);
-  void populateDigital(tStatus2& status);
-  void populateCounters(tStatus2& status);
-  void populateUSBDigital(tStatus2& status);
   // Gives the chassis link's routing the reservers of its lines, or takes them back (null).
   void handLinkReservers(bool give);
-  void populateUSBEndpoints(tStatus2& status);
   // The registrar that the row's routing description names, made through the class registry: a
   // class that is no routable registrar -89000; a row without one gets none.
   void createRegistrar(tStatus2& status);
@@ -201,7 +237,6 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // Code 26: a control transfer passed through: in when the output block has bytes, else out.
   void controlTransfer(nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
                        tStatus2& status);
-  bool isSecondGenerationUSB() const;
   // Sets the failure flag and stands the failure pool, holding `failure`, for the device; the caller's
   // status is cleared, so that population reports nothing of it.
   void recordFailure(const tStatus2& failure, tStatus2& status);

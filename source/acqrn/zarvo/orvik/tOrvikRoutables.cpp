@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "platform/ertrc/newObject.h"
-#include "source/records/tCounterDeviceCatalog.h"
 #include "source/routing/tBatchingRoutable.h"
 #include "source/routing/tPyrrinRoutableCtrPair.h"
 #include "source/routing/tTimingRoutables.h"
@@ -27,29 +26,29 @@ bool has37PinConnector(const tOrvikBoardDescription& board) {
 }
 }  // namespace
 
-void tOrvikRoutables::build(const tOrvikBoardDescription& board, const tOrvikDevice& device,
-                            nVNTLB100::iMessageDispatcher* dispatcher, tZarvoCounterChipSet* counters,
-                            tStatus2& status) {
-  buildBoard(board, device, dispatcher, status);
-  if (status.isNotFatal() && board.pllPresent != 0 && device.pll() != nullptr)
+void tOrvikRoutables::buildPLL(const tOrvikDevice& device, tStatus2& status) {
+  if (status.isNotFatal() && device.pll() != nullptr)
     pll_ = nERTRC100::makeOwned<tZarvoPLLRoutable>(status, device.pll());
-  if (status.isNotFatal() && board.analogInput != nullptr) {
-    nACQPM::tBaseAITimingControllerPrimitive* timing = nullptr;
-    if (device.aiSubsystem() != nullptr) timing = device.aiSubsystem()->timingController();
-    if (device.usbAISubsystem() != nullptr) timing = device.usbAISubsystem()->timingController();
-    if (timing != nullptr) analogInput_ = nERTRC100::makeOwned<tAITimingRoutable>(status, timing);
+}
+
+void tOrvikRoutables::buildAnalogInput(const tOrvikDevice& device, tStatus2& status) {
+  if (status.isFatal()) return;
+  nACQPM::tBaseAITimingControllerPrimitive* timing = nullptr;
+  if (device.aiSubsystem() != nullptr) timing = device.aiSubsystem()->timingController();
+  if (device.usbAISubsystem() != nullptr) timing = device.usbAISubsystem()->timingController();
+  if (timing != nullptr) analogInput_ = nERTRC100::makeOwned<tAITimingRoutable>(status, timing);
+}
+
+void tOrvikRoutables::buildAnalogOutput(const tOrvikDevice& device, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (device.aoSubsystem() != nullptr) {
+    analogOutput_ = nERTRC100::makeOwned<tAOTimingRoutable>(status, device.aoSubsystem()->timing());
+  } else if (device.usbAnalogOutput() != nullptr) {
+    analogOutput_ =
+        nERTRC100::makeOwned<tPyrrinPrimitiveRoutable>(status, device.usbAnalogOutput()->timing());
+  } else {
+    analogOutput_ = nERTRC100::makeOwned<tEmptyRoutable>(status);
   }
-  if (status.isNotFatal()) {
-    if (device.aoSubsystem() != nullptr) {
-      analogOutput_ = nERTRC100::makeOwned<tAOTimingRoutable>(status, device.aoSubsystem()->timing());
-    } else if (device.usbAnalogOutput() != nullptr) {
-      analogOutput_ =
-          nERTRC100::makeOwned<tPyrrinPrimitiveRoutable>(status, device.usbAnalogOutput()->timing());
-    } else {
-      analogOutput_ = nERTRC100::makeOwned<tEmptyRoutable>(status);
-    }
-  }
-  buildCounter(board, device, dispatcher, counters, status);
 }
 
 void tOrvikRoutables::buildBoard(const tOrvikBoardDescription& board, const tOrvikDevice& device,
@@ -80,8 +79,6 @@ void tOrvikRoutables::buildCounter(const tOrvikBoardDescription& board, const tO
       counter_ = nERTRC100::makeOwned<tRoutableCtrPair>(status, counters->counterPair());
     return;
   }
-  i32 notListed = 0;
-  if (findCounterDevice(board.productId, &notListed) == nullptr) return;
   if (board.firstGenerationUSB == nullptr) {
     counter_ = nERTRC100::makeOwned<tVanticRoutableCtrPair>(status, dispatcher, device.vtidPool(), status);
   } else {
@@ -90,12 +87,19 @@ void tOrvikRoutables::buildCounter(const tOrvikBoardDescription& board, const tO
   }
 }
 
-void tOrvikRoutables::clear() {
-  counter_.reset();
-  analogOutput_.reset();
-  analogInput_.reset();
-  pll_.reset();
-  board_.reset();
+void tOrvikRoutables::reset(tKind kind) {
+  switch (kind) {
+    case tKind::board:
+      return board_.reset();
+    case tKind::pll:
+      return pll_.reset();
+    case tKind::analogInput:
+      return analogInput_.reset();
+    case tKind::analogOutput:
+      return analogOutput_.reset();
+    case tKind::counter:
+      return counter_.reset();
+  }
 }
 
 tDeviceRoutables tOrvikRoutables::bound() const {

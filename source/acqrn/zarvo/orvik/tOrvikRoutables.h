@@ -15,13 +15,21 @@ namespace nACQRT100 {
 
 class tOrvikRoutables {
  public:
-  // Builds what the board has; `counters` is the counter chip set of a register-level board in the
-  // counter catalog, else null. A board without analog output gets an empty routable in its place.
-  // The routables' own errors (a reserver that cannot be made or attached) as they report them, and
-  // -50352 for one that cannot be allocated.
-  void build(const tOrvikBoardDescription& board, const tOrvikDevice& device,
-             nVNTLB100::iMessageDispatcher* dispatcher, tZarvoCounterChipSet* counters, tStatus2& status);
-  void clear();
+  enum class tKind : u8 { board, pll, analogInput, analogOutput, counter };
+
+  // Each builds one routable of what the board has. The routables' own errors (a reserver that cannot
+  // be made or attached) as they report them, and -50352 for one that cannot be allocated.
+  void buildBoard(const tOrvikBoardDescription& board, const tOrvikDevice& device,
+                  nVNTLB100::iMessageDispatcher* dispatcher, tStatus2& status);
+  void buildPLL(const tOrvikDevice& device, tStatus2& status);
+  void buildAnalogInput(const tOrvikDevice& device, tStatus2& status);
+  // A board without analog output gets an empty routable in its place.
+  void buildAnalogOutput(const tOrvikDevice& device, tStatus2& status);
+  // `counters` is the counter chip set of a register-level board, else null.
+  void buildCounter(const tOrvikBoardDescription& board, const tOrvikDevice& device,
+                    nVNTLB100::iMessageDispatcher* dispatcher, tZarvoCounterChipSet* counters,
+                    tStatus2& status);
+  void reset(tKind kind);
 
   // In the registrar's order: the board's own, the lab station's (none here), analog input's,
   // analog output's, the loop's and the counter pair's.
@@ -30,12 +38,6 @@ class tOrvikRoutables {
   void enableWrites(tStatus2& status);
 
  private:
-  void buildBoard(const tOrvikBoardDescription& board, const tOrvikDevice& device,
-                  nVNTLB100::iMessageDispatcher* dispatcher, tStatus2& status);
-  void buildCounter(const tOrvikBoardDescription& board, const tOrvikDevice& device,
-                    nVNTLB100::iMessageDispatcher* dispatcher, tZarvoCounterChipSet* counters,
-                    tStatus2& status);
-
   std::unique_ptr<iWriteGatedRoutable> board_;
   std::unique_ptr<nRTGRF210::iRoutableResource> analogInput_;
   std::unique_ptr<nRTGRF210::iRoutableResource> analogOutput_;
