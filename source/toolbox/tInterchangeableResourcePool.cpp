@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/rslay/tGeneralIdentifier.h"
+
 namespace nACQRT100 {
 
 using nERTRC100::kStatusAlreadyReserved;
@@ -15,8 +17,24 @@ const tMutableNumberIdentifier* tInterchangeableResourcePool::memberIdentifier(
   return member;
 }
 
+namespace {
+// A reservation of the whole device names no member: it holds them all.
+bool namesTheDevice(const iResourceIdentifier* identifier) {
+  return nOBMOD100::cast<nRSLAY100::tGUIDIdentifier>(identifier) != nullptr;
+}
+}  // namespace
+
+void tInterchangeableResourcePool::markAll(u32 inUse) {
+  for (tMember& each : members_) each.inUse = inUse;
+}
+
 u32 tInterchangeableResourcePool::reserve(const iResourceIdentifier* identifier, tStatus2& status) {
   if (status.isFatal()) return 0;
+  if (namesTheDevice(identifier)) {
+    if (isReserved() == 0) return 1;
+    status.raise(kStatusAlreadyReserved);
+    return 0;
+  }
   const tMutableNumberIdentifier* member = memberIdentifier(identifier, status);
   if (member == nullptr) return 0;
   const i32 index = member->getCurrent();
@@ -43,6 +61,10 @@ iResourcePool* tInterchangeableResourcePool::reserveResource(const iResourceIden
                                                              tStatus2& status) {
   iResourcePool* granted = tLeafResourcePool::reserveResource(identifier, facade, status);
   if (granted == nullptr) return nullptr;
+  if (namesTheDevice(identifier)) {
+    markAll(1);
+    return granted;
+  }
   const tMutableNumberIdentifier* member = memberIdentifier(identifier, status);
   if (member == nullptr) return nullptr;
   const i32 index = member->getCurrent();
@@ -64,6 +86,7 @@ iResourcePool* tInterchangeableResourcePool::reserveResource(const iResourceIden
 }
 
 void tInterchangeableResourcePool::release(const iResourceIdentifier* identifier, tStatus2& status) {
+  if (namesTheDevice(identifier)) return markAll(0);
   tStatus2 scratch;
   const tMutableNumberIdentifier* member = memberIdentifier(identifier, scratch);
   if (member != nullptr) {

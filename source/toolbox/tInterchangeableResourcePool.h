@@ -1,8 +1,9 @@
 #pragma once
 // A leaf pool of equal members, any of which can satisfy a reservation. A reservation names a member
 // by a tMutableNumberIdentifier: an index, or -1 for the first free member, in which case the
-// identifier is told which member it got. The pool is its own reservation strategy. It takes no lock:
-// the pool of pools serializes reservations.
+// identifier is told which member it got. A reservation of the whole device, by its GUID identifier,
+// takes every member at once. The pool is its own reservation strategy. It takes no lock: the pool of
+// pools serializes reservations.
 #include "platform/rslay/tLeafResourcePool.h"
 #include "source/toolbox/tMutableNumberIdentifier.h"
 
@@ -34,16 +35,20 @@ class tInterchangeableResourcePool final
   u32 isReserved() const override;
   iReservationStrategy& getStrategy() override { return *this; }
 
-  // Grants when the asked member, or for -1 any member, is free: -89000 for another identifier class,
-  // -50003 for an index below -1 or beyond the members, -50103 when the member is in use.
+  // Grants when the asked member, or for -1 any member, or for the device's GUID every member, is free:
+  // -89000 for another identifier class, -50003 for an index below -1 or beyond the members, -50103
+  // when the member is in use.
   u32 reserve(const iResourceIdentifier* identifier, tStatus2& status) override;
-  // Frees the member in force and puts the requested index back in force; runs under any status.
+  // Frees the member in force and puts the requested index back in force, or frees every member for
+  // the device's GUID; runs under any status.
   void release(const iResourceIdentifier* identifier, tStatus2& status) override;
 
  private:
   // The identifier as a member identifier; -89000 when it is of another class.
   static const tMutableNumberIdentifier* memberIdentifier(const iResourceIdentifier* identifier,
                                                           tStatus2& status);
+  // Marks every member as in use, or as free.
+  void markAll(u32 inUse);
   bool isOutOfRange(i32 index) const {
     return index < -1 || (index >= 0 && static_cast<u64>(index) >= members_.size());
   }

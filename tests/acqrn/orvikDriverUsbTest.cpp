@@ -328,6 +328,58 @@ TEST_F(OrvikDriverUsbTest, AFirstGenerationBoardGetsOneIdAndAnEndpointPoolPerIns
   EXPECT_FALSE(isRegistered("CDI_FIFO", 0));
 }
 
+// Taking a USB board offline reserves its endpoints with the rest of the device: refused while a task
+// holds one, and once it is given back, the device goes offline and comes back, and may be suspended.
+TEST_F(OrvikDriverUsbTest, OfflineAndOnlineOnEitherGenerationHoldTheEndpointsToo) {
+  struct tCase {
+    const tUsbKind* kind;
+    u32 firmware;
+    u32 endpoint;  // the number of the registered endpoint entry
+  };
+  for (const tCase& each :
+       {tCase{&kSecondGeneration, 0x0260C000, 0}, tCase{&kFirstGeneration, 0x0160C000, 8}}) {
+    SCOPED_TRACE(each.kind->product);
+    plug(*each.kind, each.firmware);
+    tStatus2 status;
+    populate(status);
+    ASSERT_EQ(status.getCode(), 0);
+    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+    nRSLAY100::tGeneralIdentifier endpoint(guid_, "VanticEndpointManager", each.endpoint, status);
+    nACQRT100::tMutableNumberIdentifier member;
+    if (each.kind == &kSecondGeneration) endpoint.setNextIdentifier(&member);
+    ASSERT_NE(pool->reserveResource(&endpoint, nullptr, status), nullptr);
+
+    tStatus2 refused;
+    driver_->control(nACQRT100::kDriverControlTakeOffline, nullptr, nullptr, refused);
+    EXPECT_EQ(refused.getCode(), -50103);
+    EXPECT_FALSE(driver_->isOffline());
+    EXPECT_TRUE(driver_->isPopulated());
+    pool->releaseResource(&endpoint, nullptr, status);
+    ASSERT_EQ(status.getCode(), 0);
+
+    driver_->control(nACQRT100::kDriverControlTakeOffline, nullptr, nullptr, status);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_TRUE(driver_->isOffline());
+    EXPECT_EQ(driver_->confirmPowerSuspend(nullptr, nullptr, nullptr), 0u);
+    driver_->control(nACQRT100::kDriverControlBringOnline, nullptr, nullptr, status);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_FALSE(driver_->isOffline());
+    EXPECT_TRUE(isRegistered("VanticEndpointManager", each.endpoint));
+    EXPECT_EQ(driver_->confirmPowerSuspend(nullptr, nullptr, nullptr), 1u);
+
+    // The whole device reserved and given back by codes 12 and 13 holds the endpoints the same way.
+    driver_->control(nACQRT100::kDriverControlReserveDevice, nullptr, nullptr, status);
+    ASSERT_EQ(status.getCode(), 0);
+    refused.clear();
+    EXPECT_EQ(pool->reserveResource(&endpoint, nullptr, refused), nullptr);
+    EXPECT_EQ(refused.getCode(), -50103);
+    driver_->control(nACQRT100::kDriverControlReleaseDevice, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_TRUE(isRegistered("VanticEndpointManager", each.endpoint));
+    destroy();
+  }
+}
+
 // A route found on a USB board reaches its firmware through the board's own routable: a batch on the
 // second generation, a request of its own on the first.
 TEST_F(OrvikDriverUsbTest, ARouteReachesTheFirmwareOfEitherGeneration) {

@@ -106,6 +106,30 @@ TEST_F(tInterchangeableFixture, RefusalsByIndex) {
   EXPECT_EQ(pool.isReserved(), 0u);
 }
 
+// The device reserved as a whole holds every member, and only when none is held.
+TEST_F(tInterchangeableFixture, TheWholeDeviceTakesEveryMember) {
+  const nRSLAY100::tGUIDIdentifier device(nOBMOD100::tGUID(1, 2, 3, {}));
+  tMutableNumberIdentifier member(2);
+  tStatus2 status;
+  EXPECT_EQ(reserve(member, status), 12);
+  tStatus2 refused;
+  EXPECT_EQ(resourcePool().reserveResource(&device, nullptr, refused), nullptr);
+  EXPECT_EQ(refused.getCode(), -50103);
+  release(member, status);
+
+  EXPECT_EQ(resourcePool().reserveResource(&device, nullptr, status), &pool);
+  ASSERT_TRUE(status.isSuccess());
+  tMutableNumberIdentifier any;
+  refused.clear();
+  EXPECT_EQ(reserve(any, refused), -1);
+  EXPECT_EQ(refused.getCode(), -50103);
+  resourcePool().releaseResource(&device, nullptr, status);
+  EXPECT_TRUE(status.isSuccess());
+  EXPECT_EQ(pool.isReserved(), 0u);
+  EXPECT_EQ(reserve(any, status), 10);
+  release(any, status);
+}
+
 TEST(InterchangeableResourcePoolTest, EmptyPoolAndForeignIdentifiers) {
   tInterchangeableResourcePool pool;
   EXPECT_EQ(pool.isReserved(), 0u);
