@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/ctrrn/tVanticQuentCtrResource.h"
 #include "platform/kosva/memory.h"
 #include "platform/kosva/moduleServices.h"
 #include "platform/kosva/tClock.h"
@@ -376,6 +377,72 @@ TEST_F(OrvikDriverUsbTest, OfflineAndOnlineOnEitherGenerationHoldTheEndpointsToo
     driver_->control(nACQRT100::kDriverControlReleaseDevice, nullptr, nullptr, status);
     EXPECT_EQ(status.getCode(), 0);
     EXPECT_TRUE(isRegistered("VanticEndpointManager", each.endpoint));
+    destroy();
+  }
+}
+
+// Each counter of a USB board is offered under the register-level resource's name, over a bulk tap
+// of its own: the second generation's reaches the board's packet path, the first generation's also
+// its counter's own firmware object and the device. A counter that holds a bulk endpoint keeps the
+// device from suspending until it gives the endpoint back.
+TEST_F(OrvikDriverUsbTest, TheCountersOfEitherGenerationAreOfferedOverTapsOfTheirOwn) {
+  struct tCase {
+    const tUsbKind* kind;
+    u32 firmware;
+    u16 instances[2];  // of the counters' firmware objects, first generation only
+    u32 endpoint;
+  };
+  for (const tCase& each :
+       {tCase{&kSecondGeneration, 0x0260C000, {0, 0}, 0}, tCase{&kFirstGeneration, 0x0160C000, {2, 4}, 8}}) {
+    SCOPED_TRACE(each.kind->product);
+    plug(*each.kind, each.firmware);
+    tStatus2 status;
+    populate(status);
+    ASSERT_EQ(status.getCode(), 0);
+    nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
+    nCTRRN100::tVanticQuentCtrResource* counters[2] = {nullptr, nullptr};
+    nRSLAY100::tGeneralIdentifier names[2] = {
+        nRSLAY100::tGeneralIdentifier(guid_, "nCTRRN100::tQuentCounterResource", 0, status),
+        nRSLAY100::tGeneralIdentifier(guid_, "nCTRRN100::tQuentCounterResource", 1, status)};
+    for (u32 counter = 0; counter < 2; ++counter) {
+      auto* leaf = nOBMOD100::cast<nACQRT100::tCountedLeafPool<nOBMOD100::tObject>>(
+          pool->reserveResource(&names[counter], nullptr, status));
+      ASSERT_NE(leaf, nullptr);
+      counters[counter] = nOBMOD100::cast<nCTRRN100::tVanticQuentCtrResource>(leaf->getPrimitive());
+      ASSERT_NE(counters[counter], nullptr);
+      EXPECT_EQ(counters[counter]->counter(), counter);
+      EXPECT_EQ(counters[counter]->dispatcher(), driver_->getMessageDispatcher());
+      EXPECT_EQ(counters[counter]->vtidPool(), driver_->getDevice()->vtidPool());
+      EXPECT_EQ(counters[counter]->eventDispatcher(), driver_->getDevice()->eventDispatcher());
+      EXPECT_EQ(counters[counter]->maxRequestSize(), driver_->getDevice()->maxRequestSize());
+      EXPECT_TRUE(counters[counter]->device() == guid_);
+      const auto* firstGeneration = nOBMOD100::cast<nCTRRN100::tPyrrinQuentCtrResource>(counters[counter]);
+      EXPECT_EQ(firstGeneration != nullptr, each.kind == &kFirstGeneration);
+      if (firstGeneration != nullptr) {
+        EXPECT_EQ(firstGeneration->instance(), each.instances[counter]);
+        EXPECT_EQ(firstGeneration->platformDevice(), device_);
+      }
+    }
+    EXPECT_NE(&counters[0]->tap(), &counters[1]->tap());
+    // A counter is held by one task at a time.
+    tStatus2 refused;
+    EXPECT_EQ(pool->reserveResource(&names[0], nullptr, refused), nullptr);
+    EXPECT_EQ(refused.getCode(), -50103);
+    for (const nRSLAY100::tGeneralIdentifier& name : names) pool->releaseResource(&name, nullptr, status);
+    EXPECT_EQ(driver_->confirmPowerSuspend(nullptr, nullptr, nullptr), 1u);
+
+    const nRSLAY100::tGeneralIdentifier endpoint(guid_, "VanticEndpointManager", each.endpoint, status);
+    counters[0]->reserveTransfer(endpoint, nullptr, status);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_TRUE(counters[0]->holdsTransfer());
+    refused.clear();
+    counters[0]->reserveTransfer(endpoint, nullptr, refused);
+    EXPECT_EQ(refused.getCode(), -50103);
+    EXPECT_EQ(driver_->confirmPowerSuspend(nullptr, nullptr, nullptr), 0u);
+    counters[0]->releaseTransfer(nullptr, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_FALSE(counters[0]->holdsTransfer());
+    EXPECT_EQ(driver_->confirmPowerSuspend(nullptr, nullptr, nullptr), 1u);
     destroy();
   }
 }
@@ -813,12 +880,12 @@ TEST_F(OrvikDriverUsbTest, EveryUsbRowPopulatesAndGoesAway) {
     std::size_t entries;
   };
   for (const tRow& row : {
-           tRow{nACQRT100::nProductId::kUsb, &kSecondGeneration, 0x0260C000, 30},
-           tRow{nACQRT100::nProductId::kUsbIsolated, &kSecondGeneration, 0x0260C000, 20},
-           tRow{nACQRT100::nProductId::kUsbPyrrin, &kFirstGeneration, 0x0160C000, 30},
-           tRow{nACQRT100::nProductId::kUsbQuenna, &kFirstGeneration, 0x0160C000, 32},
-           tRow{nACQRT100::nProductId::kLabStation, &kSecondGeneration, 0x0260C000, 22},
-           tRow{nACQRT100::nProductId::kLabStationLite, &kSecondGeneration, 0x0260C000, 12},
+           tRow{nACQRT100::nProductId::kUsb, &kSecondGeneration, 0x0260C000, 32},
+           tRow{nACQRT100::nProductId::kUsbIsolated, &kSecondGeneration, 0x0260C000, 22},
+           tRow{nACQRT100::nProductId::kUsbPyrrin, &kFirstGeneration, 0x0160C000, 32},
+           tRow{nACQRT100::nProductId::kUsbQuenna, &kFirstGeneration, 0x0160C000, 34},
+           tRow{nACQRT100::nProductId::kLabStation, &kSecondGeneration, 0x0260C000, 24},
+           tRow{nACQRT100::nProductId::kLabStationLite, &kSecondGeneration, 0x0260C000, 14},
        }) {
     plug(*row.kind, row.firmware);
     node_->setNumericAttribute(2, row.product);

@@ -57,6 +57,8 @@ constexpr u32 kImmedDigNumber = 2;
 constexpr u32 kEach = 0xFFFFFFFF;
 // The reservers of the chassis link's lines go to its routing once its pool is registered.
 constexpr u8 kCommRoutingRegistration = 29;
+// A first-generation board's counters have the firmware objects of its third and fourth lists.
+constexpr u32 kFirstCounterInstanceList = 2;
 // The restart resets a first-generation board without the header flag that bring-up sets.
 constexpr u8 kRestartResetFlag = 0;
 // The item kind that names a faulty supply rail in the verification's report.
@@ -100,6 +102,7 @@ bool isCounterDevice(const tDriver& driver) {
 bool isRegisterLevelCounterDevice(const tDriver& driver) {
   return isRegisterLevel(driver) && isCounterDevice(driver);
 }
+bool isUSBCounterDevice(const tDriver& driver) { return isUSB(driver) && isCounterDevice(driver); }
 bool hasDigitalLines(const tDriver& driver) {
   return board(driver).digital != nullptr &&
          (device(driver).digitalSubsystem() != nullptr || device(driver).usbDigitalSubsystem() != nullptr);
@@ -843,19 +846,54 @@ void tDriver::buildCounterChipSet(tDriver& self, const tPopulationRow&, tStatus2
       status, self.deviceNumber_, *self.orvikDevice_->busResources(), status);
 }
 
+void tDriver::buildBulkTaps(tDriver& self, const tPopulationRow&, tStatus2& status) {
+  for (std::unique_ptr<tVanticZarvoCounterBulkTap>& tap : self.bulkTaps_)
+    tap = nERTRC100::makeOwned<tVanticZarvoCounterBulkTap>(status, status);
+}
+
+// A register-level board's counters are fields of its counter chips; a USB board's are reached
+// through its firmware, the first generation's through a firmware object of each counter's own.
 void tDriver::buildCounterResources(tDriver& self, const tPopulationRow& row, tStatus2& status) {
-  if (self.counterChipSet_ == nullptr) return;
-  tZarvoCounterChipSet& chips = *self.counterChipSet_;
   for (u32 counter = 0; counter < 2 && status.isNotFatal(); ++counter) {
-    self.counters_[counter] = nERTRC100::makeOwned<nCTRRN100::tQuentCounterResource>(
-        status, self.outstanding_, counter, *chips.counterAccessor(), *chips.interruptDispatcher(),
-        *chips.dmaTap(), status);
-    if (self.counters_[counter] == nullptr) return;
-    self.addPool(row, counter,
-                 nERTRC100::makeOwned<tCountedLeafPool<nOBMOD100::tObject>>(
-                     status, self.counters_[counter].get(), self.outstanding_),
-                 status);
+    nOBMOD100::tObject* resource = nullptr;
+    if (tZarvoCounterChipSet* chips = self.counterChipSet_.get()) {
+      self.counters_[counter] = nERTRC100::makeOwned<nCTRRN100::tQuentCounterResource>(
+          status, self.outstanding_, counter, *chips->counterAccessor(), *chips->interruptDispatcher(),
+          *chips->dmaTap(), status);
+      resource = self.counters_[counter].get();
+    } else if (self.bulkTaps_[counter] != nullptr) {
+      resource = self.buildUSBCounter(counter, status);
+    }
+    if (resource == nullptr) return;
+    self.addPool(
+        row, counter,
+        nERTRC100::makeOwned<tCountedLeafPool<nOBMOD100::tObject>>(status, resource, self.outstanding_),
+        status);
   }
+}
+
+nOBMOD100::tObject* tDriver::buildUSBCounter(u32 counter, tStatus2& status) {
+  const tOrvikDevice& device = *orvikDevice_;
+  tVanticZarvoCounterBulkTap& tap = *bulkTaps_[counter];
+  std::unique_ptr<nCTRRN100::tVanticQuentCtrResource>& made = usbCounters_[counter];
+  if (board_->firstGenerationUSB == nullptr) {
+    made = nERTRC100::makeOwned<nCTRRN100::tVanticQuentCtrResource>(
+        status, outstanding_, counter, dispatcher_, device.eventDispatcher(), tap, guid_, device.vtidPool(),
+        device.maxRequestSize(), status);
+    return made.get();
+  }
+  // Each counter's firmware object is the first of the third list for counter 0, of the fourth for 1.
+  const nACQRT100::tFirmwareInstanceLists* lists = board_->bus->instances;
+  const std::span<const u8> list =
+      lists != nullptr ? (*lists)[kFirstCounterInstanceList + counter] : std::span<const u8>();
+  if (list.empty()) {
+    status.raise(kStatusInvalidRequest);
+    return nullptr;
+  }
+  made = nERTRC100::makeOwned<nCTRRN100::tPyrrinQuentCtrResource>(
+      status, outstanding_, counter, dispatcher_, device.eventDispatcher(), tap, guid_, device.vtidPool(),
+      device.maxRequestSize(), list.front(), platformDevice_, status);
+  return made.get();
 }
 
 // The static lines' tasks share the board's packet path.
@@ -1175,13 +1213,24 @@ const tDriver::tPopulationRow tDriver::kPopulation[] = {
      .build = buildCounterChipSet,
      .drop = [](tDriver& self) { self.counterChipSet_.reset(); },
      .removal = 17},
+    // The bulk-transfer taps of a USB board's counters.
+    {.condition = isUSBCounterDevice,
+     .build = buildBulkTaps,
+     .drop =
+         [](tDriver& self) {
+           for (std::unique_ptr<tVanticZarvoCounterBulkTap>& tap : self.bulkTaps_) tap.reset();
+         },
+     .removal = 16},
+    // Registered under the register-level resource's class name on every board.
     {.name = nCTRRN100::tQuentCounterResource::className(),
      .number = kEach,
-     .condition = isRegisterLevelCounterDevice,
+     .condition = isCounterDevice,
      .build = buildCounterResources,
      .drop =
          [](tDriver& self) {
            for (std::unique_ptr<nCTRRN100::tQuentCounterResource>& counter : self.counters_) counter.reset();
+           for (std::unique_ptr<nCTRRN100::tVanticQuentCtrResource>& counter : self.usbCounters_)
+             counter.reset();
          },
      .registration = 16,
      .removal = 15},

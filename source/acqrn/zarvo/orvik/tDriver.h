@@ -8,6 +8,7 @@
 
 #include "platform/busdv/tDeviceTree.h"
 #include "platform/ctrrn/tQuentCounterResource.h"
+#include "platform/ctrrn/tVanticQuentCtrResource.h"
 #include "platform/dmaco/tKOSVADMAReservationStrategy.h"
 #include "platform/kosva/tSync.h"
 #include "platform/kosva/tVector.h"
@@ -23,6 +24,7 @@
 #include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
 #include "source/acqrn/zarvo/orvik/tOrvikRoutables.h"
 #include "source/acqrn/zarvo/tZarvoCounterChipSet.h"
+#include "source/acqrn/zarvo/vantic/tVanticZarvoCounterBulkTap.h"
 #include "source/firmware/tVanticEndpointManager.h"
 #include "source/routing/tRoutableRegistrar.h"
 #include "source/toolbox/tInterchangeableResourcePool.h"
@@ -184,7 +186,11 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   static void buildInterchangeablePool(tDriver& self, const tPopulationRow& row, tStatus2& status);
   static void buildDACPools(tDriver& self, const tPopulationRow& row, tStatus2& status);
   static void buildCounterChipSet(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  static void buildBulkTaps(tDriver& self, const tPopulationRow& row, tStatus2& status);
   static void buildCounterResources(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  // The counter's resource over its tap, of the board's generation; -50150 for a first-generation row
+  // without the counter's firmware object.
+  nOBMOD100::tObject* buildUSBCounter(u32 counter, tStatus2& status);
   static void buildDispatcherPool(tDriver& self, const tPopulationRow& row, tStatus2& status);
   static void buildVTIDPoolPool(tDriver& self, const tPopulationRow& row, tStatus2& status);
   static void buildLinkImmedDig(tDriver& self, const tPopulationRow& row, tStatus2& status);
@@ -266,6 +272,10 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // resource of each counter; the resources go before the set.
   std::unique_ptr<tZarvoCounterChipSet> counterChipSet_;
   std::unique_ptr<nCTRRN100::tQuentCounterResource> counters_[2];
+  // A USB board's counters: the bulk-transfer tap of each and the runtime's resource over it; the
+  // resources go before the taps.
+  std::unique_ptr<tVanticZarvoCounterBulkTap> bulkTaps_[2];
+  std::unique_ptr<nCTRRN100::tVanticQuentCtrResource> usbCounters_[2];
   u32 productId_ = 0;
   u32 busTag_ = kUnknownBusTag;
   nKOSVA::tVector<tRegisteredPool> pools_;
