@@ -14,14 +14,18 @@
 #include "platform/obmod/tClass.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tGeneralIdentifier.h"
+#include "platform/rslay/tTaskRunner.h"
 #include "platform/rtgrf/tPoolOfRoutingPools.h"
 #include "simulator/usb/tVirtualImageProgrammers.h"
+#include "simulator/usb/tVirtualLabStation.h"
 #include "simulator/usb/tVirtualPortResetPeer.h"
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
+#include "source/acqrn/saldor/tFGenSupervisor.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/package/staticConstruction.h"
 #include "source/toolbox/tMutableNumberIdentifier.h"
+#include "tests/acqrn/registeredClasses.h"
 
 namespace {
 
@@ -55,6 +59,7 @@ class OrvikDriverUsbTest : public ::testing::Test {
   // A fresh board on the device, which is made the first time.
   void plug(const tUsbKind& kind, u32 firmwareVersion, u16 replySize = 1000) {
     usb_.reset();
+    station_.reset();
     output_.reset();
     hardware_ =
         std::make_unique<nSim::tVirtualUsbDevice>(kind.board, kind.packetOut, firmwareVersion, replySize);
@@ -66,6 +71,21 @@ class OrvikDriverUsbTest : public ::testing::Test {
     }
     node_->setNumericAttribute(2, kind.product);
     device_->setUSBDevice(usb_.get());
+  }
+  // A generator task on the device's "tFGen" 0, which it holds alone.
+  nACQRT100::tFGenSettings generatorSettings() {
+    nACQRT100::tFGenSettings settings;
+    tStatus2 status;
+    settings.identifier = nRSLAY100::tGeneralIdentifier(guid_, "tFGen", 0, status);
+    settings.config = {0x0102, 50, 3, 4, 0x1B, 0x2C, 7};
+    settings.reservationNumber = 1;
+    return settings;
+  }
+  // A second-generation board of a lab-station row with the station's firmware on it.
+  void plugStation(u32 product, u16 channels, bool digitizer) {
+    plug(kSecondGeneration, 0x0260C000);
+    node_->setNumericAttribute(2, product);
+    station_ = std::make_unique<nSim::tVirtualLabStation>(hardware_->board(), channels, digitizer);
   }
   void TearDown() override {
     nKOSVA::tAllocationControl::reset();
@@ -161,6 +181,7 @@ class OrvikDriverUsbTest : public ::testing::Test {
 
   std::unique_ptr<nSim::tVirtualUsbDevice> hardware_;
   std::unique_ptr<nSim::tVirtualUsbAnalogOutput> output_;
+  std::unique_ptr<nSim::tVirtualLabStation> station_;
   std::unique_ptr<nBUSDV100::tUSBDevice> usb_;
   nBUSDV100::iDeviceTree tree_;
   nBUSDV100::tDeviceTreeInstall install_{&tree_};
@@ -884,8 +905,10 @@ TEST_F(OrvikDriverUsbTest, EveryUsbRowPopulatesAndGoesAway) {
            tRow{nACQRT100::nProductId::kUsbIsolated, &kSecondGeneration, 0x0260C000, 22},
            tRow{nACQRT100::nProductId::kUsbPyrrin, &kFirstGeneration, 0x0160C000, 32},
            tRow{nACQRT100::nProductId::kUsbQuenna, &kFirstGeneration, 0x0160C000, 34},
-           tRow{nACQRT100::nProductId::kLabStation, &kSecondGeneration, 0x0260C000, 24},
-           tRow{nACQRT100::nProductId::kLabStationLite, &kSecondGeneration, 0x0260C000, 14},
+           // The lab stations add their multimeter, a supply per channel, the generator and the slot's
+           // three cartridge primitives, the full station its digitizer's three objects.
+           tRow{nACQRT100::nProductId::kLabStation, &kSecondGeneration, 0x0260C000, 35},
+           tRow{nACQRT100::nProductId::kLabStationLite, &kSecondGeneration, 0x0260C000, 20},
        }) {
     plug(*row.kind, row.firmware);
     node_->setNumericAttribute(2, row.product);
@@ -904,4 +927,167 @@ TEST_F(OrvikDriverUsbTest, EveryUsbRowPopulatesAndGoesAway) {
     EXPECT_EQ(resources.getEntryCount(), 0u);
     EXPECT_EQ(usb_->streamsOpen(), 0u);
   }
+}
+
+struct tStationRow {
+  u32 product;
+  u16 channels;
+  bool digitizer;
+  const char* entries;
+};
+constexpr tStationRow kStations[] = {
+    {nACQRT100::nProductId::kLabStation, 3, true,
+     "tDMM 0, tVPS 0, tVPS 1, tVPS 2, tFGen 0, nDGZRT100::tUSBTemperatureSensor 0, nDGZRT100::tUSBProbeComp "
+     "0, "
+     "nDGZRT4ACQRT100::tDrennicMacroPrimitive 0, ModrakCartridgeMiscellaneous 0, ModrakCartridgeProcessor 0, "
+     "ModrakCartridgeSPI 0"},
+    {nACQRT100::nProductId::kLabStationLite, 1, false,
+     "tDMM 0, tVPS 0, tFGen 0, ModrakCartridgeMiscellaneous 0, ModrakCartridgeProcessor 0, "
+     "ModrakCartridgeSPI 0"}};
+
+// The entries of the station's own names, in the order they were registered.
+std::string stationEntries() {
+  tStatus2 status;
+  nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
+  std::string out;
+  for (std::size_t i = 0; i < resources.getEntryCount(); ++i) {
+    const auto* entry = nOBMOD100::cast<nRSLAY100::tGeneralIdentifier>(resources.getEntryIdentifier(i));
+    const std::string name = entry != nullptr ? std::string(entry->getText()) : "";
+    if (name.rfind("Modrak", 0) != 0 && name.rfind("nDGZ", 0) != 0 && name != "tDMM" && name != "tVPS" &&
+        name != "tFGen")
+      continue;
+    out += (out.empty() ? "" : ", ") + name + " " + std::to_string(entry->getNumber());
+  }
+  return out;
+}
+
+// A lab station offers its instruments and its slot's cartridge primitives under the device's GUID,
+// each channel's supply at its rest level; a generator task reserves through what the station
+// registered, and the stop takes every entry and reservation back.
+TEST_F(OrvikDriverUsbTest, ALabStationOffersItsInstrumentsAndCartridgesAndStopsWithNothingLeft) {
+  for (const tStationRow& row : kStations) {
+    plugStation(row.product, row.channels, row.digitizer);
+    tStatus2 status;
+    nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
+    populate(status);
+    ASSERT_EQ(status.getCode(), 0) << std::hex << row.product;
+    EXPECT_EQ(stationEntries(), row.entries);
+    for (u16 channel = 0; channel < row.channels; ++channel) {
+      const nSim::tVirtualPowerSupply::tChannel supply = station_->powerSupply().channel(channel);
+      EXPECT_EQ(supply.startUps, 1u) << channel;
+      EXPECT_EQ(supply.levels, (std::vector<u16>{channel == 0 ? u16{879} : u16{79}})) << channel;
+    }
+    EXPECT_EQ(station_->functionGenerator().state().startUps, 1u);
+
+    const u32 idle = driver_->getOutstandingCount();
+    {
+      nRSLAY100::tTaskRunner runner(status);
+      runner.addSupervisor("nACQRT100::tFGenSupervisor", nACQTEST::written(generatorSettings(), 0), status);
+      runner.start(status);
+      ASSERT_EQ(status.getCode(), 0);
+      EXPECT_TRUE(station_->functionGenerator().state().running);
+      EXPECT_EQ(driver_->getOutstandingCount(), idle + 1);
+      runner.stop(status);
+      EXPECT_EQ(status.getCode(), 0);
+      EXPECT_FALSE(runner.getEvents().isRegistered(nRSLAY110::kEventKindDone));
+    }
+    EXPECT_EQ(driver_->getOutstandingCount(), idle);
+    EXPECT_EQ(freeIds(), 6u);
+
+    destroy();
+    EXPECT_EQ(resources.getEntryCount(), 0u);
+    EXPECT_EQ(usb_->streamsOpen(), 0u);
+  }
+}
+
+// Requests the driver's switch does not take go to the lab station: 34 answers the hardware
+// verification's word, 10002 and 10003 need the digitizer, any other code and any board without a
+// station give -50256.
+TEST_F(OrvikDriverUsbTest, ALabStationAnswersItsOwnRequestsAndLeavesTheRestUnsupported) {
+  plugStation(nACQRT100::nProductId::kLabStationLite, 1, false);
+  tStatus2 status;
+  populate(status);
+  ASSERT_EQ(status.getCode(), 0);
+  station_->setVerificationResult(0x12345678);
+  hardware_->board().clearLog();
+  nRSLAY100::tControlParameterBlock word(4);
+  driver_->control(34, nullptr, &word, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(std::vector<u8>(word.getData(), word.getData() + 4), (std::vector<u8>{0x78, 0x56, 0x34, 0x12}));
+  EXPECT_EQ(calls(), "0B00:9");
+  EXPECT_EQ(station_->verifications(), 1u);
+
+  // Without room for the word or without a block nothing is asked, and the id goes back.
+  struct tRefused {
+    std::size_t size;
+    i32 code;
+  };
+  for (const tRefused& refused : {tRefused{3, -50150}, tRefused{0, -50004}}) {
+    nRSLAY100::tControlParameterBlock small(refused.size);
+    tStatus2 outcome;
+    driver_->control(34, nullptr, refused.size == 0 ? nullptr : &small, outcome);
+    EXPECT_EQ(outcome.getCode(), refused.code) << refused.size;
+  }
+  EXPECT_EQ(station_->verifications(), 1u);
+  EXPECT_EQ(freeIds(), 6u);
+
+  for (const auto& [code, expected] :
+       {std::pair<u32, i32>{10002, -223431}, {10003, -223431}, {9999, -50256}}) {
+    nRSLAY100::tControlParameterBlock in(8);
+    nRSLAY100::tControlParameterBlock out(8);
+    tStatus2 outcome;
+    driver_->control(code, &in, &out, outcome);
+    EXPECT_EQ(outcome.getCode(), expected) << code;
+  }
+  destroy();
+
+  plug(kSecondGeneration, 0x0260C000);
+  tStatus2 plain;
+  populate(plain);
+  ASSERT_EQ(plain.getCode(), 0);
+  nRSLAY100::tControlParameterBlock out(4);
+  driver_->control(34, nullptr, &out, plain);
+  EXPECT_EQ(plain.getCode(), -50256);
+}
+
+// A supply whose reset fails ends the station's build: no later channel or generator is made, and the
+// stop takes down what was built.
+TEST_F(OrvikDriverUsbTest, AFailedSupplyResetEndsTheStationsBuildAndTheStopTakesItDown) {
+  plugStation(nACQRT100::nProductId::kLabStation, 3, true);
+  hardware_->board().answerNext(0x0B01, 13, nSim::tUsbAnswer::error, -50103);
+  tStatus2 status;
+  nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
+  populate(status);
+  EXPECT_EQ(status.getCode(), -50103);
+  EXPECT_EQ(station_->powerSupply().channel(0).startUps, 1u);
+  EXPECT_EQ(station_->powerSupply().channel(1).startUps, 0u);
+  EXPECT_EQ(station_->functionGenerator().state().startUps, 0u);
+  EXPECT_FALSE(driver_->isPopulated());
+  destroy();
+  EXPECT_EQ(resources.getEntryCount(), 0u);
+  EXPECT_EQ(usb_->streamsOpen(), 0u);
+}
+
+// The station's object builds nothing for a device whose row has no lab-station description.
+TEST_F(OrvikDriverUsbTest, TheLabStationObjectRefusesARowWithoutAStation) {
+  plug(kSecondGeneration, 0x0260C000);
+  tStatus2 status;
+  populate(status);
+  ASSERT_EQ(status.getCode(), 0);
+  nKOSVA::tSyncAtomicU32 counter{0};
+  nACQRT100::tDriverDeviceContext context;
+  nACQRT100::tSaldor2Driver station;
+  station.initialize(*driver_->getDevice(), driver_->getMessageDispatcher(), counter, &context, status);
+  EXPECT_EQ(status.getCode(), -50300);
+  EXPECT_EQ(station.multimeter(), nullptr);
+  EXPECT_FALSE(station.isInitialized());
+  tStatus2 registration;
+  station.registerResources(registration);
+  EXPECT_EQ(registration.getCode(), -50300);
+  // Without a station description every code counts as taken and nothing is done.
+  tStatus2 control;
+  EXPECT_EQ(station.control(34, nullptr, nullptr, control), 1u);
+  EXPECT_EQ(control.getCode(), 0);
+  station.shutdown(control);
+  EXPECT_EQ(freeIds(), 6u);
 }

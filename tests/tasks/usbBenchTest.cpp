@@ -154,7 +154,8 @@ TEST(UsbBench, ALabStationStartsWithItsInstrumentsAndItsVerificationChecksTheRai
     nRSLAY100::tControlParameterBlock lastChannel(rawCall(0x0B01, u16(channels - 1), 8, 0));
     bench.control(nACQRT100::kDriverControlRemoteCall, &lastChannel, nullptr, status);
     EXPECT_EQ(status.getCode(), 0);
-    EXPECT_EQ(station->powerSupply().channel(u16(channels - 1)).startUps, 1u);
+    // Once by the station's driver object as it started, once by the raw call.
+    EXPECT_EQ(station->powerSupply().channel(u16(channels - 1)).startUps, 2u);
     nRSLAY100::tControlParameterBlock noChannel(rawCall(0x0B01, u16(channels), 8, 0));
     tStatus2 refused;
     bench.control(nACQRT100::kDriverControlRemoteCall, &noChannel, nullptr, refused);

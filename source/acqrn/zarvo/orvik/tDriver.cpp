@@ -372,7 +372,8 @@ void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock* in, nRSLAY100
       if (failurePool_.has_value()) failurePool_->refuse(status);
       break;
     default:
-      status.raise(kStatusUnsupported);
+      if (labStation_ == nullptr || labStation_->control(code, in, out, status) == 0)
+        status.raise(kStatusUnsupported);
       break;
   }
   outstanding_.decrement();
@@ -1374,10 +1375,25 @@ void tDriver::populate(tStatus2& status) {
       row.build(*this, row, status);
     }
   }
+  populateLabStation(status);
   if (status.isNotFatal()) populated_ = 1;
 }
 
+void tDriver::populateLabStation(tStatus2& status) {
+  if (status.isFatal() || board_->labStation == nullptr) return;
+  labStation_ = nERTRC100::makeOwned<tSaldor2Driver>(status);
+  if (labStation_ == nullptr) return;
+  labStation_->initialize(*orvikDevice_, dispatcher_, outstanding_, &context_, status);
+  labStationRoutable_ = labStation_->createRoutable(*orvikDevice_, dispatcher_, status);
+}
+
 void tDriver::unpopulate() {
+  if (labStation_ != nullptr) {
+    labStationRoutable_.reset();
+    tStatus2 scratch;
+    labStation_->shutdown(scratch);
+    labStation_.reset();
+  }
   for (u8 rank = 1; rank <= kLastRemoval; ++rank) {
     for (const tPopulationRow& row : kPopulation) {
       if (row.removal != rank) continue;
@@ -1412,6 +1428,7 @@ void tDriver::registerResources(tStatus2& status) {
     // The chassis link's routing takes its lines through the reservers from now on.
     if (rank == kCommRoutingRegistration && status.isNotFatal()) handLinkReservers(true);
   }
+  if (labStation_ != nullptr) labStation_->registerResources(status);
 }
 
 void tDriver::unregisterResources() {
@@ -1493,8 +1510,10 @@ void tDriver::buildRoutingNode(tStatus2& status) {
   add(names("APFI1"), "APFI1");
   if (status.isFatal()) return;
   const tDeviceRoutables none{};
-  registrar_->createDeviceNode(guid_, platformDevice_, context_.simulated != 0 ? none : routables_.bound(),
-                               sets, status);
+  tDeviceRoutables routables = routables_.bound();
+  routables[1] = labStationRoutable_.get();
+  registrar_->createDeviceNode(guid_, platformDevice_, context_.simulated != 0 ? none : routables, sets,
+                               status);
   routables_.enableWrites(status);
 }
 

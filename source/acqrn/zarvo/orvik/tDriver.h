@@ -18,6 +18,7 @@
 #include "platform/vntlb/iMessageDispatcher.h"
 #include "source/acqpm/zarvo/orvik/tDriverDeviceContext.h"
 #include "source/acqpm/zarvo/orvik/tOrvikDevice.h"
+#include "source/acqrn/saldor/tSaldor2Driver.h"
 #include "source/acqrn/tChildDeviceGUIDList.h"
 #include "source/acqrn/tDriverLoadFailureResourcePool.h"
 #include "source/acqrn/zarvo/orvik/tOrvikDigitalResources.h"
@@ -199,6 +200,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   static void buildPowerup(tDriver& self, const tPopulationRow& row, tStatus2& status);
   static void buildLineFilterPools(tDriver& self, const tPopulationRow& row, tStatus2& status);
   static void buildEEPROMPool(tDriver& self, const tPopulationRow& row, tStatus2& status);
+  // A lab station's own part, made after everything else population builds.
+  void populateLabStation(tStatus2& status);
   // The line group of port `port`, or its latching twin; null when the board has none.
   nDIGPM100::iImmedDigPrim* portPrimitive(u32 port, bool latching) const;
   void applyPowerupStates(tStatus2& status);
@@ -307,6 +310,10 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // While offline: the pool over nothing that holds the device's identifier.
   std::unique_ptr<nRSLAY100::iLeafResourcePool> placeholder_;
   u32 offline_ = 0;
+  // A lab station's own part and the routable it made for the routing node; unpopulate takes both
+  // down before anything else, the routable first.
+  std::unique_ptr<tSaldor2Driver> labStation_;
+  std::unique_ptr<nRTGRF210::iRoutableResource> labStationRoutable_;
   u32 populated_ = 0;
   u32 failure_ = 0;
   tDriverDeviceContext context_;
