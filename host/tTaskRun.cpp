@@ -45,6 +45,7 @@ void tTaskRun::start(tStatus2& status) {
   outputsBefore_.clear();
   for (const u32 output : plan_.outputs) outputsBefore_.push_back(bench_.outputValues(output).size());
   wordsBefore_ = bench_.correlatedWords().size();
+  if (plan_.source == tDataSource::fetchedRecord) return startRecord(status);
   if (plan_.source != tDataSource::mappedRing) return runner_->start(status);
   // The channel runs round the ring without waiting: the board converts nothing until the ring is
   // mapped and then stays a ring ahead of the reader.
@@ -84,6 +85,74 @@ void tTaskRun::control(u32 code, bool reverse, tStatus2& status) {
     supervisor->control(code, &in, &out, answer);
     if (answer.getCode() != nERTRC100::kStatusUnsupported) status.merge(answer);
   }
+}
+
+namespace {
+
+// The digitizer supervisor's codes and its fetch block: the wait in ms, then the acquisition record,
+// of which the host sets the samples it wants, their size, the channel mode and where they start.
+enum tScopeCode : u32 { kScopeCommit = 1, kScopeStart = 2, kScopeFetch = 261 };
+constexpr u32 kStartReply = 24;
+constexpr u32 kFetchBlock = 148, kFetchReply = 156;
+constexpr u32 kMaxSamplesAt = 8, kBytesPerSampleAt = 12, kChannelModeAt = 16, kPositionModeAt = 44;
+constexpr u32 kAddressAt = 140, kCompleteAt = 148, kCountAt = 152;
+// Samples counted back from the record's end by its whole length: from its first sample.
+constexpr u32 kFromTheEnd = 3;
+constexpr u32 kBothChannels = 2;
+constexpr u32 kScopeWaitMs = 10000;
+
+void putWord(std::vector<u8>& bytes, u32 at, u32 value) {
+  for (u32 i = 0; i < 4; ++i) bytes[at + i] = static_cast<u8>(value >> (8 * i));
+}
+u32 wordAt(const nRSLAY100::tControlParameterBlock& block, u32 at) {
+  const u8* data = block.getData();
+  return u32{data[at]} | u32{data[at + 1]} << 8 | u32{data[at + 2]} << 16 | u32{data[at + 3]} << 24;
+}
+
+}  // namespace
+
+void tTaskRun::startRecord(tStatus2& status) {
+  runner_->start(status);
+  nRSLAY100::iPrimitiveSupervisor* scope = runner_->getMap().find(plan_.sourceKey);
+  if (status.isFatal()) return;
+  if (scope == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
+  nRSLAY100::tControlParameterBlock none(std::size_t{0});
+  scope->control(kScopeCommit, &none, &none, status);
+  nRSLAY100::tControlParameterBlock in(std::size_t{1});
+  nRSLAY100::tControlParameterBlock out(std::size_t{kStartReply});
+  scope->control(kScopeStart, &in, &out, status);
+}
+
+u64 tTaskRun::fetchRecord(const std::function<void(std::span<const u32> scans)>& sink, tStatus2& status) {
+  nRSLAY100::iPrimitiveSupervisor* scope = runner_->getMap().find(plan_.sourceKey);
+  if (status.isFatal()) return 0;
+  if (scope == nullptr) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return 0;
+  }
+  std::vector<u8> request(kFetchBlock, 0);
+  putWord(request, 0, kScopeWaitMs);
+  putWord(request, kMaxSamplesAt, static_cast<u32>(plan_.scans));
+  putWord(request, kBytesPerSampleAt, plan_.sampleBytes);
+  putWord(request, kChannelModeAt, kBothChannels);
+  putWord(request, kPositionModeAt, kFromTheEnd);
+  nRSLAY100::tControlParameterBlock in(request);
+  nRSLAY100::tControlParameterBlock out(std::size_t{kFetchReply});
+  scope->control(kScopeFetch, &in, &out, status);
+  if (status.isFatal() || wordAt(out, kCompleteAt) == 0) return 0;
+  const u64 address = u64{wordAt(out, kAddressAt)} | u64{wordAt(out, kAddressAt + 4)} << 32;
+  const u32 count = wordAt(out, kCountAt);
+  if (address == 0 && count != 0) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return 0;
+  }
+  // The module mapped the record into this process; each scan holds a sample of each channel.
+  const auto* bytes = reinterpret_cast<const u8*>(static_cast<std::uintptr_t>(address));
+  const u32 width = plan_.samplesPerScan;
+  std::vector<u32> samples(std::size_t{count} * width);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = widened(bytes + i * plan_.sampleBytes);
+  if (!samples.empty()) sink(samples);
+  return count;
 }
 
 // A sample narrower than a word, in the host's byte order or most significant byte first, as its value.
@@ -325,6 +394,7 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
     return runOutput(sink, cancel, status);
   if (plan_.source == tDataSource::staticLines || plan_.source == tDataSource::boardState)
     return runLines(sink, cancel, status);
+  if (plan_.source == tDataSource::fetchedRecord) return fetchRecord(sink, status);
   constexpr u32 kChunk = 4096;
   constexpr u32 kWaitMs = 100;
   constexpr u32 kStallMs = 10000;

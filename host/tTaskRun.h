@@ -64,6 +64,9 @@ class tTaskRun {
   // The ring's reader: reads in whole scans, and lets the board convert a ring ahead of it.
   u32 readRing(std::span<u32> samples, u32 timeoutMs, tStatus2& status);
   void holdScansForRing();
+  // The oscilloscope: reserved, committed and started; then its record, fetched when it has ended.
+  void startRecord(tStatus2& status);
+  u64 fetchRecord(const std::function<void(std::span<const u32> scans)>& sink, tStatus2& status);
   // Output tasks: puts the waveform out, waits for the end, and hands `sink` what the outputs saw.
   u64 runOutput(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
                 tStatus2& status);

@@ -11,6 +11,7 @@
 #include "platform/strma/tOutputBufferSupervisor.h"
 #include "simulator/pci/tVirtualAnalogInput.h"
 #include "simulator/pci/tVirtualCorrelatedDigital.h"
+#include "simulator/usb/tVirtualDigitizer.h"
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
 #include "source/acqrn/ai/tAIImmediateTransferSettings.h"
@@ -33,6 +34,7 @@
 #include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
 #include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSettings.h"
+#include "source/acqrn/digitizer/tGroupedKSettings.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 
 namespace nACQHOST {
@@ -707,6 +709,51 @@ tTaskOptions checkOptions(tTransfer transfer) {
 
 }  // namespace nFreqOut
 
+// The oscilloscope: a record of both channels of the lab station's digitizer, a byte a sample, a
+// quarter of it before the trigger.
+namespace nScope {
+
+constexpr u32 kKey = 0;
+constexpr u32 kChannels = 2;
+constexpr u32 kLeastScans = 4;
+constexpr u32 kMostScans = 0xFFFF;
+constexpr u32 kPreTriggerOffset = 32, kPostTriggerOffset = 36;
+constexpr std::array<const char*, 1> kBoards{"lab-station"};
+
+void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+          tStatus2& status) {
+  if (status.isFatal()) return;
+  if (options.samples < kLeastScans || options.samples > kMostScans)
+    return status.raise(kStatusValueOutOfRange);
+  nDGZRT4ACQRT100::tGroupedKSettings scope;
+  scope.setGroupCount(kChannels, status);
+  const u32 pre = options.samples / 4;
+  scope.config.horizontalBlock.putU32(kPreTriggerOffset, pre);
+  scope.config.horizontalBlock.putU32(kPostTriggerOffset, options.samples - pre);
+  nRSLAY100::tGeneralIdentifier primitive;
+  name(primitive, device, "nDGZRT4ACQRT100::tDrennicMacroPrimitive", status);
+  scope.identifier.set(&primitive);
+  add(plan, "nACQRT100::tSaldor2DrennicMacroSupervisor", scope, kKey, tControl::kNone, status);
+  plan.source = tDataSource::fetchedRecord;
+  plan.sourceKey = kKey;
+  plan.columns = {"ch0", "ch1"};
+  plan.samplesPerScan = kChannels;
+  plan.scans = options.samples;
+  plan.sampleBytes = 1;
+}
+
+// The digitizer gives the first channel the high byte of its sample.
+u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
+  const u16 sample = nSim::tVirtualDigitizer::waveform(u32(scan));
+  return entry == 0 ? u32(sample >> 8) : u32(sample & 0xFF);
+}
+
+tTaskOptions checkOptions(tTransfer transfer) { return {100, {0, 1}, transfer}; }
+
+u32 channels(const tBoardKind&) { return kChannels; }
+
+}  // namespace nScope
+
 // Correlated digital input: port 0 sampled into the input FIFO, a sample a scan. The keys lie apart
 // from the output task's, so that a test can run both in one task.
 namespace nCDI {
@@ -980,6 +1027,10 @@ constexpr std::array kTasks{
     tTaskDescription{"freqout", "the frequency output with the channel as divisor, as the board was set",
                      kImmediateOnly, kPciAndUsb, &nFreqOut::plan, &nFreqOut::expected,
                      &nFreqOut::checkOptions, &divisors},
+    tTaskDescription{"scope",
+                     "the oscilloscope: a record of both digitizer channels, fetched when it has ended",
+                     kImmediateOnly, nScope::kBoards, &nScope::plan, &nScope::expected, &nScope::checkOptions,
+                     &nScope::channels},
 };
 
 }  // namespace

@@ -53,6 +53,9 @@ enum class tDataSource : u8 {
   // A task that produces no samples: one scan of what its function on the board was set to while the
   // task ran.
   boardState,
+  // The oscilloscope: the host commits and starts the source supervisor, then fetches the whole record
+  // once the acquisition has ended and reads it where the module mapped it into this process.
+  fetchedRecord,
 };
 
 // A task made ready for one run: its supervisors in the order the runner takes them.

@@ -74,6 +74,10 @@ expect 0 '^1$' run pci change --transfer immediate --samples 2 --channels 0,1
 expect 0 '^2147483648$' run pci change --transfer immediate --samples 2 --channels 0,31
 expect 0 '^128$' run usb-pyrrin change --transfer immediate --samples 2 --channels 0,7
 expect 0 '^5,0,1$' run pci freqout --transfer immediate --channels 5
+# The oscilloscope's record, fetched from the lab station's digitizer: its eighth scan, and too short a
+# record.
+expect 0 '^22,185$' run lab-station scope --transfer immediate --samples 8
+expect 1 'error -50005' run lab-station scope --transfer immediate --samples 3
 # Port 0 as the instrument drives it at each sample clock, and as the output drove it.
 expect 0 '^4294770690$' run pci cdi --transfer interrupt --samples 3
 expect 0 '^3489660930$' run pci cdo --transfer immediate --samples 3
