@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/kosva/memory.h"
 #include "platform/kosva/tClock.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tResourcePool.h"
@@ -291,6 +292,44 @@ TEST_F(LabStationSupervisors, AReservationWhoseEventsAreRefusedLeavesNoObserverK
   EXPECT_EQ(orphan.getState(), 0);
 }
 
+// Before anything is reserved the codes a supervisor takes need the instrument; any other code is
+// refused as it is while one is held.
+TEST_F(LabStationSupervisors, WithoutAnInstrumentACodeTheSupervisorDoesNotTakeIsStillRefused) {
+  tLabStation lab(0);
+  nRSLAY110::tSoftwareActionStream writable;
+  nRSLAY100::tRuntimeFacade facade;
+  tStatus2 status;
+  facade.add(&writable, status);
+  tFGenSupervisor fgen;
+  const tFGenSettings fgenTask = fgenSettings(lab, 1);
+  fgen.initialize(&fgenTask, &facade, status);
+  tVPSSupervisor vps;
+  const tVPSSettings vpsTask = supplySettings(lab, 0);
+  vps.initialize(&vpsTask, &facade, status);
+  ASSERT_EQ(status.getCode(), 0);
+  struct tCase {
+    nRSLAY100::iPrimitiveSupervisor* supervisor;
+    u32 code;
+    i32 expected;
+  };
+  for (const tCase& c : {tCase{&fgen, 1, -50004},
+                         {&fgen, 4101, -50004},
+                         {&fgen, 259, -50004},
+                         {&fgen, 264, -50004},
+                         {&fgen, 257, -50256},
+                         {&fgen, 265, -50256},
+                         {&fgen, 5, -50256},
+                         {&vps, 4, -50004},
+                         {&vps, 257, -50004},
+                         {&vps, 261, -50004},
+                         {&vps, 262, -50256},
+                         {&vps, 256, -50256}}) {
+    tStatus2 each;
+    c.supervisor->control(c.code, nullptr, nullptr, each);
+    EXPECT_EQ(each.getCode(), c.expected) << c.code;
+  }
+}
+
 TEST_F(LabStationSupervisors, InterleavedLevelsReachTheirChannelsAndTheUpdateIsSentOnceAndWaitedForByAll) {
   tLabStation lab(0);
   tStatus2 status;
@@ -352,6 +391,36 @@ TEST_F(LabStationSupervisors, InterleavedLevelsReachTheirChannelsAndTheUpdateIsS
   runner.stop(status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(lab.outstanding.get(), 0u);
+}
+
+// Whichever allocation of a deploy fails, no link is left half made: the next deploy builds the whole
+// list, whose links a write then finds unlinked.
+TEST_F(LabStationSupervisors, ATransferDeployThatRunsOutOfMemoryLeavesNoLinkHalfMade) {
+  tVPSTransferSettings transfer;
+  transfer.supplies.pushBack(3);
+  transfer.supplies.pushBack(5);
+  transfer.stride = 2;
+  const u16 levels[] = {11, 21};
+  u64 n = 1;
+  for (;; ++n) {
+    tVPSTransferSupervisor supervisor;
+    tStatus2 failed;
+    nKOSVA::tAllocationControl::failNth(n);
+    supervisor.deploy(&transfer, failed);
+    nKOSVA::tAllocationControl::reset();
+    if (failed.isNotFatal()) break;
+    EXPECT_EQ(failed.getCode(), -50352) << n;
+    tStatus2 again;
+    supervisor.deploy(&transfer, again);
+    if (again.isFatal()) continue;  // the settings' copy keeps its failed list
+    ASSERT_EQ(supervisor.channelCount(), 2u) << n;
+    EXPECT_EQ(supervisor.channelLink(0)->id(), 3u) << n;
+    EXPECT_EQ(supervisor.channelLink(1)->id(), 5u) << n;
+    tStatus2 unlinked;
+    EXPECT_EQ(supervisor.write(1, 100, levels, nullptr, unlinked), 0u) << n;
+    EXPECT_EQ(unlinked.getCode(), -50004) << n;
+  }
+  EXPECT_GT(n, 3u);
 }
 
 TEST_F(LabStationSupervisors, AChannelTaskSwitchesItsOutputReadsBackAndHearsItsRailFault) {

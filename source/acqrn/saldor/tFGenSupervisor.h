@@ -20,6 +20,7 @@ class tFGenSupervisor final
     : public nOBMOD100::tClassHead<tFGenSupervisor, "nACQRT100::tFGenSupervisor",
                                    tSaldorInstrumentSupervisor<tFGenSettings, tSaldorFGen>> {
  protected:
+  bool servesCode(u32 code) const override { return code >= kFGenSetMode && code <= kFGenReadFlags; }
   // -50004 without the block a code needs or without a generator; -50150 when a block of codes 259
   // to 262 is too short, whose codes 263 and 264 report as the warning 88800. Others: -50256.
   void controlParameter(u32 code, nRSLAY100::iControlParameterBlock* inBlock,

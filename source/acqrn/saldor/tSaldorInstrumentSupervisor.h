@@ -57,6 +57,18 @@ class tSaldorInstrumentSupervisor : public tLifeCycleSupervisor<Settings, Instru
     if (events) giveBackEvents(status);
   }
 
+  // A code the supervisor neither takes part in nor serves itself is refused with -50256 whether or
+  // not an instrument is held; the codes it does take need the instrument (-50004).
+  void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
+               nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override {
+    if (status.isFatal()) return;
+    tStatus2 asked;
+    if (servesCode(code) || this->getTracker().isControlCodeFlagged(code, asked) != 0)
+      return tBase::control(code, inBlock, outBlock, status);
+    tSupervisorEventGuard guard(&this->getTracker(), controlEventOf(code), status);
+    status.raise(nERTRC100::kStatusUnsupported);
+  }
+
   // Ends an instrument call that another thread waits in.
   void requestCancel(tStatus2& status) override {
     if (status.isFatal()) return;
@@ -68,6 +80,8 @@ class tSaldorInstrumentSupervisor : public tLifeCycleSupervisor<Settings, Instru
 
  protected:
   Instrument* getControlledPrimitive() override { return reserver_.getPrimitive(); }
+  // Whether `code` is one of the supervisor's own codes, which controlParameter serves.
+  virtual bool servesCode(u32 code) const = 0;
 
   // -89000 when the task offers no event stream.
   void prepare(tStatus2& status) override {

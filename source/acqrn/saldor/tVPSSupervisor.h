@@ -19,6 +19,7 @@ class tVPSSupervisor final
     : public nOBMOD100::tClassHead<tVPSSupervisor, "nACQRT100::tVPSSupervisor",
                                    tSaldorInstrumentSupervisor<tVPSSettings, tSaldorVPS>> {
  protected:
+  bool servesCode(u32 code) const override { return code >= kVPSEnableOff && code <= kVPSReadValue; }
   // -50004 without the block a code needs or without a channel; -50150 for a block too short.
   // Others: -50256.
   void controlParameter(u32 code, nRSLAY100::iControlParameterBlock* inBlock,

@@ -50,6 +50,11 @@ void tVPSTransferSupervisor::applySettings(tStatus2& status) {
     links_[i] = nERTRC100::makeOwned<tVPSChannelLinker>(status, ids[i]);
     linkers_.addLinker(links_[i].get(), status);
   }
+  if (status.isNotFatal()) return;
+  // A list made only in part would leave empty links for the next deploy and for write to step on.
+  tStatus2 scratch;
+  linkers_.clearLinkers(scratch);
+  links_.clear();
 }
 
 u32 tVPSTransferSupervisor::remainingMs(u32 timeoutMs) const {
