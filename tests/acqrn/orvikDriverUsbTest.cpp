@@ -1091,3 +1091,10 @@ TEST_F(OrvikDriverUsbTest, TheLabStationObjectRefusesARowWithoutAStation) {
   station.shutdown(control);
   EXPECT_EQ(freeIds(), 6u);
 }
+
+// Every allocation of a full lab station's population fails in turn, the station's instruments, pools
+// and digitizer among them: each failure is reported and the stop leaves nothing behind.
+TEST_F(OrvikDriverUsbTest, EveryFailedAllocationLeavesNothingBehindOnALabStation) {
+  plugStation(nACQRT100::nProductId::kLabStation, 3, true);
+  failEachAllocation(true);
+}
