@@ -41,9 +41,10 @@ std::size_t tTaskRun::endReports() {
 
 void tTaskRun::start(tStatus2& status) {
   samplesRead_ = 0;
+  readingsSupplied_ = 0;
   eventsBefore_ = runner_->getEvents().actionCount();
   outputsBefore_.clear();
-  for (const u32 output : plan_.outputs) outputsBefore_.push_back(bench_.outputValues(output).size());
+  for (const u32 output : plan_.outputs) outputsBefore_.push_back(seenBy(output).size());
   wordsBefore_ = bench_.correlatedWords().size();
   if (plan_.source == tDataSource::fetchedRecord) return startRecord(status);
   if (plan_.source != tDataSource::mappedRing) return runner_->start(status);
@@ -69,6 +70,7 @@ void tTaskRun::rearm(tStatus2& status) {
     holdScansForRing();
   }
   samplesRead_ = 0;
+  readingsSupplied_ = 0;
   eventsBefore_ = runner_->getEvents().actionCount();
   control(nRSLAY100::kArm, false, status);
   control(nRSLAY100::kStart, false, status);
@@ -237,6 +239,19 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
         bench_.digitalLines().drivePort0(levels);
       }
       got = stream->read(1, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
+    } else if (plan_.source == tDataSource::measuredReadings) {
+      nSim::tVirtualLabStation* station = bench_.labStation();
+      if (station == nullptr) {
+        status.raise(nERTRC100::kStatusMissingObject);
+        return 0;
+      }
+      // A read that ran out of time leaves its reading with the multimeter for the next.
+      const u64 scan = samplesRead_ / width;
+      if (readingsSupplied_ <= scan) {
+        station->multimeter().supply({plan_.readings[scan]});
+        readingsSupplied_ = scan + 1;
+      }
+      got = stream->read(1, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
     } else if (plan_.sampleBytes < sizeof(u32)) {
       narrow_.resize(std::size_t{wanted} * width * plan_.sampleBytes);
       got = stream->read(wanted, timeoutMs, narrow_.data(), nullptr, nullptr, status) * width;
@@ -257,14 +272,11 @@ u64 tTaskRun::runLines(const std::function<void(std::span<const u32> scans)>& si
     return 0;
   }
   if (plan_.source == tDataSource::boardState) {
-    if (nSim::tVirtualUsbFrequencyOutput* usb = bench_.usbFrequencyOutput()) {
-      const u32 state[] = {usb->divisor(), usb->option(), usb->isRunning() ? 1u : 0u};
-      sink(state);
-      return 1;
+    if (plan_.boardState == nullptr) {
+      status.raise(nERTRC100::kStatusMissingObject);
+      return 0;
     }
-    nACQSIM::tVirtualFrequencyOutput& output = bench_.frequencyOutput();
-    const u32 state[] = {output.divisor(), output.option(), output.isRunning() ? 1u : 0u};
-    sink(state);
+    sink(plan_.boardState(bench_));
     return 1;
   }
   nRSLAY100::iPrimitiveSupervisor* lines = runner_->getMap().find(plan_.sourceKey);
@@ -329,7 +341,7 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
   }
   nRSLAY100::iPrimitiveSupervisor* source = runner_->getMap().find(plan_.sourceKey);
   const u32 width = plan_.samplesPerScan;
-  if (plan_.source == tDataSource::onDemandOutput) {
+  if (plan_.source == tDataSource::onDemandOutput || plan_.source == tDataSource::supplyLevels) {
     auto* supervisor = nOBMOD100::cast<nSTRMA100::iOutputStreamPrimitiveSupervisor>(source);
     nSTRMA100::iOutputStream* stream = supervisor != nullptr ? supervisor->getOutputStream(status) : nullptr;
     if (stream == nullptr) {
@@ -345,6 +357,9 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
       if (!plan_.words.empty()) {
         // Each word waits to leave the port's FIFO before the next goes in.
         stream->write(scans, kWordTimeoutMs, plan_.words.data() + scan, nullptr, status);
+      } else if (plan_.source == tDataSource::supplyLevels) {
+        // Each level waits for its supply to settle.
+        stream->write(scans, kWordTimeoutMs, plan_.waveform.data() + scan * width, nullptr, status);
       } else {
         stream->write(scans, 0, plan_.waveform.data() + scan * width, nullptr, status);
       }
@@ -375,7 +390,7 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
   std::vector<std::vector<i32>> seen;
   std::size_t scans = plan_.scans;
   for (std::size_t i = 0; i < plan_.outputs.size(); ++i) {
-    std::vector<i32> values = bench_.outputValues(plan_.outputs[i]);
+    std::vector<i32> values = seenBy(plan_.outputs[i]);
     values.erase(values.begin(), values.begin() + std::ptrdiff_t(std::min(outputsBefore_[i], values.size())));
     scans = std::min(scans, values.size());
     seen.push_back(std::move(values));
@@ -388,9 +403,19 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
   return scans;
 }
 
+std::vector<i32> tTaskRun::seenBy(u32 output) {
+  if (plan_.source != tDataSource::supplyLevels) return bench_.outputValues(output);
+  std::vector<i32> levels;
+  if (nSim::tVirtualLabStation* station = bench_.labStation()) {
+    for (const u16 level : station->powerSupply().channel(u16(output)).levels) levels.push_back(level);
+  }
+  return levels;
+}
+
 u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sink,
                       const std::atomic<bool>& cancel, tStatus2& status) {
-  if (plan_.source == tDataSource::onDemandOutput || plan_.source == tDataSource::bufferedOutput)
+  if (plan_.source == tDataSource::onDemandOutput || plan_.source == tDataSource::bufferedOutput ||
+      plan_.source == tDataSource::supplyLevels)
     return runOutput(sink, cancel, status);
   if (plan_.source == tDataSource::staticLines || plan_.source == tDataSource::boardState)
     return runLines(sink, cancel, status);
@@ -400,8 +425,9 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
   constexpr u32 kStallMs = 10000;
   // An immediate read that runs out of time leaves its scan begun, and a driven change may come late on
   // a loaded machine: both wait as long as a stall.
-  const bool programmed =
-      plan_.source == tDataSource::inputStream || plan_.source == tDataSource::drivenChanges;
+  const bool programmed = plan_.source == tDataSource::inputStream ||
+                          plan_.source == tDataSource::drivenChanges ||
+                          plan_.source == tDataSource::measuredReadings;
   const u32 waitMs = programmed ? kStallMs : kWaitMs;
   u32 waited = 0;
   const u32 width = std::max<u32>(plan_.samplesPerScan, 1);

@@ -67,6 +67,8 @@ class tTaskRun {
   // The oscilloscope: reserved, committed and started; then its record, fetched when it has ended.
   void startRecord(tStatus2& status);
   u64 fetchRecord(const std::function<void(std::span<const u32> scans)>& sink, tStatus2& status);
+  // What output `output` of the plan saw so far: a board's output, or a supply channel.
+  std::vector<i32> seenBy(u32 output);
   // Output tasks: puts the waveform out, waits for the end, and hands `sink` what the outputs saw.
   u64 runOutput(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
                 tStatus2& status);
@@ -80,6 +82,7 @@ class tTaskRun {
   std::unique_ptr<tMappedRingReader> ring_;
   std::string failedClass_;
   u64 samplesRead_ = 0;
+  u64 readingsSupplied_ = 0;  // scans whose reading the multimeter was given
   // Narrow samples as the input stream gives them, before they are widened.
   std::vector<u8> narrow_;
   std::size_t eventsBefore_ = 0;  // events of earlier runs

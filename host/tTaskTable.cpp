@@ -1,6 +1,8 @@
 #include "host/tTaskTable.h"
 
 #include <array>
+#include <set>
+#include <utility>
 
 #include "platform/digrn/tImmedDigSettings.h"
 #include "platform/dmaco/tDMAChannelSupervisor.h"
@@ -35,6 +37,12 @@
 #include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSettings.h"
 #include "source/acqrn/digitizer/tGroupedKSettings.h"
+#include "source/acqrn/modrak/tModrakCartridgeSettings.h"
+#include "source/acqrn/saldor/tDMMSettings.h"
+#include "source/acqrn/saldor/tFGenSettings.h"
+#include "source/acqrn/saldor/tVPSSettings.h"
+#include "source/acqrn/saldor/tVPSTransferSettings.h"
+#include "source/acqrn/tVanticBatchSettings.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 
 namespace nACQHOST {
@@ -679,6 +687,13 @@ tTaskOptions checkOptions(tTransfer transfer) {
 // The frequency output: the first channel number is the divisor; the run shows what the board was set to.
 namespace nFreqOut {
 
+std::vector<u32> state(tVirtualBench& bench) {
+  if (nSim::tVirtualUsbFrequencyOutput* usb = bench.usbFrequencyOutput())
+    return {usb->divisor(), usb->option(), usb->isRunning() ? 1u : 0u};
+  nACQSIM::tVirtualFrequencyOutput& output = bench.frequencyOutput();
+  return {output.divisor(), output.option(), output.isRunning() ? 1u : 0u};
+}
+
 void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
           tStatus2& status) {
   if (status.isFatal()) return;
@@ -689,6 +704,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   add(plan, "nACQRT100::tZarvoFREQOUTSupervisor", output, 0, tControl::kLifeCycle, status);
   plan.source = tDataSource::boardState;
   plan.sourceKey = 0;
+  plan.boardState = &state;
   plan.columns = {"divisor", "option", "running"};
   plan.samplesPerScan = 3;
   plan.scans = 1;
@@ -992,6 +1008,175 @@ tTaskOptions checkOptions(tTransfer transfer) {
 
 }  // namespace nCDO
 
+// The lab station's instruments, as its driver object offers them: the multimeter as "tDMM" 0, the
+// function generator as "tFGen" 0, each supply channel as "tVPS" and the channel's number, and the
+// cartridge primitives of each slot under the slot's number.
+constexpr std::array<const char*, 1> kLabStation{"lab-station"};
+
+// The options a check runs a lab-station task with.
+tTaskOptions checkRun(u32 samples, tTransfer transfer, std::vector<u32> channels = {0}) {
+  tTaskOptions options;
+  options.samples = samples;
+  options.channels = std::move(channels);
+  options.transfer = transfer;
+  return options;
+}
+
+// The multimeter: a reading a scan, measured through the primitives of the cartridge slot that carries
+// it, which the task sets up in one batch.
+namespace nDMM {
+
+enum tKey : u32 { kBatch = 0, kMisc = 1, kProcessor = 2, kSPI = 3, kMeter = 4 };
+// A function the station's multimeter lists.
+constexpr u32 kFunction = 0xD740;
+constexpr u32 kSlot = 0;
+// The cartridge processor's program and the misc control's width.
+constexpr u32 kProgramWord = 0x1234;
+constexpr u32 kMiscWidth = 16;
+
+u32 reading(u64 scan) { return 100000u + u32(scan) * 37u; }
+
+void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+          tStatus2& status) {
+  if (status.isFatal()) return;
+  if (options.samples == 0) return status.raise(kStatusValueOutOfRange);
+  nACQRT100::tVanticBatchSettings batch;
+  add(plan, "nACQRT100::tVanticBatchSupervisor", batch, kBatch, tControl::kLifeCycle, status);
+  nACQRT100::tModrakCartridgeMiscSettings misc;
+  misc.primData.width = kMiscWidth;
+  name(misc.identifier, device, "ModrakCartridgeMiscellaneous", status, kSlot);
+  misc.batchSupervisorKey = kBatch;
+  add(plan, "nACQRT100::tModrakCartridgeMiscSupervisor", misc, kMisc, tControl::kLifeCycle, status);
+  nACQRT100::tModrakCartridgeProcessorSettings processor;
+  if (!processor.primData.program.pushBack(kProgramWord)) status.raise(nERTRC100::kStatusAllocationFailed);
+  name(processor.identifier, device, "ModrakCartridgeProcessor", status, kSlot);
+  processor.batchSupervisorKey = kBatch;
+  add(plan, "nACQRT100::tModrakCartridgeProcessorSupervisor", processor, kProcessor, tControl::kLifeCycle,
+      status);
+  // The multimeter's slot needs no lines of the interconnect.
+  nACQRT100::tModrakCartridgeSPISettings spi;
+  name(spi.identifier, device, "ModrakCartridgeSPI", status, kSlot);
+  spi.routeEnabled = 0;
+  spi.batchSupervisorKey = kBatch;
+  add(plan, "nACQRT100::tModrakCartridgeSPISupervisor", spi, kSPI, tControl::kLifeCycle, status);
+  nACQRT100::tDMMSettings meter;
+  meter.functionCode = kFunction;
+  name(meter.identifier, device, "tDMM", status);
+  meter.miscSupervisorKey = kMisc;
+  meter.processorSupervisorKey = kProcessor;
+  meter.spiSupervisorKey = kSPI;
+  add(plan, "nACQRT100::tDMMSupervisor", meter, kMeter, tControl::kLifeCycle, status);
+  plan.source = tDataSource::measuredReadings;
+  plan.sourceKey = kMeter;
+  plan.columns.push_back("reading");
+  plan.samplesPerScan = 1;
+  plan.scans = options.samples;
+  for (u64 scan = 0; scan < options.samples; ++scan) plan.readings.push_back(reading(scan));
+}
+
+u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32) { return reading(scan); }
+
+tTaskOptions checkOptions(tTransfer transfer) { return checkRun(20, transfer); }
+
+}  // namespace nDMM
+
+// The function generator, configured, run and stopped; the run shows the generator as it ran.
+namespace nFGen {
+
+// The configuration request's arguments 1 to 7.
+constexpr std::array<u32, 7> kArguments{1, 1000, 3, 4, 5, 6, 7};
+
+std::vector<u32> state(tVirtualBench& bench) {
+  nSim::tVirtualLabStation* station = bench.labStation();
+  if (station == nullptr) return {};
+  const nSim::tVirtualFunctionGenerator::tState generator = station->functionGenerator().state();
+  std::vector<u32> scan{generator.running ? 1u : 0u, generator.runs};
+  scan.insert(scan.end(), generator.configuration.begin(), generator.configuration.end());
+  return scan;
+}
+
+void plan(const tTaskOptions&, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+          tStatus2& status) {
+  if (status.isFatal()) return;
+  nACQRT100::tFGenSettings generator;
+  name(generator.identifier, device, "tFGen", status);
+  generator.config = {u16(kArguments[0]), kArguments[1], u16(kArguments[2]), u16(kArguments[3]),
+                      kArguments[5],      kArguments[6], u16(kArguments[4])};
+  // The task holds the generator alone and hears of the end of its run.
+  generator.reservationNumber = 1;
+  add(plan, "nACQRT100::tFGenSupervisor", generator, 0, tControl::kLifeCycle, status);
+  plan.source = tDataSource::boardState;
+  plan.sourceKey = 0;
+  plan.boardState = &state;
+  plan.columns = {"running", "runs"};
+  for (u32 argument = 1; argument <= kArguments.size(); ++argument)
+    plan.columns.push_back("argument" + std::to_string(argument));
+  plan.samplesPerScan = u32(plan.columns.size());
+  plan.scans = 1;
+}
+
+u32 expected(const tTaskOptions&, const tBoardKind&, u64, u32 entry) {
+  return entry < 2 ? 1 : kArguments[entry - 2];
+}
+
+tTaskOptions checkOptions(tTransfer transfer) { return checkRun(1, transfer); }
+
+}  // namespace nFGen
+
+// The power supplies: a channel supervisor for each supply channel of the list and a transfer that
+// writes their levels interleaved, a level a channel and scan; the run shows what each channel was set to.
+namespace nVPS {
+
+constexpr u32 kTransfer = 16;
+// The supply takes ten bits of a level.
+constexpr u32 kLevelMask = 0x3FF;
+
+u32 level(u64 scan, u32 entry) { return (u32(scan) * 37u + entry * 211u + 5u) & kLevelMask; }
+
+void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+          tTaskPlan& plan, tStatus2& status) {
+  if (status.isFatal()) return;
+  const u32 channels = board.labStation != nullptr ? board.labStation->supplyChannels : 0;
+  const std::set<u32> distinct(options.channels.begin(), options.channels.end());
+  if (options.samples == 0 || options.channels.empty() || distinct.size() != options.channels.size() ||
+      *distinct.rbegin() >= channels)
+    return status.raise(kStatusValueOutOfRange);
+  nACQRT100::tVPSTransferSettings transfer;
+  for (u32 key = 0; key < options.channels.size(); ++key) {
+    nACQRT100::tVPSSettings supply;
+    name(supply.identifier, device, "tVPS", status, options.channels[key]);
+    // Each level waits until its channel reports it settled.
+    supply.config.waitEventA = 1;
+    supply.number = 1;
+    add(plan, "nACQRT100::tVPSSupervisor", supply, key, tControl::kLifeCycle, status);
+    if (!transfer.supplies.pushBack(key)) status.raise(nERTRC100::kStatusAllocationFailed);
+    plan.columns.push_back("vps" + std::to_string(options.channels[key]));
+  }
+  transfer.stride = sizeof(i16);
+  transfer.updateFlag = 1;
+  add(plan, "nACQRT100::tVPSTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
+  plan.source = tDataSource::supplyLevels;
+  plan.sourceKey = kTransfer;
+  plan.outputs = options.channels;
+  plan.samplesPerScan = u32(options.channels.size());
+  plan.scans = options.samples;
+  for (u64 scan = 0; scan < options.samples; ++scan) {
+    for (u32 entry = 0; entry < options.channels.size(); ++entry)
+      plan.waveform.push_back(i16(level(scan, entry)));
+  }
+}
+
+u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) { return level(scan, entry); }
+
+// Out of their order, so that a level sent to the wrong channel shows.
+tTaskOptions checkOptions(tTransfer transfer) { return checkRun(10, transfer, {2, 0}); }
+
+u32 supplyChannels(const tBoardKind& board) {
+  return board.labStation != nullptr ? board.labStation->supplyChannels : 0;
+}
+
+}  // namespace nVPS
+
 u32 analogInputs(const tBoardKind& board) { return board.aiChannels; }
 u32 analogOutputs(const tBoardKind& board) { return board.aoChannels; }
 // The correlated tasks always use all of port 0.
@@ -1001,6 +1186,8 @@ u32 pfiLines(const tBoardKind& board) { return board.usb != nullptr ? kUsbLines 
 u32 port0Lines(const tBoardKind& board) { return board.usb != nullptr ? kUsbLines : nChange::kPort0Lines; }
 // The frequency output's divisor takes four bits.
 u32 divisors(const tBoardKind&) { return 16; }
+// The multimeter and the generator are one instrument each.
+u32 oneInstrument(const tBoardKind&) { return 1; }
 
 constexpr std::array kTasks{
     tTaskDescription{"ai", "analog input: a counted acquisition of the channel list", nAI::kTransfers,
@@ -1027,6 +1214,17 @@ constexpr std::array kTasks{
     tTaskDescription{"freqout", "the frequency output with the channel as divisor, as the board was set",
                      kImmediateOnly, kPciAndUsb, &nFreqOut::plan, &nFreqOut::expected,
                      &nFreqOut::checkOptions, &divisors},
+    tTaskDescription{"dmm", "the lab station's multimeter: a reading a scan, as the multimeter measured it",
+                     kImmediateOnly, kLabStation, &nDMM::plan, &nDMM::expected, &nDMM::checkOptions,
+                     &oneInstrument},
+    tTaskDescription{"fgen", "the lab station's function generator: configured, run and stopped, as it ran",
+                     kImmediateOnly, kLabStation, &nFGen::plan, &nFGen::expected, &nFGen::checkOptions,
+                     &oneInstrument},
+    tTaskDescription{"vps",
+                     "the lab station's power supplies: levels interleaved over the channel list, as "
+                     "each channel was set",
+                     kImmediateOnly, kLabStation, &nVPS::plan, &nVPS::expected, &nVPS::checkOptions,
+                     &nVPS::supplyChannels},
     tTaskDescription{"scope",
                      "the oscilloscope: a record of both digitizer channels, fetched when it has ended",
                      kImmediateOnly, nScope::kBoards, &nScope::plan, &nScope::expected, &nScope::checkOptions,

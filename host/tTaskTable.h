@@ -56,6 +56,12 @@ enum class tDataSource : u8 {
   // The oscilloscope: the host commits and starts the source supervisor, then fetches the whole record
   // once the acquisition has ended and reads it where the module mapped it into this process.
   fetchedRecord,
+  // Multimeter: each scan the bench supplies the scan's reading to the multimeter, and the source
+  // supervisor's stream gives what it measured.
+  measuredReadings,
+  // Power supplies: the host writes the levels through the output stream of the source supervisor, and
+  // the run reads what each supply channel of `outputs` was set to.
+  supplyLevels,
 };
 
 // A task made ready for one run: its supervisors in the order the runner takes them.
@@ -68,9 +74,12 @@ struct tTaskPlan {
   u64 scans = 0;
   std::vector<std::string> columns;  // the CSV header, a name a sample of the scan
   std::vector<u32> outputs;          // output tasks: the board's outputs, in column order
-  std::vector<i16> waveform;         // on-demand output: the codes, a scan after the other
+  std::vector<i16> waveform;         // on-demand output and supply levels: the codes, a scan after the other
   std::vector<u32> lineValues;       // static lines and changes: the line values, a word a scan
   std::vector<u32> lines;            // static lines: the line of each sample of the scan
+  std::vector<u32> readings;         // multimeter: the reading of each scan
+  // Board state: reads the scan from the bench.
+  std::vector<u32> (*boardState)(tVirtualBench& bench) = nullptr;
   // Correlated digital output: the words the port drives, one a scan; the host writes them, or the
   // output buffer holds them, and the run compares them with what the port drove.
   std::vector<u32> words;
