@@ -76,7 +76,7 @@ expect 0 '^128$' run usb-pyrrin change --transfer immediate --samples 2 --channe
 expect 0 '^5,0,1$' run pci freqout --transfer immediate --channels 5
 # The lab station's instruments: the multimeter's readings, the generator as it ran, and the levels
 # each supply channel was set to, interleaved over the channel list.
-expect 0 '^lab-station +lab station: .*; tasks: dmm, fgen, vps$' boards
+expect 0 '^lab-station +lab station: .*; tasks: dmm, fgen, vps, scope$' boards
 expect 0 '^100037$' run lab-station dmm --transfer immediate --samples 2
 expect 0 '^1,1,1,1000,3,4,5,6,7$' run lab-station fgen --transfer immediate
 expect 0 '^42,253$' run lab-station vps --transfer immediate --samples 2 --channels 2,0
