@@ -16,6 +16,7 @@
 #include "platform/rslay/tMaskedIdentifier.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rtgrf/tPoolOfRoutingPools.h"
+#include "simulator/pci/tVirtualDigitalLines.h"
 #include "simulator/pci/tVirtualPLL.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
@@ -250,6 +251,10 @@ TEST_F(OrvikDriverTest, AttachFailures) {
   EXPECT_EQ(status.getCode(), -223747);
   EXPECT_EQ(status.getFile(), nullptr);
   EXPECT_EQ(driver->getBoard(), nullptr);
+  // Without a board row there is nothing to verify.
+  tStatus2 verify;
+  driver->control(nACQRT100::kDriverControlVerifyHardware, nullptr, nullptr, verify);
+  EXPECT_EQ(verify.getCode(), -50004);
 
   tStatus2 failed(-1);
   driver->attach(guid_, 5, failed);
@@ -594,6 +599,24 @@ TEST_F(OrvikDriverTest, ThePortAndItsLatchingAdaptorShareTheirLines) {
   EXPECT_NE(pool->reserveResource(&port, nullptr, status), nullptr) << "free again after the release";
   pool->releaseResource(&port, nullptr, status);
   EXPECT_EQ(status.getCode(), 0);
+  destroy(driver);
+}
+
+// The correlated lines' static port, offered apart from the task that attaches it, reads the board's
+// first port as that port does.
+TEST_F(OrvikDriverTest, TheCorrelatedLinesStaticPortReadsTheFirstPort) {
+  nACQSIM::tVirtualDigitalLines lines(board_);
+  lines.drivePort0(0xA5C3F00F);
+  tStatus2 status;
+  tDriver* driver = createPopulated(status);
+  ASSERT_EQ(status.getCode(), 0);
+  u32 direct = 0;
+  driver->getDevice()->digitalSubsystem()->getPortPrimitive(0)->read(0xFFFF, direct, status);
+  u32 redirected = 0;
+  driver->getDevice()->correlatedDigital()->staticPort()->read(0xFFFF, redirected, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(direct, 0xF00Fu);
+  EXPECT_EQ(redirected, direct);
   destroy(driver);
 }
 

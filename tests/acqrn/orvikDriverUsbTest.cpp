@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/ctrrn/tVanticQuentCtrResource.h"
+#include "platform/ertrc/tStatusDescription.h"
 #include "platform/kosva/memory.h"
 #include "platform/kosva/moduleServices.h"
 #include "platform/kosva/tClock.h"
@@ -850,6 +852,50 @@ TEST_F(OrvikDriverUsbTest, VerificationAsksTheBoardWhoItIs) {
   failed.clear();
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, failed);
   EXPECT_EQ(failed.getCode(), -50103);
+}
+
+// A lab station reports each faulty supply rail by name, under a transaction id it gives back, and is
+// asked who it is only when every rail is sound.
+TEST_F(OrvikDriverUsbTest, VerificationNamesALabStationsFaultyRails) {
+  struct tCase {
+    std::vector<u8> faults;
+    i32 code;
+    std::vector<std::string> rails;
+    const char* calls;
+  };
+  const tCase cases[] = {
+      {{0, 0, 0}, 0, {}, "0B00:8 0000:0"},
+      {{0, 0, 1}, -201199, {"+15V"}, "0B00:8"},
+      {{1, 1, 1}, -201199, {"+5V", "-15V", "+15V"}, "0B00:8"},
+  };
+  for (const tCase& c : cases) {
+    plug(kSecondGeneration, 0x0260C000);
+    node_->setNumericAttribute(2, nACQRT100::nProductId::kLabStation);
+    tStatus2 status;
+    populate(status);
+    ASSERT_EQ(status.getCode(), 0);
+    hardware_->board().onMethod(0x0B00, 8, [&](const nSim::tUsbRequest&, nSim::tUsbReply& reply) {
+      for (const u8 fault : c.faults) reply.u8Value(fault);
+      reply.u8Value(0);
+    });
+    hardware_->board().clearLog();
+    const u32 ids = freeIds();
+    driver_->control(nACQRT100::kDriverControlVerifyHardware, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), c.code);
+    EXPECT_EQ(calls(), c.calls);
+    EXPECT_NE(hardware_->board().calls()[0].vtid, 0);
+    EXPECT_EQ(freeIds(), ids);
+    std::vector<std::string> named;
+    if (const nERTRC100::tStatusDescription* description = status.getDescription()) {
+      for (std::size_t i = 0; i < description->getItemCount(); ++i) {
+        EXPECT_EQ(description->getItem(i).key, 94u);
+        named.emplace_back(description->getItem(i).text.view());
+      }
+    }
+    EXPECT_EQ(named, c.rails);
+    EXPECT_EQ(driver_->getOutstandingCount(), 0u);
+    destroy();
+  }
 }
 
 // A controller that claims a reply too small for a reply frame and the EEPROM's read chunk is refused.

@@ -122,6 +122,8 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
   if (board_->digital != nullptr)
     dio_ =
         nERTRC100::makeOwned<nACQPM::tDIOSubsystem>(status, busResources_->map(), *board_->digital, status);
+  // The correlated lines' static port reads and configures through the board's first port.
+  if (cdio_ != nullptr && dio_ != nullptr) cdio_->staticPort()->attach(dio_->getPortPrimitive(0));
   if (board_->correlatedDigital != nullptr) {
     changeDetection_ = nERTRC100::makeOwned<nACQPM::tPCIZarvoChangeDetectionPrimitive>(
         status, busResources_->map(), busResources_->dispatcher(), guid_,

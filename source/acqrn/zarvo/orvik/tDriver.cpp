@@ -540,8 +540,9 @@ void tDriver::downloadImage(nRSLAY100::iControlParameterBlock* in, nRSLAY100::iC
 
 void tDriver::verifyDevice(tStatus2& status) {
   if (failurePool_.has_value() && failurePool_->refuse(status)) return;
-  if (board_ == nullptr || !board_->isUSB()) return status.raise(kStatusUnsupported);
-  if (orvikDevice_ == nullptr || dispatcher_ == nullptr) return status.raise(kStatusMissingObject);
+  if (board_ != nullptr && !board_->isUSB()) return status.raise(kStatusUnsupported);
+  if (board_ == nullptr || orvikDevice_ == nullptr || dispatcher_ == nullptr)
+    return status.raise(kStatusMissingObject);
   if (board_->labStation != nullptr) checkSupplyRails(status);
   if (status.isFatal()) return;
   u16 first = 0, second = 0;
