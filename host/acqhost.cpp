@@ -15,6 +15,7 @@
 #include "host/tCalibrationReport.h"
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
+#include "host/taskCheck.h"
 #include "platform/kosva/moduleServices.h"
 #include "platform/obmod/tClass.h"
 #include "platform/rtgrf/tPoolOfRoutingPools.h"
@@ -332,43 +333,27 @@ int checkAll() {
         std::fflush(stdout);
         tStatus2 status;
         nACQHOST::tVirtualBench bench(board, status);
-        nACQHOST::tTaskRun run(task, options, bench, status);
-        run.start(status);
-        u64 scan = 0;
-        u64 wrong = 0;
-        std::string firstWrong;
-        const u32 width = std::max<u32>(run.plan().samplesPerScan, 1);
-        run.readAll(
-            [&](std::span<const u32> samples) {
-              for (std::size_t i = 0; i < samples.size(); ++i) {
-                const u64 at = scan + i / width;
-                const u32 expected = task.expected(options, board, at, u32(i % width));
-                if (samples[i] == expected) continue;
-                if (wrong++ == 0)
-                  firstWrong = "scan " + std::to_string(at) + " sample " + std::to_string(i % width) +
-                               " is " + std::to_string(samples[i]) + ", the board produced " +
-                               std::to_string(expected);
-              }
-              scan += samples.size() / width;
-              bench.takeAccesses();
-            },
-            gCancel, status);
-        tStatus2 stopped;
-        run.stop(stopped);
-        status.merge(stopped);
+        nACQHOST::tTaskOutcome outcome;
         if (status.isFatal()) {
+          outcome.status = status;
+        } else {
+          outcome = nACQHOST::checkTask(task, options, bench, gCancel);
+        }
+        if (outcome.status.isFatal()) {
           std::printf("FAILED: ");
-          nACQHOST::printStatus(stdout, status);
+          nACQHOST::printStatus(stdout, outcome.status);
           result = kFailed;
-        } else if (scan != run.plan().scans || wrong != 0) {
-          std::printf("FAILED: %llu of %u scans, %llu samples differ%s%s\n",
-                      static_cast<unsigned long long>(scan), static_cast<unsigned>(run.plan().scans),
-                      static_cast<unsigned long long>(wrong), wrong != 0 ? "; first: " : "",
-                      firstWrong.c_str());
+        } else if (!outcome.isRight()) {
+          std::printf("FAILED: %llu of %llu scans, %llu samples differ%s%s\n",
+                      static_cast<unsigned long long>(outcome.scans),
+                      static_cast<unsigned long long>(outcome.planned),
+                      static_cast<unsigned long long>(outcome.wrong), outcome.wrong != 0 ? "; first: " : "",
+                      outcome.firstDifference.c_str());
           result = kFailed;
         } else {
-          std::printf("ok, %u scans of %u samples as the board produced them\n",
-                      static_cast<unsigned>(run.plan().scans), width);
+          std::printf("ok, %llu scans of %u samples as the board produced them\n",
+                      static_cast<unsigned long long>(outcome.scans),
+                      std::max<u32>(outcome.samplesPerScan, 1));
         }
         if (gCancel) return kCancelled;
       }

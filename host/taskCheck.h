@@ -1,0 +1,31 @@
+#pragma once
+// One task's whole life on a bench, checked: its supervisors created, started, read to the end,
+// stopped and destroyed, and each sample compared with what the virtual board produced for it.
+// acqhost's check and the fault sweeps judge a run by the same outcome.
+#include <atomic>
+#include <string>
+
+#include "host/tTaskTable.h"
+#include "host/tVirtualBench.h"
+
+namespace nACQHOST {
+
+struct tTaskOutcome {
+  tStatus2 status;  // the first error of creating, starting, reading or stopping the task
+  u64 scans = 0;    // scans read
+  u64 planned = 0;  // scans the task's plan asked for
+  u32 samplesPerScan = 0;
+  u64 wrong = 0;  // samples that differ from what the board produced
+  // Where the first wrong sample stands, what it was and what the board produced; empty when none.
+  std::string firstDifference;
+
+  // The run succeeded and read every scan, each sample as the board produced it.
+  bool isRight() const { return status.isNotFatal() && scans == planned && wrong == 0; }
+};
+
+// Runs `task` with `options` on the started bench and compares what it read. A set `cancel` ends the
+// reading early with -50405. The task's supervisors are gone when this returns.
+tTaskOutcome checkTask(const tTaskDescription& task, const tTaskOptions& options, tVirtualBench& bench,
+                       const std::atomic<bool>& cancel);
+
+}  // namespace nACQHOST
