@@ -244,6 +244,31 @@ TEST_F(ChangeDetectionTest, ATimeOutAfterASampleKeepsThatSample) {
   EXPECT_TRUE(stopped.isSuccess());
 }
 
+// Each change latches the ports' latching twins: port 0's answers the lines of the last change, also
+// once they have moved on after the task stopped.
+TEST_F(ChangeDetectionTest, EachChangeLatchesThePortsLatchingTwins) {
+  run({});
+  nDIGPM100::iImmedDigPrim* twin = driver_->getDevice()->digitalSubsystem()->getPortWrapper(0);
+  ASSERT_NE(twin, nullptr);
+  u32 latched = 0;
+  change(0x5A);
+  twin->read(0xFF, latched, status_);
+  EXPECT_EQ(latched, 0x5Au);
+  change(0xC3);
+  twin->read(0xFF, latched, status_);
+  EXPECT_EQ(latched, 0xC3u);
+  tStatus2 stopped;
+  runner_.stop(stopped);
+  EXPECT_TRUE(stopped.isSuccess());
+  lines_.drivePort0(0x0F);
+  u32 now = 0;
+  driver_->getDevice()->digitalSubsystem()->getPortPrimitive(0)->read(0xFF, now, status_);
+  twin->read(0xFF, latched, status_);
+  EXPECT_EQ(status_.getCode(), 0);
+  EXPECT_EQ(now, 0x0Fu);
+  EXPECT_EQ(latched, 0xC3u);
+}
+
 // Two samples of 2^31 + 1 bytes, which would wrap to 2 in 32 bits: the commit cannot have them, and
 // nothing stays held.
 TEST_F(ChangeDetectionTest, ASampleSizeWhoseBuffersDoNotFitIsRefusedAtCommit) {

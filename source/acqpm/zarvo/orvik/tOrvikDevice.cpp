@@ -124,10 +124,16 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
         nERTRC100::makeOwned<nACQPM::tDIOSubsystem>(status, busResources_->map(), *board_->digital, status);
   // The correlated lines' static port reads and configures through the board's first port.
   if (cdio_ != nullptr && dio_ != nullptr) cdio_->staticPort()->attach(dio_->getPortPrimitive(0));
+  // Each change latches the ports' latching twins, whose reads then answer the lines of that change.
   if (board_->correlatedDigital != nullptr) {
+    std::array<nACQPM::tChangeDetectionPrimitive::tLineEntry, 2> latching{};
+    std::size_t entries = 0;
+    for (u32 port = 0; dio_ != nullptr && port < latching.size(); ++port)
+      if (nDIGPM100::iImmedDigPrim* twin = dio_->getPortWrapper(port)) latching[entries++] = twin;
     changeDetection_ = nERTRC100::makeOwned<nACQPM::tPCIZarvoChangeDetectionPrimitive>(
         status, busResources_->map(), busResources_->dispatcher(), guid_,
-        std::span<const nACQPM::tChangeDetectionPrimitive::tLineEntry>{}, &syncContext_, status);
+        std::span<const nACQPM::tChangeDetectionPrimitive::tLineEntry>(latching.data(), entries),
+        &syncContext_, status);
   }
   if (board_->lineFilter != nullptr)
     lineFilters_[0] = nERTRC100::makeOwned<nACQPM::tZarvoLineFilterPrimitive>(status, busResources_->map(),
