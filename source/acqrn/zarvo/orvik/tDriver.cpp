@@ -91,6 +91,9 @@ bool hasAITransfer(const tDriver& driver) {
   return ai != nullptr && ai->transfers != nullptr && ai->transfers->*kTransfer != 0;
 }
 bool hasAnalogOutput(const tDriver& driver) { return board(driver).analogOutput != nullptr; }
+bool hasGroundReference(const tDriver& driver) {
+  return hasAnalogOutput(driver) && board(driver).analogOutput->groundReference != 0;
+}
 bool hasCorrelatedDigital(const tDriver& driver) { return board(driver).correlatedDigital != nullptr; }
 bool hasRegisterLevelCorrelatedDigital(const tDriver& driver) {
   return hasCorrelatedDigital(driver) && isRegisterLevel(driver);
@@ -670,10 +673,15 @@ void tDriver::handLinkReservers(bool give) {
   nDIGPM100::iPlovexCommRoutingPrim* routing =
       dio != nullptr ? static_cast<nDIGPM100::iPlovexCommRoutingPrim*>(dio->getCommRouting()) : nullptr;
   if (usb != nullptr) routing = usb->commRouting();
-  if (routing == nullptr || digital_ == nullptr) return;
+  if (routing == nullptr || digital_ == nullptr || !hasStaticDigital(*this)) return;
   tStatus2 scratch;
-  routing->setPFIReserver(give ? &digital_->pfiReserver() : nullptr, scratch);
-  routing->setLineReserver(give ? &digital_->fixedDirectionReserver() : nullptr, scratch);
+  if (give) {
+    routing->setLineReserver(&digital_->fixedDirectionReserver(), scratch);
+    routing->setPFIReserver(&digital_->pfiReserver(), scratch);
+    return;
+  }
+  routing->setPFIReserver(nullptr, scratch);
+  routing->setLineReserver(nullptr, scratch);
 }
 
 void tDriver::addEndpointManagers(std::span<const u8> list, tStatus2& status) {
@@ -1116,7 +1124,7 @@ const tDriver::tPopulationRow tDriver::kPopulation[] = {
      .registration = 13,
      .removal = 30},
     {.name = "AOGroundRef",
-     .condition = hasAnalogOutput,
+     .condition = hasGroundReference,
      .held = [](const tDriver& driver) -> nOBMOD100::tObject* {
        const nACQPM::tZarvoAOSubsystem* ao = device(driver).aoSubsystem();
        return ao != nullptr ? ao->groundRef() : nullptr;

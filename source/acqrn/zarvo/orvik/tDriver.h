@@ -205,7 +205,8 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
   // The line group of port `port`, or its latching twin; null when the board has none.
   nDIGPM100::iImmedDigPrim* portPrimitive(u32 port, bool latching) const;
   void applyPowerupStates(tStatus2& status);
-  // Gives the chassis link's routing the reservers of its lines, or takes them back (null).
+  // Gives the chassis link's routing of a board with static lines the reservers of its lines, the
+  // fixed-direction one first, or takes them back (null), the PFI one first.
   void handLinkReservers(bool give);
   // The registrar that the row's routing description names, made through the class registry: a
   // class that is no routable registrar -89000; a row without one gets none.
