@@ -25,6 +25,7 @@
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/package/staticConstruction.h"
 #include "source/routing/tBoardKind.h"
+#include "tests/acqrn/registeredEntries.h"
 
 namespace {
 
@@ -731,20 +732,6 @@ TEST_F(OrvikDriverTest, TakingOfflineWaitsForTheDevicesTasks) {
 
 namespace {
 
-// The registered entries, "name number" in the order of registration.
-std::string registeredNames() {
-  tStatus2 status;
-  nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
-  std::string names;
-  for (std::size_t i = 0; i < resources.getEntryCount(); ++i) {
-    const auto* entry = nOBMOD100::cast<nRSLAY100::tGeneralIdentifier>(resources.getEntryIdentifier(i));
-    if (entry == nullptr) continue;
-    names += std::string(names.empty() ? "" : ", ") + std::string(entry->getText()) + " " +
-             std::to_string(entry->getNumber());
-  }
-  return names;
-}
-
 // The PCI board registers every kind of pool but the USB ones, in the registration order.
 const std::string kPciRegistrations =
     "AI_ADC 0, AIDeviceFIFO 0, AI_DMATransfer 0, AIImmediateTransfer 0, AIImmediateDMATransfer 0, "
@@ -778,7 +765,7 @@ TEST_F(OrvikDriverTest, EveryRegisterLevelRowPopulatesAndGoesAway) {
     tDriver* driver = createPopulated(status);
     EXPECT_EQ(resources.getEntryCount(), row.entries) << std::hex << row.product;
     if (row.product == nACQRT100::nProductId::kPci) {
-      EXPECT_EQ(registeredNames(), kPciRegistrations);
+      EXPECT_EQ(nACQTEST::registeredEntries(), kPciRegistrations);
     }
     destroy(driver);
     EXPECT_EQ(resources.getEntryCount(), 0u);

@@ -28,6 +28,7 @@
 #include "source/package/staticConstruction.h"
 #include "source/toolbox/tMutableNumberIdentifier.h"
 #include "tests/acqrn/registeredClasses.h"
+#include "tests/acqrn/registeredEntries.h"
 
 namespace {
 
@@ -936,20 +937,41 @@ TEST_F(OrvikDriverUsbTest, FirstGenerationBoardsPackTheirLineFilterSettings) {
   }
 }
 
+// The second generation's endpoints go in as one entry after everything else, the first generation's
+// one by one by firmware instance; only the first generation's row has the chassis link's own pools.
+constexpr const char* kUsbRegistrations =
+    "AI_ADC 0, AIDeviceFIFO 0, AI_DMATransfer 0, AIImmediateTransfer 0, AIScanningFrontEnd 0, AISubsystem 0, "
+    "AITimingController 0, AnalogTrigger 0, AO_DAC 0, AO_DAC 1, AOTiming 0, "
+    "nCTRRN100::tQuentCounterResource 0, nCTRRN100::tQuentCounterResource 1, FREQ OUT 0, CDI_DMATransfer 0, "
+    "CDI_FIFO 0, CDIImmediateTransfer 0, CDO_DMATransfer 0, CDO_FIFO 0, CDOImmediateTransfer 0, "
+    "ImmedDigWriteRedirector 0, ChangeDetectionPrim 0, MessageDispatcher 0, VTIDPool 0, ImmedDigPrim 0, "
+    "ImmedDigPrim 1, ImmedDigLatchingPrim 0, ImmedDigLatchingPrim 1, tZarvoLineFilterPrimitive 0, "
+    "tEEPROM 0, CalibrationPWM 0, VanticEndpointManager 0";
+constexpr const char* kUsbPyrrinRegistrations =
+    "AI_ADC 0, AIDeviceFIFO 0, AI_DMATransfer 0, AIImmediateTransfer 0, AIScanningFrontEnd 0, AISubsystem 0, "
+    "AITimingController 0, AO_DAC 0, AO_DAC 1, AOTiming 0, nCTRRN100::tQuentCounterResource 0, "
+    "nCTRRN100::tQuentCounterResource 1, FREQ OUT 0, ChangeDetectionPrim 0, MessageDispatcher 0, "
+    "VTIDPool 0, Plovex_HWTimingController 2, Plovex_SWTimingController 2, ImmedDigPrim 0, ImmedDigPrim 1, "
+    "ImmedDigLatchingPrim 0, ImmedDigLatchingPrim 1, ImmedDigPrim 2, PlovexCommRoutingPrim 2, "
+    "tZarvoLineFilterPrimitive 0, tZarvoLineFilterPrimitive 1, tEEPROM 0, CalibrationPWM 0, "
+    "VanticEndpointManager 8, VanticEndpointManager 6, VanticEndpointManager 2, VanticEndpointManager 4";
+
 // Every USB row of the board table but the loader's, on a virtual board of its generation: created by
-// name, attached and populated, with the entries its functions give; destruction leaves no entry and
-// no stream open.
+// name, attached and populated, with the entries its functions give, in the registration order where
+// they are listed; destruction leaves no entry and no stream open.
 TEST_F(OrvikDriverUsbTest, EveryUsbRowPopulatesAndGoesAway) {
   struct tRow {
     u32 product;
     const tUsbKind* kind;
     u32 firmware;
     std::size_t entries;
+    const char* registrations = nullptr;
   };
   for (const tRow& row : {
-           tRow{nACQRT100::nProductId::kUsb, &kSecondGeneration, 0x0260C000, 32},
+           tRow{nACQRT100::nProductId::kUsb, &kSecondGeneration, 0x0260C000, 32, kUsbRegistrations},
            tRow{nACQRT100::nProductId::kUsbIsolated, &kSecondGeneration, 0x0260C000, 22},
-           tRow{nACQRT100::nProductId::kUsbPyrrin, &kFirstGeneration, 0x0160C000, 32},
+           tRow{nACQRT100::nProductId::kUsbPyrrin, &kFirstGeneration, 0x0160C000, 32,
+                kUsbPyrrinRegistrations},
            tRow{nACQRT100::nProductId::kUsbQuenna, &kFirstGeneration, 0x0160C000, 34},
            // The lab stations add their multimeter, a supply per channel, the generator and the slot's
            // three cartridge primitives, the full station its digitizer's three objects.
@@ -963,6 +985,9 @@ TEST_F(OrvikDriverUsbTest, EveryUsbRowPopulatesAndGoesAway) {
     populate(status);
     EXPECT_EQ(status.getCode(), 0) << std::hex << row.product;
     EXPECT_EQ(resources.getEntryCount(), row.entries) << std::hex << row.product;
+    if (row.registrations != nullptr) {
+      EXPECT_EQ(nACQTEST::registeredEntries(), row.registrations) << std::hex << row.product;
+    }
     if (row.product == nACQRT100::nProductId::kLabStation) {
       ASSERT_NE(driver_->getDevice(), nullptr);
       EXPECT_EQ(driver_->getDevice()->cartridgeMisc().size(), 1u);
@@ -993,18 +1018,10 @@ constexpr tStationRow kStations[] = {
 
 // The entries of the station's own names, in the order they were registered.
 std::string stationEntries() {
-  tStatus2 status;
-  nRSLAY100::tResourcePool& resources = *nRSLAY100::tResourcePool::instance(status);
-  std::string out;
-  for (std::size_t i = 0; i < resources.getEntryCount(); ++i) {
-    const auto* entry = nOBMOD100::cast<nRSLAY100::tGeneralIdentifier>(resources.getEntryIdentifier(i));
-    const std::string name = entry != nullptr ? std::string(entry->getText()) : "";
-    if (name.rfind("Modrak", 0) != 0 && name.rfind("nDGZ", 0) != 0 && name != "tDMM" && name != "tVPS" &&
-        name != "tFGen")
-      continue;
-    out += (out.empty() ? "" : ", ") + name + " " + std::to_string(entry->getNumber());
-  }
-  return out;
+  return nACQTEST::registeredEntries([](std::string_view name) {
+    return name.starts_with("Modrak") || name.starts_with("nDGZ") || name == "tDMM" || name == "tVPS" ||
+           name == "tFGen";
+  });
 }
 
 // A lab station offers its instruments and its slot's cartridge primitives under the device's GUID,
