@@ -25,6 +25,7 @@
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/package/staticConstruction.h"
 #include "source/routing/tBoardKind.h"
+#include "source/routing/tZarvoRoutable.h"
 #include "tests/acqrn/registeredEntries.h"
 
 namespace {
@@ -747,17 +748,21 @@ const std::string kPciRegistrations =
 }  // namespace
 
 // Every register-level row of the board table: created by name, attached and populated on the virtual
-// board, with the entries its functions give; destruction leaves no entry and no allocation.
+// board, with the entries its functions give; the rows whose registrar is a 37-pin one get the
+// register writer that leaves zero routes of four fields alone, and a row without analog output an
+// empty routable in its place. Destruction leaves no entry and no allocation.
 TEST_F(OrvikDriverTest, EveryRegisterLevelRowPopulatesAndGoesAway) {
   growThePoolOfPools();
   struct tRow {
     u32 product;
     std::size_t entries;
+    bool filtered;
   };
   for (const tRow& row :
-       {tRow{nACQRT100::nProductId::kPci, 43}, tRow{nACQRT100::nProductId::kPxi, 41},
-        tRow{nACQRT100::nProductId::kPcie, 22}, tRow{nACQRT100::nProductId::kPxie, 41},
-        tRow{nACQRT100::nProductId::kPci37Pin, 25}, tRow{nACQRT100::nProductId::kPci37PinLintra, 20}}) {
+       {tRow{nACQRT100::nProductId::kPci, 43, false}, tRow{nACQRT100::nProductId::kPxi, 41, false},
+        tRow{nACQRT100::nProductId::kPcie, 22, false}, tRow{nACQRT100::nProductId::kPxie, 41, true},
+        tRow{nACQRT100::nProductId::kPci37Pin, 25, true},
+        tRow{nACQRT100::nProductId::kPci37PinLintra, 20, true}}) {
     node_->setNumericAttribute(2, row.product);
     const u64 blocks = nKOSVA::tAllocationControl::liveBlocks();
     tStatus2 status;
@@ -767,6 +772,11 @@ TEST_F(OrvikDriverTest, EveryRegisterLevelRowPopulatesAndGoesAway) {
     if (row.product == nACQRT100::nProductId::kPci) {
       EXPECT_EQ(nACQTEST::registeredEntries(), kPciRegistrations);
     }
+    const nACQRT100::tDeviceRoutables routables = driver->getRoutables();
+    ASSERT_NE(routables[0], nullptr) << std::hex << row.product;
+    EXPECT_EQ(dynamic_cast<nACQRT100::tZarvoFilteredRoutable*>(routables[0]) != nullptr, row.filtered)
+        << std::hex << row.product;
+    EXPECT_NE(routables[3], nullptr) << "analog output's, " << std::hex << row.product;
     destroy(driver);
     EXPECT_EQ(resources.getEntryCount(), 0u);
     EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), blocks) << std::hex << row.product;
