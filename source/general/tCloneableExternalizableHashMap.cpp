@@ -19,14 +19,29 @@ void tCloneableExternalizableHashMap::writeExternal(iObjectWriter& writer, i32& 
 void tCloneableExternalizableHashMap::readExternal(iObjectReader& reader, i32& status) {
   if (nERTRC100::isFatal(status)) return;
   const u32 count = reader.readU32(status);
+  nKOSVA::tVector<u32> entered;
   for (u32 i = 0; i < count && !nERTRC100::isFatal(status); ++i) {
     const u32 key = reader.readU32(status);
     bool present = false;
     iCloneableExternalizable* value = readContainedObject(reader, status, present);
     if (!present) continue;
-    if (!insert(key, value) && value != nullptr) nOBMOD100::deleteObject(value);
+    if (insert(key, value) && entered.pushBack(key)) continue;
+    // A repeated key, or an entry that could not be noted for a failure's undoing.
+    if (entered.allocationFailed()) {
+      erase(key);
+      mergeCode(status, kStatusAllocationFailed);
+    }
+    if (value != nullptr) nOBMOD100::deleteObject(value);
   }
   if (allocationFailed()) mergeCode(status, kStatusAllocationFailed);
+  if (!nERTRC100::isFatal(status)) return;
+  // Nobody could take the values of a failed read: the stream's reader drops the map that holds them
+  // without its values.
+  for (const u32 key : entered) {
+    if (iCloneableExternalizable* const* value = find(key); value != nullptr && *value != nullptr)
+      nOBMOD100::deleteObject(*value);
+    erase(key);
+  }
 }
 
 tObject* tCloneableExternalizableHashMap::clone(i32&) const {

@@ -21,8 +21,9 @@ class tCloneableExternalizableHashMap
 
   void writeExternal(iObjectWriter& writer, i32& status) const override;
   // Reads n pairs while the status is good. A null object is skipped; one of the wrong class gives
-  // -89000, is deleted, and its key is entered with a null value; a repeated key keeps its first value
-  // and the later object is deleted. -50352 when the map has failed to grow.
+  // -89000 and is deleted; a repeated key keeps its first value and the later object is deleted.
+  // -50352 when the map has failed to grow. A read that fails deletes the values it read and takes
+  // their keys out again, leaving the map as it was.
   void readExternal(iObjectReader& reader, i32& status) override;
   // A copy sharing the values; null when memory runs out, without touching the status.
   tObject* clone(i32& status) const override;

@@ -30,13 +30,21 @@ void tCloneableExternalizableVector::writeExternal(iObjectWriter& writer, i32& s
 
 void tCloneableExternalizableVector::readExternal(iObjectReader& reader, i32& status) {
   if (nERTRC100::isFatal(status)) return;
+  const std::size_t held = size();
   const u32 count = reader.readU32(status);
   for (u32 i = 0; i < count && !nERTRC100::isFatal(status); ++i) {
     bool present = false;
     iCloneableExternalizable* element = readContainedObject(reader, status, present);
-    if (present) pushBack(element);
+    if (present && !pushBack(element) && element != nullptr) nOBMOD100::deleteObject(element);
   }
   if (allocationFailed()) mergeCode(status, kStatusAllocationFailed);
+  if (!nERTRC100::isFatal(status)) return;
+  // Nobody could take the elements of a failed read: the stream's reader drops the vector that holds
+  // them without its elements.
+  for (std::size_t i = size(); i-- > held;) {
+    if ((*this)[i] != nullptr) nOBMOD100::deleteObject((*this)[i]);
+    popBack();
+  }
 }
 
 tObject* tCloneableExternalizableVector::clone(i32&) const {

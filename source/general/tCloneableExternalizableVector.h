@@ -25,8 +25,8 @@ class tCloneableExternalizableVector
 
   void writeExternal(iObjectWriter& writer, i32& status) const override;
   // Reads n objects while the status is good: a null object adds nothing; one that is not cloneable
-  // and externalizable gives -89000, is deleted, and adds a null element. -50352 when the vector has
-  // failed to grow.
+  // and externalizable gives -89000 and is deleted. -50352 when the vector has failed to grow. A read
+  // that fails deletes the objects it read and leaves the vector as it was.
   void readExternal(iObjectReader& reader, i32& status) override;
   // A copy sharing the elements; null when memory runs out, without touching the status.
   tObject* clone(i32& status) const override;

@@ -33,15 +33,14 @@ TEST_F(ContainersTest, AVectorWritesItsCountAndEachElementAsAnObject) {
   EXPECT_EQ(written(vector), seq().word(2).then(field(9)).word(0).vector());
 }
 
-TEST_F(ContainersTest, AVectorReaderAppendsSkipsNullAndDeletesAnObjectOfTheWrongClass) {
+TEST_F(ContainersTest, AVectorReaderAppendsAndSkipsNull) {
   tCloneableExternalizableVector vector;
   tEEPROMField held;
   vector.pushBack(&held);
-  EXPECT_EQ(read(vector, seq().word(3).then(field(4)).word(0).then(plain())), nERTRC100::kStatusWrongClass);
-  ASSERT_EQ(vector.size(), 3U);
+  EXPECT_EQ(read(vector, seq().word(2).then(field(4)).word(0)), 0);
+  ASSERT_EQ(vector.size(), 2U);
   EXPECT_EQ(vector[0], &held);
   EXPECT_EQ(offsetOf(vector[1]), 4U);
-  EXPECT_EQ(vector[2], nullptr);
   nOBMOD100::deleteObject(vector[1]);
 }
 
@@ -57,37 +56,50 @@ TEST_F(ContainersTest, AHashMapWritesCountKeysAndValues) {
 
 TEST_F(ContainersTest, AHashMapReaderKeepsTheFirstValueOfAKeyAndSkipsNullObjects) {
   tCloneableExternalizableHashMap map;
-  const auto form =
-      seq().word(4).word(5).then(field(1)).word(6).word(0).word(5).then(field(2)).word(7).then(plain());
-  EXPECT_EQ(read(map, form), nERTRC100::kStatusWrongClass);
-  ASSERT_EQ(map.size(), 2U);
+  const auto form = seq().word(3).word(5).then(field(1)).word(6).word(0).word(5).then(field(2));
+  EXPECT_EQ(read(map, form), 0);
+  ASSERT_EQ(map.size(), 1U);
   EXPECT_EQ(offsetOf(*map.find(5)), 1U);
   EXPECT_FALSE(map.contains(6));
-  ASSERT_TRUE(map.contains(7));
-  EXPECT_EQ(*map.find(7), nullptr);
   map.clearAndDestroy(0);
   EXPECT_TRUE(map.empty());
 }
 
-TEST_F(ContainersTest, ReadersStopAtTheFirstErrorOfAHugeCount) {
-  tCloneableExternalizableVector vector;
-  EXPECT_EQ(read(vector, seq().word(0xFFFFFFFF).then(field(1))), nERTRC100::kStatusInvalidRequest);
-  EXPECT_EQ(vector.size(), 1U);
-  nOBMOD100::deleteObject(vector[0]);
-  tCloneableExternalizableHashMap map;
-  EXPECT_EQ(read(map, seq().word(0xFFFFFFFF).word(1).then(field(1)).word(2)),
-            nERTRC100::kStatusInvalidRequest);
-  EXPECT_EQ(map.size(), 1U);
-  map.clearAndDestroy(0);
-}
-
-TEST_F(ContainersTest, AReadEndingInAnErrorAfterAnObjectKeepsNoLeak) {
-  tCloneableExternalizableHashMap map;
-  // A repeated key's second object and a wrong-class object are deleted: the sanitizer sees no leak.
-  EXPECT_EQ(read(map, seq().word(3).word(1).then(field(1)).word(1).then(field(2)).word(2).then(plain())),
-            nERTRC100::kStatusWrongClass);
-  EXPECT_EQ(map.size(), 2U);
-  map.clearAndDestroy(0);
+// A read that fails part way, at a wrong-class object or at the end of the stream, deletes what it
+// read and leaves what the container held: the stream's reader drops such a container without its
+// contents, and the sanitizer sees no leak.
+TEST_F(ContainersTest, AFailedReadDeletesWhatItReadAndKeepsWhatWasHeld) {
+  const struct {
+    tByteSequence form;
+    i32 code;
+  } cases[] = {
+      {seq().word(3).word(1).then(field(1)).word(1).then(field(2)).word(2).then(plain()),
+       nERTRC100::kStatusWrongClass},
+      {seq().word(0xFFFFFFFF).word(1).then(field(1)).word(2), nERTRC100::kStatusInvalidRequest},
+  };
+  for (const auto& c : cases) {
+    tEEPROMField held;
+    tCloneableExternalizableHashMap map;
+    map.insert(9, &held);
+    EXPECT_EQ(read(map, c.form), c.code);
+    ASSERT_EQ(map.size(), 1U);
+    EXPECT_EQ(*map.find(9), &held);
+  }
+  const tByteSequence stream = object(nTest::kMapClass, cases[0].form);
+  nOBMOD100::tByteStreamReader reader(stream.span());
+  i32 code = 0;
+  EXPECT_EQ(reader.readObject(code), nullptr);
+  EXPECT_EQ(code, nERTRC100::kStatusWrongClass);
+  const tByteSequence vectorForms[] = {seq().word(3).then(field(4)).word(0).then(plain()),
+                                       seq().word(0xFFFFFFFF).then(field(1))};
+  for (const tByteSequence& form : vectorForms) {
+    tEEPROMField held;
+    tCloneableExternalizableVector vector;
+    vector.pushBack(&held);
+    EXPECT_NE(read(vector, form), 0);
+    ASSERT_EQ(vector.size(), 1U);
+    EXPECT_EQ(vector[0], &held);
+  }
 }
 
 TEST_F(ContainersTest, ACloneSharesTheValuesAndADeepCloneHasItsOwn) {
