@@ -89,13 +89,14 @@ u32 tEEPROMField::isEqual(const u8* image, const tEEPROMField& other, const u8* 
 void tEEPROMField::readElement(const u8* image, u8* destination, tStatus2& status, u32 index) const {
   if (status.isFatal()) return;
   const u32 offset = getOffset(status, index);
-  if (status.isNotFatal()) std::memcpy(destination, image + offset, size_);
+  // A field read from a stream may have elements of no bytes, in an image of none.
+  if (status.isNotFatal() && size_ != 0) std::memcpy(destination, image + offset, size_);
 }
 
 void tEEPROMField::writeElement(u8* image, const u8* source, tStatus2& status, u32 index) const {
   if (status.isFatal()) return;
   const u32 offset = getOffset(status, index);
-  if (status.isNotFatal()) std::memcpy(image + offset, source, size_);
+  if (status.isNotFatal() && size_ != 0) std::memcpy(image + offset, source, size_);
 }
 
 u32 tEEPROMField::getOffset(tStatus2& status, u32 index) const {

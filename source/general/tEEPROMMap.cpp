@@ -101,7 +101,7 @@ void tEEPROMMap::readField(u32 id, void* destination, tStatus2& status, u32 inde
 
 void tEEPROMMap::writeField(u32 id, const void* source, tStatus2& status, u32 index) {
   const tEEPROMField* field = lookUpElement(id, index, status);
-  if (field == nullptr) return;
+  if (field == nullptr || field->getSize() == 0) return;
   const u32 offset = field->getOffset(status, index);
   if (std::memcmp(image_.data() + offset, source, field->getSize()) == 0) return;
   field->writeElement(image_.data(), static_cast<const u8*>(source), status, index);

@@ -222,6 +222,27 @@ TEST_F(EEPROMMapTest, StreamedFieldsAndDirtyIdsAreCheckedWhenUsed) {
   EXPECT_EQ(status.getCode(), nERTRC100::kStatusWrongClass);
 }
 
+// A stream may hold a field whose elements have no bytes, over an image of none: reading and writing
+// one moves nothing and marks nothing dirty.
+TEST_F(EEPROMMapTest, AnElementOfNoBytesIsReadAndWrittenAsNothing) {
+  tEEPROMMap map;
+  const auto form = tByteSequence()
+                        .words({0, 0})
+                        .text(kMapClass)
+                        .words({1, 3})
+                        .text(kFieldClass)
+                        .words({6, 0, 0, 0, 0, 0})
+                        .word(0);
+  ASSERT_EQ(read(map, form), 0);
+  tStatus2 status;
+  u8 value = 0x5A;
+  map.readField(3, &value, status);
+  map.writeField(3, &value, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(value, 0x5A);
+  EXPECT_TRUE(dirtyIds(map).empty());
+}
+
 TEST_F(EEPROMMapTest, TruncatedAndHugeFormsEndInAnErrorWithoutALargeAllocation) {
   expectEveryPrefixFails<tEEPROMMap>(mapForm());
   tEEPROMMap map;
