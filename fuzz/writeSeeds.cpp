@@ -1,0 +1,151 @@
+// Writes the seed corpus of the task and driver fuzz targets from real inputs: the settings streams
+// of every task of the task table, the control requests the host and the framework send a task's
+// supervisors and the driver. Usage: fuzz_seeds FOLDER; each target's seeds go to FOLDER/TARGET/.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzzInput.h"
+#include "fuzz/taskCases.h"
+#include "platform/rslay/supervisorCodes.h"
+#include "source/acqrn/saldor/tSaldor2Driver.h"
+#include "source/acqrn/zarvo/orvik/tDriver.h"
+
+namespace {
+
+using nFuzz::tControlRecord;
+
+void write(const std::filesystem::path& folder, const std::string& name, const std::vector<u8>& bytes) {
+  std::filesystem::create_directories(folder);
+  std::ofstream out(folder / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<u8> zeros(std::size_t count) { return std::vector<u8>(count, 0); }
+
+void putWord(std::vector<u8>& bytes, std::size_t at, u32 value, u32 width = 4) {
+  for (u32 i = 0; i < width; ++i) bytes[at + i] = static_cast<u8>(value >> (8 * i));
+}
+
+// The digitizer's record as the host commits, starts and fetches it: the fetch block holds the wait,
+// the samples wanted, their size, the channel mode and where they start.
+void scopeRequests(std::vector<u8>& seed) {
+  std::vector<u8> fetch = zeros(148);
+  putWord(fetch, 0, 10000);
+  putWord(fetch, 8, 1000);
+  putWord(fetch, 12, 1);
+  putWord(fetch, 16, 2);
+  putWord(fetch, 44, 3);
+  tControlRecord::put(seed, nRSLAY100::kCommit, 0, 0, {});
+  tControlRecord::put(seed, nRSLAY100::kStart, 0, 24, zeros(1));
+  tControlRecord::put(seed, 261, 0, 156, fetch);
+  tControlRecord::put(seed, 262, 0, 4, {});
+}
+
+// A running supervisor's own codes with small blocks, then its life cycle taken down to reserved and
+// committed again, which the runner then undoes. (Armed and started again alone, a supervisor that
+// waits for its peers' data would wait out its time-out.)
+void supervisorRequests(std::vector<u8>& seed) {
+  for (u32 code = nRSLAY100::kFirstParameterCode; code < nRSLAY100::kFirstParameterCode + 10; ++code)
+    tControlRecord::put(seed, code, 0, 8, zeros(8));
+  for (const u32 code : {nRSLAY100::kStop, nRSLAY100::kDisarm, nRSLAY100::kUncommit, nRSLAY100::kCommit})
+    tControlRecord::put(seed, code, 0, 0, {});
+}
+
+std::string caseName(const nFuzz::tTaskCase& taskCase) {
+  return std::string(taskCase.task->name) + "-" + taskCase.board->name + "-" +
+         std::string(nACQHOST::transferName(taskCase.transfer));
+}
+
+void taskSeeds(const std::filesystem::path& root) {
+  const std::vector<nFuzz::tTaskCase>& cases = nFuzz::taskCases();
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    nERTRC100::tStatus2 status;
+    nACQHOST::tVirtualBench bench(*cases[index].board, status);
+    nFuzz::require(status.isNotFatal(), "the bench did not start", status);
+    const nACQHOST::tTaskPlan plan = nFuzz::planOn(cases[index], bench);
+    for (std::size_t which = 0; which < plan.supervisors.size(); ++which) {
+      const nACQHOST::tSupervisorSpec& spec = plan.supervisors[which];
+      const std::string name = caseName(cases[index]) + "-" + std::to_string(which);
+      std::vector<u8> settings{static_cast<u8>(index), static_cast<u8>(which)};
+      settings.insert(settings.end(), spec.settings.begin(), spec.settings.end());
+      write(root / "settingsStreams", name, settings);
+      std::vector<u8> requests{static_cast<u8>(index), static_cast<u8>(which)};
+      if (spec.className == "nACQRT100::tSaldor2DrennicMacroSupervisor") {
+        scopeRequests(requests);
+      } else {
+        supervisorRequests(requests);
+      }
+      write(root / "supervisorControl", name, requests);
+    }
+  }
+}
+
+// A raw firmware call: transaction id, class key, instance, method, argument and reply lengths.
+std::vector<u8> remoteCall(u16 classKey, u16 instance, u16 method, u16 replyBytes) {
+  std::vector<u8> block{1};
+  for (const u16 value : {classKey, instance, method, u16(0), replyBytes})
+    block.insert(block.end(), {u8(value), u8(value >> 8)});
+  return block;
+}
+
+void driverSeeds(const std::filesystem::path& root) {
+  using namespace nACQRT100;
+  constexpr u8 kNone = tControlRecord::kNoRequestBlock | tControlRecord::kNoAnswerBlock;
+  const auto kinds = nACQHOST::boardKinds();
+  for (std::size_t index = 0; index < kinds.size(); ++index) {
+    std::vector<u8> queries{static_cast<u8>(index)};
+    for (const u32 code :
+         {kDriverControlGetDeviceNumber, kDriverControlGetProductId, kDriverControlGetBusTag,
+          kDriverControlIsSimulated, kDriverControlGetFailureFlag, kDriverControlGetChildCount})
+      tControlRecord::put(queries, code, tControlRecord::kNoRequestBlock, 4, {});
+    tControlRecord::put(queries, kDriverControlGetChildGUIDs, tControlRecord::kNoRequestBlock, 64, {});
+    write(root / "driverControl", std::string(kinds[index].name) + "-queries", queries);
+
+    std::vector<u8> states{static_cast<u8>(index)};
+    for (const u32 code :
+         {kDriverControlReserveRoutes, kDriverControlReleaseRoutes, kDriverControlReserveDevice,
+          kDriverControlReleaseDevice, kDriverControlTakeOffline, kDriverControlBringOnline,
+          kDriverControlVerifyHardware, kDriverControlSendControl9, kDriverControlSendControl12,
+          kDriverControlReportFailure, kDriverControlRestart})
+      tControlRecord::put(states, code, kNone, 0, {});
+    write(root / "driverControl", std::string(kinds[index].name) + "-states", states);
+
+    if (kinds[index].usb == nullptr) continue;
+    std::vector<u8> calls{static_cast<u8>(index)};
+    tControlRecord::put(calls, kDriverControlRemoteCall, 0, 4, remoteCall(0x0B00, 0, 9, 4));
+    tControlRecord::put(calls, kDriverControlRemoteCall, tControlRecord::kNoAnswerBlock, 0,
+                        remoteCall(0x0B01, 0, 8, 0));
+    // A control transfer that reads the device's first descriptor bytes.
+    std::vector<u8> transfer = zeros(10);
+    transfer[0] = 0x80;
+    transfer[1] = 6;
+    putWord(transfer, 4, 0x0100, 2);
+    putWord(transfer, 8, 18, 2);
+    tControlRecord::put(calls, kDriverControlUSBControlTransfer, 0, 18, transfer);
+    std::vector<u8> image = zeros(kImageOffset + 16);
+    putWord(image, 0, kImageFPGABitstream, 2);
+    putWord(image, 2, 16);
+    tControlRecord::put(calls, kDriverControlDownloadImage, 0, 0, image);
+    if (kinds[index].labStation != nullptr) {
+      tControlRecord::put(calls, kSaldor2VerifyHardware, tControlRecord::kNoRequestBlock, 4, {});
+      tControlRecord::put(calls, kSaldor2ReadDigitizerEEPROM, 0, 16, zeros(8));
+    }
+    write(root / "driverControl", std::string(kinds[index].name) + "-calls", calls);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  nFuzz::loadModule();
+  taskSeeds(argv[1]);
+  driverSeeds(argv[1]);
+  return 0;
+}
