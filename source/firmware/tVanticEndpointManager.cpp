@@ -23,48 +23,60 @@ tSignalStreamingCountStrategy::~tSignalStreamingCountStrategy() {
 
 void tSignalStreamingCountStrategy::prepare(tStatus2& status) {
   if (status.isFatal()) return;
-  if (a_.context != nullptr || b_.context != nullptr) {
-    tStatus2 scratch;
-    teardown(scratch);
-  }
+  tStatus2 scratch;
+  teardown(scratch);
   if (dispatcher_ == nullptr) {
     status.raise(nERTRC100::kStatusMissingObject, nERTRC100::kComponentModule, kFile);
     return;
   }
-  for (tLane* lane : {&a_, &b_}) {
+  tLane a, b;
+  for (tLane* lane : {&a, &b}) {
     lane->context.reset(new (std::nothrow)
                             nVNTLB100::tRequestContext(kVtid, status, nVNTLB100::kWaitForever));
     if (lane->context == nullptr) break;
     lane->transfer.reset(new (std::nothrow) nVNTLB100::tRequestTransfer(*lane->context, status));
     if (lane->transfer == nullptr) break;
   }
-  if (a_.transfer == nullptr || b_.transfer == nullptr) status.raise(kStatusAllocationFailed);
+  if (a.transfer == nullptr || b.transfer == nullptr) status.raise(kStatusAllocationFailed);
   if (status.isNotFatal()) {
-    Kerrin::SignalStreaming::writeMethod08(instanceId_, *a_.transfer, 0, 0, status);
-    dispatcher_->submit(*a_.transfer, status);
-    Kerrin::SignalStreaming::writeMethod09(instanceId_, *b_.transfer, 0, status);
-    dispatcher_->submit(*b_.transfer, status);
+    Kerrin::SignalStreaming::writeMethod08(instanceId_, *a.transfer, 0, 0, status);
+    dispatcher_->submit(*a.transfer, status);
+    Kerrin::SignalStreaming::writeMethod09(instanceId_, *b.transfer, 0, status);
+    dispatcher_->submit(*b.transfer, status);
   }
   if (status.isFatal()) {
-    tStatus2 scratch;
-    teardown(scratch);
+    finish(a, b, scratch);
+    return;
   }
+  const std::lock_guard guard(lock_);
+  a_ = std::move(a);
+  b_ = std::move(b);
 }
 
 void tSignalStreamingCountStrategy::teardown(tStatus2& status) {
-  for (tLane* lane : {&b_, &a_}) {
+  tLane a, b;
+  {
+    const std::lock_guard guard(lock_);
+    a = std::move(a_);
+    b = std::move(b_);
+  }
+  finish(a, b, status);
+}
+
+void tSignalStreamingCountStrategy::finish(tLane& a, tLane& b, tStatus2& status) {
+  for (tLane* lane : {&b, &a}) {
     if (lane->context == nullptr || lane->context->replyObject() == nullptr) continue;
     tStatus2 waited;
     lane->context->replyObject()->wait(nVNTLB100::kWaitForever, waited);
     status.merge(waited);
   }
-  for (tLane* lane : {&b_, &a_}) {
+  for (tLane* lane : {&b, &a}) {
     if (lane->transfer == nullptr || dispatcher_ == nullptr) continue;
     tStatus2 ended;
     dispatcher_->end(*lane->transfer, ended);
     status.merge(ended);
   }
-  for (tLane* lane : {&b_, &a_}) {
+  for (tLane* lane : {&b, &a}) {
     lane->transfer.reset();
     lane->context.reset();
   }
@@ -72,6 +84,7 @@ void tSignalStreamingCountStrategy::teardown(tStatus2& status) {
 
 u32 tSignalStreamingCountStrategy::send(tLane& lane, u32 count, tStatus2& status) {
   if (status.isFatal()) return 0;
+  const std::lock_guard guard(lock_);
   nVNTLB100::tReplyObject* reply = lane.context == nullptr ? nullptr : lane.context->replyObject();
   if (reply == nullptr) {
     status.raise(kStatusAllocationFailed, nERTRC100::kComponentModule, kFile);

@@ -4,6 +4,7 @@
 // counts of the DMA coordination on to the device's streaming object without waiting for replies.
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "platform/busdv/iUSBBulkStream.h"
 #include "platform/dmaco/iAdditiveTransferCountStrategy.h"
@@ -39,7 +40,9 @@ class tSignalStreamingCountStrategy final : public nDMACO100::iAdditiveTransferC
   // Makes both requests and submits them; a failure tears down what was made. Preparing again tears
   // the earlier requests down first.
   void prepare(tStatus2& status);
-  // Waits for both outstanding replies, ends both transfers and forgets them; errors are merged.
+  // Waits for both outstanding replies, ends both transfers and forgets them; errors are merged. A
+  // count sent meanwhile from the coordinator's thread either goes out before the requests are taken
+  // away or finds none.
   void teardown(tStatus2& status);
 
  private:
@@ -48,8 +51,12 @@ class tSignalStreamingCountStrategy final : public nDMACO100::iAdditiveTransferC
     std::unique_ptr<nVNTLB100::tRequestTransfer> transfer;
   };
   u32 send(tLane& lane, u32 count, tStatus2& status);
+  void finish(tLane& a, tLane& b, tStatus2& status);
 
   nVNTLB100::iMessageDispatcher* dispatcher_;
+  // Guards the lanes: the coordinator's thread sends counts through them while commit and uncommit,
+  // on the supervisor's thread, make and take them down.
+  std::mutex lock_;
   tLane a_;
   tLane b_;
   u8 instanceId_;

@@ -1,4 +1,7 @@
 // The endpoint manager and its count strategy on a six-id virtual USB board.
+#include <atomic>
+#include <thread>
+
 #include "platform/vntlb/tVTIDPool.h"
 #include "source/firmware/tVanticEndpointManager.h"
 #include "tests/firmware/usbBoardFixture.h"
@@ -98,6 +101,33 @@ TEST_F(EndpointManagerTest, AFailedEndpointRequestUndoesThePreparation) {
   tStatus2 count;
   EXPECT_EQ(manager.countStrategy().addTransferCount(3, count), 0U);
   EXPECT_EQ(count.getCode(), -50352);
+}
+
+// The coordinator's thread grants counts while the supervisor's thread uncommits and commits again:
+// each count goes out, is dropped while the last is unanswered, or finds no requests, and none reaches
+// a request that was taken down.
+TEST_F(EndpointManagerTest, CountsFromTheCoordinatorsThreadMeetTheRequestsOrNone) {
+  tStatus2 status;
+  tVanticEndpointManager manager(usb_.dispatcher, pool_, 2, &board_, status);
+  manager.commit(status);
+  std::atomic<bool> done{false};
+  std::atomic<u32> refused{0};
+  std::thread coordinator([&] {
+    while (!done) {
+      tStatus2 count;
+      manager.countStrategy().addTransferCount(1, count);
+      if (count.getCode() != 0 && count.getCode() != -50352) refused = u32(-count.getCode());
+    }
+  });
+  for (int i = 0; i < 50; ++i) {
+    manager.uncommit(status);
+    manager.commit(status);
+  }
+  done = true;
+  coordinator.join();
+  manager.uncommit(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(refused.load(), 0U);
 }
 
 }  // namespace
