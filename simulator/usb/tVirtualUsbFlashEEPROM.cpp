@@ -42,12 +42,12 @@ void tVirtualUsbFlashEEPROM::onRequest(const tUsbRequest& request, tUsbReply& re
     }
     case kWrite: {
       // After the address and the count: the array's length field, then the bytes.
-      const std::size_t carried = a.size() >= 10 ? a.size() - 10 : 0;
-      if (u64(address) + count > bytes_.size() || carried != count) {
+      constexpr std::size_t kBytesAt = 10;
+      if (a.size() < kBytesAt || u64(address) + count > bytes_.size() || a.size() - kBytesAt != count) {
         reply.status = kOutOfRange;
         return;
       }
-      std::copy(a.begin() + 10, a.end(), bytes_.begin() + address);
+      std::copy(a.begin() + kBytesAt, a.end(), bytes_.begin() + address);
       break;
     }
     case kWriteEnd:
