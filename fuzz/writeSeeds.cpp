@@ -1,17 +1,27 @@
-// Writes the seed corpus of the task and driver fuzz targets from real inputs: the settings streams
-// of every task of the task table, the control requests the host and the framework send a task's
-// supervisors and the driver. Usage: fuzz_seeds FOLDER; each target's seeds go to FOLDER/TARGET/.
+// Writes the seed corpus of the fuzz targets from real inputs: the settings streams of every task of
+// the task table, the control requests the host and the framework send a task's supervisors and the
+// driver, what the virtual USB boards answer and the events they raise, and the EEPROM images the
+// virtual boards are made with. Usage: fuzz_seeds FOLDER; each target's seeds go to FOLDER/TARGET/.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz/fuzzInput.h"
+#include "fuzz/tFuzzedUsbBoard.h"
 #include "fuzz/taskCases.h"
+#include "platform/kosva/tClock.h"
 #include "platform/rslay/supervisorCodes.h"
+#include "simulator/pci/tVirtualEEPROM.h"
+#include "simulator/usb/tVirtualUsbAnalogInput.h"
+#include "simulator/usb/tVirtualUsbAnalogOutput.h"
+#include "simulator/usb/tVirtualUsbChangeDetection.h"
 #include "source/acqrn/saldor/tSaldor2Driver.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
+#include "source/general/tEEPROMMap.h"
 
 namespace {
 
@@ -137,6 +147,125 @@ void driverSeeds(const std::filesystem::path& root) {
   }
 }
 
+// Waits in real time, 10 s at most, until the module has taken `count` answers of the board's own.
+void awaitRecorded(nFuzz::tFuzzedPieces& pieces, u32 count) {
+  for (int i = 0; i < 10000 && pieces.recorded() < count; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  nFuzz::require(pieces.recorded() >= count, "the module took not every event raised", {});
+}
+
+// Each board's replies and control data through a start and the driver's requests.
+void replySeeds(const std::filesystem::path& folder) {
+  for (std::size_t choice = 0; choice < std::size(nFuzz::kReplyRows); ++choice) {
+    const nFuzz::tUsbRow& row = *nFuzz::kReplyRows[choice];
+    std::vector<u8> seed{static_cast<u8>(choice)};
+    {
+      nFuzz::tFuzzedUsbBoard board(row, {}, nFuzz::tFuzzedUsbDevice::tMode::replies);
+      board.board.controller().answerRequest(0xB5, {0xAB, 0xCD, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06});
+      board.pieces.recordInto(seed);
+      nERTRC100::tStatus2 status;
+      board.start(status);
+      nFuzz::callThroughDriver(*board.driver);
+      nFuzz::require(status.isNotFatal(), "the USB board did not start", status);
+    }
+    write(folder / "usbReplies", row.name, seed);
+  }
+}
+
+// The events each board raises while its observers listen.
+void eventSeeds(const std::filesystem::path& folder) {
+  nKOSVA::tManualClock clock(2);
+  nKOSVA::tClockOverride override{clock};
+  // In the order of the event target's boards.
+  struct tCase {
+    void (*raise)(nFuzz::tFuzzedUsbBoard& board);
+    u32 answers;
+  };
+  const tCase cases[] = {
+      {[](nFuzz::tFuzzedUsbBoard& board) {
+         board.station->functionGenerator().raiseFault(1);
+         board.station->functionGenerator().raiseFault(2);
+         for (u16 channel = 0; channel < 3; ++channel) board.station->powerSupply().raiseRailFault(channel);
+       },
+       5},
+      // A change of both line groups with no overrun, an overflow of the analog input's tap and
+      // change detection's error.
+      {[](nFuzz::tFuzzedUsbBoard& board) {
+         using nSim::tVirtualUsbChangeDetection;
+         const u8 change[] = {0x5A, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00};
+         board.board.board().raiseEvent(tVirtualUsbChangeDetection::kChangeDetectionKey, 0, 1, 0, change);
+         board.board.board().raiseEvent(nSim::tVirtualUsbAnalogInput::kDMATapKey, 0,
+                                        nSim::tVirtualUsbAnalogInput::kDMATapEvent, -200361);
+         board.board.board().raiseEvent(tVirtualUsbChangeDetection::kChangeDetectionKey, 0, 2, 0);
+       },
+       3},
+      // Every condition of the summary word that the module decodes, and the output FIFO's event.
+      {[](nFuzz::tFuzzedUsbBoard& board) {
+         board.board.board().raiseSummary(0x77E7);
+         board.board.board().raiseEvent(nSim::tVirtualUsbAnalogOutput::kFIFOKey, 0, 1, 0);
+       },
+       0},
+  };
+  static_assert(std::size(cases) == std::size(nFuzz::kEventRows));
+  for (std::size_t choice = 0; choice < std::size(cases); ++choice) {
+    const tCase& c = cases[choice];
+    const nFuzz::tUsbRow& row = *nFuzz::kEventRows[choice];
+    std::vector<u8> seed{static_cast<u8>(choice)};
+    {
+      nFuzz::tFuzzedUsbBoard board(row, {}, nFuzz::tFuzzedUsbDevice::tMode::events);
+      board.pieces.recordInto(seed);
+      nERTRC100::tStatus2 status;
+      board.start(status);
+      nFuzz::whileObserversListen(board, [&] {
+        board.fuzzed.releaseEvents();
+        const u32 before = board.pieces.recorded();
+        c.raise(board);
+        // A polled board answers a few polls more, the first of them with what was raised.
+        awaitRecorded(board.pieces, before + (c.answers != 0 ? c.answers : 3));
+      });
+      nFuzz::require(status.isNotFatal(), "the USB board did not start", status);
+    }
+    write(folder / "usbEvents", row.name, seed);
+  }
+}
+
+void eepromSeeds(const std::filesystem::path& folder) {
+  nACQSIM::tEEPROMImageBuilder builder(3, 0);
+  builder.texts("A1234", "B5678", "CARD").formatByte(7);
+  const nACQSIM::tEEPROMBytes& image = builder.bytes();
+  const auto seed = [&](u8 choice, std::size_t size) {
+    std::vector<u8> bytes{choice};
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    bytes.resize(1 + size, 0xFF);
+    return bytes;
+  };
+  write(folder / "eepromImages", "pci", seed(0, image.size()));
+  write(folder / "eepromImages", "pci-erased", {0});
+  write(folder / "eepromImages", "usb", seed(1, 1024));
+  write(folder / "eepromImages", "usb-pyrrin", seed(2, 2048));
+  // The map of the same image with its header words, the scalars and analog-input records of both
+  // sections, the texts and the power-up area as fields; the texts are dirty.
+  nGENPX4ACQRT100::tEEPROMMap map;
+  nERTRC100::tStatus2 status;
+  map.allocateImage(static_cast<u32>(image.size()), 0, status);
+  map.setImage(image.data(), status);
+  map.addField(1, 2, 2, status, 0, 0, 14, 2);
+  map.addField(2, 1, builder.calibrationBase(), status, 0, 0, 3, 4);
+  map.addField(3, 6, builder.calibrationBase() + 16, status, 0, 124, 2, 124);
+  map.addField(4, 6, builder.factoryBase() + 16, status, 0, 124, 2, 124);
+  map.addField(5, 6, builder.textBase(), status, 0, 10, 2, 10);
+  map.addField(6, 3, nACQSIM::tEEPROMImageBuilder::kPowerupArea, status, 0, 0, 127, 1);
+  map.clearAllDirty(status);
+  map.markDirty(5, status);
+  nOBMOD100::tByteStreamWriter writer;
+  i32 code = 0;
+  map.writeExternal(writer, code);
+  std::vector<u8> form{3};
+  form.insert(form.end(), writer.getBytes().begin(), writer.getBytes().end());
+  nFuzz::require(status.isNotFatal() && code == 0, "the EEPROM map was not written", status);
+  write(folder / "eepromImages", "map", form);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,5 +276,8 @@ int main(int argc, char** argv) {
   nFuzz::loadModule();
   taskSeeds(argv[1]);
   driverSeeds(argv[1]);
+  replySeeds(argv[1]);
+  eventSeeds(argv[1]);
+  eepromSeeds(argv[1]);
   return 0;
 }
