@@ -49,10 +49,12 @@ class tVector {
   bool assign(std::span<const T> values) {
     return guard([&] { items_.assign(values.begin(), values.end()); });
   }
-  // Copies contents and the failure flag.
+  // Copies contents and the failure flag. The copy replaces everything this vector held, so its flag
+  // afterwards is the copy's own: set when the copy was refused or the source holds less than it was
+  // given, and clear otherwise, whatever failed here before.
   bool assign(const tVector& other) {
     const bool copied = assign(std::span<const T>(other.items_));
-    failed_ = failed_ || other.failed_;
+    failed_ = !copied || other.failed_;
     return copied;
   }
 

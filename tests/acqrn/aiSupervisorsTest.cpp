@@ -2,6 +2,7 @@
 // form and driven by the task runner over the real primitives of a virtual PCI board.
 #include <gtest/gtest.h>
 
+#include "platform/kosva/memory.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tResourcePool.h"
@@ -179,6 +180,29 @@ TEST_F(AISupervisorsTest, ReDeployingTheOwnCopyStillConfiguresTheHeldFIFO) {
   EXPECT_EQ(fifo_.threshold(), 4095u);
   tStatus2 down;
   fifo.releaseResource(down);
+}
+
+// A supervisor whose copy of its settings was refused for want of memory takes the next deploy of
+// whole settings, rather than answering -50352 for good.
+TEST_F(AISupervisorsTest, ASupervisorWhoseSettingsCopyFailedTakesTheNextDeploy) {
+  u32 refused = 0;
+  for (u64 n = 1;; ++n) {
+    tStatus2 status;
+    tTaskRunner runner(status);
+    runner.addSupervisor("nACQRT100::tBaseAIDeviceFIFOSupervisor", written(fifoSettings_), status);
+    ASSERT_TRUE(status.isSuccess());
+    nRSLAY100::iPrimitiveSupervisor* fifo = runner.getMap().find(fifoSettings_.getRuntimePrimitiveID());
+    nKOSVA::tAllocationControl::failNth(n);
+    fifo->initialize(&fifoSettings_, &runner.getFacade(), status);
+    nKOSVA::tAllocationControl::reset();
+    if (status.isSuccess()) break;
+    ASSERT_EQ(status.getCode(), -50352) << n;
+    ++refused;
+    tStatus2 again;
+    fifo->deploy(&fifoSettings_, again);
+    EXPECT_EQ(again.getCode(), 0) << n;
+  }
+  EXPECT_GT(refused, 0u);
 }
 
 TEST_F(AISupervisorsTest, AnObjectOfAnotherKindInThePoolIsRefusedAndGivenBack) {

@@ -182,4 +182,28 @@ TEST(AllocatorTest, TheNthAllocationFailsAndContainersKeepTheFailure) {
   nKOSVA::tAllocationControl::reset();
 }
 
+// A copy replaces what the vector held, so it is as whole as its source: a vector whose earlier copy
+// was refused is whole again after a copy that succeeds, and a copy of a failed vector has failed too.
+TEST(AllocatorTest, ACopyIsAsWholeAsItsSource) {
+  nKOSVA::tVector<u32> whole;
+  ASSERT_TRUE(whole.pushBack(7));
+  nKOSVA::tVector<u32> copy;
+  nKOSVA::tAllocationControl::failNth(1);
+  copy = whole;
+  nKOSVA::tAllocationControl::reset();
+  EXPECT_TRUE(copy.allocationFailed());
+  EXPECT_TRUE(copy.empty());
+  copy = whole;
+  EXPECT_FALSE(copy.allocationFailed());
+  ASSERT_EQ(copy.size(), 1u);
+  EXPECT_EQ(copy[0], 7u);
+
+  nKOSVA::tVector<u32> failed;
+  failed.setAllocationFailed();
+  copy = failed;
+  EXPECT_TRUE(copy.allocationFailed());
+  const nKOSVA::tVector<u32> constructed(failed);
+  EXPECT_TRUE(constructed.allocationFailed());
+}
+
 }  // namespace
