@@ -694,6 +694,40 @@ TEST_F(tCDIOTest, AFiniteDMAGenerationEndsOnceAfterTheLastSampleLeavesTheFIFO) {
   EXPECT_FALSE(out.hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kStopList));
 }
 
+// A short pattern fits the FIFO's prefill: the coordinator hands over the last sample while the
+// transfer is armed, before the transfer and then the FIFO start, as the task's order has them. The
+// generation still ends once the FIFO has run empty, in every round.
+TEST_F(tCDIOTest, AFiniteDMAGenerationWhoseLastSampleLeftBeforeTheStartStillEnds) {
+  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
+  nACQPM::tBaseCDO_DMATransferPrimitive& dma = *set_->cdoDMA();
+  tMover observer(nullptr, &out);
+  dma.setEndObserver(&observer, status_);
+  dma.setChannelIndex(3);
+  dma.setSampleMode(1, status_);
+  dma.countA = 0;
+  dma.countB = 1;
+  dma.link(status_);
+  dma.commit(status_);
+  out.commit(status_);
+  for (u32 round = 1; round <= 2; ++round) {
+    dma.arm(status_);
+    dma.transferComplete(status_);
+    dma.start(status_);
+    out.start(status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    ASSERT_TRUE(stepUntil([&] { return observer.reports.load() == round; })) << round;
+    out.stop(status_);
+    dma.stop(status_);
+    dma.disarm(status_);
+    EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  }
+  EXPECT_EQ(observer.ends(), (std::vector<i32>{0, 0}));
+  out.uncommit(status_);
+  dma.uncommit(status_);
+  dma.unlink(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+}
+
 // Any allocation of the set may fail: it is then reported and leaves the set incomplete, and the set
 // still goes without a leak.
 TEST_F(tCDIOTest, ASetWithAFailedAllocationIsIncompleteAndStillGoesCleanly) {

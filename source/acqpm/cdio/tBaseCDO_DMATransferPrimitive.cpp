@@ -64,9 +64,14 @@ void tBaseCDO_DMATransferPrimitive::arm(tStatus2& status) {
   if (status.isFatal()) return;
   fifo_->clearFIFO(status);
   emptied_ = 0;
+  // The channel may hand over its last sample as soon as it runs, and a completion is dropped while
+  // the last run's end still stands.
+  const u32 ended = finished_.exchange(0);
   fifo_->startDMA(channel(), status);
-  if (status.isFatal()) return;
-  finished_ = 0;
+  if (status.isFatal()) {
+    finished_ = ended;
+    return;
+  }
   state_ = 4;
 }
 

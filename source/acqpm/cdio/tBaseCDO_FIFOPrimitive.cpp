@@ -60,10 +60,13 @@ bool tCDO_FIFOEmptyObservable::hasListener(u32 index) const {
 }
 
 void tCDO_FIFOEmptyObservable::signalCompletionWait(tStatus2& status) {
-  if (status.isNotFatal()) thread_.wake(status);
+  if (status.isFatal()) return;
+  completionSignalled_ = 1;
+  thread_.wake(status);
 }
 
 void tCDO_FIFOEmptyObservable::abortCompletionWait(tStatus2& status) {
+  completionSignalled_ = 0;
   if (status.isNotFatal()) thread_.requestStop(status);
 }
 
@@ -111,13 +114,17 @@ void tBaseCDO_FIFOPrimitive::commit(tStatus2& status) {
 
 void tBaseCDO_FIFOPrimitive::start(tStatus2& status) {
   if (status.isFatal()) return;
-  if (threadStarted_ != 0) thread_.signalAction(status);
+  if (threadStarted_ != 0) {
+    thread_.signalAction(status);
+    if (completionSignalled_ != 0) thread_.wake(status);
+  }
   enableListened(kEnableOrder, kSources, status);
   state_.set(3);
   undoOnError(status, [this](tStatus2& scratch) { stop(scratch); });
 }
 
 void tBaseCDO_FIFOPrimitive::stop(tStatus2& status) {
+  completionSignalled_ = 0;
   if (threadStarted_ != 0) {
     tStatus2 local;
     thread_.requestStop(local);

@@ -4,6 +4,8 @@
 // 6; list B error, source 2; list C data request, source 7) it has a fourth source (3) with a list of
 // its own, and it tells its observers (list 5) when it has run empty after the last sample of a
 // finite generation: a completion thread, once signalled, polls the empty flag every 10 ms.
+#include <atomic>
+
 #include "source/acqpm/cdio/tFIFOInterruptHub.h"
 #include "source/toolbox/tSingleActionOnceSignallableThread.h"
 
@@ -60,7 +62,9 @@ class tCDO_FIFOEmptyObservable
   void removeListener(u32 list, iPrimitiveListener* listener, tStatus2& status);
   bool hasListener(u32 list) const;
 
-  // Starts the FIFO-empty poll; its observers hear of the empty FIFO on the completion thread.
+  // Starts the FIFO-empty poll; its observers hear of the empty FIFO on the completion thread. A
+  // signal that comes before the FIFO is started, as when a transfer hands over its last sample during
+  // the prefill, starts the poll when the FIFO starts.
   void signalCompletionWait(tStatus2& status);
   // Ends a running or pending poll without notifying.
   void abortCompletionWait(tStatus2& status);
@@ -97,6 +101,9 @@ class tCDO_FIFOEmptyObservable
   tStatus2 built_;
   tCompletionThread thread_{*this, built_};
   u32 threadStarted_ = 0;
+  // A completion wait signalled in this run and not aborted; the FIFO's start arms the completion
+  // thread, which drops a wake that came before, so the start signals it again. Cleared by a stop.
+  std::atomic<u32> completionSignalled_{0};
   tListenerList observers_;
 };
 
