@@ -40,6 +40,7 @@ std::size_t tTaskRun::endReports() {
 }
 
 void tTaskRun::start(tStatus2& status) {
+  cancelRequested_ = false;
   samplesRead_ = 0;
   readingsSupplied_ = 0;
   eventsBefore_ = runner_->getEvents().actionCount();
@@ -71,6 +72,7 @@ void tTaskRun::rearm(tStatus2& status) {
   }
   samplesRead_ = 0;
   readingsSupplied_ = 0;
+  cancelRequested_ = false;
   eventsBefore_ = runner_->getEvents().actionCount();
   control(nRSLAY100::kArm, false, status);
   control(nRSLAY100::kStart, false, status);
@@ -370,10 +372,16 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
       status.raise(nERTRC100::kStatusMissingObject);
       return 0;
     }
+    constexpr u32 kStallMs = 10000;
     tStatus2 outcome;
-    while (!buffer->waitFinished(kWaitMs, outcome)) {
+    for (u32 waited = 0; !buffer->waitFinished(kWaitMs, outcome); waited += kWaitMs) {
       if (cancel) {
         status.raise(nERTRC100::kStatusRequestCancelled);
+        return 0;
+      }
+      // A generation that never ends gives up, rather than hang its host.
+      if (waited >= kStallMs) {
+        status.raise(nERTRC100::kStatusTimeout);
         return 0;
       }
     }
@@ -414,6 +422,15 @@ std::vector<i32> tTaskRun::seenBy(u32 output) {
 
 u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sink,
                       const std::atomic<bool>& cancel, tStatus2& status) {
+  const u64 scans = transferAll(sink, cancel, status);
+  // A cancelled immediate read or write gives back what it moved, without an error of its own.
+  if (status.isNotFatal() && cancelRequested_ && scans < plan_.scans)
+    status.raise(nERTRC100::kStatusRequestCancelled);
+  return scans;
+}
+
+u64 tTaskRun::transferAll(const std::function<void(std::span<const u32> scans)>& sink,
+                          const std::atomic<bool>& cancel, tStatus2& status) {
   if (plan_.source == tDataSource::onDemandOutput || plan_.source == tDataSource::bufferedOutput ||
       plan_.source == tDataSource::supplyLevels)
     return runOutput(sink, cancel, status);
@@ -473,6 +490,7 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
 }
 
 void tTaskRun::requestCancel() {
+  cancelRequested_ = true;
   for (const tSupervisorSpec& each : plan_.supervisors) {
     nRSLAY100::iPrimitiveSupervisor* supervisor = runner_->getMap().find(each.key);
     tStatus2 scratch;

@@ -35,7 +35,9 @@ class tTaskRun {
   u32 read(std::span<u32> samples, u32 timeoutMs, tStatus2& status);
   // Reads until the run ends, handing `sink` the samples as they come, in whole scans; an immediate
   // run also waits for its end report. A set `cancel` ends the reading early with -50405, and ten
-  // seconds without data or end with -50400. Answers the scans read; the run's outcome is in `status`.
+  // seconds without data or end with -50400. A run that requestCancel cut short ends with -50405 when
+  // no part of the task reported an error of its own. Answers the scans read; the run's outcome is in
+  // `status`.
   u64 readAll(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
               tStatus2& status);
   // Asks every supervisor to cancel what it is doing; any thread.
@@ -53,6 +55,8 @@ class tTaskRun {
 
  private:
   u32 widened(const u8* sample) const;
+  u64 transferAll(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
+                  tStatus2& status);
   // Sends `code` to every supervisor that takes the life-cycle codes, in order or in reverse; a
   // supervisor that answers -50256 takes no part in the code.
   void control(u32 code, bool reverse, tStatus2& status);
@@ -86,6 +90,8 @@ class tTaskRun {
   // Narrow samples as the input stream gives them, before they are widened.
   std::vector<u8> narrow_;
   std::size_t eventsBefore_ = 0;  // events of earlier runs
+  // Set by requestCancel from any thread; cleared when the run starts or is armed again.
+  std::atomic<bool> cancelRequested_{false};
 };
 
 }  // namespace nACQHOST
