@@ -47,6 +47,9 @@ void tTaskRun::start(tStatus2& status) {
   outputsBefore_.clear();
   for (const u32 output : plan_.outputs) outputsBefore_.push_back(seenBy(output).size());
   wordsBefore_ = bench_.correlatedWords().size();
+  // The host supplies each reading before it reads it: a cancelled run leaves its last one behind.
+  if (plan_.source == tDataSource::measuredReadings && bench_.labStation() != nullptr)
+    bench_.labStation()->multimeter().discardReadings();
   if (plan_.source == tDataSource::fetchedRecord) return startRecord(status);
   if (plan_.source != tDataSource::mappedRing) return runner_->start(status);
   // The channel runs round the ring without waiting: the board converts nothing until the ring is

@@ -159,6 +159,11 @@ void tVirtualMultimeter::supply(std::initializer_list<u32> readings) {
   changed_.notify_all();
 }
 
+void tVirtualMultimeter::discardReadings() {
+  std::lock_guard guard(lock_);
+  readings_.clear();
+}
+
 void tVirtualMultimeter::setMeasuringTimeMs(u32 ms) {
   std::lock_guard guard(lock_);
   measuringMs_ = ms;

@@ -30,6 +30,8 @@ class tVirtualMultimeter {
 
   // Readings to measure, in order; the first answers a read that waits.
   void supply(std::initializer_list<u32> readings);
+  // Drops the readings supplied and not yet measured, as a new task begins.
+  void discardReadings();
   // How long each reading takes.
   void setMeasuringTimeMs(u32 ms);
   // The next read is answered with no reading at all.
