@@ -1,0 +1,152 @@
+// Stress runs, bounded by a fixed number of rounds: devices are started and stopped on a device tree
+// while tasks run on its other devices. Each test prints its seed; ACQ_STRESS_SEED=N replays it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/tVirtualBench.h"
+#include "host/taskCheck.h"
+
+namespace {
+
+using nACQHOST::tBoardKind;
+using nACQHOST::tDataSource;
+using nACQHOST::tTaskDescription;
+using nACQHOST::tTaskOptions;
+using nACQHOST::tTransfer;
+using nACQHOST::tVirtualBench;
+using nERTRC100::tStatus2;
+
+constexpr u32 kChurnRounds = 4;
+
+u64 seedFor(const std::string& test) {
+  u64 seed = 0;
+  if (const char* given = std::getenv("ACQ_STRESS_SEED"); given != nullptr) {
+    seed = std::strtoull(given, nullptr, 0);
+  } else {
+    seed = (u64(std::random_device{}()) << 32) | std::random_device{}();
+  }
+  std::printf("%s: seed %llu (replay with ACQ_STRESS_SEED=%llu)\n", test.c_str(),
+              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+  return seed;
+}
+
+std::string describe(const nACQHOST::tTaskOutcome& outcome) {
+  return "status " + std::to_string(outcome.status.getCode()) + ", " + std::to_string(outcome.scans) +
+         " of " + std::to_string(outcome.planned) + " scans, " + std::to_string(outcome.wrong) + " wrong" +
+         (outcome.wrong != 0 ? " (" + outcome.firstDifference + ")" : "");
+}
+
+// A task that waits on its board: everything but the static lines and the board's state, which the
+// host reads back at once.
+bool waitsOnTheBoard(const tTaskDescription& task, const tBoardKind& board, tTransfer transfer) {
+  tStatus2 status;
+  nACQHOST::tTaskPlan plan;
+  task.plan(task.checkOptions(transfer), board, nOBMOD100::tGUID{}, plan, status);
+  return status.isNotFatal() && plan.source != tDataSource::staticLines &&
+         plan.source != tDataSource::boardState;
+}
+
+// The first task of the board that waits on it, in its first transfer.
+const tTaskDescription* firstBlockingTask(const tBoardKind& board, tTransfer& transfer) {
+  for (const tTaskDescription& task : nACQHOST::taskDescriptions()) {
+    if (!nACQHOST::runsOn(task, board)) continue;
+    for (const tTransfer each : nACQHOST::transfersOn(task, board)) {
+      if (!waitsOnTheBoard(task, board, each)) continue;
+      transfer = each;
+      return &task;
+    }
+  }
+  return nullptr;
+}
+
+class DeviceChurn : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { module_ = std::make_unique<nACQHOST::tLoadedModule>(); }
+  static void TearDownTestSuite() { module_.reset(); }
+  static std::unique_ptr<nACQHOST::tLoadedModule> module_;
+};
+
+std::unique_ptr<nACQHOST::tLoadedModule> DeviceChurn::module_;
+
+// Two devices run their tasks over and over on threads of their own while, on the same tree, a device
+// of each kind is started, runs a task and is stopped again, round after round. Every run on every
+// device is whole: starting and stopping a device takes nothing from the others.
+TEST_F(DeviceChurn, DevicesStartAndStopBesideTasksOnOtherDevices) {
+  ASSERT_TRUE(module_->isLoaded());
+  std::mt19937_64 random(seedFor("device churn"));
+  nACQHOST::tBenchTree tree;
+  struct tWorker {
+    const char* board = nullptr;
+    std::unique_ptr<tVirtualBench> bench;
+    const tTaskDescription* task = nullptr;
+    tTransfer transfer = tTransfer::dma;
+    u32 runs = 0;
+    std::vector<std::string> faults;
+    std::thread thread;
+  };
+  tWorker workers[2];
+  workers[0].board = "pci";
+  workers[1].board = "usb";
+  for (tWorker& worker : workers) {
+    tStatus2 status;
+    const tBoardKind& kind = *nACQHOST::findBoardKind(worker.board);
+    worker.bench = std::make_unique<tVirtualBench>(kind, status, false, &tree);
+    ASSERT_EQ(status.getCode(), 0) << worker.board;
+    worker.task = firstBlockingTask(kind, worker.transfer);
+    ASSERT_NE(worker.task, nullptr) << worker.board;
+  }
+  std::atomic<bool> churning{true};
+  for (tWorker& worker : workers) {
+    worker.thread = std::thread([&worker, &churning] {
+      const tTaskOptions options = worker.task->checkOptions(worker.transfer);
+      // Runs on until the churn is over, and at least once after it began.
+      const std::atomic<bool> never{false};
+      do {
+        const nACQHOST::tTaskOutcome outcome =
+            nACQHOST::checkTask(*worker.task, options, *worker.bench, never);
+        ++worker.runs;
+        if (!outcome.isRight()) worker.faults.push_back(describe(outcome));
+      } while (churning || worker.runs == 0);
+    });
+  }
+  std::vector<const tBoardKind*> kinds;
+  for (const tBoardKind& kind : nACQHOST::boardKinds()) kinds.push_back(&kind);
+  u32 started = 0;
+  for (u32 round = 0; round < kChurnRounds; ++round) {
+    std::shuffle(kinds.begin(), kinds.end(), random);
+    for (const tBoardKind* kind : kinds) {
+      SCOPED_TRACE(std::string("round ") + std::to_string(round) + ", " + kind->name);
+      tStatus2 status;
+      tVirtualBench bench(*kind, status, false, &tree);
+      EXPECT_EQ(status.getCode(), 0);
+      if (status.isFatal()) continue;
+      ++started;
+      tTransfer transfer = tTransfer::dma;
+      if (const tTaskDescription* task = firstBlockingTask(*kind, transfer)) {
+        const std::atomic<bool> never{false};
+        const nACQHOST::tTaskOutcome outcome =
+            nACQHOST::checkTask(*task, task->checkOptions(transfer), bench, never);
+        EXPECT_TRUE(outcome.isRight()) << task->name << ": " << describe(outcome);
+      }
+    }
+  }
+  churning = false;
+  for (tWorker& worker : workers) {
+    worker.thread.join();
+    EXPECT_GT(worker.runs, 0u) << worker.board;
+    for (const std::string& fault : worker.faults) ADD_FAILURE() << worker.board << ": " << fault;
+    std::printf("%s: %u whole runs of %s beside %u devices started and stopped\n", worker.board,
+                worker.runs - u32(worker.faults.size()), worker.task->name, started);
+  }
+}
+
+}  // namespace
