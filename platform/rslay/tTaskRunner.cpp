@@ -68,9 +68,12 @@ void tTaskRunner::addSupervisor(std::string_view className, std::span<const u8> 
   if (code >= 0 && (entry.supervisor == nullptr || entry.settings == nullptr)) code = kStatusWrongClass;
   if (code < 0) {
     status.raise(code);
+  } else if (!entries_.pushBack(entry)) {
+    status.raise(kStatusAllocationFailed);
   } else {
+    // A supervisor the map could not take is deleted below, so it must not stay listed.
     map_.add(entry.settings->getRuntimePrimitiveID(), entry.supervisor, status);
-    if (status.isNotFatal() && !entries_.pushBack(entry)) status.raise(kStatusAllocationFailed);
+    if (status.isFatal()) entries_.popBack();
   }
   if (status.isFatal()) {
     nOBMOD100::deleteObject(supervisorObject);

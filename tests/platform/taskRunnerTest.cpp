@@ -230,6 +230,31 @@ TEST_F(tTaskRunnerFixture, RefusesWhatCannotBeATaskSupervisor) {
   }
 }
 
+// Whichever allocation of adding a supervisor fails, the runner neither keeps nor maps the supervisor it
+// deleted, and the next one it is given still goes in.
+TEST_F(tTaskRunnerFixture, ASupervisorThatCouldNotBeAddedIsNeitherKeptNorMapped) {
+  for (u64 n = 1;; ++n) {
+    tStatus2 status;
+    tTaskRunner runner(status);
+    runner.addSupervisor("test::tScriptSupervisor", settingsStream(1), status);
+    ASSERT_TRUE(status.isSuccess());
+    const std::vector<u8> settings = settingsStream(0);
+    const u64 live = nKOSVA::tAllocationControl::liveBlocks();
+    nKOSVA::tAllocationControl::failNth(n);
+    runner.addSupervisor("test::tScriptSupervisor", settings, status);
+    nKOSVA::tAllocationControl::reset();
+    if (status.isSuccess()) break;
+    // Refused by the allocator, or by the settings' reader that met the refusal.
+    EXPECT_TRUE(status.getCode() == -50352 || status.getCode() == -50150) << n << ": " << status.getCode();
+    EXPECT_EQ(runner.getMap().find(0), nullptr) << n;
+    EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), live) << n;
+    tStatus2 again;
+    runner.addSupervisor("test::tScriptSupervisor", settingsStream(0), again);
+    EXPECT_EQ(again.getCode(), 0) << n;
+    EXPECT_NE(runner.getMap().find(0), nullptr) << n;
+  }
+}
+
 TEST(ControlParameterBlockTest, ReadsAndWritesInOrderAndReportsAShortBlock) {
   const u8 input[] = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFF};
   tControlParameterBlock in{std::span<const u8>(input)};
