@@ -1,5 +1,7 @@
 #include "platform/strma/tInputBufferSupervisor.h"
 
+#include <utility>
+
 #include "platform/rslay/supervisorCodes.h"
 
 namespace nSTRMA100 {
@@ -8,17 +10,23 @@ tInputBufferSupervisor::~tInputBufferSupervisor() { delete buffer_; }
 
 void tInputBufferSupervisor::reserveResource(tStatus2& status) {
   if (status.isFatal() || buffer_ != nullptr) return;
-  buffer_ = new (std::nothrow) tStreamBuffer(settings_.capacity, status);
-  if (buffer_ == nullptr) status.raise(nERTRC100::kStatusAllocationFailed);
+  auto* buffer = new (std::nothrow) tStreamBuffer(settings_.capacity, status);
+  if (buffer == nullptr) status.raise(nERTRC100::kStatusAllocationFailed);
   if (status.isFatal()) {
-    delete buffer_;
-    buffer_ = nullptr;
+    delete buffer;
+    return;
   }
+  std::lock_guard guard(lock_);
+  buffer_ = buffer;
 }
 
 void tInputBufferSupervisor::releaseResource(tStatus2&) {
-  delete buffer_;
-  buffer_ = nullptr;
+  tStreamBuffer* buffer = nullptr;
+  {
+    std::lock_guard guard(lock_);
+    buffer = std::exchange(buffer_, nullptr);
+  }
+  delete buffer;
 }
 
 void tInputBufferSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock*,
@@ -36,6 +44,7 @@ void tInputBufferSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock
 }
 
 void tInputBufferSupervisor::requestCancel(tStatus2& status) {
+  std::lock_guard guard(lock_);
   if (buffer_ == nullptr) return;
   tStatus2 cancelled;
   cancelled.raise(nERTRC100::kStatusInvalidRequest);

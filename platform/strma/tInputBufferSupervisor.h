@@ -2,6 +2,8 @@
 // The supervisor of an input stream buffer: the task's transfer writes acquired data into it and the
 // task's reader takes them out. It reserves the buffer of its settings' capacity, and every commit
 // and arm empties it, so that each run starts afresh. It supports no other control code.
+#include <mutex>
+
 #include "platform/rslay/tPlainSettings.h"
 #include "platform/rslay/tPlainSupervisor.h"
 #include "platform/strma/tStreamBuffer.h"
@@ -34,7 +36,8 @@ class tInputBufferSupervisor final
   void releaseResource(tStatus2& status) override;
   void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
                nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override;
-  // Ends the buffer with -50150 from the stream layer, so that a waiting reader returns.
+  // Ends the buffer with -50150 from the stream layer, so that a waiting reader returns. Any thread,
+  // also while the buffer is reserved or released.
   void requestCancel(tStatus2& status) override;
 
   iBufferWriteable<u8>* getBuffer(tStatus2& status) override;
@@ -42,6 +45,9 @@ class tInputBufferSupervisor final
   tStreamBuffer* getStreamBuffer() { return buffer_; }
 
  private:
+  // Changed under lock_, which a cancel holds while it ends the buffer, so that a release on the
+  // task's thread never deletes the buffer beneath it.
+  std::mutex lock_;
   tStreamBuffer* buffer_ = nullptr;
 };
 

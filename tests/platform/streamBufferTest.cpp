@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -151,6 +152,32 @@ TEST(InputBufferSupervisor, IsCreatedByNameAndEmptiesItsBufferAtEachArm) {
   tStatus2 errored(-1);
   EXPECT_EQ(supervisor->getBuffer(errored), nullptr);
   runner.stop(status);
+}
+
+// The framework's cancel may come on its own thread while the task is started or stopped: it ends the
+// buffer that stands at that moment, or finds none, and never one that a release is deleting.
+TEST(InputBufferSupervisor, ACancelFromAnotherThreadMeetsAWholeBufferOrNone) {
+  nSTRMA100::tInputBufferSupervisor supervisor;
+  nSTRMA100::tInputBufferSettings settings;
+  settings.capacity = 32;
+  tStatus2 status;
+  supervisor.initialize(&settings, nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+  std::atomic<bool> done{false};
+  std::thread canceller([&] {
+    while (!done) {
+      tStatus2 ignored;
+      supervisor.requestCancel(ignored);
+    }
+  });
+  for (u32 round = 0; round < 200; ++round) {
+    supervisor.reserveResource(status);
+    supervisor.releaseResource(status);
+  }
+  done = true;
+  canceller.join();
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(supervisor.getStreamBuffer(), nullptr);
 }
 
 }  // namespace
