@@ -112,6 +112,40 @@ class tCDIOTest : public nACQTEST::tZarvoBoard {
     }
     return done();
   }
+  // A finite generation of `waveform` by interrupt, its first `prefill` samples moved before the start,
+  // run until it reports its end: every sample is driven and the end reported once, with success.
+  void generateByInterrupt(nACQPM::tBaseCDO_FIFOPrimitive& out,
+                           nACQPM::tBaseCDOInterruptTransferPrimitive& transfer,
+                           const std::vector<u32>& waveform, u32 prefill) {
+    tMover mover(nullptr, &out);
+    mover.supply(waveform);
+    transfer.dataMover = &mover;
+    transfer.sampleMode = 1;
+    transfer.targetSamples = u32(waveform.size());
+    transfer.blockSamples = 8;
+    transfer.maxSamplesPerPass = 1000;
+    out.interruptMode = 1;
+    transfer.addListeners(status_);
+    out.commit(status_);
+    out.clearFIFO(status_);
+    transfer.samplesMoved = mover.move(4 * prefill, status_) / 4;
+    out.start(status_);
+    transfer.start(status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    ASSERT_TRUE(stepUntil([&] { return mover.reports.load() == 1; }))
+        << transfer.samplesMoved << " " << virtual_.outputWords().size() << " " << virtual_.outputCount()
+        << " " << transfer.completionPending << " " << out.isThreadStarted();
+    EXPECT_EQ(virtual_.outputWords(), waveform);
+    EXPECT_EQ(mover.ends(), std::vector<i32>{0});
+    transfer.stop(status_);
+    EXPECT_TRUE(status_.isSuccess());
+    EXPECT_EQ(mover.reports.load(), 1u);
+    out.stop(status_);
+    out.uncommit(status_);
+    transfer.unlink(status_);
+    transfer.dataMover = nullptr;
+    EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  }
   std::vector<nACQSIM::tAccess> commandWrites() {
     std::vector<nACQSIM::tAccess> writes;
     for (const nACQSIM::tAccess& a : log()) {
@@ -560,37 +594,62 @@ TEST_F(tCDIOTest, WritingEachSampleStrobesOutWhatIsLeftAndWaitsForEverySample) {
 
 // Output by interrupt: the prefill and the data requests fill the FIFO; the poll ends it once empty.
 TEST_F(tCDIOTest, AFiniteInterruptGenerationDrivesEverySampleAndEndsOnce) {
-  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
-  nACQPM::tBaseCDOInterruptTransferPrimitive& transfer = *set_->cdoInterrupt();
-  tMover mover(nullptr, &out);
   std::vector<u32> waveform;
   for (u32 k = 0; k < 37; ++k) waveform.push_back(0xA0000000 | k);
-  mover.supply(waveform);
-  transfer.dataMover = &mover;
-  transfer.sampleMode = 1;
-  transfer.targetSamples = 37;
-  transfer.blockSamples = 8;
-  transfer.maxSamplesPerPass = 1000;
-  out.interruptMode = 1;
-  transfer.addListeners(status_);
-  out.commit(status_);
-  out.clearFIFO(status_);
-  transfer.samplesMoved = mover.move(4 * 8, status_) / 4;
-  out.start(status_);
-  transfer.start(status_);
-  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
-  ASSERT_TRUE(stepUntil([&] { return mover.reports.load() == 1; }))
-      << transfer.samplesMoved << " " << virtual_.outputWords().size() << " " << virtual_.outputCount() << " "
-      << transfer.completionPending << " " << out.isThreadStarted();
-  EXPECT_EQ(virtual_.outputWords(), waveform);
-  EXPECT_EQ(mover.ends(), std::vector<i32>{0});
-  transfer.stop(status_);
-  EXPECT_TRUE(status_.isSuccess());
-  EXPECT_EQ(mover.reports.load(), 1u);
-  out.stop(status_);
-  out.uncommit(status_);
-  transfer.unlink(status_);
+  generateByInterrupt(*set_->cdoFIFO(), *set_->cdoInterrupt(), waveform, 8);
   EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
+}
+
+// Serves the output data request on the caller's thread the moment it is enabled, as a board whose
+// FIFO can already take a block raises it, and hands every other source on to the board's.
+class tRequestOnEnable final : public nACQPM::iCDIOInterruptSources {
+ public:
+  explicit tRequestOnEnable(nACQPM::iCDIOInterruptSources& board) : board_(board) {}
+  void enable(u32 source, tStatus2& status) override {
+    if (source != kRequest) return board_.enable(source, status);
+    if (primary_ != nullptr && primary_->handleInterrupt({}) == nIRQSV100::kInterruptHandledDeferred &&
+        secondary_ != nullptr)
+      secondary_->handleDeferredInterrupt();
+  }
+  void disable(u32 source, tStatus2* status) override {
+    if (source != kRequest) board_.disable(source, status);
+  }
+  void detachPrimary(u32 source, tStatus2& status) override {
+    if (source != kRequest) return board_.detachPrimary(source, status);
+    primary_ = nullptr;
+  }
+  void detach(u32 source, tStatus2& status) override {
+    if (source != kRequest) return board_.detach(source, status);
+    primary_ = nullptr;
+    secondary_ = nullptr;
+  }
+  void attachPrimary(u32 source, nIRQSV100::iInterruptHandler* primary, tStatus2& status) override {
+    if (source != kRequest) return board_.attachPrimary(source, primary, status);
+    primary_ = primary;
+  }
+  void attach(u32 source, nIRQSV100::iInterruptHandler* primary,
+              nIRQSV100::iSecondaryInterruptHandler* secondary, tStatus2& status) override {
+    if (source != kRequest) return board_.attach(source, primary, secondary, status);
+    primary_ = primary;
+    secondary_ = secondary;
+  }
+
+ private:
+  static constexpr u32 kRequest = nACQPM::nCDIOSource::kOutputDataRequest;
+  nACQPM::iCDIOInterruptSources& board_;
+  nIRQSV100::iInterruptHandler* primary_ = nullptr;
+  nIRQSV100::iSecondaryInterruptHandler* secondary_ = nullptr;
+};
+
+// A pattern that fits the prefill: the FIFO asks for data as soon as its start enables the request,
+// before that start has returned. The transfer has nothing left to move and still ends once the FIFO
+// has run empty.
+TEST_F(tCDIOTest, AFiniteInterruptGenerationAskedForDataDuringTheFIFOsStartStillEnds) {
+  nACQPM::tZarvoCDIOInterruptSources boardSources(&dispatcher());
+  tRequestOnEnable sources(boardSources);
+  nACQPM::tZarvoCDO_FIFOPrimitive out(&config_, &sources, &map(), status_);
+  nACQPM::tBaseCDOInterruptTransferPrimitive transfer(&config_, &guid_, &out, status_);
+  generateByInterrupt(out, transfer, {0xC0000001, 0xC0000002, 0xC0000003, 0xC0000004, 0xC0000005}, 5);
 }
 
 using tCDOInterruptEndTest = tInterruptEndTest;

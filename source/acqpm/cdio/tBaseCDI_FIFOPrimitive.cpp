@@ -28,8 +28,9 @@ void tBaseCDI_FIFOPrimitive::commit(tStatus2& status) {
 
 void tBaseCDI_FIFOPrimitive::start(tStatus2& status) {
   if (status.isFatal()) return;
-  enableListened(kAttachOrder, kSources, status);
+  // Started before the sources run, as the output FIFO is.
   state_.set(3);
+  enableListened(kAttachOrder, kSources, status);
   if (status.isNotFatal()) return;
   tStatus2 scratch;
   for (u32 list : kDisableOrder) {

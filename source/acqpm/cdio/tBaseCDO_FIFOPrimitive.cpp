@@ -118,8 +118,10 @@ void tBaseCDO_FIFOPrimitive::start(tStatus2& status) {
     thread_.signalAction(status);
     if (completionSignalled_ != 0) thread_.wake(status);
   }
-  enableListened(kEnableOrder, kSources, status);
+  // Started before the sources run: a request that comes as soon as its source is enabled is served
+  // whole, its deferred pass included.
   state_.set(3);
+  enableListened(kEnableOrder, kSources, status);
   undoOnError(status, [this](tStatus2& scratch) { stop(scratch); });
 }
 
