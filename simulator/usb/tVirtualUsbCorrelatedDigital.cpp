@@ -11,6 +11,9 @@ namespace {
 constexpr u16 kStreamingKey = 0x0002;
 constexpr u8 kGrant = 8;
 constexpr std::size_t kGrantArguments = 4;
+// The endpoint manager's configure, the endpoint as the instance: a new stream of the endpoint.
+constexpr u16 kEndpointManagerKey = 0x02FC;
+constexpr u8 kConfigureEndpoint = 8;
 constexpr i32 kNotProgrammed = -50150;
 
 u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
@@ -39,6 +42,10 @@ tVirtualUsbCorrelatedDigital::tVirtualUsbCorrelatedDigital(tVirtualUsbBoard& boa
   passGrant_ = board.handlerOf(kStreamingKey, kGrant);
   board.onMethod(kStreamingKey, kGrant,
                  [this](const tUsbRequest& request, tUsbReply& reply) { onGrant(request, reply); });
+  passConfigure_ = board.handlerOf(kEndpointManagerKey, kConfigureEndpoint);
+  board.onMethod(
+      kEndpointManagerKey, kConfigureEndpoint,
+      [this](const tUsbRequest& request, tUsbReply& reply) { onConfigureEndpoint(request, reply); });
   sinkToken_ =
       board.onDataOut([this](u32 endpoint, std::span<const u8> transfer) { onSamples(endpoint, transfer); });
 }
@@ -46,6 +53,16 @@ tVirtualUsbCorrelatedDigital::tVirtualUsbCorrelatedDigital(tVirtualUsbBoard& boa
 tVirtualUsbCorrelatedDigital::~tVirtualUsbCorrelatedDigital() {
   board_.removeDataOut(sinkToken_);
   board_.onMethod(kStreamingKey, kGrant, passGrant_);
+  board_.onMethod(kEndpointManagerKey, kConfigureEndpoint, passConfigure_);
+}
+
+// What an earlier stream of the endpoint was granted, an analog input's, is not the next stream's.
+void tVirtualUsbCorrelatedDigital::onConfigureEndpoint(const tUsbRequest& request, tUsbReply& reply) {
+  {
+    std::lock_guard guard(lock_);
+    granted_[request.instance].clear();
+  }
+  if (passConfigure_) passConfigure_(request, reply);
 }
 
 void tVirtualUsbCorrelatedDigital::onGrant(const tUsbRequest& request, tUsbReply& reply) {

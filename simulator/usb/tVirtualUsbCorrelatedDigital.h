@@ -7,7 +7,8 @@
 // output 3 a tick that found nothing to drive. A read hands out the oldest samples, least
 // significant byte first. Connected to a clock source, the input FIFO also sends its samples on the
 // IN data endpoint of that index, in the same form, a transfer for each transfer count the streaming
-// service grants that endpoint, once it holds the count's samples; stopping it answers the counts
+// service grants that endpoint, once it holds the count's samples (the endpoint manager's configure
+// of the endpoint drops the counts granted before it, another stream's); stopping it answers the counts
 // still granted with what it holds, then empty, until its clock is connected again. The output FIFO,
 // connected likewise, takes the samples that arrive on the OUT data endpoint of that index, least significant
 // byte first; what does not fit waits on the endpoint until ticks make room. With the input instrument set,
@@ -77,6 +78,7 @@ class tVirtualUsbCorrelatedDigital {
   void onInput(const tUsbRequest& request, tUsbReply& reply);
   void input(const tUsbRequest& request, tUsbReply& reply, tSends& sends);
   void onGrant(const tUsbRequest& request, tUsbReply& reply);
+  void onConfigureEndpoint(const tUsbRequest& request, tUsbReply& reply);
   void onSamples(u32 endpoint, std::span<const u8> transfer);
   // Under lock_: full transfers for the counts granted the input's endpoint; `flush` answers the rest
   // with what is held, then empty.
@@ -107,6 +109,7 @@ class tVirtualUsbCorrelatedDigital {
   std::function<u32(u64)> instrument_;
   u64 inputSamples_ = 0;  // since the input's start
   tVirtualUsbBoard::tHandler passGrant_;
+  tVirtualUsbBoard::tHandler passConfigure_;
   u32 sinkToken_ = 0;
 };
 

@@ -1,14 +1,17 @@
 // The bench brings each USB board up as a machine would: the driver reaches the board through its USB
 // device object, asks the firmware who it is, resets the board and offers its endpoints; stopping the
-// device closes every stream it opened.
+// device closes every stream it opened; two tasks that stream on one endpoint, one after the other,
+// each read their own run.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <tuple>
 
 #include "host/tCalibrationReport.h"
 #include "host/tVirtualBench.h"
+#include "host/taskCheck.h"
 #include "platform/ertrc/tStatusDescription.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tGeneralIdentifier.h"
@@ -160,6 +163,24 @@ TEST(UsbBench, ALabStationStartsWithItsInstrumentsAndItsVerificationChecksTheRai
     tStatus2 refused;
     bench.control(nACQRT100::kDriverControlRemoteCall, &noChannel, nullptr, refused);
     EXPECT_EQ(refused.getCode(), -50150);
+  }
+}
+
+// The analog input and the correlated digital input stream on the same endpoint: each run on it answers
+// its own grants, not those the other left.
+TEST(UsbBench, ATaskAfterAnotherOnTheSameEndpointReadsItsOwnWholeRun) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("usb"), status);
+  ASSERT_EQ(status.getCode(), 0);
+  const std::atomic<bool> never{false};
+  for (const char* name : {"ai", "cdi", "ai"}) {
+    const nACQHOST::tTaskDescription& task = *nACQHOST::findTask(name);
+    const nACQHOST::tTaskOutcome outcome =
+        nACQHOST::checkTask(task, task.checkOptions(nACQHOST::tTransfer::dma), bench, never);
+    EXPECT_TRUE(outcome.isRight()) << name << ": " << outcome.status.getCode() << ", " << outcome.scans
+                                   << " of " << outcome.planned << " scans, " << outcome.wrong << " wrong";
   }
 }
 
