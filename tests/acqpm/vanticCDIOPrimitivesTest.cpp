@@ -65,6 +65,10 @@ class tHandlers final : public nIRQSV100::iInterruptHandler, public nIRQSV100::i
     std::unique_lock guard(lock_);
     changed_.wait_for(guard, std::chrono::seconds(20), [&] { return primary >= calls; });
   }
+  u32 primaryCalls() {
+    std::lock_guard guard(lock_);
+    return primary;
+  }
   u32 primary = 0, secondary = 0;
 
  private:
@@ -153,6 +157,31 @@ TEST(VanticCDIODispatcher, EnablesAnEventOnceAndAgainAfterItCameAndRunsTheDeferr
   board.usb.board.raiseEvent(kIn, 0, 2, 0);
   deferring.waitFor(2);
   EXPECT_EQ(handled.primary, 1u);
+}
+
+TEST(VanticCDIODispatcher, HandlersConnectedWhileAnEventRunsMeetItUnderTheLock) {
+  // The next run's commit connects its handlers while the event thread is still in the last run's.
+  tHandlers first(nIRQSV100::kInterruptHandledDeferred), second(nIRQSV100::kInterruptHandled);
+  tCDIOBoard board;
+  nACQPM::tVanticZarvoCDIODispatcher& sources = *board.cdio->dispatcher();
+  tStatus2 status;
+  constexpr u32 kEvents = 50;
+  for (u32 i = 0; i < kEvents; ++i) {
+    sources.attach(nACQPM::nCDIOSource::kInputStop, &first, &first, status);
+    sources.enable(nACQPM::nCDIOSource::kInputStop, status);
+    board.usb.board.raiseEvent(kIn, 0, 2, 0);
+    sources.attachPrimary(nACQPM::nCDIOSource::kInputStop, &second, status);
+    sources.attach(nACQPM::nCDIOSource::kInputStop, &second, &second, status);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (first.primaryCalls() + second.primaryCalls() <= i && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+  }
+  EXPECT_EQ(status.getCode(), 0);
+  sources.detach(nACQPM::nCDIOSource::kInputStop, status);
+  // Each event met one pair whole: a deferred pass only after the primary that asks for it.
+  EXPECT_EQ(first.primary + second.primary, kEvents);
+  EXPECT_EQ(first.secondary, first.primary);
+  EXPECT_EQ(second.secondary, 0u);
 }
 
 TEST(VanticCDIODispatcher, SourcesWithoutAnEventAreRefusedAndAFailedRequestKeepsTheFlag) {

@@ -61,15 +61,31 @@ u32 tVanticZarvoCDIODispatcher::tSourceObserver::onEvent(u16, u16, u16, i32, std
   return 1;
 }
 
-void tVanticZarvoCDIODispatcher::tSourceObserver::clearHandlers(bool both) {
-  const auto clear = [&] {
-    primary_ = nullptr;
-    if (both) secondary_ = nullptr;
-  };
-  if (lock_ == nullptr) return clear();
+template <class Change>
+void tVanticZarvoCDIODispatcher::tSourceObserver::underLock(const Change& change) {
+  if (lock_ == nullptr) return change();
   i32 code = 0;
   nKOSVA::tSyncLockGuard guard(*lock_, &code);
-  clear();
+  change();
+}
+
+void tVanticZarvoCDIODispatcher::tSourceObserver::setPrimary(nIRQSV100::iInterruptHandler* primary) {
+  underLock([&] { primary_ = primary; });
+}
+
+void tVanticZarvoCDIODispatcher::tSourceObserver::setHandlers(
+    nIRQSV100::iInterruptHandler* primary, nIRQSV100::iSecondaryInterruptHandler* secondary) {
+  underLock([&] {
+    primary_ = primary;
+    secondary_ = secondary;
+  });
+}
+
+void tVanticZarvoCDIODispatcher::tSourceObserver::clearHandlers(bool both) {
+  underLock([&] {
+    primary_ = nullptr;
+    if (both) secondary_ = nullptr;
+  });
 }
 
 tVanticZarvoCDIODispatcher::tVanticZarvoCDIODispatcher(const tVanticPrimitiveContext& context,
@@ -132,10 +148,7 @@ void tVanticZarvoCDIODispatcher::attachPrimary(u32 source, nIRQSV100::iInterrupt
 
 void tVanticZarvoCDIODispatcher::attach(u32 source, nIRQSV100::iInterruptHandler* primary,
                                         nIRQSV100::iSecondaryInterruptHandler* secondary, tStatus2& status) {
-  if (tSourceObserver* observer = find(source, status)) {
-    observer->setPrimary(primary);
-    observer->setSecondary(secondary);
-  }
+  if (tSourceObserver* observer = find(source, status)) observer->setHandlers(primary, secondary);
 }
 
 }  // namespace nACQPM

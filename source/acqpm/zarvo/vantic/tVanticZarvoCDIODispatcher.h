@@ -56,15 +56,20 @@ class tVanticZarvoCDIODispatcher final : public iCDIOInterruptSources, public nK
     // The event disables its source at the firmware; the handlers run under the lock. Answers 1.
     u32 onEvent(u16 classKey, u16 instance, u16 eventId, i32 eventStatus, std::span<const u8> payload,
                 tStatus2& status) override;
-    // Without the lock: the FIFOs connect at commit, before they enable the source.
-    void setPrimary(nIRQSV100::iInterruptHandler* primary) { primary_ = primary; }
-    void setSecondary(nIRQSV100::iSecondaryInterruptHandler* secondary) { secondary_ = secondary; }
+    // All three change the handlers under the lock: an event of an earlier run may still be in its
+    // handlers on the event thread while a commit connects the next.
+    void setPrimary(nIRQSV100::iInterruptHandler* primary);
+    void setHandlers(nIRQSV100::iInterruptHandler* primary, nIRQSV100::iSecondaryInterruptHandler* secondary);
     void clearHandlers(bool both);
 
     const tSourceRow* row = nullptr;
     nKOSVA::tSyncAtomicU32 enabled{0};
 
    private:
+    // Runs `change` under the lock, or alone while there is none.
+    template <class Change>
+    void underLock(const Change& change);
+
     nIRQSV100::iInterruptHandler* primary_ = nullptr;
     nIRQSV100::iSecondaryInterruptHandler* secondary_ = nullptr;
     nKOSVA::tSync* lock_ = nullptr;
