@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAIDeviceFIFOPrimitive.h"
@@ -130,6 +131,29 @@ TEST(VanticAIDMATransfer, TheFirstEndOfAnArmIsReportedOnce) {
   usb.dma->endListener()->handleDeferred(nullptr, refused);
   EXPECT_EQ(refused.getCode(), -50256);
   usb.dma->disarm(status);
+}
+
+TEST(VanticAIDMATransfer, AnEndThatRacesTheUnlinkReportsOnceToTheSinkItFinds) {
+  // The tap's end comes on the event thread while the stop unlinks and links the sink again.
+  tDMABoard usb;
+  tStatus2 status;
+  usb.dma->attach(status);
+  usb.dma->arm(status);
+  std::thread events([&] {
+    for (u32 i = 0; i < 2000; ++i) {
+      tStatus2 each;
+      usb.dma->onEvent(kTap, 0, 1, 0, {}, each);
+    }
+  });
+  for (u32 i = 0; i < 2000; ++i) {
+    usb.dma->setCompletionSink(nullptr);
+    usb.dma->setCompletionSink(&usb.sink);
+  }
+  events.join();
+  // An end that found no sink left the report to the disarm.
+  usb.dma->disarm(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(usb.sink.outcomes(), (std::vector<i32>{0}));
 }
 
 TEST(VanticAIDMATransfer, AFailedArmStopsTheTapAndReportsItsOwnEnd) {

@@ -50,8 +50,9 @@ void tBaseAI_DMATransferPrimitive::tADCFace::handleDeferred(tPrimitive* /*source
 }
 
 void tBaseAI_DMATransferPrimitive::report(const tStatus2& outcome, tStatus2& status) {
+  nDMACO100::iCompletionSink* sink = sink_.load();
   report_.send(
-      sink_ != nullptr, [&] { sink_->complete(outcome, status); }, status);
+      sink != nullptr, [&] { sink->complete(outcome, status); }, status);
 }
 
 void tBaseAI_DMATransferPrimitive::endWithError(i32 code, tStatus2& status) {

@@ -4,6 +4,8 @@
 // selects that channel for analog input, watches the three events that decide how the transfer
 // ends (the end of the acquisition, a FIFO error, a converter error), waits on its worker until the
 // FIFO has drained, and reports the final status to the coordinator exactly once per arm.
+#include <atomic>
+
 #include "platform/dmaco/iDMATransferCoordinatorSupervisor.h"
 #include "platform/obmod/tGUID.h"
 #include "platform/rslay/iSoftwareActionStreamWritable.h"
@@ -37,8 +39,9 @@ class tBaseAI_DMATransferPrimitive
   void start(tStatus2& status) override { refuse(status); }
   void stop(tStatus2& status) override { refuse(status); }
 
-  // Set by the DMA linker at link time; null and kUnlinked again when it unlinks.
-  void setCompletionSink(nDMACO100::iCompletionSink* sink) { sink_ = sink; }
+  // Set by the DMA linker at link time; null and kUnlinked again when it unlinks. An end may report on
+  // the event thread while the stop unlinks: the sink is read once, whole.
+  void setCompletionSink(nDMACO100::iCompletionSink* sink) { sink_.store(sink); }
   void setChannel(u32 channel) { channel_ = channel; }
   // The task's event stream, set by the supervisor's event registrar while the resources are linked.
   void setSoftwareAction(nRSLAY110::iSoftwareActionStreamWritable* action, tStatus2& status) {
@@ -73,7 +76,7 @@ class tBaseAI_DMATransferPrimitive
   tBaseAI_ADCPrimitive* adc_ = nullptr;
   tBaseAIDeviceFIFOPrimitive* fifo_ = nullptr;
   const nOBMOD100::tGUID* deviceGUID_ = nullptr;
-  nDMACO100::iCompletionSink* sink_ = nullptr;
+  std::atomic<nDMACO100::iCompletionSink*> sink_{nullptr};
   nRSLAY110::iSoftwareActionStreamWritable* softwareAction_ = nullptr;
   u32 transferConfig_ = 0;
   u32 channel_ = 0;
