@@ -65,7 +65,10 @@ void tVirtualUsbBoard::tStream::write(std::span<const u8> transfer, nERTRC100::t
   std::size_t offset = 0;
   for (;;) {
     const std::size_t length = std::min<std::size_t>(packetSize_, transfer.size() - offset);
-    board_.receivePacket(transfer.subspan(offset, length));
+    if (!board_.receivePacket(transfer.subspan(offset, length))) {
+      status.raise(tUsbRequestFault::kStallCode);
+      return;
+    }
     offset += length;
     if (length < packetSize_) return;
   }
@@ -255,18 +258,18 @@ u32 tVirtualUsbBoard::answered() {
   return answered_;
 }
 
-void tVirtualUsbBoard::receivePacket(std::span<const u8> packet) {
+bool tVirtualUsbBoard::receivePacket(std::span<const u8> packet) {
   std::vector<u8> transfer;
   u32 packets = 0;
   {
     std::lock_guard guard(lock_);
     assembling_.insert(assembling_.end(), packet.begin(), packet.end());
     ++assemblingPackets_;
-    if (packet.size() == packetSize()) return;
+    if (packet.size() == packetSize()) return true;
     transfer.swap(assembling_);
     packets = std::exchange(assemblingPackets_, 0);
   }
-  handle(transfer, packets);
+  return handle(transfer, packets);
 }
 
 void tVirtualUsbBoard::appendEvent(std::vector<u8>& into, u16 classKey, u16 instance, u16 eventId, i32 status,
@@ -339,8 +342,8 @@ void tVirtualUsbBoard::answer(const tUsbRequest& request, const tUsbReply& reply
   in_.push(std::move(bytes));
 }
 
-void tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
-  if (transfer.size() < kRequestHeader) return;
+bool tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
+  if (transfer.size() < kRequestHeader) return true;
   tUsbRequest request;
   request.vtid = transfer[0];
   request.sequence = transfer[1];
@@ -350,6 +353,18 @@ void tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
   request.instance = static_cast<u16>(getBig(&transfer[6], 2));
   request.arguments.assign(transfer.begin() + kRequestHeader, transfer.end());
   request.packets = packets;
+
+  const bool poll = request.classKey == kEventSourceKey && request.method == kPoll;
+  if (const auto strike = poll ? std::nullopt : fault_.count(false)) {
+    if (strike->form == tUsbRequestFault::tForm::stall) return false;
+    {
+      std::lock_guard guard(lock_);
+      log_.push_back(request);
+      ++answered_;
+    }
+    in_.push(replyBytes(request, strike->code, {}));
+    return true;
+  }
 
   tUsbReply reply;
   tHandler handler;
@@ -372,25 +387,26 @@ void tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
   // Handlers run outside the lock: they may raise events.
   if (handler) handler(request, reply);
 
-  if (reply.held) return;
+  if (reply.held) return true;
   const i32 status =
       shape.answer == tUsbAnswer::error || shape.answer == tUsbAnswer::warning ? shape.code : reply.status;
   std::vector<u8> bytes = replyBytes(request, status, reply);
   if (shape.answer == tUsbAnswer::shortReply)
     bytes.resize(bytes.size() - std::min<std::size_t>(shape.bytes, bytes.size()));
   if (shape.answer == tUsbAnswer::longReply) bytes.insert(bytes.end(), shape.bytes, 0xA5);
-  if (shape.answer == tUsbAnswer::never) return;
+  if (shape.answer == tUsbAnswer::never) return true;
   if (shape.answer == tUsbAnswer::late) {
     std::lock_guard guard(lock_);
     log_.push_back(request);
     held_.push_back(std::move(bytes));
-    return;
+    return true;
   }
   {
     std::lock_guard guard(lock_);
     ++answered_;
   }
   in_.push(std::move(bytes));
+  return true;
 }
 
 }  // namespace nSim

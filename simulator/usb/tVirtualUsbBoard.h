@@ -2,7 +2,8 @@
 // A USB board as its bulk and interrupt endpoints show it. Requests arrive in packets of the board's
 // packet size, are decoded by the board's own decoder, logged, and answered by the handler installed
 // for their class and method (a plain success without one). A test can make the next answer to a
-// method an error, a warning, short, long, late or missing, raise device events, and read the log.
+// method an error, a warning, short, long, late or missing, fail the n-th request from now through
+// its request fault, raise device events, and read the log.
 //
 // Two kinds: a one-id board with 64-byte packets and no interrupt endpoint, whose events are fetched
 // by polling and summarised in one event word; and a six-id board with 512-byte packets whose events
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/busdv/iUSBBulkStream.h"
+#include "simulator/usb/tUsbRequestFault.h"
 
 namespace nSim {
 
@@ -149,6 +151,9 @@ class tVirtualUsbBoard {
   void clearLog();
   // Requests whose reply has been sent.
   u32 answered();
+  // Counts the requests the firmware answers, and fails one of them when armed; the board's device
+  // counts its control requests here too.
+  tUsbRequestFault& requestFault() { return fault_; }
 
  private:
   class tStream final : public nBUSDV100::iUSBBulkStream {
@@ -193,8 +198,9 @@ class tVirtualUsbBoard {
     u32 bytes;
   };
 
-  void receivePacket(std::span<const u8> packet);
-  void handle(const std::vector<u8>& transfer, u32 packets);
+  // False when the request fault stalls the transfer the packet ends.
+  bool receivePacket(std::span<const u8> packet);
+  bool handle(const std::vector<u8>& transfer, u32 packets);
   void eventSource(const tUsbRequest& request, tUsbReply& reply);
   static std::vector<u8> replyBytes(const tUsbRequest& request, i32 status, const tUsbReply& reply);
   static void appendEvent(std::vector<u8>& into, u16 classKey, u16 instance, u16 eventId, i32 status,
@@ -220,6 +226,7 @@ class tVirtualUsbBoard {
   std::set<u64> disabled_;
   u32 summary_ = 0;
   u32 answered_ = 0;
+  tUsbRequestFault fault_;
 };
 
 }  // namespace nSim

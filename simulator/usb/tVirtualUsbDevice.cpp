@@ -43,6 +43,11 @@ void tVirtualUsbDevice::setFirmwareVersion(u32 version) {
 
 u32 tVirtualUsbDevice::control(u32 endpoint, const nBUSDV100::tUSBSetupPacket& setup, std::span<u8> data,
                                nERTRC100::tStatus2& status) {
+  if (status.isFatal()) return 0;
+  if (const auto strike = board_.requestFault().count(true)) {
+    status.raise(strike->code);
+    return 0;
+  }
   return controller_.control(endpoint, setup, data, status);
 }
 

@@ -3,7 +3,8 @@
 // endpoint and the descriptors, the packet board the two packet endpoints, the interrupt endpoint and
 // the data endpoints that the firmware's taps feed and its output FIFO reads, and the board's own firmware
 // answers who it is (its identity, with a version a test can set), the controller's packet size and its
-// resets.
+// resets. The board's request fault counts the control requests beside the message packets, and stalls
+// the one it fails.
 
 #include "simulator/usb/tVirtualUsbBoard.h"
 #include "simulator/usb/tVirtualUsbController.h"
