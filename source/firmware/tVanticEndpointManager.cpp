@@ -5,6 +5,7 @@
 #include "platform/vntlb/tAutoVTIDReserver.h"
 #include "source/firmware/kerrin/SignalStreaming.h"
 #include "source/firmware/ostfw/tEndpointManager.h"
+#include "source/firmware/tVanticDataWriter.h"
 
 namespace nACQRT100 {
 
@@ -92,6 +93,10 @@ u32 tSignalStreamingCountStrategy::send(tLane& lane, u32 count, tStatus2& status
   }
   reply->takeTransportStatus(status);
   if (reply->isOutstanding(status) != 0) return 0;
+  // The device refuses a count in the status of its answer. Taken as granted, a refused count would
+  // leave the coordinator waiting for a transfer that never comes.
+  if (!reply->payload().empty()) nVNTLB100::tVanticDataReader::afterStatus(*lane.context, status);
+  if (status.isFatal()) return 0;
   reply->prepareNextReply(status);
   nVNTLB100::iMessageProvider* provider = lane.transfer->messageProvider();
   nVNTLB100::tRequestMessage* message = provider == nullptr ? nullptr : provider->writtenMessage(0, status);

@@ -33,7 +33,8 @@ class tSignalStreamingCountStrategy final : public nDMACO100::iAdditiveTransferC
   tSignalStreamingCountStrategy& operator=(const tSignalStreamingCountStrategy&) = delete;
 
   // A count that arrives while the previous one of its kind is unanswered is dropped (answer 0, no
-  // error); the caller offers it again. -50352 before preparation or after the teardown.
+  // error); the caller offers it again. The error status with which the device answered the previous
+  // count is raised, and nothing is sent. -50352 before preparation or after the teardown.
   u32 addTransferCount(u32 count, tStatus2& status) override { return send(a_, count, status); }
   u32 addReleaseCount(u32 count, tStatus2& status) override { return send(b_, count, status); }
 

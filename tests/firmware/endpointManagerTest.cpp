@@ -77,6 +77,25 @@ TEST_F(EndpointManagerTest, ACountGoesOutAtOnceAndOneWhileTheLastIsUnansweredIsD
   EXPECT_EQ(after.getCode(), -50352);
 }
 
+TEST_F(EndpointManagerTest, ACountTheDeviceRefusedFailsTheNextCountOfItsKind) {
+  tStatus2 status;
+  tVanticEndpointManager manager(usb_.dispatcher, pool_, 2, &board_, status);
+  manager.commit(status);
+  usb_.board.clearLog();
+  usb_.board.answerNext(0x0002, 8, nSim::tUsbAnswer::error, -50150);
+  auto& counts = manager.countStrategy();
+  ASSERT_EQ(counts.addTransferCount(4096, status), 1U);
+  // Offered again until the refusal has come in, as the coordinator offers a dropped count.
+  u32 sent = 0;
+  tStatus2 refused;
+  for (int i = 0; i < 1000000 && sent == 0 && refused.isNotFatal(); ++i)
+    sent = counts.addTransferCount(4096, refused);
+  EXPECT_EQ(sent, 0U);
+  EXPECT_EQ(refused.getCode(), -50150);
+  EXPECT_EQ(usb_.board.calls().size(), 1U) << "nothing more is sent";
+  manager.uncommit(status);
+}
+
 TEST_F(EndpointManagerTest, AFirstGenerationBoardPreparesTheCountsButSendsNoEndpointRequest) {
   const nACQRT100::tFirstGenerationUSBDescription firstGeneration;
   board_.firstGenerationUSB = &firstGeneration;
