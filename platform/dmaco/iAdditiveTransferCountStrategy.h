@@ -10,6 +10,10 @@ class iAdditiveTransferCountStrategy {
   virtual ~iAdditiveTransferCountStrategy() = default;
   virtual u32 addTransferCount(u32 count, nERTRC100::tStatus2& status) = 0;
   virtual u32 addReleaseCount(u32 count, nERTRC100::tStatus2& status) = 0;
+  // Raises the error with which the device refused a transfer count that went out, once the answer to
+  // the last one has come; nothing when the device took every count or does not say. A refused count is
+  // never answered with a transfer, so an end that drains the granted transfers asks first.
+  virtual void takeRefusal(nERTRC100::tStatus2& status) { (void)status; }
 };
 
 }  // namespace nDMACO100

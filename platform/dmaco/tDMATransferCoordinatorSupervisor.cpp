@@ -243,12 +243,14 @@ u64 tDMATransferCoordinatorSupervisor::getMovedBytes() {
 
 void tDMATransferCoordinatorSupervisor::complete(const tStatus2& outcome, tStatus2& status) {
   // What the device sent before a good end is still to come in; after an error nothing is waited for.
-  stopPipe(outcome.isNotFatal());
+  // A good end after a refused count ends the stream with the refusal.
+  tStatus2 refused;
+  stopPipe(outcome.isNotFatal(), &refused);
   // A reporter often hands its own failure in `status` too: the stream ends all the same.
   tStatus2 local;
   {
     std::lock_guard guard(lock_);
-    finishLocked(outcome, local);
+    finishLocked(refused.isFatal() ? refused : outcome, local);
   }
   status.merge(local);
 }
@@ -418,7 +420,7 @@ void tDMATransferCoordinatorSupervisor::writePipe() {
   }
 }
 
-void tDMATransferCoordinatorSupervisor::stopPipe(bool drain) {
+void tDMATransferCoordinatorSupervisor::stopPipe(bool drain, tStatus2* refused) {
   if (pipe_ == nullptr) return;
   bool cancel = true;
   {
@@ -426,7 +428,11 @@ void tDMATransferCoordinatorSupervisor::stopPipe(bool drain) {
     if (drain && direction_ == tDMADirection::toHost) {
       draining_ = true;
       // Once every granted transfer has come the worker waits for nothing more; the cancel wakes it.
-      cancel = received_ >= granted_;
+      // The worker sends counts under the lock only, so none goes out while the strategy is asked.
+      tStatus2 refusal;
+      if (iAdditiveTransferCountStrategy* counts = pipe_->getCountStrategy()) counts->takeRefusal(refusal);
+      cancel = received_ >= granted_ || refusal.isFatal();
+      if (refused != nullptr) refused->merge(refusal);
     } else {
       stopping_ = true;
     }

@@ -109,7 +109,8 @@ class tDMATransferCoordinatorSupervisor final
   bool grant(iAdditiveTransferCountStrategy& counts);
   // Ends the worker and waits for it: at once, or, with `drain`, once every granted transfer has
   // arrived. Safe from any thread but the worker's; a second caller finds nothing to wait for.
-  void stopPipe(bool drain);
+  // A drain that finds a refused count waits for no transfer and leaves the refusal in `refused`.
+  void stopPipe(bool drain, tStatus2* refused = nullptr);
 
   iDMAChannelSupervisor* channelSupervisor_ = nullptr;
   nSTRMA100::iBufferWriteablePrimitiveSupervisor<u8>* bufferSupervisor_ = nullptr;

@@ -83,6 +83,23 @@ void tSignalStreamingCountStrategy::finish(tLane& a, tLane& b, tStatus2& status)
   }
 }
 
+// The device refuses a count in the status of its answer. Taken as granted, a refused count would
+// leave the coordinator waiting for a transfer that never comes.
+void tSignalStreamingCountStrategy::takeAnswer(const tLane& lane, tStatus2& status) {
+  if (!lane.context->replyObject()->payload().empty())
+    nVNTLB100::tVanticDataReader::afterStatus(*lane.context, status);
+}
+
+void tSignalStreamingCountStrategy::takeRefusal(tStatus2& status) {
+  if (status.isFatal()) return;
+  const std::lock_guard guard(lock_);
+  nVNTLB100::tReplyObject* reply = a_.context == nullptr ? nullptr : a_.context->replyObject();
+  if (reply == nullptr) return;
+  // Always ends: the answer comes, or the end of the device fails the wait.
+  if (reply->isOutstanding(status) != 0) reply->wait(nVNTLB100::kWaitForever, status);
+  takeAnswer(a_, status);
+}
+
 u32 tSignalStreamingCountStrategy::send(tLane& lane, u32 count, tStatus2& status) {
   if (status.isFatal()) return 0;
   const std::lock_guard guard(lock_);
@@ -93,9 +110,7 @@ u32 tSignalStreamingCountStrategy::send(tLane& lane, u32 count, tStatus2& status
   }
   reply->takeTransportStatus(status);
   if (reply->isOutstanding(status) != 0) return 0;
-  // The device refuses a count in the status of its answer. Taken as granted, a refused count would
-  // leave the coordinator waiting for a transfer that never comes.
-  if (!reply->payload().empty()) nVNTLB100::tVanticDataReader::afterStatus(*lane.context, status);
+  takeAnswer(lane, status);
   if (status.isFatal()) return 0;
   reply->prepareNextReply(status);
   nVNTLB100::iMessageProvider* provider = lane.transfer->messageProvider();

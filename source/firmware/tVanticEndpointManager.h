@@ -37,6 +37,8 @@ class tSignalStreamingCountStrategy final : public nDMACO100::iAdditiveTransferC
   // count is raised, and nothing is sent. -50352 before preparation or after the teardown.
   u32 addTransferCount(u32 count, tStatus2& status) override { return send(a_, count, status); }
   u32 addReleaseCount(u32 count, tStatus2& status) override { return send(b_, count, status); }
+  // Waits for the answer to the last transfer count and raises the error status it carries.
+  void takeRefusal(tStatus2& status) override;
 
   // Makes both requests and submits them; a failure tears down what was made. Preparing again tears
   // the earlier requests down first.
@@ -52,6 +54,8 @@ class tSignalStreamingCountStrategy final : public nDMACO100::iAdditiveTransferC
     std::unique_ptr<nVNTLB100::tRequestTransfer> transfer;
   };
   u32 send(tLane& lane, u32 count, tStatus2& status);
+  // Under lock_, with the lane's answer in: raises the error status it carries.
+  static void takeAnswer(const tLane& lane, tStatus2& status);
   void finish(tLane& a, tLane& b, tStatus2& status);
 
   nVNTLB100::iMessageDispatcher* dispatcher_;

@@ -439,15 +439,29 @@ class tDevicePipe final : public nDMACO100::iTransferPipe, public nDMACO100::iAd
     changed_.wait(guard, [&] { return data_.empty(); });
   }
 
+  // The next count that goes out is refused with `code`: it is never answered.
+  void refuseNext(i32 code) {
+    std::lock_guard guard(lock_);
+    refuseNext_ = code;
+  }
+
   u32 addTransferCount(u32 count, tStatus2&) override {
     std::lock_guard guard(lock_);
     if (drop_ = !drop_; drop_) return 0;
+    if (refuseNext_ != 0) {
+      refusal_ = std::exchange(refuseNext_, 0);
+      return 1;
+    }
     asked_.push_back(count);
     answerLocked();
     changed_.notify_all();
     return 1;
   }
   u32 addReleaseCount(u32, tStatus2&) override { return 1; }
+  void takeRefusal(tStatus2& status) override {
+    std::lock_guard guard(lock_);
+    if (refusal_ != 0) status.raise(refusal_);
+  }
   u32 readTransfer(std::span<u8> buffer, tStatus2& status) override {
     std::unique_lock guard(lock_);
     changed_.wait(guard, [&] { return cancelled_ || failure_ != 0 || !queue_.empty(); });
@@ -508,6 +522,8 @@ class tDevicePipe final : public nDMACO100::iTransferPipe, public nDMACO100::iAd
   bool drop_ = false;
   bool cancelled_ = false;
   i32 failure_ = 0;
+  i32 refuseNext_ = 0;
+  i32 refusal_ = 0;
   std::atomic<u32> extra_{0};
 };
 
@@ -617,6 +633,23 @@ TEST(DMATransferCoordinatorPipe, AGoodEndReadsEveryGrantedTransferIntoTheStream)
       EXPECT_EQ(status.getCode(), 0);
     }
   }
+}
+
+// A good end does not wait for the transfer of a count the device refused: the stream ends with the
+// refusal.
+TEST(DMATransferCoordinatorPipe, AGoodEndAfterARefusedCountEndsWithTheRefusal) {
+  tPipeTask task(false);
+  tStatus2 status;
+  task.pipe.refuseNext(-50150);
+  task.runner.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  task.pipe.waitAsked(1);
+  task.pipe.produce(bytes(0, 16));
+  task.pipe.waitAllSent();
+  task.sink->complete(tStatus2(), status);
+  EXPECT_TRUE(task.stream().isFinished());
+  EXPECT_EQ(task.stream().getOutcome().getCode(), -50150);
+  task.runner.stop(status);
 }
 
 // An end with an error and a disarm stop at once, though the device still owes transfers; a pipe that
