@@ -95,7 +95,8 @@ tLoadedModule::~tLoadedModule() {
   if (loaded_) DllUnload();
 }
 
-tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simulated, tBenchTree* tree)
+tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simulated, tBenchTree* tree,
+                             const std::function<void(tVirtualBench&)>& beforeStart)
     : kind_(kind),
       tree_(treeOf(ownTree_, tree)),
       place_(tree_.takePlace()),
@@ -150,6 +151,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
   eeprom_.load(calibration);
   if (usbBoard_ != nullptr) usbBoard_->flash().load(calibration);
   clock_ = std::thread([this] { runClock(); });
+  if (beforeStart) beforeStart(*this);
   if (status.isFatal()) return;
 
   i32 code = 0;

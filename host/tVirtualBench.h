@@ -6,6 +6,7 @@
 // bench stops the device and releases the board.
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -122,7 +123,10 @@ class tVirtualBench {
   // Brings the board up and starts its device; the driver's errors are left in `status`, and the
   // bench then holds no driver. A USB board's device can be marked as simulated, so that the module
   // asks the board nothing. Without a tree the bench installs one of its own, so that it stands alone.
-  tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simulated = false, tBenchTree* tree = nullptr);
+  // `beforeStart` sees the bench with its board up and its device not yet started, as a test that arms
+  // the board's faults for the start needs it.
+  tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simulated = false, tBenchTree* tree = nullptr,
+                const std::function<void(tVirtualBench&)>& beforeStart = {});
   ~tVirtualBench();
   tVirtualBench(const tVirtualBench&) = delete;
   tVirtualBench& operator=(const tVirtualBench&) = delete;
