@@ -36,7 +36,8 @@ tTaskRun::~tTaskRun() {
 std::size_t tTaskRun::endReports() {
   nSTRMA100::tStreamBuffer* buffer = plan_.source == tDataSource::streamBuffer ? streamBuffer() : nullptr;
   const std::size_t finished = buffer != nullptr && buffer->isFinished() ? 1 : 0;
-  return finished + runner_->getEvents().actionCount() - eventsBefore_;
+  nRSLAY110::tSoftwareActionStream& events = runner_->getEvents();
+  return finished + events.actionCount() - eventsBefore_ + events.lostCount() - lostBefore_;
 }
 
 void tTaskRun::start(tStatus2& status) {
@@ -44,6 +45,7 @@ void tTaskRun::start(tStatus2& status) {
   samplesRead_ = 0;
   readingsSupplied_ = 0;
   eventsBefore_ = runner_->getEvents().actionCount();
+  lostBefore_ = runner_->getEvents().lostCount();
   outputsBefore_.clear();
   for (const u32 output : plan_.outputs) outputsBefore_.push_back(seenBy(output).size());
   wordsBefore_ = bench_.correlatedWords().size();
@@ -77,6 +79,7 @@ void tTaskRun::rearm(tStatus2& status) {
   readingsSupplied_ = 0;
   cancelRequested_ = false;
   eventsBefore_ = runner_->getEvents().actionCount();
+  lostBefore_ = runner_->getEvents().lostCount();
   control(nRSLAY100::kArm, false, status);
   control(nRSLAY100::kStart, false, status);
 }
@@ -489,6 +492,8 @@ u64 tTaskRun::transferAll(const std::function<void(std::span<const u32> scans)>&
     if (waited >= kStallMs) status.raise(nERTRC100::kStatusTimeout);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // An end the event stream could not keep still ended the run, but the task's report of it is lost.
+  if (runner_->getEvents().lostCount() != lostBefore_) status.raise(nERTRC100::kStatusAllocationFailed);
   return scans;
 }
 

@@ -90,6 +90,7 @@ class tTaskRun {
   // Narrow samples as the input stream gives them, before they are widened.
   std::vector<u8> narrow_;
   std::size_t eventsBefore_ = 0;  // events of earlier runs
+  std::size_t lostBefore_ = 0;    // and those the event stream could not keep
   // Set by requestCancel from any thread; cleared when the run starts or is armed again.
   std::atomic<bool> cancelRequested_{false};
 };

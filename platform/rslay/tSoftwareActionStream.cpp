@@ -18,6 +18,7 @@ void tSoftwareActionStream::write(const iSoftwareAction& action, tStatus2& statu
                            ? static_cast<const tSoftwareActionForStatusEvent&>(action).getReported().getCode()
                            : 0;
   if (!actions_.pushBack({kind, reported})) {
+    ++lost_;
     status.raise(kStatusAllocationFailed);
   }
 }
@@ -52,6 +53,11 @@ nKOSVA::tVector<tRecordedAction> tSoftwareActionStream::getActions() const {
 std::size_t tSoftwareActionStream::actionCount() const {
   std::scoped_lock guard(lock_);
   return actions_.size();
+}
+
+std::size_t tSoftwareActionStream::lostCount() const {
+  std::scoped_lock guard(lock_);
+  return lost_;
 }
 
 bool tSoftwareActionStream::isRegistered(u32 kind) const {

@@ -18,7 +18,8 @@ class tSoftwareActionStream final
     : public nOBMOD100::tClassHead<tSoftwareActionStream, "nRSLAY110::tSoftwareActionStream",
                                    iSoftwareActionStreamWritable> {
  public:
-  // Records the action; -50352 when it cannot be kept. Actions of a refused kind are not recorded
+  // Records the action; -50352 when it cannot be kept, and the action is then counted as lost, so
+  // that the side waiting for it learns that it happened. Actions of a refused kind are not recorded
   // and report the refusal's code.
   void write(const iSoftwareAction& action, tStatus2& status) override;
   void registerEvent(u32 kind, tStatus2& status) override;
@@ -30,6 +31,8 @@ class tSoftwareActionStream final
   nKOSVA::tVector<tRecordedAction> getActions() const;
   // How many actions were recorded; allocates nothing.
   std::size_t actionCount() const;
+  // How many actions were written but could not be kept; allocates nothing.
+  std::size_t lostCount() const;
   bool isRegistered(u32 kind) const;
 
  private:
@@ -37,6 +40,7 @@ class tSoftwareActionStream final
   nKOSVA::tVector<tRecordedAction> actions_;
   nKOSVA::tVector<u32> registered_;
   i32 refusedCode_[3] = {};
+  std::size_t lost_ = 0;
 };
 
 }  // namespace nRSLAY110

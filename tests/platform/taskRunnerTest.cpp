@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kosva/memory.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/supervisorCodes.h"
 #include "platform/rslay/tControlParameterBlock.h"
@@ -310,6 +311,24 @@ TEST(SoftwareActionStreamTest, KindsAreRegisteredAndUnregistered) {
   EXPECT_FALSE(stream.isRegistered(nRSLAY110::kEventKindDone));
   stream.unregisterEvent(nRSLAY110::kEventKindDone, status);
   EXPECT_EQ(status.getCode(), -50004);
+}
+
+// An action the stream cannot keep for want of memory is counted, so that its waiter is not left
+// waiting for it.
+TEST(SoftwareActionStreamTest, AnActionThatCannotBeKeptIsCountedAsLost) {
+  nRSLAY110::tSoftwareActionStream stream;
+  tStatus2 status;
+  nKOSVA::tAllocationControl::failNth(1);
+  stream.write(nRSLAY110::tSoftwareActionForIsDoneEvent(status), status);
+  nKOSVA::tAllocationControl::failNth(0);
+  EXPECT_EQ(status.getCode(), -50352);
+  EXPECT_EQ(stream.actionCount(), 0u);
+  EXPECT_EQ(stream.lostCount(), 1u);
+  tStatus2 again;
+  stream.write(nRSLAY110::tSoftwareActionForIsDoneEvent(again), again);
+  EXPECT_EQ(again.getCode(), 0);
+  EXPECT_EQ(stream.actionCount(), 1u);
+  EXPECT_EQ(stream.lostCount(), 1u);
 }
 
 }  // namespace
