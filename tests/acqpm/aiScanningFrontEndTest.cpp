@@ -240,7 +240,8 @@ TEST_F(tFrontEndTest, ChannelEditsCheckTheirIndex) {
   EXPECT_EQ(status_.getCode(), -50150);
 }
 
-// The held list's failure is reported once more by the next list, which replaces it whole.
+// The held list's failure refuses what needs the list, until the next list replaces it whole; the
+// next task's list is taken as though no copy had ever failed.
 TEST_F(tFrontEndTest, AListWhoseCopyWasRefusedGivesWayToTheNextList) {
   tAIScanningFrontEndPrimitive& fe = frontEnd(tFrontEndCaps::b, {});
   nACQRT100::tAIChannelList list;
@@ -250,9 +251,11 @@ TEST_F(tFrontEndTest, AListWhoseCopyWasRefusedGivesWayToTheNextList) {
   nKOSVA::tAllocationControl::reset();
   EXPECT_EQ(status_.getCode(), -50352);
   status_.clear();
-  fe.setChannelList(list, status_);
+  fe.commit(status_);
   EXPECT_EQ(status_.getCode(), -50352);
   status_.clear();
+  fe.setChannelList(list, status_);
+  EXPECT_EQ(status_.getCode(), 0);
   fe.commit(status_);
   EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
   EXPECT_EQ(fe.channelList().channels.size(), 1u);

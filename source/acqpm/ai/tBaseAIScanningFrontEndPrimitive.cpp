@@ -21,10 +21,10 @@ bool tBaseAIScanningFrontEndPrimitive::isValid() const {
 void tBaseAIScanningFrontEndPrimitive::setChannelList(const nACQRT100::tAIChannelList& block,
                                                       tStatus2& status) {
   if (status.isFatal()) return;
-  if (listFailed() || block.channels.allocationFailed()) status.raise(nERTRC100::kStatusAllocationFailed);
+  if (block.channels.allocationFailed()) status.raise(nERTRC100::kStatusAllocationFailed);
   if (!(block.channels == block_.channels)) listChanged_ = 1;
   // A new list replaces the held one whole, with the failure of an earlier copy, so that a copy
-  // refused once does not refuse every later list.
+  // refused once refuses neither the next list nor the task that sets it.
   if (&block != &block_) block_ = nACQRT100::tAIChannelList(block);
   if (listFailed() && status.isNotFatal()) status.raise(nERTRC100::kStatusAllocationFailed);
   state_.setState1();
