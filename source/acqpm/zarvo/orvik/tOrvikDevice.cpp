@@ -122,8 +122,10 @@ tOrvikDevice::tOrvikDevice(u32 deviceNumber, const nOBMOD100::tGUID& guid,
   if (board_->digital != nullptr)
     dio_ =
         nERTRC100::makeOwned<nACQPM::tDIOSubsystem>(status, busResources_->map(), *board_->digital, status);
-  // The correlated lines' static port reads and configures through the board's first port.
-  if (cdio_ != nullptr && dio_ != nullptr) cdio_->staticPort()->attach(dio_->getPortPrimitive(0));
+  // The correlated lines' static port reads and configures through the board's first port. A static
+  // port that could not be made has failed the status already.
+  if (cdio_ != nullptr && cdio_->staticPort() != nullptr && dio_ != nullptr)
+    cdio_->staticPort()->attach(dio_->getPortPrimitive(0));
   // Each change latches the ports' latching twins, whose reads then answer the lines of that change.
   if (board_->correlatedDigital != nullptr) {
     std::array<nACQPM::tChangeDetectionPrimitive::tLineEntry, 2> latching{};
@@ -254,7 +256,9 @@ void tOrvikDevice::initializeUSBDevice(u32 requiredFirmwareVersion, tStatus2& st
     usbCDIO_ = nERTRC100::makeOwned<nACQPM::tVanticZarvoCDIOSubsystem>(status, &cdioConfig_, ownEvents,
                                                                        &guid_, &syncContext_, status);
     if (usbCDIO_ != nullptr && !usbCDIO_->isComplete()) usbCDIO_.reset();
-    if (usbCDIO_ != nullptr && usbDigital_ != nullptr) usbCDIO_->staticPort()->attach(usbDigital_->group(0));
+    // A static port that could not be made has failed the status already.
+    if (usbCDIO_ != nullptr && usbCDIO_->staticPort() != nullptr && usbDigital_ != nullptr)
+      usbCDIO_->staticPort()->attach(usbDigital_->group(0));
   }
   i32 listed = 0;
   if (findCounterDevice(board_->productId, &listed) != nullptr)
