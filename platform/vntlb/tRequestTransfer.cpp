@@ -39,6 +39,12 @@ class tMessageStore {
     std::lock_guard guard(lock_);
     if (!free_.pushBack(message)) delete message;
   }
+  void freeAll() {
+    std::lock_guard guard(lock_);
+    for (tRequestMessage* message : free_) delete message;
+    made_ -= std::min(made_, free_.size());
+    free_.clear();
+  }
 
  private:
   std::mutex lock_;
@@ -209,6 +215,8 @@ tRequestContext::tRequestContext(u8 vtid, tStatus2& status, u32 timeoutMs, u32 r
 
 tRequestTransfer::tRequestTransfer(tRequestContext& context, tStatus2& status)
     : context_(context), usable_(status.isNotFatal()) {}
+
+void tRequestTransfer::freeStoredMessages() { messageStore().freeAll(); }
 
 tRequestTransfer::~tRequestTransfer() {
   for (u32 i = 0; i < count_; ++i) messageStore().give(messages_[i]);

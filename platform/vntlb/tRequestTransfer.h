@@ -146,6 +146,11 @@ class tRequestTransfer final : private iMessageProvider {
   tRequestTransfer(const tRequestTransfer&) = delete;
   tRequestTransfer& operator=(const tRequestTransfer&) = delete;
 
+  // Frees the message buffers kept for later transfers, which a warm call would otherwise take
+  // without allocating; those still lent out are kept when they come back. For tests that count the
+  // platform allocator's blocks.
+  static void freeStoredMessages();
+
   tRequestContext& context() const { return context_; }
   iMessageProvider* messageProvider() { return usable_ ? this : nullptr; }
   u32 messageCount() const { return count_; }
