@@ -1,0 +1,215 @@
+#include "tests/faults/faultSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "host/statusReport.h"
+#include "platform/ertrc/statusCodes.h"
+#include "platform/kosva/memory.h"
+#include "platform/kosva/tThreadControllerFactory.h"
+#include "platform/vntlb/tRequestTransfer.h"
+
+namespace nACQTEST {
+
+void tAllocationFault::arm(u64 n) { nKOSVA::tAllocationControl::failNth(n); }
+void tAllocationFault::disarm() { nKOSVA::tAllocationControl::failNth(0); }
+u64 tAllocationFault::occasions() const { return nKOSVA::tAllocationControl::attempts(); }
+
+tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::function<void(u64 n)>& afterwards) {
+  tSweepCount count;
+  fault.disarm();
+  const u64 before = fault.occasions();
+  // Only codes are kept: a status's report items are blocks that `afterwards` must not count.
+  const i32 clean = attempt(tArmedFault(fault, std::numeric_limits<u64>::max())).getCode();
+  count.clean = fault.occasions() - before;
+  EXPECT_EQ(clean, 0) << "the " << fault.name() << " sweep's clean run";
+  EXPECT_NE(count.clean, 0u) << "a clean run without any " << fault.name();
+  afterwards(0);
+  if (nERTRC100::isFatal(clean) || ::testing::Test::HasFatalFailure()) return count;
+  const u64 stride = affordableStride(count.clean);
+  const auto next = [&](u64 n) { return n == count.clean ? n + 1 : std::min(n + stride, count.clean); };
+  for (u64 n = 1; n <= count.clean; n = next(n)) {
+    SCOPED_TRACE(std::string(fault.name()) + " " + std::to_string(n) + " of " + std::to_string(count.clean));
+    const u64 start = fault.occasions();
+    fault.arm(n);
+    const i32 outcome = attempt(tArmedFault(fault, start + n)).getCode();
+    fault.disarm();
+    ++count.swept;
+    if (fault.occasions() - start >= n) ++(nERTRC100::isFatal(outcome) ? count.errors : count.successes);
+    EXPECT_NE(outcome, nERTRC100::kStatusTimeout) << "the run stalled instead of ending";
+    afterwards(n);
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  std::printf(
+      "%.*s sweep: %llu occasions, %llu runs, %llu ended in an error, %llu succeeded past the fault\n",
+      int(fault.name().size()), fault.name().data(), static_cast<unsigned long long>(count.clean),
+      static_cast<unsigned long long>(count.swept), static_cast<unsigned long long>(count.errors),
+      static_cast<unsigned long long>(count.successes));
+  return count;
+}
+
+u64 affordableStride(u64 occasions) {
+#if defined(__SANITIZE_THREAD__)
+  return std::max<u64>(1, (occasions + kThreadCheckedPoints - 1) / kThreadCheckedPoints);
+#else
+  (void)occasions;
+  return 1;
+#endif
+}
+
+namespace {
+
+class tModuleEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { module = std::make_unique<nACQHOST::tLoadedModule>(); }
+  void TearDown() override { module.reset(); }
+  std::unique_ptr<nACQHOST::tLoadedModule> module;
+};
+
+tModuleEnvironment* const gModule =
+    static_cast<tModuleEnvironment*>(::testing::AddGlobalTestEnvironment(new tModuleEnvironment));
+
+// Polls `now` until it gives `expected`, for at most a few seconds; answers what it last gave.
+template <class Reading>
+u64 settled(u64 expected, Reading now) {
+  constexpr auto kPatience = std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  u64 seen = now();
+  while (seen != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    seen = now();
+  }
+  return seen;
+}
+
+u64 settledThreads(u64 expected) {
+  return settled(expected, [] { return nKOSVA::tThreadControllerFactory::liveCount(); });
+}
+
+const std::atomic<bool> kNeverCancelled{false};
+
+// The task as acqhost check runs it in the transfer.
+nACQHOST::tTaskOutcome check(const nACQHOST::tTaskDescription& task, nACQHOST::tTransfer transfer,
+                             nACQHOST::tVirtualBench& bench) {
+  return nACQHOST::checkTask(task, task.checkOptions(transfer), bench, kNeverCancelled);
+}
+
+// Where the status was raised, for a failure's message.
+std::string origin(const tStatus2& status) {
+  if (status.getFile() == nullptr) return "";
+  return std::string(" raised at ") + status.getFile() + ":" + std::to_string(status.getLine());
+}
+
+void expectRight(const nACQHOST::tTaskOutcome& outcome) {
+  EXPECT_EQ(outcome.status.getCode(), 0) << origin(outcome.status);
+  EXPECT_TRUE(outcome.isRight()) << outcome.scans << " of " << outcome.planned << " scans, " << outcome.wrong
+                                 << " samples wrong; first: " << outcome.firstDifference;
+}
+
+// A run that reports success must have read every scan as the board produced it.
+void expectRightWhenSucceeded(const nACQHOST::tTaskOutcome& outcome) {
+  if (outcome.status.isNotFatal()) expectRight(outcome);
+}
+
+// The first task of the table that runs on the board; null when none does.
+const nACQHOST::tTaskDescription* firstTaskOn(const nACQHOST::tBoardKind& board) {
+  for (const nACQHOST::tTaskDescription& task : nACQHOST::taskDescriptions())
+    if (nACQHOST::runsOn(task, board)) return &task;
+  return nullptr;
+}
+
+}  // namespace
+
+bool moduleIsLoaded() { return gModule->module != nullptr && gModule->module->isLoaded(); }
+
+std::string parameterName(std::string_view text) {
+  std::string name(text);
+  for (char& each : name)
+    if (each == '-' || each == ' ') each = '_';
+  return name;
+}
+
+u64 liveBlocks() {
+  nVNTLB100::tRequestTransfer::freeStoredMessages();
+  return nKOSVA::tAllocationControl::liveBlocks();
+}
+
+u64 settledLiveBlocks(u64 expected) {
+  return settled(expected, [] { return liveBlocks(); });
+}
+
+void sweepDeviceStart(iFaultPoint& fault, const nACQHOST::tBoardKind& board) {
+  const nACQHOST::tTaskDescription* task = firstTaskOn(board);
+  // The device works when its first task gives the right samples, or, on a board without tasks, once
+  // it has started.
+  const auto expectWorking = [&](nACQHOST::tVirtualBench& bench) {
+    if (task != nullptr) expectRight(check(*task, nACQHOST::transfersOn(*task, board).front(), bench));
+  };
+  // The pool of pools keeps the room its tables grew to, and the firmware's message store the
+  // messages a task had out at once: a first device and task let them grow.
+  {
+    tStatus2 status;
+    nACQHOST::tVirtualBench warmUp(board, status);
+    ASSERT_EQ(status.getCode(), 0) << origin(status);
+    expectWorking(warmUp);
+  }
+  const u64 blocks = liveBlocks();
+  const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
+  const auto attempt = [&](const tArmedFault& armed) {
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(board, status);
+    if (status.isNotFatal()) {
+      EXPECT_TRUE(bench.isStarted()) << "the device did not start, yet no error said so";
+      // A device may start without a function it could not make, which then refuses its tasks: a task
+      // on it ends in an error or in the right samples.
+      if (armed.hasStruck() && task != nullptr)
+        expectRightWhenSucceeded(check(*task, nACQHOST::transfersOn(*task, board).front(), bench));
+    }
+    return status;
+  };
+  const auto afterwards = [&](u64 n) {
+    EXPECT_EQ(settledLiveBlocks(blocks), blocks) << "blocks left behind";
+    EXPECT_EQ(settledThreads(threads), threads) << "threads left behind";
+    if (n == 0) return;
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(board, status);
+    ASSERT_EQ(status.getCode(), 0) << "the device does not start once the fault is lifted" << origin(status);
+    ASSERT_TRUE(bench.isStarted());
+    expectWorking(bench);
+  };
+  sweep(fault, attempt, afterwards);
+}
+
+void sweepTask(iFaultPoint& fault, const nACQHOST::tBoardKind& board, const nACQHOST::tTaskDescription& task,
+               nACQHOST::tTransfer transfer) {
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(board, status);
+  ASSERT_EQ(status.getCode(), 0) << origin(status);
+  // A first run lets the pools and the device's tables grow to what a run needs.
+  expectRight(check(task, transfer, bench));
+  const u64 blocks = liveBlocks();
+  const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
+  const u32 handlers = bench.interruptConnections();
+  const auto attempt = [&](const tArmedFault&) {
+    const nACQHOST::tTaskOutcome outcome = check(task, transfer, bench);
+    expectRightWhenSucceeded(outcome);
+    return outcome.status;
+  };
+  // A device's primitive keeps what the last task gave it, and a failed run may have left it less:
+  // the blocks are counted once the next run has given it all again.
+  const auto afterwards = [&](u64 n) {
+    EXPECT_EQ(settledThreads(threads), threads) << "threads left behind";
+    EXPECT_EQ(bench.interruptConnections(), handlers) << "interrupt handlers left connected";
+    if (n != 0) expectRight(check(task, transfer, bench));
+    EXPECT_EQ(settledLiveBlocks(blocks), blocks) << "blocks left behind";
+  };
+  sweep(fault, attempt, afterwards);
+}
+
+}  // namespace nACQTEST

@@ -1,0 +1,110 @@
+#pragma once
+// Sweeps that make one occasion of a kind fail at a time: the first, then the second, and so on over
+// every occasion that a clean run of the same work has, as the platform allocator's fault injection
+// allows for allocations. Each faulted run must end by itself in success or an error status; after it,
+// with the fault lifted, the caller checks what the run left behind.
+//
+// A fault kind plugs in as an iFaultPoint: it is armed at the n-th occasion from now and counts the
+// occasions it has seen. A kind whose occasions come from a board (a request the firmware is asked,
+// say) must be armable before the board exists, since a device-start sweep arms the fault and then
+// brings the bench up; keep its counter and target process-wide, as tAllocationControl does, and give
+// the sweep a tFaultPoint of its own beside tAllocationFault. The sweeps of device start and of tasks
+// (sweepDeviceStart, sweepTask) take the fault point as a parameter, so a second kind is swept by
+// instantiating the same tests with it.
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "host/tTaskTable.h"
+#include "host/tVirtualBench.h"
+#include "host/taskCheck.h"
+
+namespace nACQTEST {
+
+using nACQHOST::tStatus2;
+
+class iFaultPoint {
+ public:
+  virtual ~iFaultPoint() = default;
+  // Names the kind in a failure's trace: "allocation", say.
+  virtual std::string_view name() const = 0;
+  // The n-th occasion from now (1: the next) fails; the others go through.
+  virtual void arm(u64 n) = 0;
+  // No occasion fails any more.
+  virtual void disarm() = 0;
+  // Occasions seen since the program started; a sweep takes the difference over a run.
+  virtual u64 occasions() const = 0;
+};
+
+// The platform allocator's blocks: the n-th allocation of the module, on any thread, fails.
+class tAllocationFault final : public iFaultPoint {
+ public:
+  std::string_view name() const override { return "allocation"; }
+  void arm(u64 n) override;
+  void disarm() override;
+  u64 occasions() const override;
+};
+
+// What a sweep did: the occasions of the clean run, the runs made with a fault armed, and how many of
+// those reached the armed occasion and ended in an error or in success.
+struct tSweepCount {
+  u64 clean = 0;
+  u64 swept = 0;
+  u64 errors = 0;
+  u64 successes = 0;
+};
+
+// The fault as one run of a sweep has it armed.
+class tArmedFault {
+ public:
+  tArmedFault(const iFaultPoint& fault, u64 strikesAt) : fault_(fault), strikesAt_(strikesAt) {}
+  // Whether the armed occasion has come; never in the clean run.
+  bool hasStruck() const { return fault_.occasions() >= strikesAt_; }
+
+ private:
+  const iFaultPoint& fault_;
+  u64 strikesAt_;
+};
+
+// Runs `attempt` clean to count its occasions, then again with occasion n armed for each n from 1 to
+// that count, or for those of affordableStride's spread. The fault is lifted when `attempt` returns,
+// and `afterwards(n)` then checks what the run left (n is 0 after the clean run). `attempt` answers
+// the run's status; an error is a fine outcome of a faulted run, except a time-out, which says the run
+// stalled instead of ending. The clean run must succeed.
+using tAttempt = std::function<tStatus2(const tArmedFault& fault)>;
+tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::function<void(u64 n)>& afterwards);
+
+// The step between the occasions a sweep of `occasions` arms, within what the build can afford: 1
+// (every occasion) in release and under the address sanitizer; under the thread sanitizer, which runs
+// the module many times slower, an even spread of at most kThreadCheckedPoints occasions, the last
+// always among them.
+inline constexpr u64 kThreadCheckedPoints = 40;
+u64 affordableStride(u64 occasions);
+
+// The platform allocator's live blocks, without the message buffers the firmware's transfers keep
+// for later calls, whose number follows how many were ever out at once.
+u64 liveBlocks();
+// The live blocks once they have settled at `expected`: a worker of the module may hold a block for a
+// moment beside the test. Answers what it last saw, after at most a few seconds.
+u64 settledLiveBlocks(u64 expected);
+
+// Whether the module is loaded: it is, as the kernel's loader would, for the whole test program.
+bool moduleIsLoaded();
+
+// A test parameter's name as GoogleTest takes it: the board's, task's and transfer's names joined.
+std::string parameterName(std::string_view text);
+
+// Device start on `board`: the bench brought up and taken down again with occasion n failing. Each
+// run ends in success or an error, leaves no block of the platform allocator behind, and with the
+// fault lifted the device starts again and the first of its tasks in the table gives the right samples.
+void sweepDeviceStart(iFaultPoint& fault, const nACQHOST::tBoardKind& board);
+
+// A task's whole life on a bench started clean: its supervisors created, started, read, stopped and
+// destroyed with occasion n failing. Each run ends in an error or in success with the right samples,
+// leaves no block, thread or interrupt handler behind, and the same task on the same bench then gives
+// the right samples.
+void sweepTask(iFaultPoint& fault, const nACQHOST::tBoardKind& board, const nACQHOST::tTaskDescription& task,
+               nACQHOST::tTransfer transfer);
+
+}  // namespace nACQTEST

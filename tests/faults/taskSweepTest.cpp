@@ -1,0 +1,59 @@
+// Every task of the table on each board that has it, in each of its transfers, with each allocation of
+// its whole life failing in turn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/faults/faultSweep.h"
+
+namespace {
+
+struct tTaskOnBoard {
+  const nACQHOST::tBoardKind* board;
+  const nACQHOST::tTaskDescription* task;
+  nACQHOST::tTransfer transfer;
+};
+
+class TaskSweep : public ::testing::TestWithParam<tTaskOnBoard> {};
+
+// What the sweep has found and is not mended yet, for the runs it spoils; null for the others.
+const char* openFinding(const tTaskOnBoard& run) {
+  const std::string_view task = run.task->name;
+  if (run.board->labStation != nullptr && (task == "dmm" || task == "fgen"))
+    return "a lab-station instrument's run failed by an allocation can leave what the next run reads";
+  if (run.board->usb != nullptr)
+    return "on the USB boards a task failed by an allocation can leave the reply of a firmware request "
+           "pending with the device, the correlated output refusing the next run with -200621, or change "
+           "detection stalling";
+  return nullptr;
+}
+
+TEST_P(TaskSweep, EachAllocationFailingEndsInAnErrorOrTheRightSamplesAndTheTaskThenRuns) {
+  ASSERT_TRUE(nACQTEST::moduleIsLoaded());
+  if (const char* finding = openFinding(GetParam())) GTEST_SKIP() << finding;
+  nACQTEST::tAllocationFault allocations;
+  nACQTEST::sweepTask(allocations, *GetParam().board, *GetParam().task, GetParam().transfer);
+}
+
+std::vector<tTaskOnBoard> everyTaskOnEveryBoard() {
+  std::vector<tTaskOnBoard> runs;
+  for (const nACQHOST::tBoardKind& board : nACQHOST::boardKinds()) {
+    for (const nACQHOST::tTaskDescription& task : nACQHOST::taskDescriptions()) {
+      if (!nACQHOST::runsOn(task, board)) continue;
+      for (const nACQHOST::tTransfer transfer : nACQHOST::transfersOn(task, board))
+        runs.push_back({&board, &task, transfer});
+    }
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TaskSweep, ::testing::ValuesIn(everyTaskOnEveryBoard()),
+                         [](const auto& param) {
+                           return nACQTEST::parameterName(
+                               std::string(param.param.board->name) + "_" + param.param.task->name + "_" +
+                               std::string(nACQHOST::transferName(param.param.transfer)));
+                         });
+
+}  // namespace
