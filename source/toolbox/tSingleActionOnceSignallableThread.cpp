@@ -66,7 +66,7 @@ void tSingleActionOnceSignallableThread::clearWords() {
 }
 
 void tSingleActionOnceSignallableThread::createThread(tStatus2& status) {
-  if (status.isFatal() || !hasSyncObjects(status)) return;
+  if (status.isFatal() || !hasSyncObjects(status) || worker_ != nullptr) return;
   clearWords();
   ended_ = 0;
   startEvent_->reset(tPlainCode(status).get());

@@ -22,7 +22,8 @@ class tSingleActionOnceSignallableThread : public nKOSVA::iThread {
   tSingleActionOnceSignallableThread(const tSingleActionOnceSignallableThread&) = delete;
   tSingleActionOnceSignallableThread& operator=(const tSingleActionOnceSignallableThread&) = delete;
 
-  // Clears the flags and both events and starts the worker.
+  // Clears the flags and both events and starts the worker. While a worker is made, it is kept as it
+  // is: an owner committed again must not leave a thread running that nothing ends.
   void createThread(nERTRC100::tStatus2& status);
   // Arms one run: clears the stop request and the last run's result and resets the done event. A wake
   // that reached the worker before the arm belongs to the last run and is dropped.

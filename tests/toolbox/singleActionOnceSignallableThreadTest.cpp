@@ -221,6 +221,29 @@ TEST(SingleActionOnceSignallableThreadTest, AFailedThreadCreationLeavesNoWorker)
   }
 }
 
+// An owner committed twice asks for its worker twice: the worker it has is kept and still runs the
+// arm, and one exit and destroy end it without leaving a thread behind.
+TEST(SingleActionOnceSignallableThreadTest, ASecondCreationKeepsTheWorkerThatIsRunning) {
+  const u64 liveBefore = tAllocationControl::liveBlocks();
+  {
+    tStatus2 status;
+    tCountingWorker worker(status);
+    worker.createThread(status);
+    worker.createThread(status);
+    worker.signalAction(status);
+    wake(worker);
+    EXPECT_EQ(worker.waitForActionDone(5000, status), 1u);
+    EXPECT_EQ(worker.runs, 1u);
+    worker.requestExit(status);
+    worker.destroyThread(status);
+    EXPECT_EQ(status.getCode(), 0);
+    tStatus2 again;
+    worker.destroyThread(again);
+    EXPECT_EQ(again.getCode(), -50004);
+  }
+  EXPECT_EQ(tAllocationControl::liveBlocks(), liveBefore);
+}
+
 // Each arm is woken and stopped from two threads at once, then woken again after its run, just
 // before the next arm; every arm must see exactly one run, and none without a signal.
 TEST(SingleActionOnceSignallableThreadTest, ExactlyOneRunPerArmUnderRacingWakeAndStop) {
