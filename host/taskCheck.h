@@ -3,8 +3,10 @@
 // stopped and destroyed, and each sample compared with what the virtual board produced for it.
 // acqhost's check and the fault sweeps judge a run by the same outcome.
 #include <atomic>
+#include <functional>
 #include <string>
 
+#include "host/tTaskRun.h"
 #include "host/tTaskTable.h"
 #include "host/tVirtualBench.h"
 
@@ -27,5 +29,12 @@ struct tTaskOutcome {
 // reading early with -50405. The task's supervisors are gone when this returns.
 tTaskOutcome checkTask(const tTaskDescription& task, const tTaskOptions& options, tVirtualBench& bench,
                        const std::atomic<bool>& cancel);
+
+// The same for a run the caller made for `task` and `options`, so that another thread can cancel it:
+// starts it, sets `started` (when given) once the start has returned, reads it to the end, calls
+// `beforeStop` (when given) and stops it.
+tTaskOutcome checkRun(const tTaskDescription& task, const tTaskOptions& options, tVirtualBench& bench,
+                      tTaskRun& run, const std::atomic<bool>& cancel, std::atomic<bool>* started = nullptr,
+                      const std::function<void()>& beforeStop = {});
 
 }  // namespace nACQHOST
