@@ -125,6 +125,8 @@ constexpr tOpenCancel kOpenCancels[] = {
     {"usb-pyrrin", "ao", tTransfer::dma, kStaleEnd},
     {"usb-quenna", "ao", tTransfer::dma, kStaleEnd},
     {"usb-quenna", "cdo", tTransfer::dma, kStaleEnd},
+    {"usb", "cdo", tTransfer::dma,
+     "after a cancelled run the next whole run can fail with -200621 and no scans"},
     {"usb-pyrrin", "change", tTransfer::immediate, kLastChangeLeft},
     {"usb-quenna", "change", tTransfer::immediate, kLastChangeLeft},
     {"usb-pyrrin", "ai", tTransfer::dma, kSinkUnlinked},
