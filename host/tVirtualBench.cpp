@@ -252,6 +252,9 @@ void tVirtualBench::runClock() {
     if (usbCorrelatedDigital_ != nullptr)
       usbCorrelatedDigital_->tickPaced(u32(std::min(due, kMaxTicksAtOnce)));
     last = now;
+    // The interrupt lock is not fair: on a slow machine the ticks would take it back at once, and a
+    // thread that arms the board under the same lock could wait for it without end.
+    std::this_thread::sleep_for(kPause);
   }
 }
 
