@@ -118,8 +118,6 @@ constexpr tOpenCancel kOpenCancels[] = {
     {"usb", "ao", tTransfer::immediate, "a cancelled on-demand output on the packet path"},
     {"pci", "change", tTransfer::immediate, kNoChangeAfter},
     {"usb", "change", tTransfer::immediate, kNoChangeAfter},
-    {"pci", "ao", tTransfer::dma, kStaleEnd},
-    {"pci", "ao", tTransfer::interrupt, kStaleEnd},
     {"pci", "cdo", tTransfer::dma, kStaleEnd},
     {"pci", "cdo", tTransfer::interrupt, kStaleEnd},
     {"usb-pyrrin", "ao", tTransfer::dma, kStaleEnd},

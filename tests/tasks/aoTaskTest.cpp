@@ -76,6 +76,23 @@ TEST_F(AOTask, EveryTransferPutsTheWaveformOnTheOutputsInChannelOrderWithOneEndR
   }
 }
 
+// A buffered generation that ends as the stop of its cancelled run disables the end's interrupt leaves
+// that end standing on the board; the next run on the device still puts out the whole waveform.
+TEST_F(AOTask, AnEndLeftStandingByACancelledRunDoesNotEndTheNextRun) {
+  tTaskOptions options;
+  options.samples = 500;
+  options.channels = {1, 0};
+  for (const tTransfer transfer : {tTransfer::interrupt, tTransfer::dma}) {
+    SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
+    options.transfer = transfer;
+    EXPECT_EQ(runCancelled(options).getCode(), -50150);
+    bench_.board().raiseCause(nACQSIM::tCause::b7);
+    EXPECT_TRUE(runsWhole(options));
+    EXPECT_FALSE(bench_.board().isCauseStanding(nACQSIM::tCause::b7));
+    EXPECT_TRUE(poolIsFree());
+  }
+}
+
 // The DAC group and the immediate write of the refactored output reach the PCI board's DACs, which the
 // driver pooled for the task above: codes in channel order, no strobe, and the DACs free again after.
 TEST_F(AOTask, TheRefactoredGroupWritesThePciDACsInChannelOrder) {

@@ -7,10 +7,12 @@
 #include <atomic>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
+#include "host/taskCheck.h"
 #include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/rslay/tResourcePool.h"
 
@@ -39,6 +41,28 @@ class tTaskFixture : public ::testing::Test {
       pool->releaseResource(&identifier, nullptr, status);
     }
     return status.isSuccess();
+  }
+
+  // A run of the task cancelled as soon as it has started, read to its end and stopped; answers what
+  // the read reported.
+  nERTRC100::tStatus2 runCancelled(const nACQHOST::tTaskOptions& options) {
+    nERTRC100::tStatus2 status;
+    nACQHOST::tTaskRun run(task_, options, bench_, status);
+    run.start(status);
+    run.requestCancel();
+    run.readAll([](std::span<const u32>) {}, never_, status);
+    nERTRC100::tStatus2 stopped;
+    run.stop(stopped);
+    status.merge(stopped);
+    return status;
+  }
+  // A whole run, each sample compared with what the board produced.
+  ::testing::AssertionResult runsWhole(const nACQHOST::tTaskOptions& options) {
+    const nACQHOST::tTaskOutcome outcome = nACQHOST::checkTask(task_, options, bench_, never_);
+    if (outcome.isRight()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "status " << outcome.status.getCode() << ", " << outcome.scans << " of " << outcome.planned
+           << " scans, " << outcome.wrong << " wrong " << outcome.firstDifference;
   }
 
   static std::unique_ptr<nACQHOST::tLoadedModule>& module() {

@@ -155,7 +155,13 @@ void tZarvoAOTimingControllerPrimitive::arm(tStatus2& status) {
     loadCounters(status);
   }
   underInterruptLock(*dispatcher_, &status, [&](tStatus2* s) {
-    if (p.repeatMode == 0) dispatcher_->enableInterruptB0(s);
+    // The end of a generation that came as its stop disabled the source still stands, and would end
+    // this generation as soon as the source is enabled: it is acknowledged first, as a stop request
+    // does.
+    if (p.repeatMode == 0) {
+      map_->strobe(nReg::kStatusAcknowledge, nReg::kAcknowledgeStopB, s);
+      dispatcher_->enableInterruptB0(s);
+    }
     if (p.startTriggerSource != 0) dispatcher_->enableInterruptB1(s);
   });
   if (p.repeatMode == 2 && p.pollingWait == 0) lastCount_ = 0;
