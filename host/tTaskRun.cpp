@@ -49,6 +49,7 @@ void tTaskRun::start(tStatus2& status) {
   outputsBefore_.clear();
   for (const u32 output : plan_.outputs) outputsBefore_.push_back(seenBy(output).size());
   wordsBefore_ = bench_.correlatedWords().size();
+  stateBefore_ = stateNow({});
   // The host supplies each reading before it reads it: a cancelled run leaves its last one behind.
   if (plan_.source == tDataSource::measuredReadings && bench_.labStation() != nullptr)
     bench_.labStation()->multimeter().discardReadings();
@@ -78,6 +79,7 @@ void tTaskRun::rearm(tStatus2& status) {
   samplesRead_ = 0;
   readingsSupplied_ = 0;
   cancelRequested_ = false;
+  stateBefore_ = stateNow({});
   eventsBefore_ = runner_->getEvents().actionCount();
   lostBefore_ = runner_->getEvents().lostCount();
   control(nRSLAY100::kArm, false, status);
@@ -284,7 +286,7 @@ u64 tTaskRun::runLines(const std::function<void(std::span<const u32> scans)>& si
       status.raise(nERTRC100::kStatusMissingObject);
       return 0;
     }
-    sink(plan_.boardState(bench_));
+    sink(stateNow(stateBefore_));
     return 1;
   }
   nRSLAY100::iPrimitiveSupervisor* lines = runner_->getMap().find(plan_.sourceKey);
@@ -415,6 +417,11 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
   }
   if (!samples.empty()) sink(samples);
   return scans;
+}
+
+std::vector<u32> tTaskRun::stateNow(std::span<const u32> atStart) {
+  if (plan_.source != tDataSource::boardState || plan_.boardState == nullptr) return {};
+  return plan_.boardState(bench_, atStart);
 }
 
 std::vector<i32> tTaskRun::seenBy(u32 output) {

@@ -73,6 +73,8 @@ class tTaskRun {
   u64 fetchRecord(const std::function<void(std::span<const u32> scans)>& sink, tStatus2& status);
   // What output `output` of the plan saw so far: a board's output, or a supply channel.
   std::vector<i32> seenBy(u32 output);
+  // A board-state plan's scan, read against `atStart`; empty for any other plan.
+  std::vector<u32> stateNow(std::span<const u32> atStart);
   // Output tasks: puts the waveform out, waits for the end, and hands `sink` what the outputs saw.
   u64 runOutput(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
                 tStatus2& status);
@@ -82,6 +84,8 @@ class tTaskRun {
   // What each output of the plan had seen when the run started.
   std::vector<std::size_t> outputsBefore_;
   std::size_t wordsBefore_ = 0;
+  // The board's state as the run began, for a board-state plan.
+  std::vector<u32> stateBefore_;
   std::unique_ptr<nRSLAY100::tTaskRunner> runner_;
   std::unique_ptr<tMappedRingReader> ring_;
   std::string failedClass_;

@@ -687,7 +687,7 @@ tTaskOptions checkOptions(tTransfer transfer) {
 // The frequency output: the first channel number is the divisor; the run shows what the board was set to.
 namespace nFreqOut {
 
-std::vector<u32> state(tVirtualBench& bench) {
+std::vector<u32> state(tVirtualBench& bench, std::span<const u32>) {
   if (nSim::tVirtualUsbFrequencyOutput* usb = bench.usbFrequencyOutput())
     return {usb->divisor(), usb->option(), usb->isRunning() ? 1u : 0u};
   nACQSIM::tVirtualFrequencyOutput& output = bench.frequencyOutput();
@@ -1085,12 +1085,16 @@ namespace nFGen {
 
 // The configuration request's arguments 1 to 7.
 constexpr std::array<u32, 7> kArguments{1, 1000, 3, 4, 5, 6, 7};
+// The scan's entry of the runs, after whether the generator is running.
+constexpr std::size_t kRunsEntry = 1;
 
-std::vector<u32> state(tVirtualBench& bench) {
+// The generator counts its runs over the station's life: the scan shows those of this run.
+std::vector<u32> state(tVirtualBench& bench, std::span<const u32> atStart) {
   nSim::tVirtualLabStation* station = bench.labStation();
   if (station == nullptr) return {};
   const nSim::tVirtualFunctionGenerator::tState generator = station->functionGenerator().state();
-  std::vector<u32> scan{generator.running ? 1u : 0u, generator.runs};
+  const u32 runsBefore = atStart.size() > kRunsEntry ? atStart[kRunsEntry] : 0;
+  std::vector<u32> scan{generator.running ? 1u : 0u, generator.runs - runsBefore};
   scan.insert(scan.end(), generator.configuration.begin(), generator.configuration.end());
   return scan;
 }

@@ -78,8 +78,9 @@ struct tTaskPlan {
   std::vector<u32> lineValues;       // static lines and changes: the line values, a word a scan
   std::vector<u32> lines;            // static lines: the line of each sample of the scan
   std::vector<u32> readings;         // multimeter: the reading of each scan
-  // Board state: reads the scan from the bench.
-  std::vector<u32> (*boardState)(tVirtualBench& bench) = nullptr;
+  // Board state: reads the scan from the bench. `atStart` is what it read as the run began (empty while
+  // it reads that), so that a count the board keeps over its life shows this run's part alone.
+  std::vector<u32> (*boardState)(tVirtualBench& bench, std::span<const u32> atStart) = nullptr;
   // Correlated digital output: the words the port drives, one a scan; the host writes them, or the
   // output buffer holds them, and the run compares them with what the port drove.
   std::vector<u32> words;

@@ -229,6 +229,27 @@ TEST_F(FGenTask, TheGeneratorRunsAFullCycleAndItsFaultGivesOneStatusAndOneDoneEv
   runsAgain(task_.checkOptions(nACQHOST::tTransfer::immediate));
 }
 
+// The generator counts its runs over the station's life; each task's scan shows its own run, also
+// after a run whose stop the firmware refused, which left the generator running.
+TEST_F(FGenTask, EachRunShowsItsOwnRunAfterARefusedStopToo) {
+  constexpr u8 kStopMethod = 13;
+  const tSamples ran{1, 1, 1, 1000, 3, 4, 5, 6, 7};
+  for (const bool refuseStop : {true, false, false}) {
+    tStatus2 status;
+    nACQHOST::tTaskRun run(task_, task_.checkOptions(nACQHOST::tTransfer::immediate), bench_, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_EQ(readAll(run, never_, status), ran);
+    if (refuseStop) {
+      bench_.usbBoard()->board().answerNext(nSim::tVirtualFunctionGenerator::kKey, kStopMethod,
+                                            nSim::tUsbAnswer::error, -50150);
+    }
+    run.stop(status);
+    EXPECT_EQ(status.getCode(), refuseStop ? -50150 : 0);
+  }
+  EXPECT_EQ(station().functionGenerator().state().runs, 3u);
+}
+
 class VPSTask : public LabStationTask {
  protected:
   VPSTask() : LabStationTask("vps") {}
