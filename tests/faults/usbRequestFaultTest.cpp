@@ -61,8 +61,8 @@ struct tTaskCase {
 // samples as its own; the correlated output, whose buffered run waits without end for the finish of a
 // transfer a refused request cut short; the first generation's analog input and output by bulk
 // transfer, which keep five blocks for good after a refused channel-list or timing request; the first
-// generation's change detection, whose next run may miss its changes; the multimeter, whose next run
-// reads what the refused run left; and the oscilloscope, whose next fetch fails with -50403.
+// generation's change detection, whose next run may miss its changes; and the multimeter, whose next
+// run reads what the refused run left.
 struct tNotYetSwept {
   const char* board;
   const char* task;
@@ -76,7 +76,6 @@ constexpr tNotYetSwept kNotYetSwept[] = {
     {"usb-pyrrin", "change"},
     {"usb-quenna", "change"},
     {"lab-station", "dmm"},
-    {"lab-station", "scope"},
     {"usb-pyrrin", "ai", true},
     {"usb-pyrrin", "ao", true},
     {"usb-quenna", "ai", true},

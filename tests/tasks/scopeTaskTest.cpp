@@ -96,6 +96,30 @@ TEST_F(ScopeTask, AFetchTimesOutIsCancelledAndTheScopeIsReservedAgain) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
+// The stop's clear of the run bit is refused and stays queued on the bus, which refuses reads behind
+// it; the next run sends it before it reads the digitizer's handshake, and gets its record.
+TEST_F(ScopeTask, AStopWhoseWriteIsRefusedLeavesTheNextRunWhole) {
+  constexpr u16 kRegisterAccessKey = 0x0A00;
+  constexpr u8 kWriteMethod = 1;
+  tStatus2 status;
+  {
+    tTaskRun run(task_, options_, bench_, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_EQ(fetch(run, status), waveform(3000));
+    ASSERT_EQ(status.getCode(), 0);
+    bench_.usbBoard()->board().answerNext(kRegisterAccessKey, kWriteMethod, nSim::tUsbAnswer::error, -50150);
+    tStatus2 stopped;
+    run.stop(stopped);
+  }
+  tTaskRun again(task_, options_, bench_, status);
+  again.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(fetch(again, status), waveform(3000));
+  again.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
 // The driver's requests 10003 and 10002 reach the digitizer's EEPROM through the cache.
 TEST_F(ScopeTask, TheDriversEEPROMRequestsReachTheDigitizer) {
   using tBlock = nRSLAY100::tControlParameterBlock;

@@ -35,6 +35,9 @@ void tHarloTiming::configure(tHarloTimingState& state, tTovanDigitizerRegisterMa
   map.set(tMap::kPreTriggerCountWord, state.preCount == 0 ? 0 : state.preCount - 1, &status);
   map.flush(tMap::reg(nACQRT100::kPreTriggerCount), 0, &status);
 
+  // The bus refuses a read while it holds writes, and an earlier write the device refused (the run
+  // bit of a failed stop, say) stays there; unchanged counts write nothing, so send it now.
+  map.bus().flushWrites(status);
   nACQRT100::iFieldRegister& busy = *map.getRegister(nACQRT100::kTimingHandshakeRead);
   nACQRT100::iFieldRegister& request = *map.getRegister(nACQRT100::kTimingHandshakeWrite);
   if (busy.readField(1, &status) == 0 || status.isFatal()) return;

@@ -36,8 +36,9 @@ struct tHarloTimingState {
 class tHarloTiming {
  public:
   // The trigger delay in samples moves from the post-trigger to the pre-trigger count; each count
-  // less one is written, and then the digitizer's handshake bit is awaited for 10 ms, asked again
-  // every 10 us. -50005 for a clock divider of 0, -200386 when the digitizer stays busy.
+  // less one is written, whatever writes the bus still holds are sent, and then the digitizer's
+  // handshake bit is awaited for 10 ms, asked again every 10 us. -50005 for a clock divider of 0,
+  // -200386 when the digitizer stays busy.
   static void configure(tHarloTimingState& state, tTovanDigitizerRegisterMap& map,
                         const tDigitizerConfig& settings, tStatus2& status);
 };
