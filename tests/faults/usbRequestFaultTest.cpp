@@ -60,9 +60,8 @@ struct tTaskCase {
 // correlated input, whose refused stop leaves its FIFO running into the next run, which reads the old
 // samples as its own; the correlated output, whose buffered run waits without end for the finish of a
 // transfer a refused request cut short; the first generation's analog input and output by bulk
-// transfer, which keep five blocks for good after a refused channel-list or timing request; the first
-// generation's change detection, whose next run may miss its changes; and the multimeter, whose next
-// run reads what the refused run left.
+// transfer, which keep five blocks for good after a refused channel-list or timing request; and the
+// first generation's change detection, whose next run may miss its changes.
 struct tNotYetSwept {
   const char* board;
   const char* task;
@@ -75,7 +74,6 @@ constexpr tNotYetSwept kNotYetSwept[] = {
     {"usb-quenna", "cdo"},
     {"usb-pyrrin", "change"},
     {"usb-quenna", "change"},
-    {"lab-station", "dmm"},
     {"usb-pyrrin", "ai", true},
     {"usb-pyrrin", "ao", true},
     {"usb-quenna", "ai", true},
