@@ -20,10 +20,7 @@ class TaskSweep : public ::testing::TestWithParam<tTaskOnBoard> {};
 
 // What the sweep has found and is not mended yet, for the runs it spoils; null for the others.
 const char* openFinding(const tTaskOnBoard& run) {
-  const std::string_view task = run.task->name;
-  if (run.board->labStation != nullptr && (task == "dmm" || task == "fgen"))
-    return "a lab-station instrument's run failed by an allocation can leave what the next run reads";
-  if (run.board->usb != nullptr)
+  if (run.board->usb != nullptr && run.board->labStation == nullptr)
     return "on the USB boards a task failed by an allocation can leave the reply of a firmware request "
            "pending with the device, the correlated output refusing the next run with -200621, or change "
            "detection stalling";
