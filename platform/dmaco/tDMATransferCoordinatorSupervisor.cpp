@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/kosva/tClock.h"
 #include "platform/kosva/tThreadControllerFactory.h"
 #include "platform/rslay/supervisorCodes.h"
 
@@ -13,6 +14,9 @@ namespace {
 
 // A channel key left at this value: the data move over the pipe alone.
 constexpr u32 kNoKey = 0xFFFFFFFF;
+// A device that has reported a good end has sent what it owes; a transfer that has not come this long
+// after the last one is one it will never send.
+constexpr u64 kDrainQuietMs = 2000;
 
 // Where an output buffer delivers a block: the block's bytes in the ring, from its start.
 class tBlockSink final : public nSTRMA100::iByteSink {
@@ -308,16 +312,23 @@ void tDMATransferCoordinatorSupervisor::armPipe(tStatus2& status) {
     received_ = 0;
     stopping_ = false;
     draining_ = false;
+    workerLeft_ = false;
   }
   pipe_->resume();
   try {
-    if (direction_ == tDMADirection::toHost) {
-      worker_ = std::thread([this] { readPipe(); });
-    } else {
-      worker_ = std::thread([this] { writePipe(); });
-    }
+    worker_ = std::thread([this] {
+      if (direction_ == tDMADirection::toHost) {
+        readPipe();
+      } else {
+        writePipe();
+      }
+      std::lock_guard guard(lock_);
+      workerLeft_ = true;
+      arrived_.notify_all();
+    });
   } catch (const std::system_error&) {
     std::lock_guard guard(lock_);
+    workerLeft_ = true;
     armed_ = false;
     reported_ = true;
     status.raise(nERTRC100::kStatusAllocationFailed);
@@ -365,6 +376,7 @@ void tDMATransferCoordinatorSupervisor::readPipe() {
       return;
     }
     ++received_;
+    arrived_.notify_all();
     ended = ended || length < size;
     if (!reported_) {
       const u32 piece = std::min(length, size);
@@ -424,7 +436,7 @@ void tDMATransferCoordinatorSupervisor::stopPipe(bool drain, tStatus2* refused) 
   if (pipe_ == nullptr) return;
   bool cancel = true;
   {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     if (drain && direction_ == tDMADirection::toHost) {
       draining_ = true;
       // Once every granted transfer has come the worker waits for nothing more; the cancel wakes it.
@@ -433,6 +445,10 @@ void tDMATransferCoordinatorSupervisor::stopPipe(bool drain, tStatus2* refused) 
       if (iAdditiveTransferCountStrategy* counts = pipe_->getCountStrategy()) counts->takeRefusal(refusal);
       cancel = received_ >= granted_ || refusal.isFatal();
       if (refused != nullptr) refused->merge(refusal);
+      if (!cancel && !waitDrainedLocked(guard)) {
+        stopping_ = true;
+        cancel = true;
+      }
     } else {
       stopping_ = true;
     }
@@ -442,6 +458,22 @@ void tDMATransferCoordinatorSupervisor::stopPipe(bool drain, tStatus2* refused) 
   std::lock_guard pipeGuard(pipeLock_);
   if (worker_.joinable()) worker_.join();
   if (cancel) pipe_->resume();
+}
+
+bool tDMATransferCoordinatorSupervisor::waitDrainedLocked(std::unique_lock<std::mutex>& guard) {
+  struct tSeen {
+    const tDMATransferCoordinatorSupervisor* self;
+    u64 received;
+  };
+  const auto changed = [](const void* context) {
+    const auto* seen = static_cast<const tSeen*>(context);
+    return seen->self->workerLeft_ || seen->self->received_ != seen->received;
+  };
+  while (!workerLeft_) {
+    const tSeen seen{this, received_};
+    if (!nKOSVA::clock().waitFor(arrived_, guard, kDrainQuietMs * 1000000, changed, &seen)) return false;
+  }
+  return true;
 }
 
 void tDMATransferCoordinatorSupervisor::moveLocked() {

@@ -22,6 +22,7 @@
 // reported end stops it and tells the buffer the outcome. A pipe that fails by itself ends the stream
 // with its error at once.
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 #include "platform/dmaco/iDMATransferCoordinatorSupervisor.h"
@@ -110,7 +111,12 @@ class tDMATransferCoordinatorSupervisor final
   // Ends the worker and waits for it: at once, or, with `drain`, once every granted transfer has
   // arrived. Safe from any thread but the worker's; a second caller finds nothing to wait for.
   // A drain that finds a refused count waits for no transfer and leaves the refusal in `refused`.
+  // A device that forgot counts it was granted (its endpoint connected again under a running
+  // transfer) never answers them: a drain gives up once no transfer has come for kDrainQuietMs.
   void stopPipe(bool drain, tStatus2* refused = nullptr);
+  // Under lock_: waits while the worker runs and its transfers keep coming; false when none came for
+  // kDrainQuietMs.
+  bool waitDrainedLocked(std::unique_lock<std::mutex>& guard);
 
   iDMAChannelSupervisor* channelSupervisor_ = nullptr;
   nSTRMA100::iBufferWriteablePrimitiveSupervisor<u8>* bufferSupervisor_ = nullptr;
@@ -145,6 +151,8 @@ class tDMATransferCoordinatorSupervisor final
   std::atomic<bool> draining_{false};  // the worker grants no more and leaves once all granted came
   u64 granted_ = 0;                    // worker: transfers granted since the arm
   u64 received_ = 0;                   // worker: transfers that arrived since the arm
+  bool workerLeft_ = true;             // the worker has returned; with received_, told by arrived_
+  std::condition_variable arrived_;
 };
 
 }  // namespace nDMACO100

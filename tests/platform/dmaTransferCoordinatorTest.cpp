@@ -15,6 +15,7 @@
 #include "platform/dmaco/tDMATransferCoordinatorSupervisor.h"
 #include "platform/dmaco/tDeviceRegistrar.h"
 #include "platform/dmaco/tKOSVADMAReservationStrategy.h"
+#include "platform/kosva/tClock.h"
 #include "platform/kosva/tMemBlock.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tTaskRunner.h"
@@ -439,6 +440,12 @@ class tDevicePipe final : public nDMACO100::iTransferPipe, public nDMACO100::iAd
     changed_.wait(guard, [&] { return data_.empty(); });
   }
 
+  // The device forgets every count it has not answered, as its endpoint does when connected again.
+  void forgetCounts() {
+    std::lock_guard guard(lock_);
+    asked_.clear();
+  }
+
   // The next count that goes out is refused with `code`: it is never answered.
   void refuseNext(i32 code) {
     std::lock_guard guard(lock_);
@@ -650,6 +657,40 @@ TEST(DMATransferCoordinatorPipe, AGoodEndAfterARefusedCountEndsWithTheRefusal) {
   EXPECT_TRUE(task.stream().isFinished());
   EXPECT_EQ(task.stream().getOutcome().getCode(), -50150);
   task.runner.stop(status);
+}
+
+// A good end does not wait for good for the transfers of counts the device forgot: once none has come
+// for a while, the stream ends with what arrived, and the next arm reads again.
+TEST(DMATransferCoordinatorPipe, AGoodEndGivesUpOnTransfersTheDeviceForgot) {
+  tPipeTask task(false);
+  tStatus2 status;
+  {
+    nKOSVA::tManualClock clock;
+    nKOSVA::tClockOverride use(clock);
+    task.runner.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    task.pipe.waitAsked(2);
+    task.pipe.produce(bytes(0, 16));
+    while (task.stream().getCount() < 16) std::this_thread::yield();
+    task.pipe.forgetCounts();
+    task.sink->complete(tStatus2(), status);
+    EXPECT_TRUE(task.stream().isFinished());
+    EXPECT_EQ(task.stream().getOutcome().getCode(), 0);
+    EXPECT_EQ(task.streamed(), bytes(0, 16));
+    task.runner.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  task.pipe.restart();
+  task.runner.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  task.pipe.produce(bytes(16, 16));
+  task.pipe.endData();
+  task.pipe.waitAllSent();
+  task.sink->complete(tStatus2(), status);
+  EXPECT_EQ(task.stream().getOutcome().getCode(), 0);
+  EXPECT_EQ(task.streamed(), bytes(16, 16));
+  task.runner.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 // An end with an error and a disarm stop at once, though the device still owes transfers; a pipe that
