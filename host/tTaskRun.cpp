@@ -70,8 +70,8 @@ void tTaskRun::rearm(tStatus2& status) {
     status.raise(nERTRC100::kStatusInvalidRequest);
     return;
   }
-  control(nRSLAY100::kStop, true, status);
-  control(nRSLAY100::kDisarm, true, status);
+  runner_->control(nRSLAY100::kStop, true, status);
+  runner_->control(nRSLAY100::kDisarm, true, status);
   if (ring_ != nullptr) {
     ring_->restart();
     holdScansForRing();
@@ -82,21 +82,8 @@ void tTaskRun::rearm(tStatus2& status) {
   stateBefore_ = stateNow({});
   eventsBefore_ = runner_->getEvents().actionCount();
   lostBefore_ = runner_->getEvents().lostCount();
-  control(nRSLAY100::kArm, false, status);
-  control(nRSLAY100::kStart, false, status);
-}
-
-void tTaskRun::control(u32 code, bool reverse, tStatus2& status) {
-  const std::size_t count = plan_.supervisors.size();
-  for (std::size_t n = 0; n < count && status.isNotFatal(); ++n) {
-    const tSupervisorSpec& each = plan_.supervisors[reverse ? count - 1 - n : n];
-    if (each.control != nRSLAY100::tTaskRunner::tControl::kLifeCycle) continue;
-    nRSLAY100::iPrimitiveSupervisor* supervisor = runner_->getMap().find(each.key);
-    nRSLAY100::tControlParameterBlock in(std::size_t{0}), out(std::size_t{0});
-    tStatus2 answer;
-    supervisor->control(code, &in, &out, answer);
-    if (answer.getCode() != nERTRC100::kStatusUnsupported) status.merge(answer);
-  }
+  runner_->control(nRSLAY100::kArm, false, status);
+  runner_->control(nRSLAY100::kStart, false, status);
 }
 
 namespace {
@@ -506,11 +493,7 @@ u64 tTaskRun::transferAll(const std::function<void(std::span<const u32> scans)>&
 
 void tTaskRun::requestCancel() {
   cancelRequested_ = true;
-  for (const tSupervisorSpec& each : plan_.supervisors) {
-    nRSLAY100::iPrimitiveSupervisor* supervisor = runner_->getMap().find(each.key);
-    tStatus2 scratch;
-    if (supervisor != nullptr) supervisor->requestCancel(scratch);
-  }
+  runner_->requestCancel();
 }
 
 void tTaskRun::stop(tStatus2& status) {

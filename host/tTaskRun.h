@@ -57,9 +57,6 @@ class tTaskRun {
   u32 widened(const u8* sample) const;
   u64 transferAll(const std::function<void(std::span<const u32> scans)>& sink,
                   const std::atomic<bool>& cancel, tStatus2& status);
-  // Sends `code` to every supervisor that takes the life-cycle codes, in order or in reverse; a
-  // supervisor that answers -50256 takes no part in the code.
-  void control(u32 code, bool reverse, tStatus2& status);
   nSTRMA100::tStreamBuffer* streamBuffer();
   nSTRMA100::iInputStream* inputStream(tStatus2& status);
   // Static lines and board state: writes and reads back a scan at a time.

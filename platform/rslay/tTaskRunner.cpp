@@ -68,12 +68,15 @@ void tTaskRunner::addSupervisor(std::string_view className, std::span<const u8> 
   if (code >= 0 && (entry.supervisor == nullptr || entry.settings == nullptr)) code = kStatusWrongClass;
   if (code < 0) {
     status.raise(code);
-  } else if (!entries_.pushBack(entry)) {
-    status.raise(kStatusAllocationFailed);
   } else {
-    // A supervisor the map could not take is deleted below, so it must not stay listed.
-    map_.add(entry.settings->getRuntimePrimitiveID(), entry.supervisor, status);
-    if (status.isFatal()) entries_.popBack();
+    std::lock_guard guard(lock_);
+    if (!entries_.pushBack(entry)) {
+      status.raise(kStatusAllocationFailed);
+    } else {
+      // A supervisor the map could not take is deleted below, so it must not stay listed.
+      map_.add(entry.settings->getRuntimePrimitiveID(), entry.supervisor, status);
+      if (status.isFatal()) entries_.popBack();
+    }
   }
   if (status.isFatal()) {
     nOBMOD100::deleteObject(supervisorObject);
@@ -89,7 +92,10 @@ void tTaskRunner::start(tStatus2& status) {
   }
   for (std::size_t step = 0; step < kStepCount; ++step) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-      kSteps[step].up(*this, entries_[i], status);
+      {
+        std::lock_guard guard(lock_);
+        kSteps[step].up(*this, entries_[i], status);
+      }
       if (status.isFatal()) {
         unwind(step, i, status);
         return;
@@ -115,8 +121,27 @@ void tTaskRunner::unwind(std::size_t step, std::size_t count, tStatus2& status) 
 void tTaskRunner::runDown(std::size_t step, std::size_t entry, tStatus2& status) {
   if (kSteps[step].down == nullptr) return;
   tStatus2 scratch;
-  kSteps[step].down(*this, entries_[entry], scratch);
+  {
+    std::lock_guard guard(lock_);
+    kSteps[step].down(*this, entries_[entry], scratch);
+  }
   status.merge(scratch);
+}
+
+void tTaskRunner::control(u32 code, bool reverse, tStatus2& status) {
+  const std::size_t count = entries_.size();
+  for (std::size_t n = 0; n < count && status.isNotFatal(); ++n) {
+    std::lock_guard guard(lock_);
+    control(entries_[reverse ? count - 1 - n : n], code, status);
+  }
+}
+
+void tTaskRunner::requestCancel() {
+  std::lock_guard guard(lock_);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    tStatus2 scratch;
+    entries_[i].supervisor->requestCancel(scratch);
+  }
 }
 
 void tTaskRunner::control(tEntry& entry, u32 code, tStatus2& status) {

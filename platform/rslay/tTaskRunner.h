@@ -6,7 +6,13 @@
 // first the step for the supervisors that had completed it, then every earlier step. A control code
 // that a supervisor answers with -50256 is one it takes no part in, and is passed over.
 //
-// The runner is driven from one thread; its event stream may be written from any.
+// The runner is driven from one thread; its event stream may be written from any, and requestCancel
+// called from any. A supervisor's operations of start, stop and control run under the runner's lock,
+// one at a time, and a cancel takes the same lock, so that it never meets a supervisor halfway through
+// reserving, committing, stopping or releasing. The data a task moves (reads, writes, fetches) are
+// the caller's own calls on the supervisors, outside the lock, so a cancel meant to end one never
+// waits for it.
+#include <mutex>
 #include <span>
 #include <string_view>
 
@@ -42,6 +48,12 @@ class tTaskRunner {
   // holds the first error.
   void stop(tStatus2& status);
   bool isRunning() const { return running_; }
+  // Sends the life-cycle control code `code` to every supervisor that takes them, in the order they were
+  // added or in reverse, until one fails; a supervisor that answers -50256 takes no part in it.
+  void control(u32 code, bool reverse, tStatus2& status);
+  // Asks every supervisor to cancel what it is doing; any thread. Waits for an operation of start,
+  // stop or control in progress, never for a read.
+  void requestCancel();
 
   tRuntimeFacade& getFacade() { return facade_; }
   nRSLAY110::tSoftwareActionStream& getEvents() { return events_; }
@@ -74,6 +86,9 @@ class tTaskRunner {
   tSupervisorMap map_;
   nKOSVA::tVector<tEntry> entries_;
   bool running_ = false;
+  // Held for each operation on a supervisor that start, stop and control make, for the growth of
+  // entries_, and by requestCancel.
+  std::mutex lock_;
 };
 
 }  // namespace nRSLAY100

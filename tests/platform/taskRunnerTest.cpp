@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kosva/memory.h"
@@ -16,6 +20,13 @@ using nOBMOD100::iObjectReader;
 using nOBMOD100::iObjectWriter;
 
 std::vector<std::string> journal;
+// The operation during which the scripted supervisor waits a while for a cancel from another thread
+// (the first to come; set on the driving thread); whether it is waiting, whether one of its operations
+// is under way, and whether a cancel ran.
+std::string slowOperation;
+std::atomic<bool> slowing{false};
+std::atomic<bool> operating{false};
+std::atomic<bool> cancelled{false};
 
 // Settings that tell the scripted supervisor which operation fails, with which code, and which peer
 // it links to.
@@ -74,21 +85,38 @@ class tScriptSupervisor
     if (code == kStart && status.isNotFatal())
       events_->write(nRSLAY110::tSoftwareActionForIsDoneEvent(status), status);
   }
-  void requestCancel(tStatus2&) override {}
+  void requestCancel(tStatus2&) override {
+    journal.push_back(std::to_string(settings_.getRuntimePrimitiveID()) +
+                      (operating ? " cancel during an operation" : " cancel"));
+    cancelled = true;
+  }
   void commitCancel(tStatus2&) override {}
 
  private:
   void run(const std::string& operation, tStatus2& status) {
     if (status.isFatal()) return;
+    operating = true;
     journal.push_back(std::to_string(settings_.getRuntimePrimitiveID()) + " " + operation);
+    if (operation == slowOperation) {
+      slowOperation.clear();
+      slowing = true;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+      while (!cancelled && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      slowing = false;
+    }
     if (operation == settings_.failAt) status.raise(settings_.failCode);
+    operating = false;
   }
   tScriptSettings settings_;
   nRSLAY110::iSoftwareActionStreamWritable* events_ = nullptr;
 };
 
 struct tTaskRunnerFixture : ::testing::Test {
-  void SetUp() override { journal.clear(); }
+  void SetUp() override {
+    journal.clear();
+    slowOperation.clear();
+    cancelled = false;
+  }
   static std::vector<u8> settingsStream(u32 id, const std::string& failAt = "", i32 failCode = 0,
                                         u32 peer = 0xFFFFFFFF) {
     tScriptSettings settings;
@@ -253,6 +281,49 @@ TEST_F(tTaskRunnerFixture, ASupervisorThatCouldNotBeAddedIsNeitherKeptNorMapped)
     runner.addSupervisor("test::tScriptSupervisor", settingsStream(0), again);
     EXPECT_EQ(again.getCode(), 0) << n;
     EXPECT_NE(runner.getMap().find(0), nullptr) << n;
+  }
+}
+
+// A cancel from another thread that comes while a supervisor reserves, commits, arms, stops or releases
+// waits until that operation has ended, at start, at stop, and for a control code sent to all.
+TEST_F(tTaskRunnerFixture, ACancelFromAnotherThreadWaitsForTheOperationUnderWay) {
+  struct tCase {
+    const char* operation;
+    bool byControl;  // the code sent to all once the task runs
+  };
+  const tCase cases[] = {
+      {"reserve", false}, {"commit", false}, {"arm", true}, {"stop", false}, {"release", false}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.operation);
+    SetUp();
+    tStatus2 status;
+    tTaskRunner runner(status);
+    addTwo(runner);
+    if (c.byControl) runner.start(status);
+    slowOperation = c.operation;
+    std::thread canceller([&runner] {
+      while (!slowing) std::this_thread::yield();
+      runner.requestCancel();
+    });
+    if (c.byControl) {
+      runner.control(kStop, true, status);
+      runner.control(kDisarm, true, status);
+      runner.control(kArm, false, status);
+    } else {
+      runner.start(status);
+    }
+    runner.stop(status);
+    canceller.join();
+    EXPECT_TRUE(status.isSuccess());
+    const auto first = [](const std::string& ending) {
+      return std::find_if(journal.begin(), journal.end(),
+                          [&](const std::string& entry) { return entry.ends_with(ending); });
+    };
+    EXPECT_EQ(first(" cancel during an operation"), journal.end());
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& entry) { return entry.ends_with(" cancel"); }),
+              2);
+    EXPECT_LT(first(std::string(" ") + c.operation), first(" cancel"));
   }
 }
 

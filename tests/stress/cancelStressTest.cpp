@@ -49,11 +49,12 @@ u64 seedFor(const std::string& test) {
 }
 
 // Checks a run of the task; with `cancelAfter` set, another thread asks it to cancel that long after
-// the task was started, before it is stopped. `took` tells how long the run lasted from its start to
-// the end of its data.
+// the moment just before the task is started, which may fall in its start, its run, its stop or after.
+// `took` tells how long the run lasted from its start to the end of its data, `whole` to the end of its
+// stop.
 nACQHOST::tTaskOutcome runTask(const tTaskDescription& task, const tTaskOptions& options,
                                tVirtualBench& bench, const tClock::duration* cancelAfter,
-                               tClock::duration& took) {
+                               tClock::duration& took, tClock::duration& whole) {
   tStatus2 made;
   tTaskRun run(task, options, bench, made);
   if (made.isFatal()) {
@@ -61,23 +62,23 @@ nACQHOST::tTaskOutcome runTask(const tTaskDescription& task, const tTaskOptions&
     failed.status.merge(made);
     return failed;
   }
-  std::atomic<bool> started{false};
+  std::atomic<bool> starting{false};
   std::thread canceller;
   if (cancelAfter != nullptr) {
-    canceller = std::thread([&run, &started, delay = *cancelAfter] {
-      while (!started) std::this_thread::yield();
+    canceller = std::thread([&run, &starting, delay = *cancelAfter] {
+      while (!starting) std::this_thread::yield();
       std::this_thread::sleep_for(delay);
       run.requestCancel();
     });
   }
   const std::atomic<bool> never{false};
   const tClock::time_point began = tClock::now();
-  // The cancel comes while the task runs: the run is stopped after it.
-  const auto joinCanceller = [&] {
-    took = tClock::now() - began;
-    if (canceller.joinable()) canceller.join();
-  };
-  return nACQHOST::checkRun(task, options, bench, run, never, &started, joinCanceller);
+  starting = true;
+  const nACQHOST::tTaskOutcome outcome =
+      nACQHOST::checkRun(task, options, bench, run, never, nullptr, [&] { took = tClock::now() - began; });
+  whole = tClock::now() - began;
+  if (canceller.joinable()) canceller.join();
+  return outcome;
 }
 
 std::string describe(const nACQHOST::tTaskOutcome& outcome) {
@@ -157,10 +158,10 @@ class Stress : public ::testing::TestWithParam<const char*> {
 std::unique_ptr<nACQHOST::tLoadedModule> Stress::module_;
 
 // Each task of the board that waits on it, in each of its transfers, on a device started for it: a
-// whole run shows how long a run takes, then each round cancels a run at a random moment up to a
-// little past that. A run ends at once, cancelled or whole, and what it read up to its end is what the
-// board produced; the next round, and a whole run after the last, show that the cancelled run gave
-// back all it had reserved.
+// whole run shows how long a run takes, from its start to the end of its stop, then each round cancels
+// a run at a random moment from just before its start to a little past its stop. A run ends at once,
+// cancelled or whole, and what it read up to its end is what the board produced; the next round, and a whole
+// run after the last, show that the cancelled run gave back all it had reserved.
 TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBack) {
   ASSERT_TRUE(module_->isLoaded());
   const tBoardKind& board = *nACQHOST::findBoardKind(GetParam());
@@ -180,17 +181,19 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
       tTaskOptions options = task.checkOptions(transfer);
       options.samples = std::min(options.samples, kMostScans);
       tClock::duration took{};
-      const nACQHOST::tTaskOutcome clean = runTask(task, options, bench, nullptr, took);
+      tClock::duration whole{};
+      const nACQHOST::tTaskOutcome clean = runTask(task, options, bench, nullptr, took, whole);
       ASSERT_TRUE(clean.isRight()) << describe(clean);
       const auto span = std::chrono::duration_cast<std::chrono::microseconds>(took) * 5 / 4;
+      const auto reach = std::chrono::duration_cast<std::chrono::microseconds>(whole) * 5 / 4;
       u32 cancelled = 0;
       std::set<i32> codes;
       const char* fault = openCancel(board, task, transfer);
       const u32 rounds = fault != nullptr ? 0 : kCancelRounds;
       for (u32 round = 0; round < rounds; ++round) {
         const tClock::duration delay =
-            std::chrono::microseconds(std::uniform_int_distribution<i64>(0, span.count())(random));
-        const nACQHOST::tTaskOutcome outcome = runTask(task, options, bench, &delay, took);
+            std::chrono::microseconds(std::uniform_int_distribution<i64>(0, reach.count())(random));
+        const nACQHOST::tTaskOutcome outcome = runTask(task, options, bench, &delay, took, whole);
         const std::string at =
             "round " + std::to_string(round) + ", cancelled after " +
             std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
@@ -210,9 +213,9 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
       for (const i32 code : codes) ends += " " + std::to_string(code);
       std::printf("%s %s: %u of %u rounds cancelled, ending with%s; a whole run takes %lld us%s%s\n",
                   board.name, name.c_str(), cancelled, rounds, ends.c_str(),
-                  static_cast<long long>(span.count() * 4 / 5), fault != nullptr ? "; not cancelled: " : "",
+                  static_cast<long long>(reach.count() * 4 / 5), fault != nullptr ? "; not cancelled: " : "",
                   fault != nullptr ? fault : "");
-      const nACQHOST::tTaskOutcome after = runTask(task, options, bench, nullptr, took);
+      const nACQHOST::tTaskOutcome after = runTask(task, options, bench, nullptr, took, whole);
       EXPECT_TRUE(after.isRight()) << "after the cancelled rounds: " << describe(after);
     }
   }

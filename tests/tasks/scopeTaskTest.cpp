@@ -2,6 +2,8 @@
 // primitive, the supervisor made by name from its streamed settings, the virtual digitizer's record.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/ertrc/statusCodes.h"
 #include "platform/kosva/tClock.h"
 #include "platform/rslay/tControlParameterBlock.h"
@@ -75,9 +77,10 @@ TEST_F(ScopeTask, AFetchTimesOutIsCancelledAndTheScopeIsReservedAgain) {
     EXPECT_EQ(late.getCode(), -200284);
     EXPECT_EQ(run.endReports(), 0u);
 
+    // The cancel comes from a thread of its own, as a user's does, not from inside the board.
     u32 polls = 0;
     digitizer().onStatePoll([&] {
-      if (++polls == 3) run.requestCancel();
+      if (++polls == 3) std::thread([&run] { run.requestCancel(); }).join();
     });
     tStatus2 cancelled;
     EXPECT_TRUE(fetch(run, cancelled).empty());
