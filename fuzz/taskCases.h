@@ -54,8 +54,8 @@ inline void require(bool holds, const char* what, const nERTRC100::tStatus2& sta
 inline nACQHOST::tTaskPlan planOn(const tTaskCase& taskCase, nACQHOST::tVirtualBench& bench) {
   nERTRC100::tStatus2 status;
   nACQHOST::tTaskPlan plan;
-  taskCase.task->plan(taskCase.task->checkOptions(taskCase.transfer), *taskCase.board, bench.deviceGUID(),
-                      plan, status);
+  taskCase.task->plan(taskCase.task->checkOptions(taskCase.transfer, *taskCase.board), *taskCase.board,
+                      bench.deviceGUID(), plan, status);
   require(status.isNotFatal() && !plan.supervisors.empty(), "the task table gave no plan", status);
   return plan;
 }

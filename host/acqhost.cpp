@@ -327,7 +327,7 @@ int checkAll() {
     for (const nACQHOST::tTaskDescription& task : nACQHOST::taskDescriptions()) {
       if (!nACQHOST::runsOn(task, board)) continue;
       for (const nACQHOST::tTransfer transfer : nACQHOST::transfersOn(task, board)) {
-        const nACQHOST::tTaskOptions options = task.checkOptions(transfer);
+        const nACQHOST::tTaskOptions options = task.checkOptions(transfer, board);
         std::printf("%s %s --transfer %.*s: ", board.name, task.name,
                     int(nACQHOST::transferName(transfer).size()), nACQHOST::transferName(transfer).data());
         std::fflush(stdout);

@@ -343,7 +343,7 @@ u32 expected(const tTaskOptions& options, const tBoardKind& board, u64 scan, u32
   return nACQSIM::tVirtualAnalogInput::sampleValue(options.channels[entry], scan);
 }
 
-tTaskOptions checkOptions(tTransfer transfer) {
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
   tTaskOptions options;
   options.samples = 2000;
   options.channels = {0, 1, 2};
@@ -555,7 +555,7 @@ u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
 }
 
 // Two channels out of order, which every board with analog output has.
-tTaskOptions checkOptions(tTransfer transfer) {
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
   tTaskOptions options;
   options.samples = 500;
   options.channels = {1, 0};
@@ -626,7 +626,7 @@ u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
   return (pattern(scan) >> entry) & 1;
 }
 
-tTaskOptions checkOptions(tTransfer transfer) {
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
   tTaskOptions options;
   options.samples = 64;
   // Lines every board with the task has.
@@ -673,7 +673,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
 
 u32 expected(const tTaskOptions& options, const tBoardKind&, u64 scan, u32) { return value(options, scan); }
 
-tTaskOptions checkOptions(tTransfer transfer) {
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
   tTaskOptions options;
   options.samples = 50;
   // Lines every board with the task has.
@@ -715,7 +715,7 @@ u32 expected(const tTaskOptions& options, const tBoardKind&, u64, u32 entry) {
   return state[entry];
 }
 
-tTaskOptions checkOptions(tTransfer transfer) {
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
   tTaskOptions options;
   options.samples = 1;
   options.channels = {5};
@@ -764,7 +764,7 @@ u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
   return entry == 0 ? u32(sample >> 8) : u32(sample & 0xFF);
 }
 
-tTaskOptions checkOptions(tTransfer transfer) { return {100, {0, 1}, transfer}; }
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) { return {100, {0, 1}, transfer}; }
 
 u32 channels(const tBoardKind&) { return kChannels; }
 
@@ -878,7 +878,7 @@ u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32) {
   return nACQSIM::tVirtualCorrelatedDigital::inputPattern(scan);
 }
 
-tTaskOptions checkOptions(tTransfer transfer) {
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
   tTaskOptions options;
   options.samples = 5000;
   options.transfer = transfer;
@@ -999,7 +999,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
 
 u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32) { return word(scan); }
 
-tTaskOptions checkOptions(tTransfer transfer) {
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
   tTaskOptions options;
   options.samples = 3000;
   options.transfer = transfer;
@@ -1008,10 +1008,10 @@ tTaskOptions checkOptions(tTransfer transfer) {
 
 }  // namespace nCDO
 
-// The lab station's instruments, as its driver object offers them: the multimeter as "tDMM" 0, the
+// The instruments of both lab stations, as their driver object offers them: the multimeter as "tDMM" 0, the
 // function generator as "tFGen" 0, each supply channel as "tVPS" and the channel's number, and the
 // cartridge primitives of each slot under the slot's number.
-constexpr std::array<const char*, 1> kLabStation{"lab-station"};
+constexpr std::array<const char*, 2> kLabStation{"lab-station", "lab-station-lite"};
 
 // The options a check runs a lab-station task with.
 tTaskOptions checkRun(u32 samples, tTransfer transfer, std::vector<u32> channels = {0}) {
@@ -1076,7 +1076,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
 
 u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32) { return reading(scan); }
 
-tTaskOptions checkOptions(tTransfer transfer) { return checkRun(20, transfer); }
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) { return checkRun(20, transfer); }
 
 }  // namespace nDMM
 
@@ -1123,7 +1123,7 @@ u32 expected(const tTaskOptions&, const tBoardKind&, u64, u32 entry) {
   return entry < 2 ? 1 : kArguments[entry - 2];
 }
 
-tTaskOptions checkOptions(tTransfer transfer) { return checkRun(1, transfer); }
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) { return checkRun(1, transfer); }
 
 }  // namespace nFGen
 
@@ -1137,10 +1137,14 @@ constexpr u32 kLevelMask = 0x3FF;
 
 u32 level(u64 scan, u32 entry) { return (u32(scan) * 37u + entry * 211u + 5u) & kLevelMask; }
 
+u32 supplyChannels(const tBoardKind& board) {
+  return board.labStation != nullptr ? board.labStation->supplyChannels : 0;
+}
+
 void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
           tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
-  const u32 channels = board.labStation != nullptr ? board.labStation->supplyChannels : 0;
+  const u32 channels = supplyChannels(board);
   const std::set<u32> distinct(options.channels.begin(), options.channels.end());
   if (options.samples == 0 || options.channels.empty() || distinct.size() != options.channels.size() ||
       *distinct.rbegin() >= channels)
@@ -1172,11 +1176,12 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
 
 u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) { return level(scan, entry); }
 
-// Out of their order, so that a level sent to the wrong channel shows.
-tTaskOptions checkOptions(tTransfer transfer) { return checkRun(10, transfer, {2, 0}); }
-
-u32 supplyChannels(const tBoardKind& board) {
-  return board.labStation != nullptr ? board.labStation->supplyChannels : 0;
+// The last channel and the first, out of their order, so that a level sent to the wrong channel shows; a
+// station with one channel has only that.
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
+  const u32 channels = supplyChannels(board);
+  if (channels <= 1) return checkRun(10, transfer);
+  return checkRun(10, transfer, {channels - 1, 0});
 }
 
 }  // namespace nVPS

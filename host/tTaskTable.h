@@ -104,8 +104,8 @@ struct tTaskDescription {
                tTaskPlan& plan, tStatus2& status);
   // The sample that the virtual board produces for entry `entry` of scan `scan`.
   u32 (*expected)(const tTaskOptions& options, const tBoardKind& board, u64 scan, u32 entry);
-  // The options `check` runs the task with.
-  tTaskOptions (*checkOptions)(tTransfer transfer);
+  // The options `check` runs the task with on the board.
+  tTaskOptions (*checkOptions)(tTransfer transfer, const tBoardKind& board);
   // The channel numbers a run may name on the board are 0 to this count minus one.
   u32 (*channelCount)(const tBoardKind& board);
   // The transfers on the USB boards; empty: those of `transfers`.

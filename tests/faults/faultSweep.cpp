@@ -97,7 +97,7 @@ const std::atomic<bool> kNeverCancelled{false};
 // The task as acqhost check runs it in the transfer.
 nACQHOST::tTaskOutcome check(const nACQHOST::tTaskDescription& task, nACQHOST::tTransfer transfer,
                              nACQHOST::tVirtualBench& bench) {
-  return nACQHOST::checkTask(task, task.checkOptions(transfer), bench, kNeverCancelled);
+  return nACQHOST::checkTask(task, task.checkOptions(transfer, bench.kind()), bench, kNeverCancelled);
 }
 
 // Where the status was raised, for a failure's message.

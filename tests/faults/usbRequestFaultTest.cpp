@@ -158,7 +158,7 @@ class UsbRequestFaultTask : public ::testing::TestWithParam<tTaskCase> {};
 
 TEST_P(UsbRequestFaultTask, EachRequestOfTheTaskFailsInTurn) {
   const tTaskCase& each = GetParam();
-  nACQHOST::tTaskOptions options = each.task->checkOptions(each.transfer);
+  nACQHOST::tTaskOptions options = each.task->checkOptions(each.transfer, *each.board);
   options.samples = std::min(options.samples, kSweptScans);
   const std::atomic<bool> never{false};
   tStatus2 status;

@@ -82,6 +82,15 @@ expect 0 '^1,1,1,1000,3,4,5,6,7$' run lab-station fgen --transfer immediate
 expect 0 '^42,253$' run lab-station vps --transfer immediate --samples 2 --channels 2,0
 expect 1 "^acqhost: task vps on board lab-station has no channel 3; its channels are 0 to 2$" \
   run lab-station vps --transfer immediate --channels 3
+# The small station has the same multimeter and generator and one supply channel, and no digitizer.
+expect 0 '^lab-station-lite +lab station: .*; tasks: dmm, fgen, vps$' boards
+expect 0 '^100037$' run lab-station-lite dmm --transfer immediate --samples 2
+expect 0 '^1,1,1,1000,3,4,5,6,7$' run lab-station-lite fgen --transfer immediate
+expect 0 '^42$' run lab-station-lite vps --transfer immediate --samples 2
+expect 1 "^acqhost: task vps on board lab-station-lite has no channel 1; its channels are 0 to 0$" \
+  run lab-station-lite vps --transfer immediate --channels 1
+expect 1 "^acqhost: board lab-station-lite has no task 'scope'; its tasks are: dmm, fgen, vps$" \
+  run lab-station-lite scope
 # The oscilloscope's record, fetched from the lab station's digitizer: its eighth scan, and too short a
 # record.
 expect 0 '^22,185$' run lab-station scope --transfer immediate --samples 8

@@ -143,7 +143,7 @@ const char* openCancel(const tBoardKind& board, const tTaskDescription& task, tT
 bool waitsOnTheBoard(const tTaskDescription& task, const tBoardKind& board, tTransfer transfer) {
   tStatus2 status;
   nACQHOST::tTaskPlan plan;
-  task.plan(task.checkOptions(transfer), board, nOBMOD100::tGUID{}, plan, status);
+  task.plan(task.checkOptions(transfer, board), board, nOBMOD100::tGUID{}, plan, status);
   return status.isNotFatal() && plan.source != tDataSource::staticLines &&
          plan.source != tDataSource::boardState;
 }
@@ -178,7 +178,7 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
       tStatus2 status;
       tVirtualBench bench(board, status);
       ASSERT_EQ(status.getCode(), 0);
-      tTaskOptions options = task.checkOptions(transfer);
+      tTaskOptions options = task.checkOptions(transfer, board);
       options.samples = std::min(options.samples, kMostScans);
       tClock::duration took{};
       tClock::duration whole{};
@@ -223,7 +223,8 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
 }
 
 INSTANTIATE_TEST_SUITE_P(EachBoard, Stress,
-                         ::testing::Values("pci", "usb", "usb-pyrrin", "usb-quenna", "lab-station"),
+                         ::testing::Values("pci", "usb", "usb-pyrrin", "usb-quenna", "lab-station",
+                                           "lab-station-lite"),
                          [](const ::testing::TestParamInfo<const char*>& each) {
                            std::string name = each.param;
                            std::replace(name.begin(), name.end(), '-', '_');

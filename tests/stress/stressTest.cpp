@@ -50,7 +50,7 @@ std::string describe(const nACQHOST::tTaskOutcome& outcome) {
 bool waitsOnTheBoard(const tTaskDescription& task, const tBoardKind& board, tTransfer transfer) {
   tStatus2 status;
   nACQHOST::tTaskPlan plan;
-  task.plan(task.checkOptions(transfer), board, nOBMOD100::tGUID{}, plan, status);
+  task.plan(task.checkOptions(transfer, board), board, nOBMOD100::tGUID{}, plan, status);
   return status.isNotFatal() && plan.source != tDataSource::staticLines &&
          plan.source != tDataSource::boardState;
 }
@@ -107,7 +107,7 @@ TEST_F(DeviceChurn, DevicesStartAndStopBesideTasksOnOtherDevices) {
   std::atomic<bool> churning{true};
   for (tWorker& worker : workers) {
     worker.thread = std::thread([&worker, &churning] {
-      const tTaskOptions options = worker.task->checkOptions(worker.transfer);
+      const tTaskOptions options = worker.task->checkOptions(worker.transfer, worker.bench->kind());
       // Runs on until the churn is over, and at least once after it began.
       const std::atomic<bool> never{false};
       do {
@@ -134,7 +134,7 @@ TEST_F(DeviceChurn, DevicesStartAndStopBesideTasksOnOtherDevices) {
       if (const tTaskDescription* task = firstBlockingTask(*kind, transfer)) {
         const std::atomic<bool> never{false};
         const nACQHOST::tTaskOutcome outcome =
-            nACQHOST::checkTask(*task, task->checkOptions(transfer), bench, never);
+            nACQHOST::checkTask(*task, task->checkOptions(transfer, *kind), bench, never);
         EXPECT_TRUE(outcome.isRight()) << task->name << ": " << describe(outcome);
       }
     }

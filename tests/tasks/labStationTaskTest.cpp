@@ -64,7 +64,7 @@ class DMMTask : public LabStationTask {
 };
 
 TEST_F(DMMTask, ReadsTheValuesTheMultimeterMeasuredThroughTheCartridgeSlot) {
-  nACQHOST::tTaskOptions options = task_.checkOptions(nACQHOST::tTransfer::immediate);
+  nACQHOST::tTaskOptions options = task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind());
   options.samples = 4;
   tStatus2 status;
   {
@@ -88,7 +88,8 @@ TEST_F(DMMTask, ReadsTheValuesTheMultimeterMeasuredThroughTheCartridgeSlot) {
 TEST_F(DMMTask, AReadWhoseReadingNeverComesTimesOutAndACancelEndsOneBlockedInTheFirmware) {
   tStatus2 status;
   {
-    nACQHOST::tTaskRun run(task_, task_.checkOptions(nACQHOST::tTransfer::immediate), bench_, status);
+    nACQHOST::tTaskRun run(task_, task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind()), bench_,
+                           status);
     run.start(status);
     ASSERT_EQ(status.getCode(), 0);
     u32 value = 0;
@@ -119,7 +120,7 @@ TEST_F(DMMTask, AReadWhoseReadingNeverComesTimesOutAndACancelEndsOneBlockedInThe
   EXPECT_TRUE(poolIsFree({{"tDMM", 0}}));
 
   // The next task starts afresh.
-  nACQHOST::tTaskOptions options = task_.checkOptions(nACQHOST::tTransfer::immediate);
+  nACQHOST::tTaskOptions options = task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind());
   options.samples = 1;
   nACQHOST::tTaskRun next(task_, options, bench_, status);
   next.start(status);
@@ -203,7 +204,8 @@ class FGenTask : public LabStationTask {
 TEST_F(FGenTask, TheGeneratorRunsAFullCycleAndItsFaultGivesOneStatusAndOneDoneEvent) {
   tStatus2 status;
   {
-    nACQHOST::tTaskRun run(task_, task_.checkOptions(nACQHOST::tTransfer::immediate), bench_, status);
+    nACQHOST::tTaskRun run(task_, task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind()), bench_,
+                           status);
     run.start(status);
     ASSERT_EQ(status.getCode(), 0);
     EXPECT_EQ(readAll(run, never_, status), (tSamples{1, 1, 1, 1000, 3, 4, 5, 6, 7}));
@@ -217,7 +219,8 @@ TEST_F(FGenTask, TheGeneratorRunsAFullCycleAndItsFaultGivesOneStatusAndOneDoneEv
 
   // The fault events race the stop for the run's one report. The generator is held alone, so this run
   // starts only because the first gave it back.
-  nACQHOST::tTaskRun faulty(task_, task_.checkOptions(nACQHOST::tTransfer::immediate), bench_, status);
+  nACQHOST::tTaskRun faulty(task_, task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind()), bench_,
+                            status);
   faulty.start(status);
   ASSERT_EQ(status.getCode(), 0);
   station().functionGenerator().raiseFault(5);
@@ -226,7 +229,7 @@ TEST_F(FGenTask, TheGeneratorRunsAFullCycleAndItsFaultGivesOneStatusAndOneDoneEv
   faulty.stop(status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(actions(faulty), (tActions{{kEventKindError, -201198}, {kEventKindDone, 0}}));
-  runsAgain(task_.checkOptions(nACQHOST::tTransfer::immediate));
+  runsAgain(task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind()));
 }
 
 // The generator counts its runs over the station's life; each task's scan shows its own run, also
@@ -236,7 +239,8 @@ TEST_F(FGenTask, EachRunShowsItsOwnRunAfterARefusedStopToo) {
   const tSamples ran{1, 1, 1, 1000, 3, 4, 5, 6, 7};
   for (const bool refuseStop : {true, false, false}) {
     tStatus2 status;
-    nACQHOST::tTaskRun run(task_, task_.checkOptions(nACQHOST::tTransfer::immediate), bench_, status);
+    nACQHOST::tTaskRun run(task_, task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind()), bench_,
+                           status);
     run.start(status);
     ASSERT_EQ(status.getCode(), 0);
     EXPECT_EQ(readAll(run, never_, status), ran);
@@ -256,7 +260,7 @@ class VPSTask : public LabStationTask {
 };
 
 TEST_F(VPSTask, InterleavedLevelsReachTheChannelsTheListNames) {
-  nACQHOST::tTaskOptions options = task_.checkOptions(nACQHOST::tTransfer::immediate);
+  nACQHOST::tTaskOptions options = task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind());
   options.samples = 3;
   options.channels = {2, 0};
   tStatus2 status;

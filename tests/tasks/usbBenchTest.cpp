@@ -178,7 +178,7 @@ TEST(UsbBench, ATaskAfterAnotherOnTheSameEndpointReadsItsOwnWholeRun) {
   for (const char* name : {"ai", "cdi", "ai"}) {
     const nACQHOST::tTaskDescription& task = *nACQHOST::findTask(name);
     const nACQHOST::tTaskOutcome outcome =
-        nACQHOST::checkTask(task, task.checkOptions(nACQHOST::tTransfer::dma), bench, never);
+        nACQHOST::checkTask(task, task.checkOptions(nACQHOST::tTransfer::dma, bench.kind()), bench, never);
     EXPECT_TRUE(outcome.isRight()) << name << ": " << outcome.status.getCode() << ", " << outcome.scans
                                    << " of " << outcome.planned << " scans, " << outcome.wrong << " wrong";
   }

@@ -89,8 +89,8 @@ TEST_P(WholeDeviceTask, AnalogInputOutputAndStaticLinesRunAtOnceOnEveryBoardAndG
     for (const auto& bench : benches) {
       for (const tTask& each : tasks) {
         const nACQHOST::tTaskDescription& task = *nACQHOST::findTask(each.name);
-        tOneRun& one =
-            runs.emplace_back(tOneRun{task, task.checkOptions(each.transfer), *bench, nullptr, {}});
+        tOneRun& one = runs.emplace_back(
+            tOneRun{task, task.checkOptions(each.transfer, bench->kind()), *bench, nullptr, {}});
         // The boards' channels differ, so that a task's settings reaching the other board show.
         if (bench != benches.front()) std::reverse(one.options.channels.begin(), one.options.channels.end());
         one.run = std::make_unique<tTaskRun>(task, one.options, *bench, status);
