@@ -51,8 +51,9 @@ class tTaskRunner {
   // Sends the life-cycle control code `code` to every supervisor that takes them, in the order they were
   // added or in reverse, until one fails; a supervisor that answers -50256 takes no part in it.
   void control(u32 code, bool reverse, tStatus2& status);
-  // Asks every supervisor to cancel what it is doing; any thread. Waits for an operation of start,
-  // stop or control in progress, never for a read.
+  // Asks every supervisor to cancel what it is doing, from any thread while the runner lives, but not
+  // from a callback of the task's own supervisors or board: the runner's lock is taken before theirs.
+  // Waits for an operation of start, stop or control in progress, never for a read.
   void requestCancel();
 
   tRuntimeFacade& getFacade() { return facade_; }
