@@ -173,6 +173,12 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
       input_.stopped = false;
       break;
     case 14:
+      // The stream of the endpoint ends: what it was granted and what it sent that the host has not
+      // read go with it, so that none of it is the next stream's.
+      if (input_.clock != -1) {
+        granted_[u32(input_.clock)].clear();
+        board_.dropData(u32(input_.clock));
+      }
       input_.clock = -1;
       break;
     case 15:

@@ -9,7 +9,8 @@
 // IN data endpoint of that index, in the same form, a transfer for each transfer count the streaming
 // service grants that endpoint, once it holds the count's samples (the endpoint manager's configure
 // of the endpoint drops the counts granted before it, another stream's); stopping it answers the counts
-// still granted with what it holds, then empty, until its clock is connected again. The output FIFO,
+// still granted with what it holds, then empty, until its clock is connected again, and disconnecting
+// the clock drops the counts still granted and what the host has not read of the endpoint. The output FIFO,
 // connected likewise, takes the samples that arrive on the OUT data endpoint of that index, least significant
 // byte first; what does not fit waits on the endpoint until ticks make room. With the input instrument set,
 // the lines of the first group that nothing drives show its pattern of the sample, counted from the input's

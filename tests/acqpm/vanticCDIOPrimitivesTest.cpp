@@ -311,6 +311,47 @@ TEST(VanticCDIPrimitives, ALinkWhoseClockIsRefusedEndsItsWorkerAndALaterLinkWork
   run.endRun();
 }
 
+// A finishing request the firmware refuses leaves its FIFO running or holding the run's samples: the run
+// ends with the refusal, and the next run stops and clears the FIFO before it connects its clock, so
+// that it reads only its own samples.
+TEST(VanticCDIPrimitives, ARefusedFinishingRequestEndsTheRunWithItAndTheNextRunSettlesTheFIFOFirst) {
+  for (const u8 refused : {9, 10}) {
+    SCOPED_TRACE(int(refused));
+    tCDIOBoard board;
+    {
+      tInputRun run(board);
+      run.startRun();
+      board.lines.setExternal(0, 0x11);
+      board.fifos.tick(2);
+      board.usb.board.answerNext(kIn, refused, tUsbAnswer::error, -50150);
+      run.dma.abort(run.status);
+      EXPECT_EQ(run.ends.after(1), (std::vector<i32>{-50150}));
+      run.endRun();
+    }
+    tInputRun again(board);
+    board.usb.board.clearLog();
+    again.startRun();
+    EXPECT_EQ(again.status.getCode(), 0);
+    EXPECT_EQ(board.usb.methods(kIn), "9 10 13 11 15 19 18 13 8");
+    board.lines.setExternal(0, 0x22);
+    board.fifos.tick(1);
+    std::vector<u8> bytes(8);
+    EXPECT_EQ(again.fifo.readSamples(bytes.data(), 8, again.status), 4u);
+    EXPECT_EQ(hex(bytes), "2200000000000000");
+    again.dma.abort(again.status);
+    EXPECT_EQ(again.ends.after(1), (std::vector<i32>{0}));
+    again.endRun();
+    // Settled at that end: the run after it sends no settling pair.
+    tInputRun third(board);
+    board.usb.board.clearLog();
+    third.startRun();
+    EXPECT_EQ(board.usb.methods(kIn), "13 11 15 19 18 13 8");
+    third.dma.abort(third.status);
+    third.endRun();
+    EXPECT_EQ(board.usb.freeIds(), 6u);
+  }
+}
+
 // A listener of the input FIFO's data list, which only the interrupt transfers use.
 class tDataListener final : public nACQPM::iPrimitiveListener {
  public:

@@ -57,8 +57,7 @@ struct tTaskCase {
 };
 
 // Runs that do not yet come through a refused request whole, by board, task and transfer: the
-// correlated input, whose refused stop leaves its FIFO running into the next run, which reads the old
-// samples as its own; the correlated output, whose buffered run waits without end for the finish of a
+// correlated output, whose buffered run waits without end for the finish of a
 // transfer a refused request cut short; the first generation's analog input and output by bulk
 // transfer, which keep five blocks for good after a refused channel-list or timing request; and the
 // first generation's change detection, whose next run may miss its changes.
@@ -68,9 +67,7 @@ struct tNotYetSwept {
   bool bulkOnly = false;  // only the bulk transfer
 };
 constexpr tNotYetSwept kNotYetSwept[] = {
-    {"usb", "cdi"},
     {"usb", "cdo"},
-    {"usb-quenna", "cdi"},
     {"usb-quenna", "cdo"},
     {"usb-pyrrin", "change"},
     {"usb-quenna", "change"},

@@ -1,7 +1,8 @@
 // The virtual USB firmware's correlated FIFOs over the bulk data endpoints their clock sources name:
 // the output takes what arrives on its OUT endpoint, what does not fit waiting there, and the input
 // answers the counts granted its IN endpoint with whole transfers of what it sampled, the rest short
-// or empty once it stops; the analog input still sees every grant. The clock a bench runs waits for
+// or empty once it stops, and drops what is left of its stream when its clock disconnects; the analog
+// input still sees every grant. The clock a bench runs waits for
 // the consumer and the producer, and the instrument's pattern shows on the lines nothing drives.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,14 @@ tBytes nextTransfer(nBUSDV100::iUSBBulkStream& stream) {
   transfer.resize(stream.read(transfer, status));
   EXPECT_EQ(status.getCode(), 0);
   return transfer;
+}
+
+// Nothing else went out on the stream: the next transfer is one the test writes.
+void expectNothingMore(nBUSDV100::iUSBBulkStream& stream) {
+  const tBytes marker{0xEE};
+  tStatus2 status;
+  stream.write(marker, status);
+  EXPECT_EQ(nextTransfer(stream), marker);
 }
 
 TEST(UsbCorrelatedDigital, TheFIFOsMoveSamplesOverTheEndpointsTheirClocksName) {
@@ -75,12 +84,36 @@ TEST(UsbCorrelatedDigital, TheFIFOsMoveSamplesOverTheEndpointsTheirClocksName) {
   EXPECT_EQ(nextTransfer(usb.board.dataIn(kInEndpoint)), (tBytes{5, 0, 0, 0, 0x06, 0x05, 0x04, 0xA3}));
   streaming.callMethod08(8, 0, status);
   EXPECT_EQ(nextTransfer(usb.board.dataIn(kInEndpoint)), tBytes{});
-  // Nothing else went out: the next transfer is this one.
-  const tBytes marker{0xEE};
-  usb.board.dataIn(kInEndpoint).write(marker, status);
-  EXPECT_EQ(nextTransfer(usb.board.dataIn(kInEndpoint)), marker);
+  expectNothingMore(usb.board.dataIn(kInEndpoint));
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(passed, (std::vector<u32>{kInEndpoint, 7, kInEndpoint, kInEndpoint, kInEndpoint}));
+}
+
+// Disconnecting the input's clock ends its stream on the endpoint: what it sent that the host never
+// read, and the counts still granted, are not the next stream's.
+TEST(UsbCorrelatedDigital, DisconnectingTheInputsClockDropsWhatItsStreamLeftOnTheEndpoint) {
+  nTest::tUsbBoard usb;
+  nSim::tVirtualUsbDigitalLines lines(usb.board);
+  nSim::tVirtualUsbCorrelatedDigital fifos(usb.board, lines, 4, 4);
+  tStatus2 status;
+  nORVFW::tCDI_FIFO input(1, 0, usb.dispatcher, status);
+  Kerrin::SignalStreaming streaming(1, kInEndpoint, usb.dispatcher, status);
+  input.callMethod13(u8(kInEndpoint), status);
+  input.callMethod08(status);
+  lines.setExternal(0, 0x11);
+  fifos.tick(1);
+  // One transfer sent and never read, one count still granted.
+  streaming.callMethod08(4, 0, status);
+  streaming.callMethod08(4, 0, status);
+  input.callMethod14(status);
+  input.callMethod10(status);
+  input.callMethod13(u8(kInEndpoint), status);
+  streaming.callMethod08(4, 0, status);
+  lines.setExternal(0, 0x22);
+  fifos.tick(1);
+  EXPECT_EQ(nextTransfer(usb.board.dataIn(kInEndpoint)), (tBytes{0x22, 0, 0, 0}));
+  expectNothingMore(usb.board.dataIn(kInEndpoint));
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 // Clearing the output FIFO drops what waits on its endpoint as well.

@@ -72,13 +72,19 @@ u32 tBaseCDI_DMATransferPrimitive::onStopInterrupt(tPrimitive*, tStatus2& status
   return 1;
 }
 
+void tBaseCDI_DMATransferPrimitive::stopAndClearFIFO(tStatus2& status) {
+  tStatus2 cleared;
+  fifo_->stopFIFO(status);
+  fifo_->clearFIFO(cleared);
+  status.merge(cleared);
+}
+
 void tBaseCDI_DMATransferPrimitive::endWith(i32 code) {
   tStatus2 local;
   local.raise(code);
   reportOnce(lock_, finished_, [&] {
     tStatus2 scratch;
-    fifo_->stopFIFO(scratch);
-    fifo_->clearFIFO(scratch);
+    stopAndClearFIFO(scratch);
     if (endObserver_ != nullptr) endObserver_->transferEnded(local, scratch);
   });
 }
@@ -96,8 +102,7 @@ void tBaseCDI_DMATransferPrimitive::stop(tStatus2& status) {
   if (finished_ != 0 || fifo_ == nullptr) return;
   tStatus2 local;
   reportOnce(lock_, finished_, [&] {
-    fifo_->stopFIFO(local);
-    fifo_->clearFIFO(local);
+    stopAndClearFIFO(local);
     if (endObserver_ != nullptr) endObserver_->transferEnded(status, local);
   });
   status.merge(local);

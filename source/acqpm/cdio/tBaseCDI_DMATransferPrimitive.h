@@ -48,6 +48,9 @@ class tBaseCDI_DMATransferPrimitive
   virtual u32 onErrorInterrupt(tPrimitive*, tStatus2&) { return 1; }
   void onErrorDeferred(tPrimitive* hub, tStatus2& status);
   void endWith(i32 code);
+  // The end sequence on a fresh status: the FIFO stops, then clears, the clear also after a refused
+  // stop, so that the FIFO keeps none of the run's samples; the first failure is merged.
+  void stopAndClearFIFO(tStatus2& status);
 
   const tDeviceSyncContext* syncContext_;
   tBaseCDI_FIFOPrimitive* fifo_;

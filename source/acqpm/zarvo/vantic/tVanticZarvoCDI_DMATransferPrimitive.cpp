@@ -76,11 +76,11 @@ void tVanticZarvoCDI_DMATransferPrimitive::abort(tStatus2& status) {
 u32 tVanticZarvoCDI_DMATransferPrimitive::tFinisher::action(tStatus2&) {
   tVanticZarvoCDI_DMATransferPrimitive& owner = owner_;
   reportOnce(owner.lock_, owner.finished_, [&] {
+    // A finishing pair the firmware refused ends the run with that error: the FIFO may still run.
+    tStatus2 finished;
+    owner.stopAndClearFIFO(finished);
     tStatus2 scratch;
-    owner.fifo_->stopFIFO(scratch);
-    owner.fifo_->clearFIFO(scratch);
-    const tStatus2 success;
-    if (owner.endObserver_ != nullptr) owner.endObserver_->transferEnded(success, scratch);
+    if (owner.endObserver_ != nullptr) owner.endObserver_->transferEnded(finished, scratch);
   });
   return 1;
 }

@@ -2,8 +2,8 @@
 // The buffered correlated digital input of a USB board: the firmware's input FIFO sends its samples
 // over the bulk endpoint whose index the supervisor gives as the clock source. The FIFO's stop and
 // error events end the transfer with an error; when all samples have moved, the worker sends the
-// FIFO's finishing pair and reports success; a stop reports the caller's status. Only the first of
-// them reaches the end observer in a run.
+// FIFO's finishing pair and reports success, or the error with which the firmware refused the pair; a
+// stop reports the caller's status. Only the first of them reaches the end observer in a run.
 #include "source/acqpm/cdio/tBaseCDI_DMATransferPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoCDI_FIFOPrimitive.h"
 #include "source/toolbox/tSingleActionOnceSignallableThread.h"

@@ -76,29 +76,40 @@ bool tVanticZarvoCDI_FIFOPrimitive::isBlockReady(tStatus2& status) {
 
 void tVanticZarvoCDI_FIFOPrimitive::startFIFO(tStatus2& status) {
   if (status.isFatal()) return;
+  // Whatever the answer: a start the firmware applied may still have been lost on its way back.
+  phase_ = kStarted;
   call(status, [](tCDI_FIFO& fifo, tStatus2& s) { fifo.callMethod08(s); });
   state_.set(3);
 }
 
-void tVanticZarvoCDI_FIFOPrimitive::callLocked(nKOSVA::tSync* lock, tStatus2& status,
+bool tVanticZarvoCDI_FIFOPrimitive::callLocked(nKOSVA::tSync* lock, tStatus2& status,
                                                void (*method)(tVanticCallFrame&, tStatus2&)) {
-  if (status.isFatal()) return;
-  if (lock == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
+  if (status.isFatal()) return false;
+  if (lock == nullptr) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return false;
+  }
   i32 code = 0;
   nKOSVA::tSyncLockGuard guard(*lock, &code);
-  if (guard.isHeld()) method(frame_, status);
+  if (!guard.isHeld()) return false;
+  method(frame_, status);
+  return status.isNotFatal();
 }
 
 void tVanticZarvoCDI_FIFOPrimitive::stopFIFO(tStatus2& status) {
-  callLocked(stopLock_, status, [](tVanticCallFrame& frame, tStatus2& s) {
+  const bool answered = callLocked(stopLock_, status, [](tVanticCallFrame& frame, tStatus2& s) {
     frame.call<tCDI_FIFO>(s, [](tCDI_FIFO& fifo, tStatus2& c) { fifo.callMethod09(c); });
   });
+  u32 started = kStarted;
+  if (answered) phase_.compare_exchange_strong(started, kStopped);
 }
 
 void tVanticZarvoCDI_FIFOPrimitive::clearFIFO(tStatus2& status) {
-  callLocked(clearLock_, status, [](tVanticCallFrame& frame, tStatus2& s) {
+  const bool answered = callLocked(clearLock_, status, [](tVanticCallFrame& frame, tStatus2& s) {
     frame.call<tCDI_FIFO>(s, [](tCDI_FIFO& fifo, tStatus2& c) { fifo.callMethod10(c); });
   });
+  u32 stopped = kStopped;
+  if (answered) phase_.compare_exchange_strong(stopped, kSettled);
 }
 
 bool tVanticZarvoCDI_FIFOPrimitive::getInterruptMode(tStatus2& status) {
@@ -106,6 +117,13 @@ bool tVanticZarvoCDI_FIFOPrimitive::getInterruptMode(tStatus2& status) {
 }
 
 void tVanticZarvoCDI_FIFOPrimitive::startDMA(u32 source, tStatus2& status) {
+  if (status.isFatal()) return;
+  // A stop or clear the firmware refused at the last run's end left the FIFO running or holding
+  // samples, which the clock would send as this run's first; neither its connect nor its start empty it.
+  if (phase_ != kSettled) {
+    stopFIFO(status);
+    clearFIFO(status);
+  }
   const u8 index = static_cast<u8>(source);
   call(status, [&](tCDI_FIFO& fifo, tStatus2& s) { fifo.callMethod13(index, s); });
 }

@@ -2,6 +2,8 @@
 // The correlated digital input FIFO of a USB board: each operation is a request to the firmware's
 // input FIFO object, and its conditions arrive as that object's events through the board's dispatcher.
 // The firmware has no counterpart for the register status queries of a PCI board's FIFO: -50256.
+#include <atomic>
+
 #include "source/acqpm/cdio/tBaseCDI_FIFOPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticPrimitiveFrame.h"
 
@@ -27,11 +29,14 @@ class tVanticZarvoCDI_FIFOPrimitive final
   bool isBlockReady(tStatus2& status) override;
   // The FIFO runs afterwards, also when no id could be reserved.
   void startFIFO(tStatus2& status) override;
-  // Each under a lock of its own, which the transfers' finishing paths share.
+  // Each under a lock of its own, which the transfers' finishing paths share. A start leaves the
+  // firmware's FIFO unsettled until a stop and then a clear have been answered.
   void stopFIFO(tStatus2& status) override;
   void clearFIFO(tStatus2& status) override;
   bool getInterruptMode(tStatus2& status) override;
-  // Connects the FIFO's sample clock to the source with that index (its low byte), and back.
+  // Connects the FIFO's sample clock to the source with that index (its low byte), and back. A FIFO
+  // that an earlier run left unsettled is first stopped and cleared; when either is refused, the
+  // connect does not go out.
   void startDMA(u32 source, tStatus2& status) override;
   void stopDMA(u32 source, tStatus2& status) override;
   // Only a mode of 0 or 1 goes out.
@@ -41,9 +46,15 @@ class tVanticZarvoCDI_FIFOPrimitive final
  private:
   template <class Method>
   void call(tStatus2& status, Method method);
-  void callLocked(nKOSVA::tSync* lock, tStatus2& status, void (*method)(tVanticCallFrame&, tStatus2&));
+  // Answers whether the request went out and was answered without an error.
+  bool callLocked(nKOSVA::tSync* lock, tStatus2& status, void (*method)(tVanticCallFrame&, tStatus2&));
+
+  // Whether the firmware's FIFO may still run or hold samples of an earlier run, which the next start
+  // would take as its own.
+  enum tPhase : u32 { kSettled, kStarted, kStopped };
 
   tVanticCallFrame frame_;
+  std::atomic<u32> phase_{kSettled};  // set on the supervisor's, the worker's and the event thread
   nKOSVA::tSync* stopLock_ = nullptr;
   nKOSVA::tSync* clearLock_ = nullptr;
 };
