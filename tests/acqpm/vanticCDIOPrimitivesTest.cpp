@@ -483,6 +483,25 @@ TEST(VanticCDOPrimitives, AFiniteOutputLoopedBackToTheInputEndsOnTheEmptyFIFOOnc
   }
 }
 
+// A finite output whose run-empty event the firmware refuses to enable would wait for good for its end:
+// the refusal ends the run once instead.
+TEST(VanticCDOPrimitives, AFiniteOutputWhoseEmptyEventIsRefusedEndsWithTheRefusal) {
+  const u8 samples[] = {1, 0, 0, 0, 2, 0, 0, 0};
+  tCDIOBoard board;
+  tOutputRun run(board, 1, 1);
+  run.startRun(samples);
+  board.usb.board.answerNext(kOut, 20, tUsbAnswer::error, -50150);
+  run.dma.transferComplete(run.status);
+  EXPECT_EQ(run.ends.after(1), (std::vector<i32>{-50150}));
+  EXPECT_FALSE(board.cdio->dispatcher()->isEnabled(nACQPM::nCDIOSource::kOutputFourth));
+  run.endRun();
+  run.input.dma.abort(run.input.status);
+  run.input.endRun();
+  EXPECT_EQ(run.ends.after(1).size(), 1u);
+  EXPECT_EQ(board.usb.methods(kOut), "12 21 19 10 15 14 8 20 16 21 19");
+  EXPECT_EQ(board.usb.freeIds(), 6u);
+}
+
 // An output that runs dry while its end is not listened for, or whose FIFO fails, ends once with that
 // error; after it the worker arms nothing and the stop sends no finishing pair. An output without an
 // end has neither worker nor empty source.

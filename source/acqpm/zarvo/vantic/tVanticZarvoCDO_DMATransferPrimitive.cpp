@@ -75,7 +75,7 @@ void tVanticZarvoCDO_DMATransferPrimitive::arm(tStatus2& status) {
 void tVanticZarvoCDO_DMATransferPrimitive::armEmptySource(tStatus2& status) {
   if (emptyArmed_ != 0) return;
   fifo_->enableFourthSource(status);
-  emptyArmed_ = 1;
+  if (status.isNotFatal()) emptyArmed_ = 1;
 }
 
 void tVanticZarvoCDO_DMATransferPrimitive::disarmEmptySource(tStatus2& status) {
@@ -92,11 +92,15 @@ void tVanticZarvoCDO_DMATransferPrimitive::start(tStatus2& status) {
   fifo_->startFIFO(status);
 }
 
-u32 tVanticZarvoCDO_DMATransferPrimitive::tArmer::action(tStatus2& status) {
+u32 tVanticZarvoCDO_DMATransferPrimitive::tArmer::action(tStatus2&) {
   tVanticZarvoCDO_DMATransferPrimitive& owner = owner_;
+  // An enable the firmware refused leaves no empty event to end the output: the refusal ends it. The
+  // worker's own status stays clear, as an error there would end the worker for every later run.
+  tStatus2 armed;
   underLock(owner.completionLock_, [&] {
-    if (owner.stopping_ == 0) owner.armEmptySource(status);
+    if (owner.stopping_ == 0) owner.armEmptySource(armed);
   });
+  if (armed.isFatal()) owner.report(armed.getCode());
   return 1;
 }
 
