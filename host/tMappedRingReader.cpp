@@ -94,6 +94,8 @@ void tMappedRingReader::restart() {
   consumed_ = 0;
 }
 
+bool tMappedRingReader::hasEnded() const { return base_ != nullptr && word(kState) == kEnded; }
+
 u32 tMappedRingReader::word(u32 index) const { return __atomic_load_n(base_ + index, __ATOMIC_ACQUIRE); }
 
 u32 tMappedRingReader::take(std::span<u32> samples) {

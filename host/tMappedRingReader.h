@@ -35,6 +35,8 @@ class tMappedRingReader {
   // Gives the mapping back; harmless when none is held.
   void close(tStatus2& status);
   bool isOpen() const { return base_ != nullptr; }
+  // Whether the transfer says it ended; samples may still be left to take.
+  bool hasEnded() const;
 
   // The channel begins at the first block again when the transfer is armed: so does the reader, with
   // the whole ring fresh. Only while the channel is stopped.

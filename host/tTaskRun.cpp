@@ -321,8 +321,13 @@ u32 tTaskRun::readRing(std::span<u32> samples, u32 timeoutMs, tStatus2& status) 
     ring_->waitEnded(timeoutMs, status);
     return 0;
   }
-  const u32 got = ring_->read(samples.first(wanted), timeoutMs, status);
+  // A cancel ends the transfer early with a good status: once the ring says it ended, what it holds
+  // is all there is.
+  const bool over = cancelRequested_ && ring_->hasEnded();
+  tStatus2 wait;
+  const u32 got = ring_->read(samples.first(wanted), over ? 0 : timeoutMs, wait);
   holdScansForRing();
+  if (!over || got != 0 || wait.getCode() != nERTRC100::kStatusTimeout) status.merge(wait);
   return got;
 }
 
@@ -478,9 +483,9 @@ u64 tTaskRun::transferAll(const std::function<void(std::span<const u32> scans)>&
     if (got == 0) break;
   }
   // An immediate run has ended when the board's end of acquisition was reported, which may come
-  // after its last scan was read.
+  // after its last scan was read; a cancelled one ends without it.
   for (waited = 0; plan_.source == tDataSource::inputStream && !plan_.endReportedAtStop &&
-                   status.isNotFatal() && endReports() == 0;
+                   status.isNotFatal() && !cancelRequested_ && endReports() == 0;
        ++waited) {
     if (cancel) status.raise(nERTRC100::kStatusRequestCancelled);
     if (waited >= kStallMs) status.raise(nERTRC100::kStatusTimeout);

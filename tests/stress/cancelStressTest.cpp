@@ -97,8 +97,6 @@ struct tOpenCancel {
 };
 
 constexpr const char* kShifted = "a cancelled on-demand read can leave part of a scan for the next run";
-constexpr const char* kLostCancel =
-    "an on-demand read loses a cancel that comes between two reads and waits out its time-out";
 constexpr const char* kStaleEnd =
     "after a cancelled output from a buffer, the next run can end at once with success and fewer scans "
     "than it wrote, or none";
@@ -112,8 +110,6 @@ constexpr const char* kSinkUnlinked =
 
 constexpr tOpenCancel kOpenCancels[] = {
     {"pci", "ai", tTransfer::immediate, kShifted},
-    {"pci", "ai", tTransfer::immediateDMA, kLostCancel},
-    {"pci", "cdi", tTransfer::immediate, kLostCancel},
     {"pci", "ai", tTransfer::interrupt,
      "a cancelled run can leave the next run's stream finished with no samples and success"},
     {"usb", "ao", tTransfer::immediate, "a cancelled on-demand output on the packet path"},
