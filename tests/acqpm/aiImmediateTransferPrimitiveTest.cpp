@@ -179,6 +179,55 @@ TEST_F(tImmediateTest, AReadTakesTheSamplesOfItsEntriesFromTheFIFO) {
   EXPECT_EQ(immediate_.scansRead(), 6u);
 }
 
+// An entry of two scans (two samples a channel), of which the board converted one when the read
+// ended: the next read hands the entry over whole, and an arm starts the plan afresh.
+TEST_F(tImmediateTest, AnEntryLeftIncompleteComesWholeWithTheNextReadAndNotAfterAnArm) {
+  struct tCase {
+    const char* ending;
+    bool cancel;
+    u32 timeoutValue;
+    i32 code;
+  };
+  const std::array<u32, 6> whole{sample(0, 0), sample(1, 0), sample(2, 0),
+                                 sample(0, 1), sample(1, 1), sample(2, 1)};
+  for (const tCase c : {tCase{"a time-out", false, 0, -200474}, tCase{"a cancel", true, 0xFFFFFFFF, 0}}) {
+    setChannels({0, 1, 2}, {0, 0, 1});
+    tAIInputBoard::configureTiming(2, 31, 2);
+    immediate_.disableReadOption1(status_);
+    attachCommitArm();
+    ASSERT_EQ(std::vector<u32>(immediate_.plan().begin(), immediate_.plan().end()), (std::vector<u32>{6}));
+    runScans(0, 1);
+    if (c.cancel) immediate_.cancel(status_);
+    std::array<u32, 6> buffer{};
+    u32 bytes = 0;
+    tStatus2 first;
+    EXPECT_EQ(immediate_.read(buffer.data(), 1, first, bytes, c.timeoutValue, 3), 0u) << c.ending;
+    EXPECT_EQ(first.getCode(), c.code) << c.ending;
+    EXPECT_EQ(bytes, 12u) << c.ending;
+    board_.step(1);
+    buffer.fill(0);
+    EXPECT_EQ(immediate_.read(buffer.data(), 1, status_, bytes, 0, 3), 1u) << c.ending;
+    EXPECT_TRUE(status_.isSuccess()) << c.ending << ": " << status_.getCode();
+    EXPECT_EQ(bytes, 24u) << c.ending;
+    EXPECT_EQ(buffer, whole) << c.ending;
+    // Left incomplete again, then armed: the board's first scan begins the first entry.
+    board_.step(1);
+    tStatus2 cut;
+    EXPECT_EQ(immediate_.read(buffer.data(), 1, cut, bytes, c.timeoutValue, 3), 0u) << c.ending;
+    immediate_.disarm(status_);
+    runScans(0, 2);
+    immediate_.arm(status_);
+    buffer.fill(0);
+    EXPECT_EQ(immediate_.read(buffer.data(), 1, status_, bytes, 0, 3), 1u) << c.ending;
+    EXPECT_EQ(buffer, whole) << c.ending << ", after the arm";
+    status_.clear();
+    halt();
+    immediate_.disarm(status_);
+    immediate_.uncommit(status_);
+    immediate_.detach(status_);
+  }
+}
+
 TEST_F(tImmediateTest, WithoutSamplesKindZeroGivesUpAndNoTimeOutFailsAtOnce) {
   configureTiming(2, 0);
   immediate_.disableReadOption1(status_);

@@ -96,7 +96,6 @@ struct tOpenCancel {
   const char* fault;
 };
 
-constexpr const char* kShifted = "a cancelled on-demand read can leave part of a scan for the next run";
 constexpr const char* kStaleEnd =
     "after a cancelled output from a buffer, the next run can end at once with success and fewer scans "
     "than it wrote, or none";
@@ -109,7 +108,6 @@ constexpr const char* kSinkUnlinked =
     "completion sink";
 
 constexpr tOpenCancel kOpenCancels[] = {
-    {"pci", "ai", tTransfer::immediate, kShifted},
     {"pci", "ai", tTransfer::interrupt,
      "a cancelled run can leave the next run's stream finished with no samples and success"},
     {"usb", "ao", tTransfer::immediate, "a cancelled on-demand output on the packet path"},

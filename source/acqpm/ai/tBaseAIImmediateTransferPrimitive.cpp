@@ -1,5 +1,6 @@
 #include "source/acqpm/ai/tBaseAIImmediateTransferPrimitive.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -325,8 +326,18 @@ void tBaseAIImmediateTransferPrimitive::buildPlan(tStatus2& status) {
   }
   if (!grew || plan_.allocationFailed()) status.raise(kStatusAllocationFailed);
   if (plan_.size() > 0xFFFFFFFFu) status.raise(kStatusCountTooLarge);
+  u64 largest = 0;
+  for (const u32 size : plan_) largest = std::max<u64>(largest, size);
+  carried_ = nKOSVA::tVector<u8>();
+  if (status.isNotFatal() && !carried_.resize(std::size_t(largest * sampleBytes_)))
+    status.raise(kStatusAllocationFailed);
+  restartPlan();
+}
+
+void tBaseAIImmediateTransferPrimitive::restartPlan() {
   entry_ = static_cast<u32>(plan_.size());
   remaining_ = 0;
+  carriedBytes_ = 0;
 }
 
 void tBaseAIImmediateTransferPrimitive::makeWait(u64 eventHandle, tStatus2& status) {
@@ -425,6 +436,8 @@ void tBaseAIImmediateTransferPrimitive::arm(tStatus2& status) {
   if (status.isFatal()) return;
   firstRead_ = 1;
   lifeCycle_ = kArmed;
+  // The board starts its scans afresh, so an entry the last run left incomplete is not continued.
+  restartPlan();
   cancel_.set(0);
   scansRead_ = 0;
   finished_ = 0;
@@ -578,12 +591,18 @@ bool tBaseAIImmediateTransferPrimitive::withinTimeout(tStatus2& status) {
   return false;
 }
 
+// An entry that a time-out, a cancel or a wait that gave up left incomplete is continued by the next
+// read, which hands it over whole: the samples taken before come first.
 u32 tBaseAIImmediateTransferPrimitive::readEntry(u8* destination, tStatus2& status, u32& bytes) {
   u8* cursor = destination;
   if (remaining_ == 0) {
     entry_ = entry_ + 1 >= plan_.size() ? 0 : entry_ + 1;
     remaining_ = plan_[entry_];
+  } else if (carriedBytes_ != 0) {
+    std::memcpy(cursor, carried_.data(), carriedBytes_);
+    cursor += carriedBytes_;
   }
+  carriedBytes_ = 0;
   fill(cursor, true, status);
   checkErrors(status);
   bool bySample = false;
@@ -608,7 +627,10 @@ u32 tBaseAIImmediateTransferPrimitive::readEntry(u8* destination, tStatus2& stat
   const u64 advance = static_cast<u64>(cursor - destination);
   if (advance > 0xFFFFFFFFu) status.raise(kStatusCountTooLarge);
   bytes = static_cast<u32>(advance);
-  return remaining_ == 0 ? 1 : 0;
+  if (remaining_ == 0) return 1;
+  std::memcpy(carried_.data(), destination, std::size_t(advance));
+  carriedBytes_ = bytes;
+  return 0;
 }
 
 void tBaseAIImmediateTransferPrimitive::handleRequest(const void* input, u32 inputSize, void* output,

@@ -124,6 +124,8 @@ class tBaseAIImmediateTransferPrimitive
   void reportDone(tStatus2& status);
   void setOption(u32 option, bool on, tStatus2& status);
   void buildPlan(tStatus2& status);
+  // The next read begins at the plan's first entry.
+  void restartPlan();
   void makeWait(u64 eventHandle, tStatus2& status);
   void destroyWait();
   void registerSocket(tStatus2& status);
@@ -152,6 +154,10 @@ class tBaseAIImmediateTransferPrimitive
   nKOSVA::tVector<u32> plan_;
   u32 entry_ = 0;
   u32 remaining_ = 0;
+  // What the current entry took so far, kept while it is incomplete between reads; as large as the
+  // plan's largest entry.
+  nKOSVA::tVector<u8> carried_;
+  u32 carriedBytes_ = 0;
   tTimeout timeout_;
   u32 cookie_ = 0;
   nKOSVA::tSyncAtomicU32 cancel_;
