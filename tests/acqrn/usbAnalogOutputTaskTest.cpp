@@ -197,10 +197,10 @@ TEST_F(UsbAnalogOutputTask, AWriteBlockedOnTheBoardIsCancelledFromAnotherThread)
   // dispatcher's cancel, or, if the abort came before the wait began, with the pool's.
   EXPECT_TRUE(blocked.getCode() == -88710 || blocked.getCode() == kPoolCancelled) << blocked.getCode();
   EXPECT_EQ(cancel.getCode(), 0);
-  // The cancelled channel takes no request until its next commit: its uncommit is refused with the
-  // pool's cancel code. The task runs again, its commit clearing what the abort left.
+  // The stop uncommits every channel on the board, the cancelled one too, and the task runs again.
   runner.stop(status);
-  EXPECT_EQ(status.getCode(), kPoolCancelled);
+  EXPECT_EQ(status.getCode(), 0);
+  for (u32 c = 0; c < kChannels; ++c) EXPECT_FALSE(usb.firmware.committed(c)) << c;
   EXPECT_EQ(usb.freeIds(), 6u);
   status.clear();
   runner.start(status);

@@ -110,7 +110,6 @@ constexpr const char* kSinkUnlinked =
 constexpr tOpenCancel kOpenCancels[] = {
     {"pci", "ai", tTransfer::interrupt,
      "a cancelled run can leave the next run's stream finished with no samples and success"},
-    {"usb", "ao", tTransfer::immediate, "a cancelled on-demand output on the packet path"},
     {"pci", "change", tTransfer::immediate, kNoChangeAfter},
     {"usb", "change", tTransfer::immediate, kNoChangeAfter},
     {"usb-quenna", "cdo", tTransfer::dma, kStaleEnd},

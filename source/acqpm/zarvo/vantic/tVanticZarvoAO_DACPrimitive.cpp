@@ -84,7 +84,10 @@ void tVanticZarvoAO_DACPrimitive::start(tStatus2& status) { refuseOnUSB(kSource,
 void tVanticZarvoAO_DACPrimitive::stop(tStatus2& status) { refuseOnUSB(kSource, &status); }
 void tVanticZarvoAO_DACPrimitive::disarm(tStatus2& status) { refuseOnUSB(kSource, &status); }
 
+// A cancel leaves the reserver refusing the cancelled write's next call; the uncommit that ends the
+// task is not that call, and without it the channel would stay committed on the board.
 void tVanticZarvoAO_DACPrimitive::uncommit(tStatus2& status) {
+  if (frame_.reserver() != nullptr) frame_.reserver()->resetAfterAbort(status);
   frame_.call<tAO_DAC>(
       status, [](tAO_DAC& dac, tStatus2& s) { dac.callMethod09(s); }, static_cast<u16>(channel_));
 }

@@ -26,6 +26,7 @@ class tVanticZarvoAO_DACPrimitive
   void start(tStatus2& status) override;
   void stop(tStatus2& status) override;
   void disarm(tStatus2& status) override;
+  // Clears what a cancel left in the reserver, then uncommits the channel.
   void uncommit(tStatus2& status) override;
   // Breaks off the write in progress, if any. The Pyrrin board's dispatcher is not asked to abort;
   // the id is only given back.
