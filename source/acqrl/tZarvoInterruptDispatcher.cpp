@@ -285,6 +285,10 @@ void tZarvoInterruptDispatcher::acknowledgeSource1And2(tStatus2* status) {
   map_->strobe(kAcknowledgeA, 0x2000, status);
 }
 
+void tZarvoInterruptDispatcher::acknowledgeInterruptA0(tStatus2* status) {
+  map_->strobe(kAcknowledgeA, kGroupA[0].acknowledge, status);
+}
+
 u32 tZarvoInterruptDispatcher::readSource0Condition(tStatus2& status) {
   return source0Condition(map_->refresh(kStatusA, &status)) ? 1 : 0;
 }

@@ -60,6 +60,9 @@ class tZarvoInterruptDispatcher : public nKOSVA::tAllocated {
   virtual bool isSource0Enabled();
   virtual bool isSource1Or2Enabled();
   virtual void acknowledgeSource1And2(tStatus2* status);
+  // Clears source A0's status bit as its service does, for an arm that must not take the end an
+  // earlier acquisition left standing for its own.
+  void acknowledgeInterruptA0(tStatus2* status);
   // Reads A status; 1 when its bit 14 or 13 is set or its bit 12 is clear.
   virtual u32 readSource0Condition(tStatus2& status);
   // Reads A status; its bit 10.

@@ -19,15 +19,28 @@ using nERTRC100::tStatus2;
 namespace {
 class tTimingTest : public tZarvoBoard {
  protected:
-  tZarvoAITimingControllerPrimitive& timing(i32 mode) {
+  tZarvoAITimingControllerPrimitive& timing(const tAITimingConfig& record) {
     primitive_.emplace(&timingDescription_, &ai_, *resources_, status_);
-    tAITimingConfig record;
-    record.startMode = mode;
     primitive_->configure(record, status_);
     board_.clearLog();
     return *primitive_;
   }
+  tZarvoAITimingControllerPrimitive& timing(i32 mode) {
+    tAITimingConfig record;
+    record.startMode = mode;
+    return timing(record);
+  }
   u32 softcopy(u32 index) { return map().softcopy(nACQRT100::nZarvo::tRegister{index}); }
+  // A counted acquisition in mode 3 whose end `data` hears, committed.
+  void commitCounted(tCountingListener& data) {
+    tAITimingConfig record;
+    record.startMode = 3;
+    record.convertMode = 2;
+    record.postTriggerCount = 10;
+    record.preTriggerCount = 100;
+    timing(record).addDataListener(&data, status_);
+    primitive_->commit(status_);
+  }
 
   nACQRT100::tAITimingDescription timingDescription_;
   nACQRT100::tAIDescription ai_;
@@ -105,16 +118,8 @@ TEST_F(tTimingTest, CommitInModeOneProgramsTheFixedInternalClocks) {
 }
 
 TEST_F(tTimingTest, AnEarlyStopOfACountedAcquisitionWarnsAndEndsItForTheListeners) {
-  primitive_.emplace(&timingDescription_, &ai_, *resources_, status_);
-  tAITimingConfig record;
-  record.startMode = 3;
-  record.convertMode = 2;
-  record.postTriggerCount = 10;
-  record.preTriggerCount = 100;
-  primitive_->configure(record, status_);
   tCountingListener data(1);
-  primitive_->addDataListener(&data, status_);
-  primitive_->commit(status_);
+  commitCounted(data);
   EXPECT_EQ(primitive_->retrigger(), 1u);
   EXPECT_EQ(bus_.interruptConnectionCount(), 1u);
   primitive_->arm(status_);
@@ -131,17 +136,45 @@ TEST_F(tTimingTest, AnEarlyStopOfACountedAcquisitionWarnsAndEndsItForTheListener
   EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
 }
 
+// The last acquisition was halted as it ended, and its end stood when its interrupt was disabled: arm
+// acknowledges it before it enables the interrupt, so that the listeners hear only this run's end.
+TEST_F(tTimingTest, AnEndTheLastAcquisitionLeftStandingIsAcknowledgedBeforeArmEnablesItsInterrupt) {
+  tCountingListener data(1);
+  commitCounted(data);
+  board_.raiseCause(nACQSIM::tCause::a6);
+  board_.clearLog();
+  primitive_->arm(status_);
+  primitive_->start(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  const std::vector<tAccess> trace = log();
+  const auto acknowledged = std::find(trace.begin(), trace.end(), w16(0x104, 0x0100));
+  const auto enabled = std::find_if(trace.begin(), trace.end(), [](const tAccess& access) {
+    return access.offset == 0x192 && (access.value & 0x0001) != 0;
+  });
+  ASSERT_NE(enabled, trace.end());
+  EXPECT_LT(acknowledged, enabled) << "the end is acknowledged before its interrupt is enabled";
+  EXPECT_FALSE(board_.isCauseStanding(nACQSIM::tCause::a6));
+  EXPECT_EQ(data.primary.load(), 0u);
+  // This acquisition's own end is heard.
+  board_.raiseCause(nACQSIM::tCause::a6);
+  EXPECT_TRUE(tCountingListener::reaches(data.primary, 1));
+  tStatus2 status;
+  primitive_->stop(status);
+  primitive_->disarm(status);
+  primitive_->uncommit(status);
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+}
+
 TEST_F(tTimingTest, WhileCommittedWithATagTheSocketAnswersTheModeTheTriggerTypeAndThePreTriggerCount) {
   board_.setProperty(nBUSDV100::kPropertyLocation, 0x1A);
   board_.setProperty(nBUSDV100::kPropertyLocation + 2, 0xC);
   const char* const name = "1a::0::c::tBaseAITimingControllerPrimitive::tLibSocketListener";
-  primitive_.emplace(&timingDescription_, &ai_, *resources_, status_);
   tAITimingConfig record;
   record.socketTag = 0x1122334455667788;
   record.startMode = 3;
   record.convertMode = 2;
   record.preTriggerCount = 500;
-  primitive_->configure(record, status_);
+  timing(record);
   const u32 sockets = nKOSVA::registeredSocketCount();
   primitive_->commit(status_);
   ASSERT_TRUE(status_.isSuccess()) << status_.getCode();

@@ -108,8 +108,6 @@ constexpr const char* kSinkUnlinked =
     "completion sink";
 
 constexpr tOpenCancel kOpenCancels[] = {
-    {"pci", "ai", tTransfer::interrupt,
-     "a cancelled run can leave the next run's stream finished with no samples and success"},
     {"pci", "change", tTransfer::immediate, kNoChangeAfter},
     {"usb", "change", tTransfer::immediate, kNoChangeAfter},
     {"usb-quenna", "cdo", tTransfer::dma, kStaleEnd},

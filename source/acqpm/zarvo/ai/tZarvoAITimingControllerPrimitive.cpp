@@ -222,7 +222,12 @@ void tZarvoAITimingControllerPrimitive::arm(tStatus2& status) {
   underInterruptLock(*dispatcher_, &status, [&](tStatus2* s) {
     if (hasStartInterruptListener()) dispatcher_->enableInterruptA3(s);
     if (sampleClockListeners_.hasActive()) dispatcher_->enableInterruptA4(s);
-    if (endPairNeeded()) dispatcher_->enableInterruptA0(s);
+    if (endPairNeeded()) {
+      // An acquisition halted as it ended, its interrupt disabled before the service came, leaves its
+      // end standing; enabled with it, this arm's run would be taken to have ended before it began.
+      dispatcher_->acknowledgeInterruptA0(s);
+      dispatcher_->enableInterruptA0(s);
+    }
   });
   if (status.isNotFatal()) {
     suppressReprogram_ = 0;
