@@ -50,6 +50,9 @@ void tTaskRun::start(tStatus2& status) {
   for (const u32 output : plan_.outputs) outputsBefore_.push_back(seenBy(output).size());
   wordsBefore_ = bench_.correlatedWords().size();
   stateBefore_ = stateNow({});
+  // Each run's first change is driven from the lines at rest: a run cut short after driving its first
+  // levels left them there, and driving them again would be no change at all.
+  if (plan_.source == tDataSource::drivenChanges) driveChangeLines(0);
   // The host supplies each reading before it reads it: a cancelled run leaves its last one behind.
   if (plan_.source == tDataSource::measuredReadings && bench_.labStation() != nullptr)
     bench_.labStation()->multimeter().discardReadings();
@@ -72,6 +75,7 @@ void tTaskRun::rearm(tStatus2& status) {
   }
   runner_->control(nRSLAY100::kStop, true, status);
   runner_->control(nRSLAY100::kDisarm, true, status);
+  if (plan_.source == tDataSource::drivenChanges) driveChangeLines(0);
   if (ring_ != nullptr) {
     ring_->restart();
     holdScansForRing();
@@ -229,12 +233,7 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
     }
     if (plan_.source == tDataSource::drivenChanges) {
       // One change a sample, driven once the previous one was read.
-      const u32 levels = plan_.lineValues[samplesRead_ / width];
-      if (nSim::tVirtualUsbChangeDetection* usb = bench_.usbChangeDetection()) {
-        usb->drive(levels);
-      } else {
-        bench_.digitalLines().drivePort0(levels);
-      }
+      driveChangeLines(plan_.lineValues[samplesRead_ / width]);
       got = stream->read(1, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
     } else if (plan_.source == tDataSource::measuredReadings) {
       nSim::tVirtualLabStation* station = bench_.labStation();
@@ -302,6 +301,14 @@ u64 tTaskRun::runLines(const std::function<void(std::span<const u32> scans)>& si
     sink(samples);
   }
   return scan;
+}
+
+void tTaskRun::driveChangeLines(u32 levels) {
+  if (nSim::tVirtualUsbChangeDetection* usb = bench_.usbChangeDetection()) {
+    usb->drive(levels);
+  } else {
+    bench_.digitalLines().drivePort0(levels);
+  }
 }
 
 void tTaskRun::holdScansForRing() {

@@ -65,6 +65,8 @@ class tTaskRun {
   // The ring's reader: reads in whole scans, and lets the board convert a ring ahead of it.
   u32 readRing(std::span<u32> samples, u32 timeoutMs, tStatus2& status);
   void holdScansForRing();
+  // Puts `levels` on the lines whose changes the task detects.
+  void driveChangeLines(u32 levels);
   // The oscilloscope: reserved, committed and started; then its record, fetched when it has ended.
   void startRecord(tStatus2& status);
   u64 fetchRecord(const std::function<void(std::span<const u32> scans)>& sink, tStatus2& status);

@@ -99,8 +99,6 @@ struct tOpenCancel {
 constexpr const char* kStaleEnd =
     "after a cancelled output from a buffer, the next run can end at once with success and fewer scans "
     "than it wrote, or none";
-constexpr const char* kNoChangeAfter =
-    "after a cancelled run the next whole run gets no change and times out";
 constexpr const char* kLastChangeLeft =
     "a cancelled change detection leaves its last change for the next run";
 constexpr const char* kSinkUnlinked =
@@ -108,8 +106,6 @@ constexpr const char* kSinkUnlinked =
     "completion sink";
 
 constexpr tOpenCancel kOpenCancels[] = {
-    {"pci", "change", tTransfer::immediate, kNoChangeAfter},
-    {"usb", "change", tTransfer::immediate, kNoChangeAfter},
     {"usb-quenna", "cdo", tTransfer::dma, kStaleEnd},
     {"usb", "cdo", tTransfer::dma,
      "after a cancelled run the next whole run can fail with -200621 and no scans"},

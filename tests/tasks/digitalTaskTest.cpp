@@ -5,8 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
@@ -103,6 +105,38 @@ void DigitalTask::runTwice(const char* task, const tTaskOptions& options, nACQHO
       EXPECT_TRUE(status.isSuccess()) << status.getCode();
       EXPECT_TRUE(stopped.isSuccess()) << stopped.getCode();
       EXPECT_EQ(samples, firstScans);
+    }
+  }
+}
+
+// A change detection cancelled while it waits for a change it has just been given leaves the lines at
+// that change. The next run starts from the lines at rest, so that its first change is one.
+TEST_F(DigitalTask, AChangeDetectionCancelledInItsMidstLeavesTheNextRunOnlyItsOwnChanges) {
+  ASSERT_TRUE(module_->isLoaded());
+  const tTaskOptions options{6, {1, 2, 4}, nACQHOST::tTransfer::immediate};
+  for (const char* board : {"pci", "usb"}) {
+    for (const u32 readBefore : {0u, 3u}) {
+      SCOPED_TRACE(std::string(board) + ", cancelled after " + std::to_string(readBefore) + " changes");
+      tStatus2 status;
+      nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
+      tTaskRun run(*nACQHOST::findTask("change"), options, bench, status);
+      run.start(status);
+      ASSERT_EQ(status.getCode(), 0);
+      u32 sample = 0;
+      for (u32 n = 0; n < readBefore; ++n) EXPECT_EQ(run.read({&sample, 1}, 10000, status), 1u);
+      run.requestCancel();
+      EXPECT_EQ(run.read({&sample, 1}, 10000, status), 0u);
+      run.stop(status);
+      ASSERT_EQ(status.getCode(), 0);
+      run.start(status);
+      std::vector<u32> samples;
+      const std::atomic<bool> never{false};
+      run.readAll(
+          [&](std::span<const u32> scans) { samples.insert(samples.end(), scans.begin(), scans.end()); },
+          never, status);
+      run.stop(status);
+      EXPECT_EQ(status.getCode(), 0);
+      EXPECT_EQ(samples, (std::vector<u32>{2, 4, 6, 16, 18, 20}));
     }
   }
 }
