@@ -14,6 +14,10 @@ constexpr u8 kPoll = 8;
 constexpr u8 kEnable = 9;
 constexpr u8 kDisable = 10;
 constexpr i32 kCancelledStream = -50150;
+// An event record: class key, instance and event id (two bytes each), status (four), then the payload
+// length (two) and the payload.
+constexpr std::size_t kEventHeader = 12;
+constexpr std::size_t kEventLengthAt = 10;
 
 void putBig(std::vector<u8>& into, u32 value, u32 width) {
   for (u32 i = 0; i < width; ++i) into.push_back(static_cast<u8>(value >> (8 * (width - 1 - i))));
@@ -230,6 +234,20 @@ void tVirtualUsbBoard::clearSummary(u32 bits) {
   summary_ &= ~bits;
 }
 
+void tVirtualUsbBoard::takeBackEvents(u16 classKey) {
+  std::lock_guard guard(lock_);
+  std::vector<u8> kept;
+  for (std::size_t at = 0; at + kEventHeader <= pendingEvents_.size();) {
+    const std::size_t end =
+        std::min(at + kEventHeader + getBig(&pendingEvents_[at + kEventLengthAt], 2), pendingEvents_.size());
+    if (getBig(&pendingEvents_[at], 2) != classKey)
+      kept.insert(kept.end(), pendingEvents_.begin() + std::ptrdiff_t(at),
+                  pendingEvents_.begin() + std::ptrdiff_t(end));
+    at = end;
+  }
+  pendingEvents_.swap(kept);
+}
+
 bool tVirtualUsbBoard::isDisabled(u16 classKey, u16 instance, u16 eventId) {
   std::lock_guard guard(lock_);
   return disabled_.contains(eventKey(classKey, instance, eventId));
@@ -294,8 +312,8 @@ void tVirtualUsbBoard::eventSource(const tUsbRequest& request, tUsbReply& reply)
       appendEvent(events, kSummaryEventKey, 0, 1, 0, word);
       ++count;
     }
-    for (std::size_t at = 0; at + 12 <= pendingEvents_.size(); ++count) {
-      at += 12 + getBig(&pendingEvents_[at + 10], 2);
+    for (std::size_t at = 0; at + kEventHeader <= pendingEvents_.size(); ++count) {
+      at += kEventHeader + getBig(&pendingEvents_[at + kEventLengthAt], 2);
     }
     events.insert(events.end(), pendingEvents_.begin(), pendingEvents_.end());
     pendingEvents_.clear();

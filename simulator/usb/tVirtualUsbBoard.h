@@ -143,6 +143,9 @@ class tVirtualUsbBoard {
   void raiseSummary(u32 bits);
   // Takes back summary bits not yet reported, as a firmware object does when it starts anew.
   void clearSummary(u32 bits);
+  // Polled board: takes back the events of `classKey` not yet polled, as its firmware object does when
+  // it starts anew.
+  void takeBackEvents(u16 classKey);
   bool isDisabled(u16 classKey, u16 instance, u16 eventId);
 
   std::vector<tUsbRequest> log();

@@ -44,6 +44,8 @@ void tVirtualUsbChangeDetection::onRequest(const tUsbRequest& request) {
       finite_ = big(a, 8, 1) != 0;
       reported_ = 0;
       running_ = true;
+      // A change of the last run that was not yet polled is not this one's.
+      board_.takeBackEvents(kChangeDetectionKey);
       break;
     case kStop:
       running_ = false;

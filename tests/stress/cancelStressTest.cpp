@@ -99,8 +99,6 @@ struct tOpenCancel {
 constexpr const char* kStaleEnd =
     "after a cancelled output from a buffer, the next run can end at once with success and fewer scans "
     "than it wrote, or none";
-constexpr const char* kLastChangeLeft =
-    "a cancelled change detection leaves its last change for the next run";
 constexpr const char* kSinkUnlinked =
     "the end of the bulk analog input is reported on the event thread while the stop unlinks its "
     "completion sink";
@@ -109,8 +107,6 @@ constexpr tOpenCancel kOpenCancels[] = {
     {"usb-quenna", "cdo", tTransfer::dma, kStaleEnd},
     {"usb", "cdo", tTransfer::dma,
      "after a cancelled run the next whole run can fail with -200621 and no scans"},
-    {"usb-pyrrin", "change", tTransfer::immediate, kLastChangeLeft},
-    {"usb-quenna", "change", tTransfer::immediate, kLastChangeLeft},
     {"usb-pyrrin", "ai", tTransfer::dma, kSinkUnlinked},
     {"usb-quenna", "ai", tTransfer::dma, kSinkUnlinked},
 };

@@ -95,6 +95,8 @@ void DigitalTask::runTwice(const char* task, const tTaskOptions& options, nACQHO
     tTaskRun run(*nACQHOST::findTask(task), options, bench, status);
     for (int round = 0; round < 2; ++round) {
       run.start(status);
+      // Long enough for polls to bring in what the board still held.
+      std::this_thread::sleep_for(std::chrono::milliseconds(120));
       std::vector<u32> samples;
       const std::atomic<bool> cancel{false};
       run.readAll(
@@ -110,11 +112,13 @@ void DigitalTask::runTwice(const char* task, const tTaskOptions& options, nACQHO
 }
 
 // A change detection cancelled while it waits for a change it has just been given leaves the lines at
-// that change. The next run starts from the lines at rest, so that its first change is one.
+// that change and, on the first generation, its event unpolled. The next run starts from the lines at
+// rest, so that its first change is one, and a poll before that change brings it nothing of the last
+// run's.
 TEST_F(DigitalTask, AChangeDetectionCancelledInItsMidstLeavesTheNextRunOnlyItsOwnChanges) {
   ASSERT_TRUE(module_->isLoaded());
   const tTaskOptions options{6, {1, 2, 4}, nACQHOST::tTransfer::immediate};
-  for (const char* board : {"pci", "usb"}) {
+  for (const char* board : {"pci", "usb", "usb-pyrrin", "usb-quenna"}) {
     for (const u32 readBefore : {0u, 3u}) {
       SCOPED_TRACE(std::string(board) + ", cancelled after " + std::to_string(readBefore) + " changes");
       tStatus2 status;
@@ -129,6 +133,8 @@ TEST_F(DigitalTask, AChangeDetectionCancelledInItsMidstLeavesTheNextRunOnlyItsOw
       run.stop(status);
       ASSERT_EQ(status.getCode(), 0);
       run.start(status);
+      // Long enough for polls to bring in what the board still held.
+      std::this_thread::sleep_for(std::chrono::milliseconds(120));
       std::vector<u32> samples;
       const std::atomic<bool> never{false};
       run.readAll(
