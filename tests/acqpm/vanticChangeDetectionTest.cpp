@@ -41,10 +41,13 @@ class tImageLines final : public nDIGRN100::iDigReadablePrim {
  public:
   explicit tImageLines(nDIGPM100::iImmedDigPrim& group) : group_(group) {}
   void readLines(u32, u8* buffer, u32 bytes, u32, tStatus2& status) override {
+    if (failure != 0) return status.raise(failure);
     u32 levels = 0;
     group_.readDirect(0xFFFFFFFF, levels, status);
     for (u32 i = 0; i < bytes; ++i) buffer[i] = u8(levels >> (8 * i));
   }
+
+  i32 failure = 0;  // raised by each read when set
 
  private:
   nDIGPM100::iImmedDigPrim& group_;
@@ -121,6 +124,38 @@ TEST(VanticChangeDetection, AChangeFillsTheImageAndAShortPayloadCountsAsAnOverru
   u64 count = 0;
   detection.getChangeCount(count, status);
   EXPECT_EQ(count, 2u);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+// A change whose lines could not be read has no sample: the read that would give it fails with the
+// error, and so does every read until the next start.
+TEST(VanticChangeDetection, AChangeWhoseLinesCannotBeReadFailsTheReadsUntilTheNextStart) {
+  tDetection board;
+  tVanticZarvoChangeDetectionPrimitive& detection = *board.primitive;
+  tImageLines lines(*board.dio.group(0));
+  std::vector<u8> buffers(2 * 4);
+  tStatus2 status;
+  detection.setReadablePrimitive(&lines, status);
+  detection.setSampleBuffers(buffers.data(), 4, status);
+  detection.setLimit(0, 0);
+  detection.start(status);
+  board.change({0x11, 0, 0, 0, 0, 0, 0});
+  lines.failure = -50150;
+  board.change({0x22, 0, 0, 0, 0, 0, 0});
+  u32 samples[2] = {};
+  EXPECT_EQ(detection.read(2, 100, samples, nullptr, nullptr, status), 0u);
+  EXPECT_EQ(status.getCode(), -50150);
+  lines.failure = 0;
+  board.change({0x33, 0, 0, 0, 0, 0, 0});
+  status.clear();
+  EXPECT_EQ(detection.read(1, 100, samples, nullptr, nullptr, status), 0u);
+  EXPECT_EQ(status.getCode(), -50150);
+  status.clear();
+  detection.stop(status);
+  detection.start(status);
+  board.change({0x44, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(detection.read(1, 100, samples, nullptr, nullptr, status), 1u);
+  EXPECT_EQ(samples[0], 0x44u);
   EXPECT_EQ(status.getCode(), 0);
 }
 

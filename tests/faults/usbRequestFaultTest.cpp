@@ -59,8 +59,7 @@ struct tTaskCase {
 // Runs that do not yet come through a refused request whole, by board, task and transfer: the
 // correlated output, whose buffered run waits without end for the finish of a
 // transfer a refused request cut short; the first generation's analog input and output by bulk
-// transfer, which keep five blocks for good after a refused channel-list or timing request; and the
-// first generation's change detection, whose next run may miss its changes.
+// transfer, which keep five blocks for good after a refused channel-list or timing request.
 struct tNotYetSwept {
   const char* board;
   const char* task;
@@ -69,8 +68,6 @@ struct tNotYetSwept {
 constexpr tNotYetSwept kNotYetSwept[] = {
     {"usb", "cdo"},
     {"usb-quenna", "cdo"},
-    {"usb-pyrrin", "change"},
-    {"usb-quenna", "change"},
     {"usb-pyrrin", "ai", true},
     {"usb-pyrrin", "ao", true},
     {"usb-quenna", "ai", true},

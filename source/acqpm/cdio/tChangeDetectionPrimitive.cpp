@@ -135,13 +135,17 @@ u32 tChangeDetectionPrimitive::read(u32 count, u32 timeout, void* destination, v
     // and one before them is in the buffer taken.
     u32 taken = 0;
     u64 changes = 0;
+    tStatus2 changePath;
     excluded(
         [&] {
           changes = changeCount_;
           if (changes != lastChangeCount_) taken = sequence_.fetch_add(1);
           resetData();
+          changePath.merge(interruptStatus_);
         },
         status);
+    // A change whose lines could not be read has no sample to give.
+    status.merge(changePath);
     if (status.isFatal()) break;
     if (changes == lastChangeCount_) continue;
     const u8* sample = sampleBuffers_[taken & 1];

@@ -42,8 +42,9 @@ class tChangeDetectionPrimitive
   // Up to `count` samples of sampleBytes each into `destination`, ANDed with `options` (one mask
   // byte per sample byte) when given; `timeout` in ms bounds the whole read and each wait. Errors:
   // no destination or no buffers -224629; a finite acquisition that has delivered its count
-  // -200278; a time-out -200474 (with the device GUID when a wait ran out). Answers the samples
-  // copied, also with an error and when a cancel ended the read.
+  // -200278; a time-out -200474 (with the device GUID when a wait ran out); since the change path
+  // could not read the lines of a change, its error. Answers the samples copied, also with an error
+  // and when a cancel ended the read.
   u32 read(u32 count, u32 timeout, void* destination, void* options, nSTRMA100::iTimeRecord* timeRecord,
            tStatus2& status) override;
   u32 rejectUnsupported(tStatus2& status) override;
@@ -113,15 +114,17 @@ class tChangeDetectionPrimitive
   void initialize(std::span<const tLineEntry> lineEntries, tStatus2& status);
   // One change, on the change path: latches the lines, reads a sample into the current buffer when
   // there is one, tells the scheduler and counts. `overrun` says whether the board reported lost
-  // changes; it is asked only after the lines were latched. Answers whether a sample was taken.
+  // changes; it is asked only after the lines were latched. Answers whether a sample was taken. Lines
+  // that could not be latched or read leave their error in `interruptStatus_`, which ends the reads.
   template <class Overrun>
   bool takeChange(Overrun&& overrun) {
     bool sampled = false;
     if (readable_ != nullptr) {
-      tStatus2 scratch;
+      tStatus2 latched;
       u32 unused = 0;
-      for (const tLineEntry entry : lineEntries_) entry->readDirect(0xFFFFFFFF, unused, scratch);
-      if (scratch.isNotFatal() && overrun()) overrunFlag_.store(1);
+      for (const tLineEntry entry : lineEntries_) entry->readDirect(0xFFFFFFFF, unused, latched);
+      if (latched.isNotFatal() && overrun()) overrunFlag_.store(1);
+      interruptStatus_.merge(latched);
       u8* buffer = sampleBuffers_[sequence_.load() & 1];
       if (buffer != nullptr) readable_->readLines(0, buffer, sampleBytes_, 0xFFFFFFFF, interruptStatus_);
       sampled = true;
@@ -135,6 +138,7 @@ class tChangeDetectionPrimitive
 
   std::atomic<u32> running_{0};
   u32 attached_ = 0;
+  // The first failure of the change path since the start; written on it, read excluded from it.
   tStatus2 interruptStatus_;
   u32 edgeLines_ = 0;
   // Changed and read at interrupt level, or excluded from it.
