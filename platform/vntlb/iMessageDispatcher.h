@@ -55,6 +55,10 @@ class tMessageDispatcherFactory {
                                                      tStatus2& status);
   // Accepts null; works under an error status.
   static void destroyMessageDispatcher(iMessageDispatcher* dispatcher, tStatus2& status);
+  // Frees the reply objects that every dispatcher keeps for later transfers, as many as it once had
+  // transfers live at the same time; those lent out are kept when they come back. For tests that count
+  // the platform allocator's blocks.
+  static void freeKeptReplies();
 };
 
 }  // namespace nVNTLB100

@@ -14,11 +14,37 @@ using nERTRC100::kStatusInvalidRequest;
 
 // What both dispatchers share: the live transfers, the reply objects kept for reuse and the sequence
 // tags. lock_ guards the live list, the free list and the tags; the transport is entered under
-// sendLock_ alone, so that a reply can arrive while a request is going out.
+// sendLock_ alone, so that a reply can arrive while a request is going out. Every dispatcher is on
+// one list, so that the reply objects kept by all of them can be freed together.
 class tMessageDispatcherCore : public iMessageDispatcher, public nKOSVA::tAllocated {
  public:
+  tMessageDispatcherCore() {
+    std::lock_guard guard(everyLock());
+    nextDispatcher_ = everyDispatcher();
+    everyDispatcher() = this;
+  }
   ~tMessageDispatcherCore() override {
+    {
+      std::lock_guard guard(everyLock());
+      for (tMessageDispatcherCore** link = &everyDispatcher(); *link != nullptr;
+           link = &(*link)->nextDispatcher_) {
+        if (*link == this) {
+          *link = nextDispatcher_;
+          break;
+        }
+      }
+    }
     for (tReplyObject* reply : freeReplies_) delete reply;
+  }
+
+  static void freeEveryKeptReply() {
+    std::lock_guard every(everyLock());
+    for (tMessageDispatcherCore* each = everyDispatcher(); each != nullptr; each = each->nextDispatcher_) {
+      std::lock_guard guard(each->lock_);
+      for (tReplyObject* reply : each->freeReplies_) delete reply;
+      each->made_ -= each->freeReplies_.size();
+      each->freeReplies_.clear();
+    }
   }
 
   void submit(tRequestTransfer& transfer, tStatus2& status) override {
@@ -151,11 +177,22 @@ class tMessageDispatcherCore : public iMessageDispatcher, public nKOSVA::tAlloca
     return nERTRC100::newObject<tReplyObject>(status);
   }
 
+  static std::mutex& everyLock() {
+    static std::mutex lock;
+    return lock;
+  }
+  // Under everyLock().
+  static tMessageDispatcherCore*& everyDispatcher() {
+    static tMessageDispatcherCore* first = nullptr;
+    return first;
+  }
+
   std::mutex lock_;
   tRequestTransfer* live_ = nullptr;
   nKOSVA::tVector<tReplyObject*> freeReplies_;
   std::size_t made_ = 0;
   u8 sequence_ = 0;
+  tMessageDispatcherCore* nextDispatcher_ = nullptr;  // under everyLock()
 };
 
 namespace {
@@ -279,5 +316,7 @@ iMessageDispatcher* tMessageDispatcherFactory::createMessageDispatcher(
 void tMessageDispatcherFactory::destroyMessageDispatcher(iMessageDispatcher* dispatcher, tStatus2&) {
   delete static_cast<tMessageDispatcherCore*>(dispatcher);
 }
+
+void tMessageDispatcherFactory::freeKeptReplies() { tMessageDispatcherCore::freeEveryKeptReply(); }
 
 }  // namespace nVNTLB100

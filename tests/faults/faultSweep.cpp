@@ -13,6 +13,7 @@
 #include "platform/ertrc/statusCodes.h"
 #include "platform/kosva/memory.h"
 #include "platform/kosva/tThreadControllerFactory.h"
+#include "platform/vntlb/iMessageDispatcher.h"
 #include "platform/vntlb/tRequestTransfer.h"
 
 namespace nACQTEST {
@@ -137,6 +138,7 @@ std::string parameterName(std::string_view text) {
 
 u64 liveBlocks() {
   nVNTLB100::tRequestTransfer::freeStoredMessages();
+  nVNTLB100::tMessageDispatcherFactory::freeKeptReplies();
   return nKOSVA::tAllocationControl::liveBlocks();
 }
 

@@ -82,8 +82,8 @@ tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::functi
 inline constexpr u64 kThreadCheckedPoints = 40;
 u64 affordableStride(u64 occasions);
 
-// The platform allocator's live blocks, without the message buffers the firmware's transfers keep
-// for later calls, whose number follows how many were ever out at once.
+// The platform allocator's live blocks, without the message buffers and reply objects the firmware's
+// transfers keep for later calls, whose number follows how many were ever out at once.
 u64 liveBlocks();
 // The live blocks once they have settled at `expected`: a worker of the module may hold a block for a
 // moment beside the test. Answers what it last saw, after at most a few seconds.

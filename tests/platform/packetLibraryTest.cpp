@@ -583,6 +583,34 @@ TEST(PacketLibrary, EveryRefusedAllocationOfADispatcherAndItsFirstCallIsReported
 using tTwoWordPacker = nACQRT100::tRequestPacker<tProbe, 12, u32, u8>;
 using tArrayPacker = nACQRT100::tRequestPacker<tProbe, 8, u32, nKOSVA::tVector<u32>>;
 
+// A dispatcher keeps a reply object for each of the transfers it once had live at the same time; a
+// test that counts blocks can have those it keeps freed, and the next transfers make them anew.
+TEST(PacketLibrary, TheReplyObjectsKeptForLaterTransfersCanBeFreed) {
+  tStatus2 status;
+  iMessageDispatcher* dispatcher =
+      tMessageDispatcherFactory::createMessageDispatcher(tMessageDispatcherParameterSimulated{}, status);
+  const auto twoAtOnce = [&] {
+    tRequestContext first(1, status), second(2, status);
+    tRequestTransfer one(first, status), other(second, status);
+    dispatcher->submit(one, status);
+    dispatcher->submit(other, status);
+    dispatcher->end(other, status);
+    dispatcher->end(one, status);
+  };
+  // The free list keeps the room it grew to.
+  twoAtOnce();
+  tMessageDispatcherFactory::freeKeptReplies();
+  const u64 none = nKOSVA::tAllocationControl::liveBlocks();
+  twoAtOnce();
+  EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), none + 2);
+  twoAtOnce();
+  EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), none + 2);
+  tMessageDispatcherFactory::freeKeptReplies();
+  EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), none);
+  EXPECT_EQ(status.getCode(), 0);
+  tMessageDispatcherFactory::destroyMessageDispatcher(dispatcher, status);
+}
+
 TEST(PacketLibrary, ABatchSendsItsPackersTogetherAndMergesTheirReplies) {
   tUsbBoard usb;
   tIds ids{5};
