@@ -20,10 +20,14 @@ class TaskSweep : public ::testing::TestWithParam<tTaskOnBoard> {};
 
 // What the sweep has found and is not mended yet, for the runs it spoils; null for the others.
 const char* openFinding(const tTaskOnBoard& run) {
-  if (run.board->usb != nullptr && run.board->labStation == nullptr)
+  if (run.board->usb == nullptr || run.board->labStation != nullptr) return nullptr;
+  const std::string_view task = run.task->name;
+  if (task != "change")
     return "on the USB boards a task failed by an allocation can leave the reply of a firmware request "
-           "pending with the device, the correlated output refusing the next run with -200621, or change "
-           "detection stalling";
+           "pending with the device, or the correlated output refusing the next run with -200621";
+  if (run.board->usb->board == nSim::tVirtualUsbBoard::tKind::oneIdPolled)
+    return "on a board whose events are polled, a poll whose reply cannot be stored loses the events the "
+           "board sent with it, and change detection waits for good for a change it was sent";
   return nullptr;
 }
 
