@@ -209,13 +209,14 @@ TEST_F(DigitalTask, OnTheFirstGenerationAReaderOfTheLinesAndAStopTakeTurnsWithTh
     });
     // Long enough for polls to bring changes in while the task stops.
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // The reader is done before the stop takes the lines' supervisor down under it.
     stopping = true;
+    reader.join();
     const auto before = std::chrono::steady_clock::now();
     run.stop(status);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
     driving = false;
     changes.join();
-    reader.join();
     EXPECT_EQ(status.getCode(), 0);
     EXPECT_EQ(failure.load(), 0);
   }
