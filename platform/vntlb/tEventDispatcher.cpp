@@ -16,15 +16,19 @@ using nERTRC100::kStatusMissingObject;
 
 namespace {
 
-// A poll that the device does not answer is given up after this, so that stopping never hangs.
+// How often a poll waiting for its reply looks whether the dispatcher is stopping. The reply is not
+// given up before: it carries events the device no longer holds, and a late one would be dropped.
 constexpr u32 kPollReplyTimeoutMs = 1000;
 constexpr u32 kLargestEventTransfer = 4096;
+constexpr u32 kLargestPollReply = nWire::kReplyHeaderSize + kLargestEventTransfer;
 
 // One request to the device's event source under the library's transaction id. `body` receives what
-// follows the reply's status record.
+// follows the reply's status record. `replyRoom` bytes for the reply are taken before the request goes
+// out, for a reply that must not be lost once the device has sent it. With `stopping`, a wait that
+// times out is taken up again until the reply comes or `stopping` is set.
 template <class F>
 void callEventSource(iMessageDispatcher& messages, u8 method, std::span<const u8> arguments, u32 timeoutMs,
-                     tStatus2& status, F&& body) {
+                     u32 replyRoom, const std::atomic<bool>* stopping, tStatus2& status, F&& body) {
   if (status.isFatal()) return;
   tStatus2 ending;
   tRequestContext context(nWire::kLibraryVtid, status, timeoutMs);
@@ -46,8 +50,16 @@ void callEventSource(iMessageDispatcher& messages, u8 method, std::span<const u8
   message->noteWritten(message->end());
   message->close(status);
   messages.submit(transfer, status);
+  if (replyRoom != 0 && status.isNotFatal() && context.replyObject() != nullptr)
+    context.replyObject()->reserveReply(replyRoom, status);
   messages.send(transfer, status);
-  if (status.isNotFatal() && context.replyObject() != nullptr) context.replyObject()->wait(timeoutMs, status);
+  while (status.isNotFatal() && context.replyObject() != nullptr) {
+    tStatus2 waited;
+    context.replyObject()->wait(timeoutMs, waited);
+    if (waited.getCode() == nERTRC100::kStatusTimeout && stopping != nullptr && !stopping->load()) continue;
+    status.merge(waited);
+    break;
+  }
   if (status.isNotFatal()) {
     const std::span<const u8> reply = context.replyObject()->payload();
     const u32 length =
@@ -187,7 +199,8 @@ class tDeviceEventDispatcher : public tEventDispatcherBase {
     nWire::putU16(arguments, classKey);
     nWire::putU16(arguments + 2, instance);
     nWire::putU16(arguments + 4, eventId);
-    callEventSource(messages_, method, arguments, kWaitForever, status, [](std::span<const u8>) {});
+    callEventSource(messages_, method, arguments, kWaitForever, 0, nullptr, status,
+                    [](std::span<const u8>) {});
   }
 };
 
@@ -248,6 +261,7 @@ class tPolledEventDispatcher final : public tDeviceEventDispatcher, private nKOS
     tInterruptEventDispatcher::startThread(*this, thread_, status);
   }
   void stop() override {
+    stopping_ = true;
     if (stopped_ != nullptr) stopped_->set(nullptr);
     nKOSVA::tThreadControllerFactory::destroy(thread_, nullptr);
     thread_ = nullptr;
@@ -259,8 +273,9 @@ class tPolledEventDispatcher final : public tDeviceEventDispatcher, private nKOS
   void run() override {
     for (;;) {
       tStatus2 status;
-      callEventSource(messages_, nWire::kEventSourcePoll, {}, kPollReplyTimeoutMs, status,
-                      [this](std::span<const u8> body) {
+      // A poll takes the device's events with it: the room for them is taken before it asks.
+      callEventSource(messages_, nWire::kEventSourcePoll, {}, kPollReplyTimeoutMs, kLargestPollReply,
+                      &stopping_, status, [this](std::span<const u8> body) {
                         if (body.size() >= 2) deliverRecords(body.subspan(2));
                       });
       i32 code = 0;
@@ -270,6 +285,7 @@ class tPolledEventDispatcher final : public tDeviceEventDispatcher, private nKOS
 
   u32 periodMs_;
   nKOSVA::tSync* stopped_ = nullptr;
+  std::atomic<bool> stopping_{false};
   nKOSVA::tThreadController* thread_ = nullptr;
 };
 

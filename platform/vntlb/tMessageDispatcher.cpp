@@ -96,7 +96,11 @@ class tMessageDispatcherCore : public iMessageDispatcher, public nKOSVA::tAlloca
         transfer.messages_[i]->begin()[nWire::kRequestSequence] = static_cast<u8>(sequence + i);
       }
     }
-    reply.expect(transfer.count_, sequence, {keys, transfer.count_}, {methods, transfer.count_});
+    // A request whose reply would find no room is not sent: the device would act on it unheard.
+    if (!reply.expect(transfer.count_, sequence, {keys, transfer.count_}, {methods, transfer.count_})) {
+      status.raise(kStatusAllocationFailed);
+      return;
+    }
     std::lock_guard guard(sendLock_);
     for (u32 i = 0; i < transfer.count_ && status.isNotFatal(); ++i) {
       tStatus2 sent;

@@ -167,12 +167,19 @@ std::span<const u8> tReplyObject::payload() const {
   return replies_[selected_].span();
 }
 
-void tReplyObject::expect(u32 count, u8 sequence, std::span<const u16> keys, std::span<const u8> methods) {
+void tReplyObject::reserveReply(u32 bytes, tStatus2& status) {
+  if (status.isFatal()) return;
+  std::lock_guard guard(lock_);
+  if ((replies_.empty() && !replies_.resize(1)) || !replies_[0].reserve(bytes))
+    status.raise(kStatusAllocationFailed);
+}
+
+bool tReplyObject::expect(u32 count, u8 sequence, std::span<const u16> keys, std::span<const u8> methods) {
   std::lock_guard guard(lock_);
   count = std::min(count, kMaxBatch);
   if (replies_.size() < count && !replies_.resize(count)) {
     failure_ = kStatusAllocationFailed;
-    return;
+    return false;
   }
   for (u32 i = 0; i < count; ++i) {
     replies_[i].clear();
@@ -183,6 +190,7 @@ void tReplyObject::expect(u32 count, u8 sequence, std::span<const u16> keys, std
   arrived_ = 0;
   sequence_ = sequence;
   sent_ = true;
+  return true;
 }
 
 bool tReplyObject::deliver(std::span<const u8> reply) {

@@ -74,8 +74,13 @@ class tReplyObject : public nKOSVA::tAllocated {
   // Which of a batch's replies payload() gives.
   void selectReply(u32 index) { selected_ = index; }
 
-  // Library side.
-  void expect(u32 count, u8 sequence, std::span<const u16> keys, std::span<const u8> methods);
+  // Room for the first reply of up to `bytes` bytes, header included, taken before the request goes
+  // out: a reply whose receipt is refused storage is lost, and the device has already acted on its
+  // request. -50352 when refused.
+  void reserveReply(u32 bytes, tStatus2& status);
+
+  // Library side. False, with the failure kept for the wait, when there is no room for `count` replies.
+  bool expect(u32 count, u8 sequence, std::span<const u16> keys, std::span<const u8> methods);
   // Takes the reply whose header matches an expected request; false when none matches.
   bool deliver(std::span<const u8> reply);
   void fail(i32 code);

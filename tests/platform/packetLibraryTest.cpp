@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/kosva/tClock.h"
 #include "platform/vntlb/iEventDispatcher.h"
 #include "platform/vntlb/tAutoVTIDReserver.h"
 #include "platform/vntlb/tVanticBatch.h"
@@ -431,6 +432,64 @@ TEST(PacketLibrary, PolledEventsAndEventSwitchesTakeNoIdFromThePool) {
   EXPECT_EQ(fifo.events.size(), 1u);
   EXPECT_EQ(fifo.events[0].payload, (std::vector<u8>{0, 1}));
   for (const tUsbRequest& request : usb.board.log()) EXPECT_EQ(request.vtid, 0);
+}
+
+// Empties what the library keeps for later calls, so that the next call allocates all it needs.
+void freeStores() {
+  tRequestTransfer::freeStoredMessages();
+  tMessageDispatcherFactory::freeKeptReplies();
+}
+
+TEST(PacketLibrary, AnAllocationAPollIsRefusedLosesNoEvent) {
+  // The device gives up its events with the poll's reply: each allocation of a poll on empty stores
+  // is refused in turn, and every event still arrives, once.
+  tUsbBoard usb(tVirtualUsbBoard::tKind::oneIdPolled);
+  tStatus2 status;
+  iEventDispatcher* events = tEventDispatcherFactory::createEventDispatcher(
+      usb.dispatcher, tEventDispatcherParameterPolled{50}, status);
+  ASSERT_EQ(status.getCode(), 0);
+  tRecorder recorder;
+  events->addObserver(tEventObserverSpecification(&recorder, kEventKindDevice, 0x0315, 0, 1, status), status);
+  constexpr u64 kRefusals = 10;
+  for (u64 n = 1; n <= kRefusals; ++n) {
+    SCOPED_TRACE(n);
+    // Just after a poll has delivered, the next is most of a period away.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    freeStores();
+    nKOSVA::tAllocationControl::failNth(n);
+    usb.board.raiseEvent(0x0315, 0, 1, static_cast<i32>(n));
+    const bool delivered = recorder.waitFor(n);
+    nKOSVA::tAllocationControl::failNth(0);
+    ASSERT_TRUE(delivered);
+  }
+  tEventDispatcherFactory::destroyEventDispatcher(events, status);
+  ASSERT_EQ(recorder.events.size(), kRefusals);
+  for (u64 n = 1; n <= kRefusals; ++n) EXPECT_EQ(recorder.events[n - 1].status, static_cast<i32>(n));
+}
+
+TEST(PacketLibrary, APollAnsweredPastItsTimeOutStillDeliversItsEvents) {
+  // The device gave its events up with the reply, which comes after the poll's time-out.
+  nKOSVA::tManualClock clock;
+  nKOSVA::tClockOverride use(clock);
+  tUsbBoard usb(tVirtualUsbBoard::tKind::oneIdPolled);
+  tStatus2 status;
+  iEventDispatcher* events = tEventDispatcherFactory::createEventDispatcher(
+      usb.dispatcher, tEventDispatcherParameterPolled{50}, status);
+  tRecorder recorder;
+  events->addObserver(tEventObserverSpecification(&recorder, kEventKindDevice, 0x0315, 0, 1, status), status);
+  const auto polls = [&] { return usb.board.log().size(); };
+  // Just after a poll, the next is a period away.
+  ASSERT_TRUE(eventually([&] { return polls() > 0; }));
+  const std::size_t before = polls();
+  usb.board.answerNext(0x0001, 8, tUsbAnswer::late);  // the event source's poll
+  usb.board.raiseEvent(0x0315, 0, 1, -200361);
+  ASSERT_TRUE(eventually([&] { return polls() > before; }));
+  // The manual clock lets an unanswered wait reach its time-out within a few real milliseconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(usb.board.releaseLate(), 1u);
+  ASSERT_TRUE(recorder.waitFor(1));
+  tEventDispatcherFactory::destroyEventDispatcher(events, status);
+  EXPECT_EQ(recorder.events[0].status, -200361);
 }
 
 TEST(PacketLibrary, ASimulatedDeviceRaisesEventsThroughItsSimulation) {
