@@ -275,6 +275,8 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
       tapStarted_ = tapConnected_;
       streamed_ = 0;
       ended_ = false;
+      // An end of the last acquisition that was not yet polled is not this one's.
+      if (!board_.hasInterruptEndpoint()) board_.clearSummary(kSummaryTapDone | kSummaryTapOverflow);
       if (!tapStarted_) reply.status = kNotProgrammed;
     } else if (request.method == kTapStop) {
       tapStarted_ = false;

@@ -9,7 +9,8 @@
 // counts allow, the transfer that holds the last of them short and every count still granted, or
 // granted afterwards, empty; the tap then raises its event with success, or with an overflow halfway
 // when one was injected; a board whose events are polled sets the summary word's bit for either
-// instead. Stopping the tap ends its data likewise. A run that is not counted fills, at each start of
+// instead, and takes back a bit not yet polled when the tap starts anew. Stopping the tap ends its data
+// likewise. A run that is not counted fills, at each start of
 // the timing engine, every count granted since, continuing the samples of the list from where the
 // previous start left them. Connecting the tap drops what the endpoint still held and the counts of an
 // earlier run. A sample's value is a function of its channel and its scan, so that a wrong list or a

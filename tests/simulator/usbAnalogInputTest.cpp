@@ -37,8 +37,21 @@ class tDataEndpoint final : public nBUSDV100::iUSBBulkStream {
   std::vector<tBytes> transfers;
 };
 
+// The device's event source, which a polled board's summary word is read from.
+struct tEventSource : nACQRT100::tRemoteObject<tEventSource> {
+  static constexpr u8 kApiId = 0;
+  static constexpr u8 kClassId = 1;
+  static constexpr const char* kSourceFile = __FILE__;
+  using tRemoteObject::call;
+  using tRemoteObject::tRemoteObject;
+};
+
 class UsbAnalogInputTest : public ::testing::Test {
  protected:
+  explicit UsbAnalogInputTest(
+      nSim::tVirtualUsbBoard::tKind kind = nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt)
+      : usb_(kind) {}
+
   // Sends the list as the front end does: begin, the words in requests of at most `chunk`, end.
   void sendList(const std::vector<u16>& words, std::size_t chunk, tStatus2& status) {
     nORVFW::tAIScanningFrontEnd frontEnd(1, 0, usb_.dispatcher, status);
@@ -81,6 +94,13 @@ class UsbAnalogInputTest : public ::testing::Test {
   void grant(u32 transfers, tStatus2& status) {
     Kerrin::SignalStreaming streaming(1, 2, usb_.dispatcher, status);
     for (u32 i = 0; i < transfers; ++i) streaming.callMethod08(4096, 0, status);
+  }
+  // A polled board's events since the last poll, its summary among them.
+  u16 poll(tStatus2& status) {
+    tEventSource source(0, 0, usb_.dispatcher, status);
+    u16 count = 0;
+    source.call<8>(status, nACQRT100::in(), nACQRT100::out(count));
+    return count;
   }
   // The next record on the interrupt endpoint: class key, instance, event id, status, payload length.
   tBytes nextEvent() {
@@ -201,6 +221,25 @@ TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWit
   EXPECT_EQ(status.getCode(), 0);
   ASSERT_EQ(data_.transfers.size(), 2u);
   EXPECT_TRUE(data_.transfers[1].empty());
+}
+
+class UsbAnalogInputPolledTest : public UsbAnalogInputTest {
+ protected:
+  UsbAnalogInputPolledTest() : UsbAnalogInputTest(nSim::tVirtualUsbBoard::tKind::oneIdPolled) {}
+};
+
+TEST_F(UsbAnalogInputPolledTest, ATapStartedAnewTakesBackTheEndOfTheLastAcquisitionNotYetPolled) {
+  tStatus2 status;
+  sendList({0, 1}, 25, status);
+  acquire(10, 1, status);
+  EXPECT_EQ(poll(status), 1u);
+  EXPECT_EQ(poll(status), 0u);
+  // The end of a run whose stop came before the poll is not the next run's.
+  acquire(10, 1, status);
+  nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
+  tap.callMethod12(status);
+  EXPECT_EQ(poll(status), 0u);
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 TEST_F(UsbAnalogInputTest, NothingStreamsWithoutAListATapOrACountedRun) {
