@@ -146,6 +146,18 @@ u64 settledLiveBlocks(u64 expected) {
   return settled(expected, [] { return liveBlocks(); });
 }
 
+u64 restingLiveBlocks() {
+  // A little more than two of the polled dispatcher's 50 ms periods.
+  constexpr auto kPolls = std::chrono::milliseconds(120);
+  const auto deadline = std::chrono::steady_clock::now() + kPolls;
+  u64 least = liveBlocks();
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    least = std::min(least, liveBlocks());
+  }
+  return least;
+}
+
 void sweepDeviceStart(iFaultPoint& fault, const nACQHOST::tBoardKind& board) {
   const nACQHOST::tTaskDescription* task = firstTaskOn(board);
   // The device works when its first task gives the right samples, or, on a board without tasks, once
@@ -161,7 +173,7 @@ void sweepDeviceStart(iFaultPoint& fault, const nACQHOST::tBoardKind& board) {
     ASSERT_EQ(status.getCode(), 0) << origin(status);
     expectWorking(warmUp);
   }
-  const u64 blocks = liveBlocks();
+  const u64 blocks = restingLiveBlocks();
   const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
   const auto attempt = [&](const tArmedFault& armed) {
     tStatus2 status;
@@ -195,7 +207,7 @@ void sweepTask(iFaultPoint& fault, const nACQHOST::tBoardKind& board, const nACQ
   ASSERT_EQ(status.getCode(), 0) << origin(status);
   // A first run lets the pools and the device's tables grow to what a run needs.
   expectRight(check(task, transfer, bench));
-  const u64 blocks = liveBlocks();
+  const u64 blocks = restingLiveBlocks();
   const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
   const u32 handlers = bench.interruptConnections();
   const auto attempt = [&](const tArmedFault&) {

@@ -88,6 +88,10 @@ u64 liveBlocks();
 // The live blocks once they have settled at `expected`: a worker of the module may hold a block for a
 // moment beside the test. Answers what it last saw, after at most a few seconds.
 u64 settledLiveBlocks(u64 expected);
+// The live blocks that stay while a device is idle: the least count over a few of a polled board's
+// event polls, each of which holds a message and its reply while it is out. The count a run must
+// return to.
+u64 restingLiveBlocks();
 
 // Whether the module is loaded: it is, as the kernel's loader would, for the whole test program.
 bool moduleIsLoaded();

@@ -22,9 +22,10 @@ class TaskSweep : public ::testing::TestWithParam<tTaskOnBoard> {};
 const char* openFinding(const tTaskOnBoard& run) {
   if (run.board->usb == nullptr || run.board->labStation != nullptr) return nullptr;
   const std::string_view task = run.task->name;
-  if (task != "change")
-    return "on the USB boards a task failed by an allocation can leave the reply of a firmware request "
-           "pending with the device, or the correlated output refusing the next run with -200621";
+  if ((task == "cdi" || task == "cdo") && run.transfer == nACQHOST::tTransfer::dma)
+    return "on the USB boards the correlated lines by DMA: an output failed by an allocation can refuse "
+           "the next run with -200621";
+  if (task != "change") return nullptr;
   if (run.board->usb->board == nSim::tVirtualUsbBoard::tKind::oneIdPolled)
     return "on a board whose events are polled, a poll whose reply cannot be stored loses the events the "
            "board sent with it, and change detection waits for good for a change it was sent";

@@ -8,13 +8,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/taskCheck.h"
-#include "platform/kosva/memory.h"
+#include "tests/faults/faultSweep.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ using nACQHOST::tTaskDescription;
 using nACQHOST::tTransfer;
 using nACQHOST::tVirtualBench;
 using nERTRC100::tStatus2;
-using nKOSVA::tAllocationControl;
 using tForm = nSim::tUsbRequestFault::tForm;
 
 constexpr i32 kRefused = -50150;
@@ -31,16 +29,6 @@ constexpr tForm kForms[] = {tForm::errorReply, tForm::stall};
 // Scans of a swept task: enough for each transfer to take every path of its run, few enough that a run
 // makes tens of requests rather than thousands.
 constexpr u32 kSweptScans = 8;
-
-class tModule : public ::testing::Environment {
- public:
-  void SetUp() override { module_ = std::make_unique<nACQHOST::tLoadedModule>(); }
-  void TearDown() override { module_.reset(); }
-
- private:
-  std::unique_ptr<nACQHOST::tLoadedModule> module_;
-};
-const auto* const gModule = ::testing::AddGlobalTestEnvironment(new tModule);
 
 std::vector<const tBoardKind*> usbBoards() {
   std::vector<const tBoardKind*> boards;
@@ -57,9 +45,8 @@ struct tTaskCase {
 };
 
 // Runs that do not yet come through a refused request whole, by board, task and transfer: the
-// correlated output, whose buffered run waits without end for the finish of a
-// transfer a refused request cut short; the first generation's analog input and output by bulk
-// transfer, which keep five blocks for good after a refused channel-list or timing request.
+// correlated output, whose buffered run waits without end for the finish of a transfer a refused
+// request cut short.
 struct tNotYetSwept {
   const char* board;
   const char* task;
@@ -68,10 +55,6 @@ struct tNotYetSwept {
 constexpr tNotYetSwept kNotYetSwept[] = {
     {"usb", "cdo"},
     {"usb-quenna", "cdo"},
-    {"usb-pyrrin", "ai", true},
-    {"usb-pyrrin", "ao", true},
-    {"usb-quenna", "ai", true},
-    {"usb-quenna", "ao", true},
 };
 
 bool isSwept(const tBoardKind& board, const tTaskDescription& task, tTransfer transfer) {
@@ -104,15 +87,10 @@ std::string testName(const std::string& text) {
 
 nSim::tUsbRequestFault& faultOf(tVirtualBench& bench) { return bench.usbBoard()->board().requestFault(); }
 
-// A first-generation board, whose events are polled, may keep a few blocks for good after a refused
-// request when the machine is loaded, and only then; its runs are not yet held to leaving nothing.
-bool checksBlocks(const tBoardKind& board) {
-  return board.usb->board != nSim::tVirtualUsbBoard::tKind::oneIdPolled;
-}
-
 class UsbRequestFaultStart : public ::testing::TestWithParam<const tBoardKind*> {};
 
 TEST_P(UsbRequestFaultStart, EachRequestOfTheStartFailsInTurn) {
+  ASSERT_TRUE(nACQTEST::moduleIsLoaded());
   const tBoardKind& board = *GetParam();
   u64 requests = 0;
   {
@@ -122,7 +100,7 @@ TEST_P(UsbRequestFaultStart, EachRequestOfTheStartFailsInTurn) {
     requests = faultOf(bench).requests();
   }
   // Taken after a first start, which makes what the module keeps for its life.
-  const u64 blocks = tAllocationControl::liveBlocks();
+  const u64 blocks = nACQTEST::restingLiveBlocks();
   ASSERT_GT(requests, 0u);
   for (const tForm form : kForms) {
     for (u64 n = 0; n < requests; ++n) {
@@ -135,9 +113,7 @@ TEST_P(UsbRequestFaultStart, EachRequestOfTheStartFailsInTurn) {
         // A device whose start failed holds no driver; one that started may serve from its failure pool.
         EXPECT_EQ(bench.isStarted(), status.isNotFatal()) << status.getCode();
       }
-      if (checksBlocks(board)) {
-        EXPECT_EQ(tAllocationControl::liveBlocks(), blocks);
-      }
+      EXPECT_EQ(nACQTEST::settledLiveBlocks(blocks), blocks);
       tStatus2 status;
       tVirtualBench bench(board, status);
       EXPECT_EQ(status.getCode(), 0);
@@ -151,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, UsbRequestFaultStart, ::testing::ValuesIn(usbBo
 class UsbRequestFaultTask : public ::testing::TestWithParam<tTaskCase> {};
 
 TEST_P(UsbRequestFaultTask, EachRequestOfTheTaskFailsInTurn) {
+  ASSERT_TRUE(nACQTEST::moduleIsLoaded());
   const tTaskCase& each = GetParam();
   nACQHOST::tTaskOptions options = each.task->checkOptions(each.transfer, *each.board);
   options.samples = std::min(options.samples, kSweptScans);
@@ -165,7 +142,7 @@ TEST_P(UsbRequestFaultTask, EachRequestOfTheTaskFailsInTurn) {
     ASSERT_TRUE(clean.isRight()) << clean.status.getCode() << " " << clean.firstDifference;
   }
   const u64 requests = fault.requests() - before;
-  const u64 blocks = tAllocationControl::liveBlocks();
+  const u64 blocks = nACQTEST::restingLiveBlocks();
   for (const tForm form : kForms) {
     for (u64 n = 0; n < requests; ++n) {
       SCOPED_TRACE("form " + std::to_string(int(form)) + ", request " + std::to_string(n));
@@ -179,9 +156,7 @@ TEST_P(UsbRequestFaultTask, EachRequestOfTheTaskFailsInTurn) {
       const nACQHOST::tTaskOutcome after = nACQHOST::checkTask(*each.task, options, bench, never);
       EXPECT_TRUE(after.isRight()) << after.status.getCode() << ", " << after.scans << " of " << after.planned
                                    << " scans; " << after.firstDifference;
-      if (checksBlocks(*each.board)) {
-        EXPECT_EQ(tAllocationControl::liveBlocks(), blocks);
-      }
+      EXPECT_EQ(nACQTEST::settledLiveBlocks(blocks), blocks);
     }
   }
 }

@@ -99,16 +99,11 @@ struct tOpenCancel {
 constexpr const char* kStaleEnd =
     "after a cancelled output from a buffer, the next run can end at once with success and fewer scans "
     "than it wrote, or none";
-constexpr const char* kSinkUnlinked =
-    "the end of the bulk analog input is reported on the event thread while the stop unlinks its "
-    "completion sink";
 
 constexpr tOpenCancel kOpenCancels[] = {
     {"usb-quenna", "cdo", tTransfer::dma, kStaleEnd},
     {"usb", "cdo", tTransfer::dma,
      "after a cancelled run the next whole run can fail with -200621 and no scans"},
-    {"usb-pyrrin", "ai", tTransfer::dma, kSinkUnlinked},
-    {"usb-quenna", "ai", tTransfer::dma, kSinkUnlinked},
 };
 
 // The fault that keeps the task's cancel out of the rounds, or none.
