@@ -178,6 +178,7 @@ void tZarvoAOTimingControllerPrimitive::arm(tStatus2& status) {
 
 void tZarvoAOTimingControllerPrimitive::disarm(tStatus2& status) {
   if (status.isFatal()) return;
+  std::lock_guard guard(endLock_);
   underInterruptLock(*dispatcher_, &status, [&](tStatus2* s) {
     map_->strobe(nReg::kSequence, nReg::kSequenceOpen, s);
     map_->setAndFlush(nReg::kHalt, 1, 1, s);
@@ -192,6 +193,8 @@ void tZarvoAOTimingControllerPrimitive::disarm(tStatus2& status) {
     for (const u32 source : kArmedSources) {
       if (dispatcher_->isEnabled(source)) disableSource(source, s);
     }
+    // No source of this generation can be seen from here on.
+    generation_.fetch_add(1);
   });
   notifyDone();
   state_.setState2();
@@ -373,6 +376,7 @@ u32 tZarvoAOTimingControllerPrimitive::handlePairPrimary(u32 pair) {
           !dispatcher_->isEnabled(nSource::kB6))
         return kInterruptNotMine;
       dispatcher_->disableInterruptB6(nullptr);
+      endSeenIn_.store(generation_.load());
       return kInterruptHandledDeferred;
     case kEndPair: {
       if ((status & nReg::kGenerationEndBit) == 0 || !dispatcher_->isEnabled(nSource::kB0))
@@ -382,6 +386,7 @@ u32 tZarvoAOTimingControllerPrimitive::handlePairPrimary(u32 pair) {
       if (dispatcher_->isEnabled(nSource::kB5)) dispatcher_->disableInterruptB5(nullptr);
       tStatus2 scratch;
       if (parameters.bufferUpdates != 0) map_->setAndFlush(nReg::kEndStrobe, 1, 1, &scratch);
+      endSeenIn_.store(generation_.load());
       return kInterruptHandledDeferred;
     }
     case kUpdatePair:
@@ -394,6 +399,9 @@ u32 tZarvoAOTimingControllerPrimitive::handlePairPrimary(u32 pair) {
 }
 
 u32 tZarvoAOTimingControllerPrimitive::handlePairDeferred(u32) {
+  std::lock_guard guard(endLock_);
+  // The stop of that generation came first and did all this; the board may already run the next.
+  if (endSeenIn_.exchange(kNoGeneration) != generation_.load()) return 0;
   tStatus2 scratch;
   disarm(scratch);
   if (parameters.withoutFIFO == 0 && fifo_ != nullptr) fifo_->disarm(scratch);

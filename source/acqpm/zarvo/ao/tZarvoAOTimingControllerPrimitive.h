@@ -2,6 +2,8 @@
 // The update clock of a PCI or PXI board of the second family, on the controller's register map and
 // the analog-output register sequences. Its interrupt sources: the start trigger (B1), a stop request
 // (B6), the end of a finite generation (B0) and each update (B2, for the event wait only).
+#include <mutex>
+
 #include "source/acqpm/ao/tBaseAOTimingControllerPrimitive.h"
 #include "source/acqpm/tInterruptAdaptorPair.h"
 #include "source/acqrl/tZarvoBusResources.h"
@@ -66,6 +68,15 @@ class tZarvoAOTimingControllerPrimitive final
   std::atomic<u32> finished_{0};
   std::atomic<u32> running_{0};
   std::atomic<u64> totalUpdates_{0};
+  // Each disarm begins a new generation. An end or stop seen at interrupt level belongs to the
+  // generation it was seen in, and its deferred pass ends that generation only: one that comes after
+  // the stop already ended it must leave the next run alone.
+  static constexpr u32 kNoGeneration = ~0u;
+  std::atomic<u32> generation_{0};
+  std::atomic<u32> endSeenIn_{kNoGeneration};
+  // Held by a deferred pass and by disarm, so that a stop waits for a pass that is ending its
+  // generation. Recursive: the pass disarms too.
+  std::recursive_mutex endLock_;
   u32 firstArm_ = 1;
   tInterruptAdaptorPair pairs_[kPairCount] = {
       {*this, kStartTriggerPair}, {*this, kStopPair}, {*this, kEndPair}, {*this, kUpdatePair}};
