@@ -22,6 +22,26 @@ void tAllocationFault::arm(u64 n) { nKOSVA::tAllocationControl::failNth(n); }
 void tAllocationFault::disarm() { nKOSVA::tAllocationControl::failNth(0); }
 u64 tAllocationFault::occasions() const { return nKOSVA::tAllocationControl::attempts(); }
 
+void tUsbRequestFaultPoint::arm(u64 n) {
+  if (board_ == nullptr) return;
+  counted_ += board_->requests();
+  board_->failNth(n - 1, form_, code_);
+}
+
+void tUsbRequestFaultPoint::disarm() {
+  if (board_ != nullptr) board_->lift();
+}
+
+u64 tUsbRequestFaultPoint::occasions() const {
+  return counted_ + (board_ == nullptr ? 0 : board_->requests());
+}
+
+void tUsbRequestFaultPoint::follow(nACQHOST::tVirtualBench* bench) {
+  counted_ = occasions();
+  board_ =
+      bench == nullptr || bench->usbBoard() == nullptr ? nullptr : &bench->usbBoard()->board().requestFault();
+}
+
 tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::function<void(u64 n)>& afterwards) {
   tSweepCount count;
   fault.disarm();
@@ -224,6 +244,57 @@ void sweepTask(iFaultPoint& fault, const nACQHOST::tBoardKind& board, const nACQ
     EXPECT_EQ(settledLiveBlocks(blocks), blocks) << "blocks left behind";
   };
   sweep(fault, attempt, afterwards);
+}
+
+void sweepFirstRun(iFaultPoint& fault, const nACQHOST::tBoardKind& board,
+                   const nACQHOST::tTaskDescription& task, const nACQHOST::tTaskOptions& options) {
+  // The pool of pools and the firmware's message store keep what a first device and task grew them
+  // to, for the program's life: a bench before the sweep lets them grow.
+  {
+    tStatus2 status;
+    nACQHOST::tVirtualBench warmUp(board, status);
+    ASSERT_EQ(status.getCode(), 0) << origin(status);
+    expectRight(nACQHOST::checkTask(task, options, warmUp, kNeverCancelled));
+  }
+  const u64 blocks = restingLiveBlocks();
+  const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
+  std::unique_ptr<nACQHOST::tVirtualBench> bench;
+  const auto bringUp = [&] {
+    tStatus2 status;
+    bench = std::make_unique<nACQHOST::tVirtualBench>(board, status);
+    ASSERT_EQ(status.getCode(), 0) << "a fresh bench does not start" << origin(status);
+    fault.follow(bench.get());
+  };
+  const auto takeDown = [&] {
+    fault.follow(nullptr);
+    bench.reset();
+  };
+  bringUp();
+  if (::testing::Test::HasFatalFailure()) return takeDown();
+  const auto attempt = [&](const tArmedFault&) {
+    const nACQHOST::tTaskOutcome outcome = nACQHOST::checkTask(task, options, *bench, kNeverCancelled);
+    expectRightWhenSucceeded(outcome);
+    return outcome.status;
+  };
+  // A primitive made on first use may keep its handler for the device's life; a failed run may have
+  // made fewer of them, never more.
+  u32 handlers = 0;
+  const auto afterwards = [&](u64 n) {
+    if (n == 0) handlers = bench->interruptConnections();
+    EXPECT_LE(bench->interruptConnections(), handlers) << "interrupt handlers left connected";
+    takeDown();
+    EXPECT_EQ(settledThreads(threads), threads) << "threads left behind";
+    EXPECT_EQ(settledLiveBlocks(blocks), blocks) << "blocks left behind";
+    if (n != 0) {
+      tStatus2 status;
+      nACQHOST::tVirtualBench fresh(board, status);
+      ASSERT_EQ(status.getCode(), 0) << "a fresh bench does not start" << origin(status);
+      expectRight(nACQHOST::checkTask(task, options, fresh, kNeverCancelled));
+    }
+    bringUp();
+  };
+  sweep(fault, attempt, afterwards);
+  takeDown();
 }
 
 }  // namespace nACQTEST

@@ -6,11 +6,11 @@
 //
 // A fault kind plugs in as an iFaultPoint: it is armed at the n-th occasion from now and counts the
 // occasions it has seen. A kind whose occasions come from a board (a request the firmware is asked,
-// say) must be armable before the board exists, since a device-start sweep arms the fault and then
-// brings the bench up; keep its counter and target process-wide, as tAllocationControl does, and give
-// the sweep a tFaultPoint of its own beside tAllocationFault. The sweeps of device start and of tasks
-// (sweepDeviceStart, sweepTask) take the fault point as a parameter, so a second kind is swept by
-// instantiating the same tests with it.
+// say) must be armable before the board exists for a device-start sweep, which arms the fault and then
+// brings the bench up; keep its counter and target process-wide, as tAllocationControl does. A sweep
+// of a first run makes each bench before it arms, so a kind counted by the board follows the bench
+// (tUsbRequestFaultPoint). The sweeps (sweepDeviceStart, sweepTask, sweepFirstRun) take the fault
+// point as a parameter, so a second kind is swept by instantiating the same tests with it.
 #include <functional>
 #include <limits>
 #include <string>
@@ -19,6 +19,7 @@
 #include "host/tTaskTable.h"
 #include "host/tVirtualBench.h"
 #include "host/taskCheck.h"
+#include "simulator/usb/tUsbRequestFault.h"
 
 namespace nACQTEST {
 
@@ -35,6 +36,9 @@ class iFaultPoint {
   virtual void disarm() = 0;
   // Occasions seen since the program started; a sweep takes the difference over a run.
   virtual u64 occasions() const = 0;
+  // The bench a sweep has just made, or null before the sweep takes it down. A kind whose occasions a
+  // board counts follows it; the others ignore it.
+  virtual void follow(nACQHOST::tVirtualBench* bench) { (void)bench; }
 };
 
 // The platform allocator's blocks: the n-th allocation of the module, on any thread, fails.
@@ -44,6 +48,26 @@ class tAllocationFault final : public iFaultPoint {
   void arm(u64 n) override;
   void disarm() override;
   u64 occasions() const override;
+};
+
+// The firmware requests of the bench the sweep follows: the n-th control request or message packet
+// fails in `form`, an error reply carrying `code`. The board counts only its own requests and starts
+// again at each arm; the occasions add up what every bench followed has counted.
+class tUsbRequestFaultPoint final : public iFaultPoint {
+ public:
+  using tForm = nSim::tUsbRequestFault::tForm;
+  tUsbRequestFaultPoint(tForm form, i32 code) : form_(form), code_(code) {}
+  std::string_view name() const override { return "firmware request"; }
+  void arm(u64 n) override;
+  void disarm() override;
+  u64 occasions() const override;
+  void follow(nACQHOST::tVirtualBench* bench) override;
+
+ private:
+  tForm form_;
+  i32 code_;
+  nSim::tUsbRequestFault* board_ = nullptr;
+  u64 counted_ = 0;  // by the boards followed before, and by this one before its last arm
 };
 
 // What a sweep did: the occasions of the clean run, the runs made with a fault armed, and how many of
@@ -110,5 +134,13 @@ void sweepDeviceStart(iFaultPoint& fault, const nACQHOST::tBoardKind& board);
 // the right samples.
 void sweepTask(iFaultPoint& fault, const nACQHOST::tBoardKind& board, const nACQHOST::tTaskDescription& task,
                nACQHOST::tTransfer transfer);
+
+// A task's first run on a device, which alone grows the device's tables, writes what the board is
+// configured with once and makes the primitives made on first use: for each n a fresh bench started
+// clean, then the task run with occasion n failing. Each run ends in an error or in success with the
+// right samples and leaves no interrupt handler beyond a clean first run's; the bench taken down
+// leaves no block or thread; a fresh bench then gives the right samples.
+void sweepFirstRun(iFaultPoint& fault, const nACQHOST::tBoardKind& board,
+                   const nACQHOST::tTaskDescription& task, const nACQHOST::tTaskOptions& options);
 
 }  // namespace nACQTEST

@@ -39,6 +39,14 @@ TEST_P(TaskSweep, EachAllocationFailingEndsInAnErrorOrTheRightSamplesAndTheTaskT
   nACQTEST::sweepTask(allocations, *GetParam().board, *GetParam().task, GetParam().transfer);
 }
 
+TEST_P(TaskSweep, EachAllocationOfAFirstRunFailingEndsInAnErrorOrTheRightSamplesAndAFreshDeviceThenRuns) {
+  ASSERT_TRUE(nACQTEST::moduleIsLoaded());
+  if (const char* finding = openFinding(GetParam())) GTEST_SKIP() << finding;
+  nACQTEST::tAllocationFault allocations;
+  nACQTEST::sweepFirstRun(allocations, *GetParam().board, *GetParam().task,
+                          GetParam().task->checkOptions(GetParam().transfer, *GetParam().board));
+}
+
 std::vector<tTaskOnBoard> everyTaskOnEveryBoard() {
   std::vector<tTaskOnBoard> runs;
   for (const nACQHOST::tBoardKind& board : nACQHOST::boardKinds()) {

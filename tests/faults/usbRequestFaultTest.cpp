@@ -161,6 +161,19 @@ TEST_P(UsbRequestFaultTask, EachRequestOfTheTaskFailsInTurn) {
   }
 }
 
+// A first run on a fresh device, which alone makes what the device keeps for its later runs.
+TEST_P(UsbRequestFaultTask, EachRequestOfAFirstRunFailsInTurn) {
+  const tTaskCase& each = GetParam();
+  nACQHOST::tTaskOptions options = each.task->checkOptions(each.transfer, *each.board);
+  options.samples = std::min(options.samples, kSweptScans);
+  for (const tForm form : kForms) {
+    SCOPED_TRACE("form " + std::to_string(int(form)));
+    nACQTEST::tUsbRequestFaultPoint requests(form, kRefused);
+    nACQTEST::sweepFirstRun(requests, *each.board, *each.task, options);
+    if (HasFatalFailure()) return;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tasks, UsbRequestFaultTask, ::testing::ValuesIn(usbTasks()), [](const auto& param) {
   return testName(std::string(param.param.board->name) + "_" + param.param.task->name + "_" +
                   std::string(nACQHOST::transferName(param.param.transfer)));
