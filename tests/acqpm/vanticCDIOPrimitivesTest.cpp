@@ -445,10 +445,10 @@ TEST(VanticCDOPrimitives, AFiniteOutputLoopedBackToTheInputEndsOnTheEmptyFIFOOnc
     const char* requests;  // of the output FIFO up to the end of the run
   } cases[] = {
       // Everything fits at once: the empty event is listened for from the start.
-      {0, 1, "12 19 10 15 14 20 8 9 9 10"},
+      {0, 1, "12 19 10 15 14 20 8 17 9 9 10"},
       // The rest would come later: the worker listens once the transfer has handed over its samples,
       // and the FIFO's stop event is listened to as well.
-      {1, 1, "12 21 19 10 15 14 8 20 9 9 10"},
+      {1, 1, "12 21 19 10 15 14 8 20 17 9 9 10"},
   };
   for (const tCase& test : cases) {
     SCOPED_TRACE(test.requests);
@@ -499,6 +499,36 @@ TEST(VanticCDOPrimitives, AFiniteOutputWhoseEmptyEventIsRefusedEndsWithTheRefusa
   run.input.endRun();
   EXPECT_EQ(run.ends.after(1).size(), 1u);
   EXPECT_EQ(board.usb.methods(kOut), "12 21 19 10 15 14 8 20 16 21 19");
+  EXPECT_EQ(board.usb.freeIds(), 6u);
+}
+
+// A polled board hands an event over at its next poll: the run-empty event of a stopped run can reach
+// the next run once that run listens for its own end. The FIFO still holds that run's samples, so the
+// event is not its end, and the run ends on its own empty FIFO.
+TEST(VanticCDOPrimitives, ARunEmptyEventWhileTheFIFOHoldsSamplesIsNotTheRunsEnd) {
+  const u8 samples[] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
+  tCDIOBoard board;
+  tOutputRun run(board, 1, 1);
+  run.startRun(samples);
+  run.dma.transferComplete(run.status);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!board.cdio->dispatcher()->isEnabled(nACQPM::nCDIOSource::kOutputFourth) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  board.usb.board.raiseEvent(kOut, 0, 2, 0);
+  // The event is handled once the source is enabled again, or has ended the run.
+  const std::string before = board.usb.methods(kOut);
+  while (board.usb.methods(kOut).size() < before.size() + 6 && run.ends.after(0).empty() &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(run.ends.after(0).empty());
+  EXPECT_EQ(board.usb.methods(kOut).substr(before.size()), " 17 20");
+  board.fifos.tick(3);
+  EXPECT_EQ(run.ends.after(1), (std::vector<i32>{0}));
+  EXPECT_EQ(board.fifos.driven(), (std::vector<u32>{1, 2, 3}));
+  run.endRun();
+  run.input.dma.abort(run.input.status);
+  run.input.endRun();
   EXPECT_EQ(board.usb.freeIds(), 6u);
 }
 

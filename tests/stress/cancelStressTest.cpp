@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -96,15 +97,8 @@ struct tOpenCancel {
   const char* fault;
 };
 
-constexpr const char* kStaleEnd =
-    "after a cancelled output from a buffer, the next run can end at once with success and fewer scans "
-    "than it wrote, or none";
-
-constexpr tOpenCancel kOpenCancels[] = {
-    {"usb-quenna", "cdo", tTransfer::dma, kStaleEnd},
-    {"usb", "cdo", tTransfer::dma,
-     "after a cancelled run the next whole run can fail with -200621 and no scans"},
-};
+// None is open at present.
+constexpr std::array<tOpenCancel, 0> kOpenCancels{};
 
 // The fault that keeps the task's cancel out of the rounds, or none.
 const char* openCancel(const tBoardKind& board, const tTaskDescription& task, tTransfer transfer) {

@@ -74,8 +74,10 @@ void tVanticZarvoCDO_DMATransferPrimitive::arm(tStatus2& status) {
 
 void tVanticZarvoCDO_DMATransferPrimitive::armEmptySource(tStatus2& status) {
   if (emptyArmed_ != 0) return;
+  // Armed before the request goes out: the event may come before its answer is in.
+  emptyArmed_ = 1;
   fifo_->enableFourthSource(status);
-  if (status.isNotFatal()) emptyArmed_ = 1;
+  if (status.isFatal()) emptyArmed_ = 0;
 }
 
 void tVanticZarvoCDO_DMATransferPrimitive::disarmEmptySource(tStatus2& status) {
@@ -111,6 +113,19 @@ void tVanticZarvoCDO_DMATransferPrimitive::transferComplete(tStatus2& status) {
 
 u32 tVanticZarvoCDO_DMATransferPrimitive::tEmptyListener::handleInterrupt(tPrimitive*, tStatus2& status) {
   tVanticZarvoCDO_DMATransferPrimitive& owner = owner_;
+  // A polled board hands an event over at its next poll, so the run-empty event of a run that was
+  // stopped can reach the next run: before that run listens for its end, which it then ignores, or
+  // after, when a FIFO that still holds samples has not run empty; the firmware then still sends this
+  // run's event, which is enabled here again.
+  if (owner.emptyArmed_ == 0) return 0;
+  tStatus2 query;
+  if (!owner.fifo_->isEmpty(query) && query.isNotFatal()) {
+    underLock(owner.completionLock_, [&] {
+      owner.emptyArmed_ = 0;
+      if (owner.stopping_ == 0) owner.armEmptySource(status);
+    });
+    return 0;
+  }
   // The event has switched the source off at the firmware already: nothing goes out here.
   underLock(owner.completionLock_, [&] { owner.disarmEmptySource(status); });
   owner.stop(status);

@@ -48,7 +48,8 @@ class tVanticZarvoCDO_DMATransferPrimitive final
     tVanticZarvoCDO_DMATransferPrimitive& owner_;
   };
 
-  // The FIFO-empty event's listener (list 4 of the FIFO): the output has ended.
+  // The FIFO-empty event's listener (list 4 of the FIFO): the output has ended, unless the FIFO still
+  // holds samples, when the event was an earlier run's and this run's is enabled again.
   class tEmptyListener final : public ::nACQPM::iPrimitiveListener {
    public:
     explicit tEmptyListener(tVanticZarvoCDO_DMATransferPrimitive& owner) : owner_(owner) {}
