@@ -680,6 +680,9 @@ TEST(DMATransferCoordinatorPipe, AGoodEndGivesUpOnTransfersTheDeviceForgot) {
     task.runner.stop(status);
     EXPECT_EQ(status.getCode(), 0);
   }
+  // The worker may have granted a count after the device forgot the others: the next arm connects the
+  // endpoint again, and the device forgets that one too.
+  task.pipe.forgetCounts();
   task.pipe.restart();
   task.runner.start(status);
   ASSERT_EQ(status.getCode(), 0);
