@@ -78,6 +78,19 @@ struct tDetection {
   std::unique_ptr<tVanticZarvoChangeDetectionPrimitive> primitive;
 };
 
+// Change detection started over the first group's lines, with two sample buffers of 4 bytes and no limit.
+struct tStartedDetection : tDetection {
+  tStartedDetection() {
+    primitive->setReadablePrimitive(&lines, status);
+    primitive->setSampleBuffers(buffers.data(), 4, status);
+    primitive->setLimit(0, 0);
+    primitive->start(status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  tImageLines lines{*dio.group(0)};
+  std::vector<u8> buffers = std::vector<u8>(2 * 4);
+};
+
 TEST(VanticChangeDetection, ProgramsTheFirmwareAndRegistersBothEventsOnce) {
   tDetection board;
   tVanticZarvoChangeDetectionPrimitive& detection = *board.primitive;
@@ -102,15 +115,9 @@ TEST(VanticChangeDetection, ProgramsTheFirmwareAndRegistersBothEventsOnce) {
 }
 
 TEST(VanticChangeDetection, AChangeFillsTheImageAndAShortPayloadCountsAsAnOverrun) {
-  tDetection board;
+  tStartedDetection board;
   tVanticZarvoChangeDetectionPrimitive& detection = *board.primitive;
-  tImageLines lines(*board.dio.group(0));
-  std::vector<u8> buffers(2 * 4);
   tStatus2 status;
-  detection.setReadablePrimitive(&lines, status);
-  detection.setSampleBuffers(buffers.data(), 4, status);
-  detection.setLimit(0, 0);
-  detection.start(status);
   EXPECT_EQ(board.change({0x5A, 0, 0, 0, 0x34, 0x12, 0}), 1u);
   EXPECT_EQ(detection.takeLostSamples(), 0u);
   u32 latched = 0;
@@ -130,15 +137,10 @@ TEST(VanticChangeDetection, AChangeFillsTheImageAndAShortPayloadCountsAsAnOverru
 // A change whose lines could not be read has no sample: the read that would give it fails with the
 // error, and so does every read until the next start.
 TEST(VanticChangeDetection, AChangeWhoseLinesCannotBeReadFailsTheReadsUntilTheNextStart) {
-  tDetection board;
+  tStartedDetection board;
   tVanticZarvoChangeDetectionPrimitive& detection = *board.primitive;
-  tImageLines lines(*board.dio.group(0));
-  std::vector<u8> buffers(2 * 4);
+  tImageLines& lines = board.lines;
   tStatus2 status;
-  detection.setReadablePrimitive(&lines, status);
-  detection.setSampleBuffers(buffers.data(), 4, status);
-  detection.setLimit(0, 0);
-  detection.start(status);
   board.change({0x11, 0, 0, 0, 0, 0, 0});
   lines.failure = -50150;
   board.change({0x22, 0, 0, 0, 0, 0, 0});
