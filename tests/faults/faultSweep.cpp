@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "host/statusReport.h"
 #include "platform/ertrc/statusCodes.h"
-#include "platform/kosva/memory.h"
-#include "platform/kosva/tThreadControllerFactory.h"
-#include "platform/vntlb/iMessageDispatcher.h"
-#include "platform/vntlb/tRequestTransfer.h"
 
 namespace nACQTEST {
 
@@ -96,23 +90,6 @@ class tModuleEnvironment : public ::testing::Environment {
 tModuleEnvironment* const gModule =
     static_cast<tModuleEnvironment*>(::testing::AddGlobalTestEnvironment(new tModuleEnvironment));
 
-// Polls `now` until it gives `expected`, for at most a few seconds; answers what it last gave.
-template <class Reading>
-u64 settled(u64 expected, Reading now) {
-  constexpr auto kPatience = std::chrono::seconds(5);
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  u64 seen = now();
-  while (seen != expected && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    seen = now();
-  }
-  return seen;
-}
-
-u64 settledThreads(u64 expected) {
-  return settled(expected, [] { return nKOSVA::tThreadControllerFactory::liveCount(); });
-}
-
 const std::atomic<bool> kNeverCancelled{false};
 
 // The task as acqhost check runs it in the transfer.
@@ -154,28 +131,6 @@ std::string parameterName(std::string_view text) {
   for (char& each : name)
     if (each == '-' || each == ' ') each = '_';
   return name;
-}
-
-u64 liveBlocks() {
-  nVNTLB100::tRequestTransfer::freeStoredMessages();
-  nVNTLB100::tMessageDispatcherFactory::freeKeptReplies();
-  return nKOSVA::tAllocationControl::liveBlocks();
-}
-
-u64 settledLiveBlocks(u64 expected) {
-  return settled(expected, [] { return liveBlocks(); });
-}
-
-u64 restingLiveBlocks() {
-  // A little more than two of the polled dispatcher's 50 ms periods.
-  constexpr auto kPolls = std::chrono::milliseconds(120);
-  const auto deadline = std::chrono::steady_clock::now() + kPolls;
-  u64 least = liveBlocks();
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    least = std::min(least, liveBlocks());
-  }
-  return least;
 }
 
 void sweepDeviceStart(iFaultPoint& fault, const nACQHOST::tBoardKind& board) {

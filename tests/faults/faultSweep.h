@@ -20,6 +20,7 @@
 #include "host/tVirtualBench.h"
 #include "host/taskCheck.h"
 #include "simulator/usb/tUsbRequestFault.h"
+#include "tests/support/liveCounts.h"
 
 namespace nACQTEST {
 
@@ -105,17 +106,6 @@ tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::functi
 // always among them.
 inline constexpr u64 kThreadCheckedPoints = 40;
 u64 affordableStride(u64 occasions);
-
-// The platform allocator's live blocks, without the message buffers and reply objects the firmware's
-// transfers keep for later calls, whose number follows how many were ever out at once.
-u64 liveBlocks();
-// The live blocks once they have settled at `expected`: a worker of the module may hold a block for a
-// moment beside the test. Answers what it last saw, after at most a few seconds.
-u64 settledLiveBlocks(u64 expected);
-// The live blocks that stay while a device is idle: the least count over a few of a polled board's
-// event polls, each of which holds a message and its reply while it is out. The count a run must
-// return to.
-u64 restingLiveBlocks();
 
 // Whether the module is loaded: it is, as the kernel's loader would, for the whole test program.
 bool moduleIsLoaded();

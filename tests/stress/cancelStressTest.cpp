@@ -14,10 +14,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
 #include "host/taskCheck.h"
+#include "platform/ertrc/statusCodes.h"
+#include "tests/support/liveCounts.h"
 
 namespace {
 
@@ -30,12 +33,21 @@ using nACQHOST::tTransfer;
 using nACQHOST::tVirtualBench;
 using nERTRC100::tStatus2;
 using tClock = std::chrono::steady_clock;
+using std::chrono::microseconds;
 
 constexpr u32 kCancelRounds = 3;
 // Runs long enough to be cancelled in their midst, short enough for the thread checker.
 constexpr u32 kMostScans = 256;
 // Well inside the host's ten seconds for a run that neither moves nor ends.
 constexpr std::chrono::seconds kPromptly{5};
+// A stop takes back what the run holds and answers: milliseconds in release, some hundreds under the
+// thread checker on a machine whose every core is busy. A stop that waits out one of the module's
+// own waits for the board (a second or more) is well over it.
+constexpr std::chrono::milliseconds kStopsPromptly{1000};
+// The ends a cancel gives a run: the input or output buffer's when the cancel finishes it, the
+// host's when it cuts its reads or writes short, and that of an instrument's call it aborts.
+constexpr std::array kCancelledEnds{nERTRC100::kStatusInvalidRequest, nERTRC100::kStatusRequestCancelled,
+                                    nERTRC100::kStatusReservationCancelled};
 
 u64 seedFor(const std::string& test) {
   u64 seed = 0;
@@ -49,43 +61,83 @@ u64 seedFor(const std::string& test) {
   return seed;
 }
 
+// Where in the run its cancel was asked for: before the host's start had returned, between that and
+// the end of the data, or once the data had ended (in the stop or after it).
+enum class tLanding { none, inTheStart, inTheRun, inTheStop };
+
+// A run and its moments, each from just before the task was started.
+struct tTimedRun {
+  nACQHOST::tTaskOutcome outcome;
+  tClock::duration started{};  // the host's start returned
+  tClock::duration ended{};    // the data ended and the stop began
+  tClock::duration stopped{};  // the stop returned
+  tLanding landing = tLanding::none;
+
+  tClock::duration stop() const { return stopped - ended; }
+};
+
 // Checks a run of the task; with `cancelAfter` set, another thread asks it to cancel that long after
-// the moment just before the task is started, which may fall in its start, its run, its stop or after.
-// `took` tells how long the run lasted from its start to the end of its data, `whole` to the end of its
-// stop.
-nACQHOST::tTaskOutcome runTask(const tTaskDescription& task, const tTaskOptions& options,
-                               tVirtualBench& bench, const tClock::duration* cancelAfter,
-                               tClock::duration& took, tClock::duration& whole) {
+// the moment just before the task is started.
+tTimedRun runTask(const tTaskDescription& task, const tTaskOptions& options, tVirtualBench& bench,
+                  const tClock::duration* cancelAfter) {
+  tTimedRun timed;
   tStatus2 made;
   tTaskRun run(task, options, bench, made);
   if (made.isFatal()) {
-    nACQHOST::tTaskOutcome failed;
-    failed.status.merge(made);
-    return failed;
+    timed.outcome.status.merge(made);
+    return timed;
   }
   std::atomic<bool> starting{false};
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
+  std::atomic<tLanding> landing{tLanding::none};
   std::thread canceller;
   if (cancelAfter != nullptr) {
-    canceller = std::thread([&run, &starting, delay = *cancelAfter] {
+    canceller = std::thread([&, delay = *cancelAfter] {
       while (!starting) std::this_thread::yield();
-      std::this_thread::sleep_for(delay);
+      // A sleep can overrun a run of a millisecond or less; a spin falls where it was asked to.
+      const tClock::time_point moment = tClock::now() + delay;
+      while (tClock::now() < moment) std::this_thread::yield();
+      landing = ended ? tLanding::inTheStop : started ? tLanding::inTheRun : tLanding::inTheStart;
       run.requestCancel();
     });
   }
   const std::atomic<bool> never{false};
   const tClock::time_point began = tClock::now();
   starting = true;
-  const nACQHOST::tTaskOutcome outcome =
-      nACQHOST::checkRun(task, options, bench, run, never, nullptr, [&] { took = tClock::now() - began; });
-  whole = tClock::now() - began;
+  timed.outcome = nACQHOST::checkRun(task, options, bench, run, never, &started, [&] {
+    timed.ended = tClock::now() - began;
+    ended = true;
+  });
+  timed.stopped = tClock::now() - began;
   if (canceller.joinable()) canceller.join();
-  return outcome;
+  timed.landing = landing;
+  return timed;
 }
 
 std::string describe(const nACQHOST::tTaskOutcome& outcome) {
   return "status " + std::to_string(outcome.status.getCode()) + ", " + std::to_string(outcome.scans) +
          " of " + std::to_string(outcome.planned) + " scans, " + std::to_string(outcome.wrong) + " wrong" +
          (outcome.wrong != 0 ? " (" + outcome.firstDifference + ")" : "");
+}
+
+long long us(tClock::duration span) {
+  return static_cast<long long>(std::chrono::duration_cast<microseconds>(span).count());
+}
+
+bool endsCancelled(const nACQHOST::tTaskOutcome& outcome) {
+  return std::find(kCancelledEnds.begin(), kCancelledEnds.end(), outcome.status.getCode()) !=
+         kCancelledEnds.end();
+}
+
+// A moment from just before the start to a little past the stop of a run timed as `clean`, most often
+// within the run's own span, from the return of its start to the end of its data.
+tClock::duration cancelMoment(const tTimedRun& clean, std::mt19937_64& random) {
+  const auto between = [&](tClock::duration from, tClock::duration to) {
+    return microseconds(std::uniform_int_distribution<i64>(us(from), std::max(us(from), us(to)))(random));
+  };
+  if (std::uniform_int_distribution<u32>(0, 3)(random) != 0) return between(clean.started, clean.ended);
+  return between(tClock::duration::zero(), clean.stopped * 5 / 4);
 }
 
 // Tasks whose cancel is not yet sound on some of its paths, each with what goes wrong when it is
@@ -111,16 +163,19 @@ const char* openCancel(const tBoardKind& board, const tTaskDescription& task, tT
 }
 
 // A task that waits on its board: everything but the static lines and the board's state, which the
-// host reads back at once.
+// host reads back at once, and, of those, a lab station's function generator, whose start and stop
+// are calls its firmware answers. Those calls are made under the task runner's lock, which a cancel
+// waits for, so a cancel of the generator never cuts a call: its rounds show that it waits and the
+// run still ends whole.
 bool waitsOnTheBoard(const tTaskDescription& task, const tBoardKind& board, tTransfer transfer) {
   tStatus2 status;
   nACQHOST::tTaskPlan plan;
   task.plan(task.checkOptions(transfer, board), board, nOBMOD100::tGUID{}, plan, status);
-  return status.isNotFatal() && plan.source != tDataSource::staticLines &&
-         plan.source != tDataSource::boardState;
+  if (status.isFatal() || plan.source == tDataSource::staticLines) return false;
+  return plan.source != tDataSource::boardState || board.labStation != nullptr;
 }
 
-class Stress : public ::testing::TestWithParam<const char*> {
+class Stress : public ::testing::TestWithParam<const tBoardKind*> {
  protected:
   static void SetUpTestSuite() { module_ = std::make_unique<nACQHOST::tLoadedModule>(); }
   static void TearDownTestSuite() { module_.reset(); }
@@ -129,14 +184,16 @@ class Stress : public ::testing::TestWithParam<const char*> {
 
 std::unique_ptr<nACQHOST::tLoadedModule> Stress::module_;
 
-// Each task of the board that waits on it, in each of its transfers, on a device started for it: a
-// whole run shows how long a run takes, from its start to the end of its stop, then each round cancels
-// a run at a random moment from just before its start to a little past its stop. A run ends at once,
-// cancelled or whole, and what it read up to its end is what the board produced; the next round, and a whole
-// run after the last, show that the cancelled run gave back all it had reserved.
+// Each task of the board that waits on it, in each of its transfers: a whole run on a device of its
+// own shows how long a run takes and lets the shared pools grow; then, on a device started for them,
+// each round cancels a run at a random moment from just before its start to a little past its stop,
+// most often within the run itself. A run ends at once, with a cancelled end or, when its cancel
+// came too late, whole; what it read up to its end is what the board produced, and its stop comes
+// back promptly. The next round, a whole run after the last, and the blocks and threads once that
+// device is down show that the cancelled runs gave back all they had taken.
 TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBack) {
   ASSERT_TRUE(module_->isLoaded());
-  const tBoardKind& board = *nACQHOST::findBoardKind(GetParam());
+  const tBoardKind& board = *GetParam();
   std::mt19937_64 random(seedFor(std::string("cancel on ") + board.name));
   u32 combinations = 0;
   for (const tTaskDescription& task : nACQHOST::taskDescriptions()) {
@@ -147,58 +204,83 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
       const std::string name =
           std::string(task.name) + " --transfer " + std::string(nACQHOST::transferName(transfer));
       SCOPED_TRACE(name);
-      tStatus2 status;
-      tVirtualBench bench(board, status);
-      ASSERT_EQ(status.getCode(), 0);
       tTaskOptions options = task.checkOptions(transfer, board);
       options.samples = std::min(options.samples, kMostScans);
-      tClock::duration took{};
-      tClock::duration whole{};
-      const nACQHOST::tTaskOutcome clean = runTask(task, options, bench, nullptr, took, whole);
-      ASSERT_TRUE(clean.isRight()) << describe(clean);
-      const auto span = std::chrono::duration_cast<std::chrono::microseconds>(took) * 5 / 4;
-      const auto reach = std::chrono::duration_cast<std::chrono::microseconds>(whole) * 5 / 4;
-      u32 cancelled = 0;
-      std::set<i32> codes;
+      tTimedRun clean;
+      {
+        tStatus2 status;
+        tVirtualBench warmUp(board, status);
+        ASSERT_EQ(status.getCode(), 0);
+        clean = runTask(task, options, warmUp, nullptr);
+        ASSERT_TRUE(clean.outcome.isRight()) << describe(clean.outcome);
+      }
+      const u64 blocks = nACQTEST::restingLiveBlocks();
+      const u64 threads = nKOSVA::tThreadControllerFactory::liveCount();
       const char* fault = openCancel(board, task, transfer);
       const u32 rounds = fault != nullptr ? 0 : kCancelRounds;
-      for (u32 round = 0; round < rounds; ++round) {
-        const tClock::duration delay =
-            std::chrono::microseconds(std::uniform_int_distribution<i64>(0, reach.count())(random));
-        const nACQHOST::tTaskOutcome outcome = runTask(task, options, bench, &delay, took, whole);
-        const std::string at =
-            "round " + std::to_string(round) + ", cancelled after " +
-            std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-            " us: " + describe(outcome);
-        // However the task reports the cancel, the run ends at once, and what it read is right.
-        EXPECT_LT(took, span + kPromptly) << at;
-        if (outcome.status.isFatal()) {
-          ++cancelled;
-          codes.insert(outcome.status.getCode());
-          EXPECT_LE(outcome.scans, outcome.planned) << at;
-          EXPECT_EQ(outcome.wrong, 0u) << at;
-        } else {
-          EXPECT_TRUE(outcome.isRight()) << at;
+      std::array<u32, 4> landings{};
+      u32 cancelled = 0;
+      std::set<i32> codes;
+      tClock::duration longestStop = clean.stop();
+      {
+        tStatus2 status;
+        tVirtualBench bench(board, status);
+        ASSERT_EQ(status.getCode(), 0);
+        tTimedRun timing = clean;
+        for (u32 round = 0; round < rounds; ++round) {
+          const tClock::duration delay = cancelMoment(timing, random);
+          const tTimedRun timed = runTask(task, options, bench, &delay);
+          const nACQHOST::tTaskOutcome& outcome = timed.outcome;
+          ++landings[static_cast<u32>(timed.landing)];
+          longestStop = std::max(longestStop, timed.stop());
+          // A later run on a device is quicker than its first: a whole one times the next round.
+          if (outcome.isRight()) timing = timed;
+          const std::string at = "round " + std::to_string(round) + ", cancelled after " +
+                                 std::to_string(us(delay)) + " us: " + describe(outcome) + ", data for " +
+                                 std::to_string(us(timed.ended)) + " us, stop " +
+                                 std::to_string(us(timed.stop())) + " us";
+          // However the task reports the cancel, the run ends at once, and what it read is right.
+          EXPECT_LT(timed.ended, clean.ended * 5 / 4 + kPromptly) << at;
+          EXPECT_LT(timed.stop(), kStopsPromptly) << at;
+          if (outcome.status.isFatal()) {
+            ++cancelled;
+            codes.insert(outcome.status.getCode());
+            EXPECT_TRUE(endsCancelled(outcome)) << "not a cancelled end: " << at;
+            EXPECT_LE(outcome.scans, outcome.planned) << at;
+            EXPECT_EQ(outcome.wrong, 0u) << at;
+          } else {
+            EXPECT_TRUE(outcome.isRight()) << at;
+          }
         }
+        const tTimedRun after = runTask(task, options, bench, nullptr);
+        EXPECT_TRUE(after.outcome.isRight()) << "after the cancelled rounds: " << describe(after.outcome);
       }
+      EXPECT_EQ(nACQTEST::settledLiveBlocks(blocks), blocks) << "blocks left behind by the rounds";
+      EXPECT_EQ(nACQTEST::settledThreads(threads), threads) << "threads left behind by the rounds";
       std::string ends;
       for (const i32 code : codes) ends += " " + std::to_string(code);
-      std::printf("%s %s: %u of %u rounds cancelled, ending with%s; a whole run takes %lld us%s%s\n",
-                  board.name, name.c_str(), cancelled, rounds, ends.c_str(),
-                  static_cast<long long>(reach.count() * 4 / 5), fault != nullptr ? "; not cancelled: " : "",
-                  fault != nullptr ? fault : "");
-      const nACQHOST::tTaskOutcome after = runTask(task, options, bench, nullptr, took, whole);
-      EXPECT_TRUE(after.isRight()) << "after the cancelled rounds: " << describe(after);
+      std::printf(
+          "%s %s: %u of %u rounds cancelled (ending with%s), the cancel landing %u times in the start, "
+          "%u in the run, %u in the stop or after; a whole run takes %lld us, its data %lld us; the "
+          "longest stop %lld us%s%s\n",
+          board.name, name.c_str(), cancelled, rounds, ends.c_str(),
+          landings[static_cast<u32>(tLanding::inTheStart)], landings[static_cast<u32>(tLanding::inTheRun)],
+          landings[static_cast<u32>(tLanding::inTheStop)], us(clean.stopped), us(clean.ended),
+          us(longestStop), fault != nullptr ? "; not cancelled: " : "", fault != nullptr ? fault : "");
     }
   }
   EXPECT_GT(combinations, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachBoard, Stress,
-                         ::testing::Values("pci", "usb", "usb-pyrrin", "usb-quenna", "lab-station",
-                                           "lab-station-lite"),
-                         [](const ::testing::TestParamInfo<const char*>& each) {
-                           std::string name = each.param;
+std::vector<const tBoardKind*> everyBoard() {
+  std::vector<const tBoardKind*> boards;
+  for (const tBoardKind& board : nACQHOST::boardKinds()) boards.push_back(&board);
+  return boards;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBoard, Stress, ::testing::ValuesIn(everyBoard()),
+                         [](const ::testing::TestParamInfo<const tBoardKind*>& each) {
+                           std::string name = each.param->name;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
