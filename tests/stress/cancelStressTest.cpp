@@ -44,9 +44,9 @@ constexpr std::chrono::seconds kPromptly{5};
 // thread checker on a machine whose every core is busy. A stop that waits out one of the module's
 // own waits for the board (a second or more) is well over it.
 constexpr std::chrono::milliseconds kStopsPromptly{1000};
-// The ends a cancel gives a run: the input or output buffer's when the cancel finishes it, the
-// host's when it cuts its reads or writes short, and that of an instrument's call it aborts.
-constexpr std::array kCancelledEnds{nERTRC100::kStatusInvalidRequest, nERTRC100::kStatusRequestCancelled,
+// The ends a cancel gives any run: the host's when it cuts its reads or writes short, and that of a
+// firmware call it aborts.
+constexpr std::array kCancelledEnds{nERTRC100::kStatusRequestCancelled,
                                     nERTRC100::kStatusReservationCancelled};
 
 u64 seedFor(const std::string& test) {
@@ -125,9 +125,13 @@ long long us(tClock::duration span) {
   return static_cast<long long>(std::chrono::duration_cast<microseconds>(span).count());
 }
 
-bool endsCancelled(const nACQHOST::tTaskOutcome& outcome) {
-  return std::find(kCancelledEnds.begin(), kCancelledEnds.end(), outcome.status.getCode()) !=
-         kCancelledEnds.end();
+// A run whose data an input or output buffer holds also ends with the buffer's end, which a cancel
+// finishes with -50150.
+bool endsCancelled(const nACQHOST::tTaskOutcome& outcome, tDataSource source) {
+  const i32 code = outcome.status.getCode();
+  if (code == nERTRC100::kStatusInvalidRequest)
+    return source == tDataSource::streamBuffer || source == tDataSource::bufferedOutput;
+  return std::find(kCancelledEnds.begin(), kCancelledEnds.end(), code) != kCancelledEnds.end();
 }
 
 // A moment from just before the start to a little past the stop of a run timed as `clean`, most often
@@ -162,17 +166,22 @@ const char* openCancel(const tBoardKind& board, const tTaskDescription& task, tT
   return open != std::end(kOpenCancels) ? open->fault : nullptr;
 }
 
-// A task that waits on its board: everything but the static lines and the board's state, which the
-// host reads back at once, and, of those, a lab station's function generator, whose start and stop
-// are calls its firmware answers. Those calls are made under the task runner's lock, which a cancel
-// waits for, so a cancel of the generator never cuts a call: its rounds show that it waits and the
-// run still ends whole.
-bool waitsOnTheBoard(const tTaskDescription& task, const tBoardKind& board, tTransfer transfer) {
-  tStatus2 status;
+// The task's plan for its check run in `transfer` on `board`; the first error stays in `status`.
+nACQHOST::tTaskPlan planOf(const tTaskDescription& task, const tBoardKind& board, tTransfer transfer,
+                           tStatus2& status) {
   nACQHOST::tTaskPlan plan;
   task.plan(task.checkOptions(transfer, board), board, nOBMOD100::tGUID{}, plan, status);
-  if (status.isFatal() || plan.source == tDataSource::staticLines) return false;
-  return plan.source != tDataSource::boardState || board.labStation != nullptr;
+  return plan;
+}
+
+// A task that waits on its board: everything but the static lines and the state of a PCI board, whose
+// registers the host reads back at once. On a USB board each of those is a firmware call too.
+//
+// The calls of a start or a stop are made under the task runner's lock, which a cancel waits for: a
+// lab station's function generator, whose calls all are, still runs whole after a cancel.
+bool waitsOnTheBoard(const nACQHOST::tTaskPlan& plan, const tBoardKind& board) {
+  if (plan.source != tDataSource::staticLines && plan.source != tDataSource::boardState) return true;
+  return board.usb != nullptr;
 }
 
 class Stress : public ::testing::TestWithParam<const tBoardKind*> {
@@ -199,7 +208,9 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
   for (const tTaskDescription& task : nACQHOST::taskDescriptions()) {
     if (!nACQHOST::runsOn(task, board)) continue;
     for (const tTransfer transfer : nACQHOST::transfersOn(task, board)) {
-      if (!waitsOnTheBoard(task, board, transfer)) continue;
+      tStatus2 planned;
+      const nACQHOST::tTaskPlan plan = planOf(task, board, transfer, planned);
+      if (planned.isFatal() || !waitsOnTheBoard(plan, board)) continue;
       ++combinations;
       const std::string name =
           std::string(task.name) + " --transfer " + std::string(nACQHOST::transferName(transfer));
@@ -245,7 +256,7 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
           if (outcome.status.isFatal()) {
             ++cancelled;
             codes.insert(outcome.status.getCode());
-            EXPECT_TRUE(endsCancelled(outcome)) << "not a cancelled end: " << at;
+            EXPECT_TRUE(endsCancelled(outcome, plan.source)) << "not a cancelled end: " << at;
             EXPECT_LE(outcome.scans, outcome.planned) << at;
             EXPECT_EQ(outcome.wrong, 0u) << at;
           } else {

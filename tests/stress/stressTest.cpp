@@ -14,6 +14,7 @@
 
 #include "host/tVirtualBench.h"
 #include "host/taskCheck.h"
+#include "tests/support/liveCounts.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using nACQHOST::tTransfer;
 using nACQHOST::tVirtualBench;
 using nERTRC100::tStatus2;
 
-constexpr u32 kChurnRounds = 4;
+constexpr u32 kChurnRounds = 6;
 
 u64 seedFor(const std::string& test) {
   u64 seed = 0;
@@ -77,15 +78,33 @@ class DeviceChurn : public ::testing::Test {
 
 std::unique_ptr<nACQHOST::tLoadedModule> DeviceChurn::module_;
 
-// Two devices run their tasks over and over on threads of their own while, on the same tree, a device
-// of each kind is started, runs a task and is stopped again, round after round. Every run on every
-// device is whole: starting and stopping a device takes nothing from the others.
+// A device of each kind runs its first blocking task over and over on a thread of its own while, on
+// the same tree, a device of each kind is started, runs that task and is stopped again, round after
+// round. Every run on every device is whole: starting and stopping a device takes nothing from the
+// others. Once every device is down, no block or thread is left beside the count after a first pass
+// of each kind let the shared pools grow.
 TEST_F(DeviceChurn, DevicesStartAndStopBesideTasksOnOtherDevices) {
   ASSERT_TRUE(module_->isLoaded());
   std::mt19937_64 random(seedFor("device churn"));
-  nACQHOST::tBenchTree tree;
+  std::vector<const tBoardKind*> kinds;
+  for (const tBoardKind& kind : nACQHOST::boardKinds()) kinds.push_back(&kind);
+  const std::atomic<bool> never{false};
+  // Each kind's device and task once, alone.
+  for (const tBoardKind* kind : kinds) {
+    tStatus2 status;
+    tVirtualBench bench(*kind, status);
+    ASSERT_EQ(status.getCode(), 0) << kind->name;
+    tTransfer transfer = tTransfer::dma;
+    if (const tTaskDescription* task = firstBlockingTask(*kind, transfer)) {
+      const nACQHOST::tTaskOutcome outcome =
+          nACQHOST::checkTask(*task, task->checkOptions(transfer, *kind), bench, never);
+      ASSERT_TRUE(outcome.isRight()) << kind->name << " " << task->name << ": " << describe(outcome);
+    }
+  }
+  const u64 blocks = nACQTEST::restingLiveBlocks();
+  const u64 threads = nKOSVA::tThreadControllerFactory::liveCount();
   struct tWorker {
-    const char* board = nullptr;
+    const tBoardKind* kind = nullptr;
     std::unique_ptr<tVirtualBench> bench;
     const tTaskDescription* task = nullptr;
     tTransfer transfer = tTransfer::dma;
@@ -93,60 +112,62 @@ TEST_F(DeviceChurn, DevicesStartAndStopBesideTasksOnOtherDevices) {
     std::vector<std::string> faults;
     std::thread thread;
   };
-  tWorker workers[2];
-  workers[0].board = "pci";
-  workers[1].board = "usb";
-  for (tWorker& worker : workers) {
-    tStatus2 status;
-    const tBoardKind& kind = *nACQHOST::findBoardKind(worker.board);
-    worker.bench = std::make_unique<tVirtualBench>(kind, status, false, &tree);
-    ASSERT_EQ(status.getCode(), 0) << worker.board;
-    worker.task = firstBlockingTask(kind, worker.transfer);
-    ASSERT_NE(worker.task, nullptr) << worker.board;
-  }
-  std::atomic<bool> churning{true};
-  for (tWorker& worker : workers) {
-    worker.thread = std::thread([&worker, &churning] {
-      const tTaskOptions options = worker.task->checkOptions(worker.transfer, worker.bench->kind());
-      // Runs on until the churn is over, and at least once after it began.
-      const std::atomic<bool> never{false};
-      do {
-        const nACQHOST::tTaskOutcome outcome =
-            nACQHOST::checkTask(*worker.task, options, *worker.bench, never);
-        ++worker.runs;
-        if (!outcome.isRight()) worker.faults.push_back(describe(outcome));
-      } while (churning || worker.runs == 0);
-    });
-  }
-  std::vector<const tBoardKind*> kinds;
-  for (const tBoardKind& kind : nACQHOST::boardKinds()) kinds.push_back(&kind);
-  u32 started = 0;
-  for (u32 round = 0; round < kChurnRounds; ++round) {
-    std::shuffle(kinds.begin(), kinds.end(), random);
-    for (const tBoardKind* kind : kinds) {
-      SCOPED_TRACE(std::string("round ") + std::to_string(round) + ", " + kind->name);
+  {
+    nACQHOST::tBenchTree tree;
+    std::vector<tWorker> workers(kinds.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      tWorker& worker = workers[i];
+      worker.kind = kinds[i];
+      worker.task = firstBlockingTask(*worker.kind, worker.transfer);
+      if (worker.task == nullptr) continue;
       tStatus2 status;
-      tVirtualBench bench(*kind, status, false, &tree);
-      EXPECT_EQ(status.getCode(), 0);
-      if (status.isFatal()) continue;
-      ++started;
-      tTransfer transfer = tTransfer::dma;
-      if (const tTaskDescription* task = firstBlockingTask(*kind, transfer)) {
-        const std::atomic<bool> never{false};
-        const nACQHOST::tTaskOutcome outcome =
-            nACQHOST::checkTask(*task, task->checkOptions(transfer, *kind), bench, never);
-        EXPECT_TRUE(outcome.isRight()) << task->name << ": " << describe(outcome);
+      worker.bench = std::make_unique<tVirtualBench>(*worker.kind, status, false, &tree);
+      ASSERT_EQ(status.getCode(), 0) << worker.kind->name;
+    }
+    std::atomic<bool> churning{true};
+    for (tWorker& worker : workers) {
+      if (worker.task == nullptr) continue;
+      worker.thread = std::thread([&worker, &churning, &never] {
+        const tTaskOptions options = worker.task->checkOptions(worker.transfer, *worker.kind);
+        // Runs on until the churn is over, and at least once after it began.
+        do {
+          const nACQHOST::tTaskOutcome outcome =
+              nACQHOST::checkTask(*worker.task, options, *worker.bench, never);
+          ++worker.runs;
+          if (!outcome.isRight()) worker.faults.push_back(describe(outcome));
+        } while (churning || worker.runs == 0);
+      });
+    }
+    u32 started = 0;
+    for (u32 round = 0; round < kChurnRounds; ++round) {
+      std::shuffle(kinds.begin(), kinds.end(), random);
+      for (const tBoardKind* kind : kinds) {
+        SCOPED_TRACE(std::string("round ") + std::to_string(round) + ", " + kind->name);
+        tStatus2 status;
+        tVirtualBench bench(*kind, status, false, &tree);
+        EXPECT_EQ(status.getCode(), 0);
+        if (status.isFatal()) continue;
+        ++started;
+        tTransfer transfer = tTransfer::dma;
+        if (const tTaskDescription* task = firstBlockingTask(*kind, transfer)) {
+          const nACQHOST::tTaskOutcome outcome =
+              nACQHOST::checkTask(*task, task->checkOptions(transfer, *kind), bench, never);
+          EXPECT_TRUE(outcome.isRight()) << task->name << ": " << describe(outcome);
+        }
       }
     }
+    churning = false;
+    for (tWorker& worker : workers) {
+      if (!worker.thread.joinable()) continue;
+      worker.thread.join();
+      EXPECT_GT(worker.runs, 0u) << worker.kind->name;
+      for (const std::string& fault : worker.faults) ADD_FAILURE() << worker.kind->name << ": " << fault;
+      std::printf("%s: %u whole runs of %s beside %u devices started and stopped\n", worker.kind->name,
+                  worker.runs - u32(worker.faults.size()), worker.task->name, started);
+    }
   }
-  churning = false;
-  for (tWorker& worker : workers) {
-    worker.thread.join();
-    EXPECT_GT(worker.runs, 0u) << worker.board;
-    for (const std::string& fault : worker.faults) ADD_FAILURE() << worker.board << ": " << fault;
-    std::printf("%s: %u whole runs of %s beside %u devices started and stopped\n", worker.board,
-                worker.runs - u32(worker.faults.size()), worker.task->name, started);
-  }
+  EXPECT_EQ(nACQTEST::settledLiveBlocks(blocks), blocks) << "blocks left behind by the churn";
+  EXPECT_EQ(nACQTEST::settledThreads(threads), threads) << "threads left behind by the churn";
 }
 
 }  // namespace
