@@ -184,11 +184,16 @@ TEST_F(SaldorDMM, AnEndlessReadWaitsForItsReadingAndACancelEndsIt) {
   EXPECT_TRUE(cancelled.getCode() == -88710 || cancelled.getCode() == nTest::kPoolCancelled)
       << cancelled.getCode();
 
-  // The cancelled reserver refuses until the next commit starts afresh; a refused pass ends the read
-  // and stores nothing.
+  // The cancelled reserver refuses further reads; a refused pass ends the read and stores nothing.
+  // The uncommit that ends the task still resets the firmware, and the next commit starts afresh.
   tStatus2 refused;
   EXPECT_EQ(read(2, 1000, refused), 0u);
   EXPECT_EQ(refused.getCode(), kPoolCancelled);
+  const u32 resets = meter.resets();
+  dmm.uncommit(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(meter.resets(), resets + 1);
+  EXPECT_FALSE(meter.configured());
   dmm.commit(status);
   meter.supply({7});
   EXPECT_EQ(read(1, 1000, status), 1u);

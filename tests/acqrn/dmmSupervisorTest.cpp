@@ -214,11 +214,12 @@ TEST_F(DMMSupervisorTest, ACancelEndsAReadBlockedInTheFirmware) {
   EXPECT_TRUE(cancelled.getCode() == -88710 || cancelled.getCode() == nTest::kPoolCancelled)
       << cancelled.getCode();
 
-  // The cancelled multimeter sends nothing more until its next commit, so the task's uncommit is
-  // refused with the pool's cancel code; everything is given back all the same.
+  // The task's uncommit clears what the cancel left in the multimeter's reserver, so the stop resets
+  // the firmware and gives everything back.
   tStatus2 stopped;
   runner.stop(stopped);
-  EXPECT_EQ(stopped.getCode(), nTest::kPoolCancelled);
+  EXPECT_EQ(stopped.getCode(), 0);
+  EXPECT_FALSE(meter.configured());
   EXPECT_EQ(cartridge.misc(0).releases, 1u);
   EXPECT_TRUE(poolsAreFree());
   EXPECT_EQ(usb.freeIds(), 6u);

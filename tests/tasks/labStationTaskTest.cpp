@@ -109,12 +109,11 @@ TEST_F(DMMTask, AReadWhoseReadingNeverComesTimesOutAndACancelEndsOneBlockedInThe
     // The dispatcher's cancel, or the pool's when the abort came before the wait began.
     EXPECT_TRUE(cancelled.getCode() == -88710 || cancelled.getCode() == nTest::kPoolCancelled)
         << cancelled.getCode();
-    // The cancelled supervisors send nothing more until their next commit, so the stop reports a
-    // cancel; everything is given back all the same.
+    // The stop resets the cancelled multimeter's firmware and gives everything back.
     tStatus2 stopped;
     run.stop(stopped);
-    EXPECT_TRUE(stopped.getCode() == -88710 || stopped.getCode() == nTest::kPoolCancelled)
-        << stopped.getCode();
+    EXPECT_EQ(stopped.getCode(), 0);
+    EXPECT_FALSE(station().multimeter().configured());
   }
   EXPECT_EQ(station().cartridge().misc(0).releases, 1u);
   EXPECT_TRUE(poolIsFree({{"tDMM", 0}}));

@@ -67,6 +67,9 @@ void tSaldorDMM::commit(tStatus2& status) {
 
 void tSaldorDMM::uncommit(tStatus2& status) {
   if (status.isFatal()) return;
+  // A cancelled read leaves the reserver refusing; without the reset below the firmware would stay
+  // configured until another task commits it.
+  if (reserver() != nullptr) reserver()->resetAfterAbort(status);
   nVNTLB100::tAutoVTIDReserver vtid(reserver(), status);
   if (vtid.reserved() != 0) {
     tCartridgeActionBit bits(reserver()->id(status), 0, messageDispatcher(), status);

@@ -55,8 +55,8 @@ class tSaldorDMM final
   void start(tStatus2& /*status*/) override {}
   void stop(tStatus2& /*status*/) override {}
   void disarm(tStatus2& /*status*/) override {}
-  // Resets the firmware's action bits and gives the cartridge primitives back. -50004 without a
-  // reserver or a dispatcher.
+  // Clears what a cancel left in the reserver, resets the firmware's action bits and gives the
+  // cartridge primitives back. -50004 without a reserver or a dispatcher.
   void uncommit(tStatus2& status) override;
   // Ends the firmware call that another thread waits in, if one holds the transaction id. -50004
   // without a reserver.
