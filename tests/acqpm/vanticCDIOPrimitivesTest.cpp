@@ -430,6 +430,14 @@ struct tOutputRun {
     fifo.writeSamples(samples.data(), u32(samples.size()), status);
     dma.start(status);
   }
+  // All samples are on their way: waits (at most 20 s) until the worker listens for the empty FIFO.
+  void sendLast() {
+    dma.transferComplete(status);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!input.board.cdio->dispatcher()->isEnabled(nACQPM::nCDIOSource::kOutputFourth) &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   void endRun() { endTransfer(dma, fifo, status); }
   tInputRun input;
   nACQPM::tVanticZarvoCDO_FIFOPrimitive& fifo;
@@ -456,12 +464,8 @@ TEST(VanticCDOPrimitives, AFiniteOutputLoopedBackToTheInputEndsOnTheEmptyFIFOOnc
     tOutputRun run(board, test.countA, test.countB);
     run.startRun(samples);
     if (test.countA >= test.countB) {
-      run.dma.transferComplete(run.status);
       // The worker's enable goes out before the clock runs the FIFO empty.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!board.cdio->dispatcher()->isEnabled(nACQPM::nCDIOSource::kOutputFourth) &&
-             std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      run.sendLast();
     }
     board.fifos.tick(3);
     EXPECT_EQ(run.ends.after(1), (std::vector<i32>{0}));
@@ -498,7 +502,7 @@ TEST(VanticCDOPrimitives, AFiniteOutputWhoseEmptyEventIsRefusedEndsWithTheRefusa
   run.input.dma.abort(run.input.status);
   run.input.endRun();
   EXPECT_EQ(run.ends.after(1).size(), 1u);
-  EXPECT_EQ(board.usb.methods(kOut), "12 21 19 10 15 14 8 20 16 21 19");
+  EXPECT_EQ(board.usb.methods(kOut), "12 21 19 10 15 14 8 20 9 10 16 21 19");
   EXPECT_EQ(board.usb.freeIds(), 6u);
 }
 
@@ -510,12 +514,9 @@ TEST(VanticCDOPrimitives, ARunEmptyEventWhileTheFIFOHoldsSamplesIsNotTheRunsEnd)
   tCDIOBoard board;
   tOutputRun run(board, 1, 1);
   run.startRun(samples);
-  run.dma.transferComplete(run.status);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!board.cdio->dispatcher()->isEnabled(nACQPM::nCDIOSource::kOutputFourth) &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  run.sendLast();
   board.usb.board.raiseEvent(kOut, 0, 2, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   // The event is handled once the source is enabled again, or has ended the run.
   const std::string before = board.usb.methods(kOut);
   while (board.usb.methods(kOut).size() < before.size() + 6 && run.ends.after(0).empty() &&
@@ -533,8 +534,8 @@ TEST(VanticCDOPrimitives, ARunEmptyEventWhileTheFIFOHoldsSamplesIsNotTheRunsEnd)
 }
 
 // An output that runs dry while its end is not listened for, or whose FIFO fails, ends once with that
-// error; after it the worker arms nothing and the stop sends no finishing pair. An output without an
-// end has neither worker nor empty source.
+// error; after it the worker arms nothing, and the stop stops and clears the FIFO without reporting
+// again. An output without an end has neither worker nor empty source.
 TEST(VanticCDOPrimitives, ARunDryOrAFailedFIFOEndsTheRunOnceWithItsErrorAndNothingListensForTheEnd) {
   const u8 sample[] = {5, 0, 0, 0};
   struct tCase {
@@ -543,8 +544,8 @@ TEST(VanticCDOPrimitives, ARunDryOrAFailedFIFOEndsTheRunOnceWithItsErrorAndNothi
     i32 reported;
     const char* afterEnd;  // the output FIFO's requests from the end of the run
   } cases[] = {
-      {0, false, -200621, "16 19"},
-      {1, true, -200716, "16 21"},
+      {0, false, -200621, "9 10 16 19"},
+      {1, true, -200716, "9 10 16 21"},
   };
   for (const tCase& test : cases) {
     SCOPED_TRACE(test.sampleMode);
@@ -565,12 +566,44 @@ TEST(VanticCDOPrimitives, ARunDryOrAFailedFIFOEndsTheRunOnceWithItsErrorAndNothi
     run.input.endRun();
     EXPECT_EQ(run.status.getCode(), 0);
     EXPECT_EQ(run.ends.after(1).size(), 1u);
-    // A stop that overtakes the event thread before it has closed its report may still send the first
-    // stop request, never the pair after it.
+    // A stop that overtakes the event thread before it has closed its report sends its first stop
+    // request before the pair.
     const std::string afterEnd = board.usb.methods(kOut).substr(untilEnd.size() + 1);
     EXPECT_TRUE(afterEnd == test.afterEnd || afterEnd == std::string("9 ") + test.afterEnd) << afterEnd;
+    EXPECT_FALSE(board.fifos.isOutputRunning());
+    EXPECT_EQ(board.fifos.outputHeld(), 0u);
     EXPECT_EQ(board.usb.freeIds(), 6u);
   }
+}
+
+// A polled board hands an event over at its next poll, so a run-dry event of an earlier run can come
+// after the next run's arm. Before its start the FIFO cannot have run dry: the run ignores the event
+// and ends on its own empty FIFO. The input's error event, handed over after it, shows that the
+// event was handled.
+TEST(VanticCDOPrimitives, ARunDryEventBeforeTheStartIsAnEarlierRunsAndDoesNotEndTheRun) {
+  const u8 samples[] = {1, 0, 0, 0, 2, 0, 0, 0};
+  tCDIOBoard board;
+  tOutputRun run(board, 1, 1);
+  run.input.startRun();
+  run.dma.link(run.status);
+  run.dma.commit(run.status);
+  run.fifo.commit(run.status);
+  run.fifo.start(run.status);
+  run.dma.arm(run.status);
+  board.usb.board.raiseEvent(kOut, 0, 3, 0);
+  board.usb.board.raiseEvent(kIn, 0, 1, 0);
+  EXPECT_EQ(run.input.ends.after(1).size(), 1u);
+  EXPECT_TRUE(run.ends.after(0).empty());
+  run.fifo.writeSamples(samples, sizeof samples, run.status);
+  run.dma.start(run.status);
+  run.sendLast();
+  board.fifos.tick(2);
+  EXPECT_EQ(run.ends.after(1), (std::vector<i32>{0}));
+  EXPECT_EQ(board.fifos.driven(), (std::vector<u32>{1, 2}));
+  run.endRun();
+  run.input.endRun();
+  EXPECT_EQ(run.status.getCode(), 0);
+  EXPECT_EQ(board.usb.freeIds(), 6u);
 }
 
 }  // namespace

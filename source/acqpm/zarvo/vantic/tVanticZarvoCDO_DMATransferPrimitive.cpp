@@ -35,6 +35,7 @@ void tVanticZarvoCDO_DMATransferPrimitive::report(i32 code) {
   tStatus2 outcome;
   outcome.raise(code);
   reportOnce(endLock_, finished_, [&] {
+    unsettled_ = 1;
     tStatus2 scratch;
     if (endObserver_ != nullptr) endObserver_->transferEnded(outcome, scratch);
   });
@@ -65,6 +66,7 @@ void tVanticZarvoCDO_DMATransferPrimitive::arm(tStatus2& status) {
   if (status.isFatal()) return;
   if (worker_.hasThread()) worker_.signalAction(status);
   stopping_ = 0;
+  running_ = 0;
   if (status.isFatal()) return;
   fifo_->clearFIFO(status);
   fifo_->startDMA(channel(), status);
@@ -90,6 +92,8 @@ void tVanticZarvoCDO_DMATransferPrimitive::start(tStatus2& status) {
   if (status.isFatal()) return;
   stopping_ = 0;
   finished_ = 0;
+  // Before the request: the FIFO may run dry before its answer is in.
+  running_ = 1;
   if (isFinite() && allFitAtOnce()) underLock(completionLock_, [&] { armEmptySource(status); });
   fifo_->startFIFO(status);
 }
@@ -148,15 +152,22 @@ void tVanticZarvoCDO_DMATransferPrimitive::stop(tStatus2& status) {
     worker_.waitForActionDone(kWorkerWaitMs, local);
     status.merge(local);
   }
-  if (finished_ != 0) return;
   tStatus2 requests;
-  fifo_->stopFIFO(requests);
-  reportOnce(endLock_, finished_, [&] {
+  if (finished_ == 0) {
+    fifo_->stopFIFO(requests);
+    reportOnce(endLock_, finished_, [&] {
+      fifo_->stopFIFO(requests);
+      fifo_->clearFIFO(requests);
+      tStatus2 scratch;
+      if (endObserver_ != nullptr) endObserver_->transferEnded(status, scratch);
+    });
+  }
+  // An error report leaves the FIFO running: it is stopped and cleared here, so that nothing of the
+  // run stays in it once the task has stopped.
+  if (unsettled_.exchange(0) != 0) {
     fifo_->stopFIFO(requests);
     fifo_->clearFIFO(requests);
-    tStatus2 scratch;
-    if (endObserver_ != nullptr) endObserver_->transferEnded(status, scratch);
-  });
+  }
   status.merge(requests);
 }
 
@@ -180,7 +191,9 @@ void tVanticZarvoCDO_DMATransferPrimitive::unlink(tStatus2& status) {
 }
 
 u32 tVanticZarvoCDO_DMATransferPrimitive::onStopInterrupt(tPrimitive*, tStatus2&) {
-  if (emptyArmed_ != 0) return 0;
+  // Only a running FIFO runs dry: an event before this run's start is an earlier run's, which a polled
+  // board hands over at its next poll.
+  if (emptyArmed_ != 0 || running_ == 0) return 0;
   stopping_ = 1;
   report(nERTRC100::kStatusOutputUnderflow);
   return 0;
