@@ -515,10 +515,11 @@ TEST(VanticCDOPrimitives, ARunEmptyEventWhileTheFIFOHoldsSamplesIsNotTheRunsEnd)
   tOutputRun run(board, 1, 1);
   run.startRun(samples);
   run.sendLast();
-  board.usb.board.raiseEvent(kOut, 0, 2, 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  // The event is handled once the source is enabled again, or has ended the run.
+  // Taken before the event, whose handler may send its requests at once.
   const std::string before = board.usb.methods(kOut);
+  board.usb.board.raiseEvent(kOut, 0, 2, 0);
+  // The event is handled once the source is enabled again, or has ended the run.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (board.usb.methods(kOut).size() < before.size() + 6 && run.ends.after(0).empty() &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
