@@ -2,7 +2,7 @@
 // board kind; a bench brings that board up and the driver is sent the input's requests in turn, with
 // either block left out where the record says so, before the bench is taken down.
 //
-// Input: u8 board kind, then control records (see tControlRecord).
+// Input: the board kind's name, then control records (see tControlRecord).
 #include <cstddef>
 #include <cstdint>
 
@@ -19,8 +19,9 @@ constexpr int kMaxRequests = 16;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   nFuzz::loadModule();
   nFuzz::tFuzzInput input({data, size});
-  const auto kinds = nACQHOST::boardKinds();
-  const nACQHOST::tBoardKind& kind = kinds[input.takeU8() % kinds.size()];
+  const nACQHOST::tBoardKind* picked = nACQHOST::findBoardKind(input.takeName());
+  if (picked == nullptr) return nFuzz::kNoCase;
+  const nACQHOST::tBoardKind& kind = *picked;
 
   nERTRC100::tStatus2 benchStatus;
   nACQHOST::tVirtualBench bench(kind, benchStatus);

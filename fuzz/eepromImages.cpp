@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "fuzz/tFuzzedUsbBoard.h"
+#include "fuzz/taskCases.h"
 #include "platform/busdv/tBus.h"
 #include "platform/busdv/tDeviceTree.h"
 #include "platform/kosva/tClock.h"
@@ -31,7 +31,13 @@ using nERTRC100::tStatus2;
 using nRSLAY100::tControlParameterBlock;
 namespace nCode = nACQRT100::nEEPROMControl;
 
-constexpr const nFuzz::tUsbRow* kUsbRows[] = {&nFuzz::kSecondGeneration, &nFuzz::kFirstGeneration};
+// The USB boards whose flash the input can be, one of each generation.
+constexpr const char* kUsbBoards[] = {"usb", "usb-pyrrin"};
+
+// The PCI board's device, as the framework names it to its driver.
+constexpr u32 kDeviceNumber = 5;
+const nOBMOD100::tGUID kDeviceGuid{
+    0x71B6C0DE, 0x2A4F, 0x4C11, {0x8D, 0x30, 0x5E, 0x61, 0x0B, 0x9A, 0x44, 0x17}};
 
 // Little-endian block items, as the supervisor reads them.
 class tItems {
@@ -132,7 +138,7 @@ void readAll(nACQRT100::tEEPROMSupervisor& supervisor) {
 }
 
 // Reads the started board's EEPROM through an EEPROM supervisor made by class name.
-void readThroughSupervisor() {
+void readThroughSupervisor(const nOBMOD100::tGUID& device) {
   i32 code = 0;
   nOBMOD100::tObject* object =
       nOBMOD100::tClass::forName("nACQRT100::tEEPROMSupervisor", code).newInstance(code);
@@ -143,7 +149,7 @@ void readThroughSupervisor() {
   }
   nACQRT100::tEEPROMSettings settings;
   tStatus2 reserved;
-  settings.identifier = nRSLAY100::tGeneralIdentifier(nFuzz::kDeviceGuid, "tEEPROM", 0, reserved);
+  settings.identifier = nRSLAY100::tGeneralIdentifier(device, "tEEPROM", 0, reserved);
   supervisor->initialize(&settings, nullptr, reserved);
   supervisor->reserveResource(reserved);
   if (reserved.isNotFatal()) {
@@ -195,23 +201,28 @@ void onPciBoard(std::span<const u8> image) {
   nBUSDV100::tDeviceTreeNode& root = tree.addNode(nullptr);
   nBUSDV100::tDeviceTreeNode& node = tree.addNode(&root);
   node.setNumericAttribute(2, nACQRT100::nProductId::kPci);
-  tree.addDevice(node, nFuzz::kDeviceNumber, &bus);
-  nACQRT100::tDriver* driver = nFuzz::newDriver();
+  tree.addDevice(node, kDeviceNumber, &bus);
+  i32 code = 0;
+  auto* driver = nOBMOD100::cast<nACQRT100::tDriver>(
+      nOBMOD100::tClass::forName("nACQRT100::tDriver", code).newInstance(code));
+  nFuzz::require(driver != nullptr, "no driver class", {});
   tStatus2 status;
-  driver->attach(nFuzz::kDeviceGuid, nFuzz::kDeviceNumber, status);
+  driver->attach(kDeviceGuid, kDeviceNumber, status);
   driver->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
-  readThroughSupervisor();
+  readThroughSupervisor(kDeviceGuid);
   nOBMOD100::deleteObject(driver);
 }
 
-void onUsbBoard(const nFuzz::tUsbRow& row, std::span<const u8> image) {
-  nFuzz::tFuzzedUsbBoard usb(row, {}, nFuzz::tFuzzedUsbDevice::tMode::replies);
-  std::vector<u8> bytes = usb.board.flash().bytes();
-  std::copy_n(image.begin(), std::min(image.size(), bytes.size()), bytes.begin());
-  usb.board.flash().load(bytes);
+void onUsbBoard(const char* kind, std::span<const u8> image) {
   tStatus2 status;
-  usb.start(status);
-  readThroughSupervisor();
+  const nACQHOST::tVirtualBench bench(
+      *nACQHOST::findBoardKind(kind), status, false, nullptr, [image](nACQHOST::tVirtualBench& made) {
+        nSim::tVirtualUsbFlashEEPROM& flash = made.usbBoard()->flash();
+        std::vector<u8> bytes = flash.bytes();
+        std::copy_n(image.begin(), std::min(image.size(), bytes.size()), bytes.begin());
+        flash.load(bytes);
+      });
+  readThroughSupervisor(bench.deviceGUID());
 }
 
 }  // namespace
@@ -223,11 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   nKOSVA::tManualClock clock;
   nKOSVA::tClockOverride override{clock};
   const std::span<const u8> image(data + 1, size - 1);
-  const u32 choice = data[0] % (2 + std::size(kUsbRows));
+  const u32 choice = data[0] % (2 + std::size(kUsbBoards));
   if (choice == 0) {
     onPciBoard(image);
-  } else if (choice <= std::size(kUsbRows)) {
-    onUsbBoard(*kUsbRows[choice - 1], image);
+  } else if (choice <= std::size(kUsbBoards)) {
+    onUsbBoard(kUsbBoards[choice - 1], image);
   } else {
     onMap(image);
   }

@@ -1,9 +1,10 @@
 #pragma once
 // The bytes of one fuzz input, taken from the front in the object stream's order (little-endian). A
 // value that runs past the end reads the bytes that are there and zeros after them, so that every input
-// means something.
+// means something. A name is a text ended by a zero byte.
 #include <cstddef>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/kosva/kosvaTypes.h"
@@ -25,6 +26,14 @@ class tFuzzInput {
     return taken;
   }
   std::span<const u8> rest() { return take(bytes_.size()); }
+  // The bytes up to the next zero byte, which is taken too, or to the end.
+  std::string_view takeName() {
+    std::size_t length = 0;
+    while (length < bytes_.size() && bytes_[length] != 0) ++length;
+    const std::span<const u8> name = take(length);
+    take(1);
+    return {reinterpret_cast<const char*>(name.data()), name.size()};
+  }
 
  private:
   u64 takeWord(u32 width) {
@@ -36,6 +45,13 @@ class tFuzzInput {
 
   std::span<const u8> bytes_;
 };
+
+// The head of an input that begins with `name`, in the form tFuzzInput::takeName() takes.
+inline std::vector<u8> named(std::string_view name) {
+  std::vector<u8> bytes(name.begin(), name.end());
+  bytes.push_back(0);
+  return bytes;
+}
 
 // One control request of an input: the code, whether each block is given at all, the size of the block
 // the answer goes to, and the request's block, which holds the bytes that follow.

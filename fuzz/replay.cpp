@@ -1,6 +1,6 @@
 // Feeds a fuzz target the files it is given, and every file of the folders it is given, one input each,
-// as libFuzzer replays a corpus. A fault shows as a crash or a sanitizer's report; an empty corpus fails,
-// so that a lost folder cannot pass.
+// as libFuzzer replays a corpus. A fault shows as a crash or a sanitizer's report; an input the target
+// rejects fails, and so does an empty corpus, so that a lost folder cannot pass.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +24,11 @@ int replay(const std::filesystem::path& file) {
   std::fflush(stdout);
   // A copy of exactly the input's size, so that the address checker sees a read past its end.
   const std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
-  LLVMFuzzerTestOneInput(input.data(), input.size());
+  // A target rejects an input that no longer means what it did when it was added: its case is gone.
+  if (LLVMFuzzerTestOneInput(input.data(), input.size()) != 0) {
+    std::fprintf(stderr, "%s: the target rejected the input\n", file.c_str());
+    return 1;
+  }
   return 0;
 }
 

@@ -4,7 +4,7 @@
 // brought up and down again by the task runner on a virtual bench of their own, which is taken down
 // after the input.
 //
-// Input: u8 task case, u8 supervisor of the plan, then the settings stream.
+// Input: the case's name (see tTaskCase::name), u8 supervisor of the plan, then the settings stream.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   nFuzz::loadModule();
   nFuzz::tFuzzInput input({data, size});
-  const nFuzz::tTaskCase& taskCase = nFuzz::pickCase(input.takeU8());
+  const nFuzz::tTaskCase* picked = nFuzz::findCase(input.takeName());
+  if (picked == nullptr) return nFuzz::kNoCase;
+  const nFuzz::tTaskCase& taskCase = *picked;
   const u8 pick = input.takeU8();
 
   nERTRC100::tStatus2 benchStatus;

@@ -3,7 +3,8 @@
 // supervisor is sent the input's control requests in turn, the life-cycle codes among them, before the
 // runner brings the task down again and the bench is taken down.
 //
-// Input: u8 task case, u8 supervisor of the plan, then control records (see tControlRecord).
+// Input: the case's name (see tTaskCase::name), u8 supervisor of the plan, then control records (see
+// tControlRecord).
 #include <cstddef>
 #include <cstdint>
 
@@ -21,7 +22,9 @@ constexpr int kMaxRequests = 16;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   nFuzz::loadModule();
   nFuzz::tFuzzInput input({data, size});
-  const nFuzz::tTaskCase& taskCase = nFuzz::pickCase(input.takeU8());
+  const nFuzz::tTaskCase* picked = nFuzz::findCase(input.takeName());
+  if (picked == nullptr) return nFuzz::kNoCase;
+  const nFuzz::tTaskCase& taskCase = *picked;
   const u8 pick = input.takeU8();
 
   nERTRC100::tStatus2 benchStatus;

@@ -51,6 +51,10 @@ class tFuzzedPieces {
     std::lock_guard guard(lock_);
     record_ = &record;
   }
+  void stopRecording() {
+    std::lock_guard guard(lock_);
+    record_ = nullptr;
+  }
   // The board answered `genuine` itself.
   void passed(std::span<const u8> genuine) {
     std::lock_guard guard(lock_);

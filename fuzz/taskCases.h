@@ -1,9 +1,12 @@
 #pragma once
 // What the task fuzz targets stand on: the module, loaded once per process as the platform's loader
 // loads it, and every task of the task table on each board kind that has it, with each of its
-// transfers there, as `acqhost check` runs them. An input picks its case by a byte.
+// transfers there, as `acqhost check` runs them. An input picks its case by name, so that a corpus
+// input keeps its case however the table grows, and an input whose name no case has means nothing.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/tTaskTable.h"
@@ -15,6 +18,13 @@ struct tTaskCase {
   const nACQHOST::tTaskDescription* task;
   const nACQHOST::tBoardKind* board;
   nACQHOST::tTransfer transfer;
+
+  // The task, the board and the transfer as the command line names them, a space between each:
+  // "ai usb-pyrrin dma".
+  std::string name() const {
+    return std::string(task->name) + " " + board->name + " " + std::string(nACQHOST::transferName(transfer));
+  }
+  bool isUsb() const { return board->usb != nullptr; }
 };
 
 inline const std::vector<tTaskCase>& taskCases() {
@@ -32,7 +42,17 @@ inline const std::vector<tTaskCase>& taskCases() {
   return cases;
 }
 
-inline const tTaskCase& pickCase(u8 pick) { return taskCases()[pick % taskCases().size()]; }
+// The case of that name, or null.
+inline const tTaskCase* findCase(std::string_view name) {
+  for (const tTaskCase& each : taskCases()) {
+    if (each.name() == name) return &each;
+  }
+  return nullptr;
+}
+
+// What a target answers for an input whose name picks nothing it runs: libFuzzer keeps no such input,
+// and the corpus replay fails on one, since its case is gone or was renamed.
+inline constexpr int kNoCase = -1;
 
 inline void loadModule() {
   static const nACQHOST::tLoadedModule module;

@@ -2,16 +2,15 @@
 // the task table, the control requests the host and the framework send a task's supervisors and the
 // driver, what the virtual USB boards answer and the events they raise, and the EEPROM images the
 // virtual boards are made with. Usage: fuzz_seeds FOLDER; each target's seeds go to FOLDER/TARGET/.
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fuzz/fuzzInput.h"
-#include "fuzz/tFuzzedUsbBoard.h"
+#include "fuzz/tFuzzedBench.h"
 #include "fuzz/taskCases.h"
 #include "platform/kosva/tClock.h"
 #include "platform/rslay/supervisorCodes.h"
@@ -64,25 +63,28 @@ void supervisorRequests(std::vector<u8>& seed) {
     tControlRecord::put(seed, code, 0, 0, {});
 }
 
-std::string caseName(const nFuzz::tTaskCase& taskCase) {
-  return std::string(taskCase.task->name) + "-" + taskCase.board->name + "-" +
-         std::string(nACQHOST::transferName(taskCase.transfer));
+// A case's name in a file's: "ai usb-pyrrin dma" becomes "ai-usb-pyrrin-dma".
+std::string fileName(const nFuzz::tTaskCase& taskCase) {
+  std::string name = taskCase.name();
+  std::replace(name.begin(), name.end(), ' ', '-');
+  return name;
 }
 
 void taskSeeds(const std::filesystem::path& root) {
-  const std::vector<nFuzz::tTaskCase>& cases = nFuzz::taskCases();
-  for (std::size_t index = 0; index < cases.size(); ++index) {
+  for (const nFuzz::tTaskCase& taskCase : nFuzz::taskCases()) {
     nERTRC100::tStatus2 status;
-    nACQHOST::tVirtualBench bench(*cases[index].board, status);
+    nACQHOST::tVirtualBench bench(*taskCase.board, status);
     nFuzz::require(status.isNotFatal(), "the bench did not start", status);
-    const nACQHOST::tTaskPlan plan = nFuzz::planOn(cases[index], bench);
+    const nACQHOST::tTaskPlan plan = nFuzz::planOn(taskCase, bench);
     for (std::size_t which = 0; which < plan.supervisors.size(); ++which) {
       const nACQHOST::tSupervisorSpec& spec = plan.supervisors[which];
-      const std::string name = caseName(cases[index]) + "-" + std::to_string(which);
-      std::vector<u8> settings{static_cast<u8>(index), static_cast<u8>(which)};
+      const std::string name = fileName(taskCase) + "-" + std::to_string(which);
+      std::vector<u8> settings = nFuzz::named(taskCase.name());
+      settings.push_back(static_cast<u8>(which));
       settings.insert(settings.end(), spec.settings.begin(), spec.settings.end());
       write(root / "settingsStreams", name, settings);
-      std::vector<u8> requests{static_cast<u8>(index), static_cast<u8>(which)};
+      std::vector<u8> requests = nFuzz::named(taskCase.name());
+      requests.push_back(static_cast<u8>(which));
       if (spec.className == "nACQRT100::tSaldor2DrennicMacroSupervisor") {
         scopeRequests(requests);
       } else {
@@ -104,27 +106,26 @@ std::vector<u8> remoteCall(u16 classKey, u16 instance, u16 method, u16 replyByte
 void driverSeeds(const std::filesystem::path& root) {
   using namespace nACQRT100;
   constexpr u8 kNone = tControlRecord::kNoRequestBlock | tControlRecord::kNoAnswerBlock;
-  const auto kinds = nACQHOST::boardKinds();
-  for (std::size_t index = 0; index < kinds.size(); ++index) {
-    std::vector<u8> queries{static_cast<u8>(index)};
+  for (const nACQHOST::tBoardKind& kind : nACQHOST::boardKinds()) {
+    std::vector<u8> queries = nFuzz::named(kind.name);
     for (const u32 code :
          {kDriverControlGetDeviceNumber, kDriverControlGetProductId, kDriverControlGetBusTag,
           kDriverControlIsSimulated, kDriverControlGetFailureFlag, kDriverControlGetChildCount})
       tControlRecord::put(queries, code, tControlRecord::kNoRequestBlock, 4, {});
     tControlRecord::put(queries, kDriverControlGetChildGUIDs, tControlRecord::kNoRequestBlock, 64, {});
-    write(root / "driverControl", std::string(kinds[index].name) + "-queries", queries);
+    write(root / "driverControl", std::string(kind.name) + "-queries", queries);
 
-    std::vector<u8> states{static_cast<u8>(index)};
+    std::vector<u8> states = nFuzz::named(kind.name);
     for (const u32 code :
          {kDriverControlReserveRoutes, kDriverControlReleaseRoutes, kDriverControlReserveDevice,
           kDriverControlReleaseDevice, kDriverControlTakeOffline, kDriverControlBringOnline,
           kDriverControlVerifyHardware, kDriverControlSendControl9, kDriverControlSendControl12,
           kDriverControlReportFailure, kDriverControlRestart})
       tControlRecord::put(states, code, kNone, 0, {});
-    write(root / "driverControl", std::string(kinds[index].name) + "-states", states);
+    write(root / "driverControl", std::string(kind.name) + "-states", states);
 
-    if (kinds[index].usb == nullptr) continue;
-    std::vector<u8> calls{static_cast<u8>(index)};
+    if (kind.usb == nullptr) continue;
+    std::vector<u8> calls = nFuzz::named(kind.name);
     tControlRecord::put(calls, kDriverControlRemoteCall, 0, 4, remoteCall(0x0B00, 0, 9, 4));
     tControlRecord::put(calls, kDriverControlRemoteCall, tControlRecord::kNoAnswerBlock, 0,
                         remoteCall(0x0B01, 0, 8, 0));
@@ -139,93 +140,83 @@ void driverSeeds(const std::filesystem::path& root) {
     putWord(image, 0, kImageFPGABitstream, 2);
     putWord(image, 2, 16);
     tControlRecord::put(calls, kDriverControlDownloadImage, 0, 0, image);
-    if (kinds[index].labStation != nullptr) {
+    if (kind.labStation != nullptr) {
       tControlRecord::put(calls, kSaldor2VerifyHardware, tControlRecord::kNoRequestBlock, 4, {});
       tControlRecord::put(calls, kSaldor2ReadDigitizerEEPROM, 0, 16, zeros(8));
     }
-    write(root / "driverControl", std::string(kinds[index].name) + "-calls", calls);
+    write(root / "driverControl", std::string(kind.name) + "-calls", calls);
   }
 }
 
-// Waits in real time, 10 s at most, until the module has taken `count` answers of the board's own.
-void awaitRecorded(nFuzz::tFuzzedPieces& pieces, u32 count) {
-  for (int i = 0; i < 10000 && pieces.recorded() < count; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  nFuzz::require(pieces.recorded() >= count, "the module took not every event raised", {});
+// A seed's run that failed is still a seed, but says so.
+void report(const char* target, const nFuzz::tTaskCase& taskCase, i32 outcome) {
+  if (outcome != 0) std::fprintf(stderr, "%s: %s ended with %d\n", target, taskCase.name().c_str(), outcome);
 }
 
-// Each board's replies and control data through a start and the driver's requests.
+// Each USB case's replies and control data through a start, its task and the driver's requests.
 void replySeeds(const std::filesystem::path& folder) {
-  for (std::size_t choice = 0; choice < std::size(nFuzz::kReplyRows); ++choice) {
-    const nFuzz::tUsbRow& row = *nFuzz::kReplyRows[choice];
-    std::vector<u8> seed{static_cast<u8>(choice)};
+  for (const nFuzz::tTaskCase& taskCase : nFuzz::taskCases()) {
+    if (!taskCase.isUsb()) continue;
+    std::vector<u8> seed = nFuzz::named(taskCase.name());
     {
-      nFuzz::tFuzzedUsbBoard board(row, {}, nFuzz::tFuzzedUsbDevice::tMode::replies);
-      board.board.controller().answerRequest(0xB5, {0xAB, 0xCD, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06});
-      board.pieces.recordInto(seed);
-      nERTRC100::tStatus2 status;
-      board.start(status);
-      nFuzz::callThroughDriver(*board.driver);
-      nFuzz::require(status.isNotFatal(), "the USB board did not start", status);
+      nFuzz::tFuzzedBench fuzzed(taskCase, {}, nFuzz::tFuzzedUsbDevice::tMode::replies, &seed);
+      nFuzz::require(fuzzed.started.isNotFatal(), "the USB board did not start", fuzzed.started);
+      fuzzed.bench.usbBoard()->controller().answerRequest(0xB5,
+                                                          {0xAB, 0xCD, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06});
+      report("usbReplies", taskCase, nFuzz::runTask(fuzzed));
+      nFuzz::callThroughDriver(fuzzed.bench);
     }
-    write(folder / "usbReplies", row.name, seed);
+    write(folder / "usbReplies", fileName(taskCase), seed);
   }
 }
 
-// The events each board raises while its observers listen.
+// Events the board's firmware objects raise beside a task's own: the function generator's faults and
+// a fault of each supply rail on a lab station; on the second generation a change of both line groups
+// with no overrun, an overflow of the analog input's tap and change detection's error; on the first
+// every condition of the summary word that the module decodes, and the output FIFO's event.
+void raiseBesideTask(nACQHOST::tVirtualBench& bench) {
+  nSim::tVirtualUsbBoard& board = bench.usbBoard()->board();
+  if (nSim::tVirtualLabStation* station = bench.labStation(); station != nullptr) {
+    station->functionGenerator().raiseFault(1);
+    station->functionGenerator().raiseFault(2);
+    for (u16 channel = 0; channel < bench.kind().labStation->supplyChannels; ++channel)
+      station->powerSupply().raiseRailFault(channel);
+    return;
+  }
+  if (bench.kind().usb->board == nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt) {
+    using nSim::tVirtualUsbChangeDetection;
+    const u8 change[] = {0x5A, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00};
+    board.raiseEvent(tVirtualUsbChangeDetection::kChangeDetectionKey, 0, 1, 0, change);
+    board.raiseEvent(nSim::tVirtualUsbAnalogInput::kDMATapKey, 0, nSim::tVirtualUsbAnalogInput::kDMATapEvent,
+                     -200361);
+    board.raiseEvent(tVirtualUsbChangeDetection::kChangeDetectionKey, 0, 2, 0);
+    return;
+  }
+  board.raiseSummary(0x77E7);
+  board.raiseEvent(nSim::tVirtualUsbAnalogOutput::kFIFOKey, 0, 1, 0);
+}
+
+// The events each USB case's board sends while its task runs: the task's own, as the board raises them,
+// and on the first case of each board also those of raiseBesideTask.
 void eventSeeds(const std::filesystem::path& folder) {
   nKOSVA::tManualClock clock(2);
   nKOSVA::tClockOverride override{clock};
-  // In the order of the event target's boards.
-  struct tCase {
-    void (*raise)(nFuzz::tFuzzedUsbBoard& board);
-    u32 answers;
-  };
-  const tCase cases[] = {
-      {[](nFuzz::tFuzzedUsbBoard& board) {
-         board.station->functionGenerator().raiseFault(1);
-         board.station->functionGenerator().raiseFault(2);
-         for (u16 channel = 0; channel < 3; ++channel) board.station->powerSupply().raiseRailFault(channel);
-       },
-       5},
-      // A change of both line groups with no overrun, an overflow of the analog input's tap and
-      // change detection's error.
-      {[](nFuzz::tFuzzedUsbBoard& board) {
-         using nSim::tVirtualUsbChangeDetection;
-         const u8 change[] = {0x5A, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00};
-         board.board.board().raiseEvent(tVirtualUsbChangeDetection::kChangeDetectionKey, 0, 1, 0, change);
-         board.board.board().raiseEvent(nSim::tVirtualUsbAnalogInput::kDMATapKey, 0,
-                                        nSim::tVirtualUsbAnalogInput::kDMATapEvent, -200361);
-         board.board.board().raiseEvent(tVirtualUsbChangeDetection::kChangeDetectionKey, 0, 2, 0);
-       },
-       3},
-      // Every condition of the summary word that the module decodes, and the output FIFO's event.
-      {[](nFuzz::tFuzzedUsbBoard& board) {
-         board.board.board().raiseSummary(0x77E7);
-         board.board.board().raiseEvent(nSim::tVirtualUsbAnalogOutput::kFIFOKey, 0, 1, 0);
-       },
-       0},
-  };
-  static_assert(std::size(cases) == std::size(nFuzz::kEventRows));
-  for (std::size_t choice = 0; choice < std::size(cases); ++choice) {
-    const tCase& c = cases[choice];
-    const nFuzz::tUsbRow& row = *nFuzz::kEventRows[choice];
-    std::vector<u8> seed{static_cast<u8>(choice)};
+  std::vector<const nACQHOST::tBoardKind*> seen;
+  for (const nFuzz::tTaskCase& taskCase : nFuzz::taskCases()) {
+    if (!taskCase.isUsb()) continue;
+    const bool beside = std::find(seen.begin(), seen.end(), taskCase.board) == seen.end();
+    if (beside) seen.push_back(taskCase.board);
+    std::vector<u8> seed = nFuzz::named(taskCase.name());
     {
-      nFuzz::tFuzzedUsbBoard board(row, {}, nFuzz::tFuzzedUsbDevice::tMode::events);
-      board.pieces.recordInto(seed);
-      nERTRC100::tStatus2 status;
-      board.start(status);
-      nFuzz::whileObserversListen(board, [&] {
-        board.fuzzed.releaseEvents();
-        const u32 before = board.pieces.recorded();
-        c.raise(board);
-        // A polled board answers a few polls more, the first of them with what was raised.
-        awaitRecorded(board.pieces, before + (c.answers != 0 ? c.answers : 3));
-      });
-      nFuzz::require(status.isNotFatal(), "the USB board did not start", status);
+      nFuzz::tFuzzedBench fuzzed(taskCase, {}, nFuzz::tFuzzedUsbDevice::tMode::events, &seed);
+      nFuzz::require(fuzzed.started.isNotFatal(), "the USB board did not start", fuzzed.started);
+      report("usbEvents", taskCase, nFuzz::runTask(fuzzed, [&fuzzed, beside] {
+               fuzzed.fuzzed->releaseEvents();
+               if (beside) raiseBesideTask(fuzzed.bench);
+             }));
+      fuzzed.pieces.stopRecording();
     }
-    write(folder / "usbEvents", row.name, seed);
+    write(folder / "usbEvents", fileName(taskCase), seed);
   }
 }
 

@@ -132,7 +132,8 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);
     if (simulated) node.setTagAttribute(kSimulatedTagAttribute, fourCharTag(" sim"));
-    tree_.tree().addDevice(node, deviceNumber_, nullptr).setUSBDevice(usbDevice_.get());
+    usbDeviceNode_ = &tree_.tree().addDevice(node, deviceNumber_, nullptr);
+    usbDeviceNode_->setUSBDevice(usbDevice_.get());
   } else {
     nBUSDV100::tDeviceTreeNode& slot = tree_.tree().addNode(&root);
     slot.setTagAttribute(kBusClassAttribute, fourCharTag(" pci"));
@@ -194,6 +195,12 @@ void tVirtualBench::control(u32 code, nRSLAY100::iControlParameterBlock* in,
   if (status.isFatal()) return;
   if (driver_ == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
   driver_->control(code, in, out, status);
+}
+
+void tVirtualBench::placeBetween(nBUSDV100::iUSBDeviceHardware& between) {
+  if (usbDeviceNode_ == nullptr || driver_ != nullptr) return;
+  usbDevice_ = std::make_unique<nBUSDV100::tUSBDevice>(between);
+  usbDeviceNode_->setUSBDevice(usbDevice_.get());
 }
 
 void tVirtualBench::stopDevice() {

@@ -161,6 +161,13 @@ class tVirtualBench {
                tStatus2& status);
   // Whether the driver is attached and populated.
   bool isStarted() const { return driver_ != nullptr; }
+  // Deletes the driver, as the device's stop does; the bench then holds none.
+  void stopDevice();
+  // Puts `between` between the module and a USB board, from `beforeStart`: the device's requests go to
+  // it rather than to usbBoard(), which it answers for as it likes. It must outlive the bench.
+  void placeBetween(nBUSDV100::iUSBDeviceHardware& between);
+  // The USB device's open streams; 0 on a PCI board.
+  u32 usbStreamsOpen() { return usbDevice_ != nullptr ? usbDevice_->streamsOpen() : 0; }
   // Interrupt handlers connected to the board's line.
   u32 interruptConnections() { return bus_.interruptConnectionCount(); }
   // The board's accesses since the last call, oldest first.
@@ -168,7 +175,6 @@ class tVirtualBench {
 
  private:
   void runClock();
-  void stopDevice();
 
   const tBoardKind& kind_;
   std::unique_ptr<tBenchTree> ownTree_;
@@ -187,6 +193,7 @@ class tVirtualBench {
   nBUSDV100::tBus bus_{board_};
   std::unique_ptr<nSim::tVirtualUsbDevice> usbBoard_;
   std::unique_ptr<nBUSDV100::tUSBDevice> usbDevice_;
+  nBUSDV100::tDevice* usbDeviceNode_ = nullptr;
   std::unique_ptr<nSim::tVirtualUsbAnalogInput> usbAnalogInput_;
   std::unique_ptr<nSim::tVirtualUsbAnalogOutput> usbAnalogOutput_;
   std::unique_ptr<nSim::tVirtualUsbDigitalLines> usbDigitalLines_;
