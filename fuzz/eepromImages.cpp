@@ -1,17 +1,19 @@
-// The module's readers of a board's stored data on an image that is the input: the first byte picks
-// a PCI board, whose serial EEPROM holds the rest, or a USB board of either generation, whose flash
-// holds it (either is padded with erased bytes). The driver populates the board, which reads the
-// header and the stored power-up states and mends the fixed power-up bytes; then an EEPROM supervisor,
-// made by class name, reads both calibration sections' coefficients, scalars and texts, raw bytes and
-// arrays, and the content map's section bounds. A fourth choice takes the rest as an EEPROM map in its
-// stream form, an image with the catalogue of its fields, and reads every element of every field.
-// Whatever the input holds, each step must end in success or an error status.
+// The module's readers of a board's stored data on an image that is the input, which names first
+// where the image goes: "pci", a PCI board whose serial EEPROM holds the rest, or a USB board kind of
+// acqhost's ("usb-quenna", say), whose flash holds it (either is padded with erased bytes). The driver
+// populates the board, which reads the header and the stored power-up states and mends the fixed
+// power-up bytes; then an EEPROM supervisor, made by class name, reads both calibration sections'
+// coefficients, scalars and texts, raw bytes and arrays, and the content map's section bounds. "map"
+// takes the rest as an EEPROM map in its stream form, an image with the catalogue of its fields, and
+// reads every element of every field. Whatever the input holds, each step must end in success or an
+// error status; an input that names nothing of these is rejected.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "fuzz/fuzzInput.h"
 #include "fuzz/taskCases.h"
 #include "platform/busdv/tBus.h"
 #include "platform/busdv/tDeviceTree.h"
@@ -31,8 +33,8 @@ using nERTRC100::tStatus2;
 using nRSLAY100::tControlParameterBlock;
 namespace nCode = nACQRT100::nEEPROMControl;
 
-// The USB boards whose flash the input can be, one of each generation.
-constexpr const char* kUsbBoards[] = {"usb", "usb-pyrrin"};
+// Where an input's image goes, besides a USB board kind.
+constexpr std::string_view kPci = "pci", kMap = "map";
 
 // The PCI board's device, as the framework names it to its driver.
 constexpr u32 kDeviceNumber = 5;
@@ -213,32 +215,34 @@ void onPciBoard(std::span<const u8> image) {
   nOBMOD100::deleteObject(driver);
 }
 
-void onUsbBoard(const char* kind, std::span<const u8> image) {
+void onUsbBoard(const nACQHOST::tBoardKind& kind, std::span<const u8> image) {
   tStatus2 status;
-  const nACQHOST::tVirtualBench bench(
-      *nACQHOST::findBoardKind(kind), status, false, nullptr, [image](nACQHOST::tVirtualBench& made) {
-        nSim::tVirtualUsbFlashEEPROM& flash = made.usbBoard()->flash();
-        std::vector<u8> bytes = flash.bytes();
-        std::copy_n(image.begin(), std::min(image.size(), bytes.size()), bytes.begin());
-        flash.load(bytes);
-      });
+  const nACQHOST::tVirtualBench bench(kind, status, false, nullptr, [image](nACQHOST::tVirtualBench& made) {
+    nSim::tVirtualUsbFlashEEPROM& flash = made.usbBoard()->flash();
+    std::vector<u8> bytes = flash.bytes();
+    std::copy_n(image.begin(), std::min(image.size(), bytes.size()), bytes.begin());
+    flash.load(bytes);
+  });
   readThroughSupervisor(bench.deviceGUID());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
-  if (size == 0) return 0;
+  nFuzz::tFuzzInput input({data, size});
+  const std::string_view name = input.takeName();
+  const nACQHOST::tBoardKind* usb = nACQHOST::findBoardKind(name);
+  if (usb != nullptr && usb->usb == nullptr) usb = nullptr;
+  if (name != kPci && name != kMap && usb == nullptr) return nFuzz::kNoCase;
   nFuzz::loadModule();
   // The PCI board's EEPROM waits on the clock between bytes it takes.
   nKOSVA::tManualClock clock;
   nKOSVA::tClockOverride override{clock};
-  const std::span<const u8> image(data + 1, size - 1);
-  const u32 choice = data[0] % (2 + std::size(kUsbBoards));
-  if (choice == 0) {
+  const std::span<const u8> image = input.rest();
+  if (name == kPci) {
     onPciBoard(image);
-  } else if (choice <= std::size(kUsbBoards)) {
-    onUsbBoard(kUsbBoards[choice - 1], image);
+  } else if (usb != nullptr) {
+    onUsbBoard(*usb, image);
   } else {
     onMap(image);
   }

@@ -117,10 +117,10 @@ void driverSeeds(const std::filesystem::path& root) {
 
     std::vector<u8> states = nFuzz::named(kind.name);
     for (const u32 code :
-         {kDriverControlReserveRoutes, kDriverControlReleaseRoutes, kDriverControlReserveDevice,
-          kDriverControlReleaseDevice, kDriverControlTakeOffline, kDriverControlBringOnline,
-          kDriverControlVerifyHardware, kDriverControlSendControl9, kDriverControlSendControl12,
-          kDriverControlReportFailure, kDriverControlRestart})
+         {kDriverControlPopulate, kDriverControlReserveRoutes, kDriverControlReleaseRoutes,
+          kDriverControlReserveDevice, kDriverControlReleaseDevice, kDriverControlTakeOffline,
+          kDriverControlBringOnline, kDriverControlVerifyHardware, kDriverControlSendControl9,
+          kDriverControlSendControl12, kDriverControlReportFailure, kDriverControlRestart})
       tControlRecord::put(states, code, kNone, 0, {});
     write(root / "driverControl", std::string(kind.name) + "-states", states);
 
@@ -143,6 +143,13 @@ void driverSeeds(const std::filesystem::path& root) {
     if (kind.labStation != nullptr) {
       tControlRecord::put(calls, kSaldor2VerifyHardware, tControlRecord::kNoRequestBlock, 4, {});
       tControlRecord::put(calls, kSaldor2ReadDigitizerEEPROM, 0, 16, zeros(8));
+      // Eight bytes at address 16: the address, the count, then the bytes.
+      std::vector<u8> eepromWrite = zeros(16);
+      putWord(eepromWrite, 0, 16);
+      putWord(eepromWrite, 4, 8);
+      for (u8 i = 0; i < 8; ++i) eepromWrite[8 + i] = static_cast<u8>(0xA0 + i);
+      tControlRecord::put(calls, kSaldor2WriteDigitizerEEPROM, tControlRecord::kNoAnswerBlock, 0,
+                          eepromWrite);
     }
     write(root / "driverControl", std::string(kind.name) + "-calls", calls);
   }
@@ -224,16 +231,18 @@ void eepromSeeds(const std::filesystem::path& folder) {
   nACQSIM::tEEPROMImageBuilder builder(3, 0);
   builder.texts("A1234", "B5678", "CARD").formatByte(7);
   const nACQSIM::tEEPROMBytes& image = builder.bytes();
-  const auto seed = [&](u8 choice, std::size_t size) {
-    std::vector<u8> bytes{choice};
+  const auto seed = [&](std::string_view where, std::size_t size) {
+    std::vector<u8> bytes = nFuzz::named(where);
+    const std::size_t head = bytes.size();
     bytes.insert(bytes.end(), image.begin(), image.end());
-    bytes.resize(1 + size, 0xFF);
+    bytes.resize(head + size, 0xFF);
     return bytes;
   };
-  write(folder / "eepromImages", "pci", seed(0, image.size()));
-  write(folder / "eepromImages", "pci-erased", {0});
-  write(folder / "eepromImages", "usb", seed(1, 1024));
-  write(folder / "eepromImages", "usb-pyrrin", seed(2, 2048));
+  write(folder / "eepromImages", "pci", seed("pci", image.size()));
+  write(folder / "eepromImages", "pci-erased", nFuzz::named("pci"));
+  write(folder / "eepromImages", "usb", seed("usb", 1024));
+  write(folder / "eepromImages", "usb-pyrrin", seed("usb-pyrrin", 2048));
+  write(folder / "eepromImages", "usb-quenna", seed("usb-quenna", 2048));
   // The map of the same image with its header words, the scalars and analog-input records of both
   // sections, the texts and the power-up area as fields; the texts are dirty.
   nGENPX4ACQRT100::tEEPROMMap map;
@@ -251,7 +260,7 @@ void eepromSeeds(const std::filesystem::path& folder) {
   nOBMOD100::tByteStreamWriter writer;
   i32 code = 0;
   map.writeExternal(writer, code);
-  std::vector<u8> form{3};
+  std::vector<u8> form = nFuzz::named("map");
   form.insert(form.end(), writer.getBytes().begin(), writer.getBytes().end());
   nFuzz::require(status.isNotFatal() && code == 0, "the EEPROM map was not written", status);
   write(folder / "eepromImages", "map", form);
