@@ -577,6 +577,44 @@ TEST(VanticCDOPrimitives, ARunDryOrAFailedFIFOEndsTheRunOnceWithItsErrorAndNothi
   }
 }
 
+// A stop the firmware refuses leaves the output FIFO running: the next run stops and clears it before
+// it connects its clock, so that the FIFO neither drives that run's samples before its start nor runs
+// dry at once. A refused clear leaves it stopped, and the next run's own clear settles it.
+TEST(VanticCDOPrimitives, ARefusedStopOfTheOutputIsSettledByTheNextRunBeforeItsClockRuns) {
+  const u8 samples[] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
+  struct tCase {
+    u8 refused;
+    const char* nextRun;  // the output FIFO's requests of the next run, up to its start
+  } cases[] = {{9, "12 21 19 10 9 10 15 14 8"}, {10, "12 21 19 10 15 14 8"}};
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(int(test.refused));
+    tCDIOBoard board;
+    {
+      tOutputRun run(board, 1, 1);
+      run.startRun(samples);
+      board.fifos.tick(1);
+      board.usb.board.answerNext(kOut, test.refused, tUsbAnswer::error, -50150);
+      run.endRun();
+      EXPECT_EQ(run.status.getCode(), -50150);
+      run.input.dma.abort(run.input.status);
+      run.input.endRun();
+    }
+    tOutputRun again(board, 1, 1);
+    board.usb.board.clearLog();
+    again.startRun(samples);
+    EXPECT_EQ(again.status.getCode(), 0);
+    EXPECT_EQ(board.usb.methods(kOut), test.nextRun);
+    again.sendLast();
+    board.fifos.tick(3);
+    EXPECT_EQ(again.ends.after(1), (std::vector<i32>{0}));
+    EXPECT_EQ(board.fifos.driven(), (std::vector<u32>{1, 1, 2, 3}));
+    again.endRun();
+    again.input.dma.abort(again.input.status);
+    again.input.endRun();
+    EXPECT_EQ(board.usb.freeIds(), 6u);
+  }
+}
+
 // A polled board hands an event over at its next poll, so a run-dry event of an earlier run can come
 // after the next run's arm. Before its start the FIFO cannot have run dry: the run ignores the event
 // and ends on its own empty FIFO. The input's error event, handed over after it, shows that the

@@ -84,16 +84,24 @@ bool tVanticZarvoCDO_FIFOPrimitive::canTakeBlock(tStatus2& status) {
 
 void tVanticZarvoCDO_FIFOPrimitive::startFIFO(tStatus2& status) {
   if (status.isFatal()) return;
+  // Whatever the answer: a start the firmware applied may still have been lost on its way back.
+  phase_ = kStarted;
   call(status, [](tCDO_FIFO& fifo, tStatus2& s) { fifo.callMethod08(s); });
   state_.set(3);
 }
 
 void tVanticZarvoCDO_FIFOPrimitive::stopFIFO(tStatus2& status) {
+  if (status.isFatal()) return;
   call(status, [](tCDO_FIFO& fifo, tStatus2& s) { fifo.callMethod09(s); });
+  u32 started = kStarted;
+  if (status.isNotFatal()) phase_.compare_exchange_strong(started, kStopped);
 }
 
 void tVanticZarvoCDO_FIFOPrimitive::clearFIFO(tStatus2& status) {
+  if (status.isFatal()) return;
   call(status, [](tCDO_FIFO& fifo, tStatus2& s) { fifo.callMethod10(s); });
+  u32 stopped = kStopped;
+  if (status.isNotFatal()) phase_.compare_exchange_strong(stopped, kSettled);
 }
 
 void tVanticZarvoCDO_FIFOPrimitive::strobeOutput(tStatus2& status) {
@@ -103,6 +111,13 @@ void tVanticZarvoCDO_FIFOPrimitive::strobeOutput(tStatus2& status) {
 void tVanticZarvoCDO_FIFOPrimitive::clearFlag4(tStatus2& status) { refuseOnUSB(__FILE__, &status); }
 
 void tVanticZarvoCDO_FIFOPrimitive::startDMA(u32 source, tStatus2& status) {
+  if (status.isFatal()) return;
+  // A stop or clear the firmware refused at the last run's end left the FIFO running: connected to
+  // the clock it would drive this run's samples before its start, or run dry at once.
+  if (phase_ != kSettled) {
+    stopFIFO(status);
+    clearFIFO(status);
+  }
   const u8 index = static_cast<u8>(source);
   call(status, [&](tCDO_FIFO& fifo, tStatus2& s) { fifo.callMethod15(index, s); });
 }

@@ -4,6 +4,8 @@
 // The firmware signals a FIFO run empty as an event of its own (source 3), so the completion thread of
 // a PCI board's FIFO never runs here. Commit configures the FIFO in one request; the separate
 // configuration operations and the register status queries of a PCI board's FIFO answer -50256.
+#include <atomic>
+
 #include "source/acqpm/cdio/tBaseCDO_FIFOPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticPrimitiveFrame.h"
 
@@ -29,13 +31,16 @@ class tVanticZarvoCDO_FIFOPrimitive final
   bool isEmpty(tStatus2& status) override;
   bool isFull(tStatus2& status) override;
   bool canTakeBlock(tStatus2& status) override;
-  // The FIFO runs afterwards, also when no id could be reserved.
+  // The FIFO runs afterwards, also when no id could be reserved. A start leaves the firmware's FIFO
+  // unsettled until a stop and then a clear have been answered.
   void startFIFO(tStatus2& status) override;
   void stopFIFO(tStatus2& status) override;
   void clearFIFO(tStatus2& status) override;
   void strobeOutput(tStatus2& status) override;
   void clearFlag4(tStatus2& status) override;
-  // Connects the FIFO's sample clock to the source with that index (its low byte), and back.
+  // Connects the FIFO's sample clock to the source with that index (its low byte), and back. A FIFO
+  // that an earlier run left unsettled is first stopped and cleared; when either is refused, the
+  // connect does not go out.
   void startDMA(u32 source, tStatus2& status) override;
   void stopDMA(u32 source, tStatus2& status) override;
   void applyInterruptMode(tStatus2& status) override;
@@ -51,7 +56,11 @@ class tVanticZarvoCDO_FIFOPrimitive final
   template <class Method>
   void call(tStatus2& status, Method method);
 
+  // Whether the firmware's FIFO may still run from an earlier run.
+  enum tPhase : u32 { kSettled, kStarted, kStopped };
+
   tVanticCallFrame frame_;
+  std::atomic<u32> phase_{kSettled};  // set on the supervisor's and the event thread
 };
 
 }  // namespace nACQPM
