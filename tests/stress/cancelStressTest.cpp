@@ -36,6 +36,9 @@ using tClock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
 constexpr u32 kCancelRounds = 3;
+// A task that a cancel can cut short gets rounds past kCancelRounds until one is, up to this many: a
+// short run lets most cancels come too late, a cut-short round in five at the worst seen.
+constexpr u32 kMostRounds = 40;
 // Runs long enough to be cancelled in their midst, short enough for the thread checker.
 constexpr u32 kMostScans = 256;
 // Well inside the host's ten seconds for a run that neither moves nor ends.
@@ -144,26 +147,42 @@ tClock::duration cancelMoment(const tTimedRun& clean, std::mt19937_64& random) {
   return between(tClock::duration::zero(), clean.stopped * 5 / 4);
 }
 
-// Tasks whose cancel is not yet sound on some of its paths, each with what goes wrong when it is
-// cancelled. They run whole before and after the rounds, but are not cancelled until that is mended.
-struct tOpenCancel {
-  const char* board;
+// A task of the rounds that is not cancelled like the others, with why.
+struct tCancelNote {
+  const char* board;  // null: every board the task runs on
   const char* task;
   tTransfer transfer;
-  const char* fault;
+  const char* why;
 };
 
+// Tasks whose cancel is not yet sound on some of its paths, each with what goes wrong when it is
+// cancelled. They run whole before and after the rounds, but are not cancelled until that is mended.
 // None is open at present.
-constexpr std::array<tOpenCancel, 0> kOpenCancels{};
+constexpr std::array<tCancelNote, 0> kOpenCancels{};
 
-// The fault that keeps the task's cancel out of the rounds, or none.
-const char* openCancel(const tBoardKind& board, const tTaskDescription& task, tTransfer transfer) {
-  const auto* open =
-      std::find_if(std::begin(kOpenCancels), std::end(kOpenCancels), [&](const tOpenCancel& each) {
-        return std::string_view(each.board) == board.name && std::string_view(each.task) == task.name &&
-               each.transfer == transfer;
-      });
-  return open != std::end(kOpenCancels) ? open->fault : nullptr;
+// Tasks that a cancel never cuts short: their rounds show that it leaves the run whole.
+constexpr std::array kWholeAfterCancel{
+    tCancelNote{"pci", "ao", tTransfer::immediate,
+                "the board's DAC takes each write at once and its cancel does nothing"},
+    tCancelNote{nullptr, "dio", tTransfer::immediate,
+                "the host writes and reads the lines through calls their supervisor does not cancel"},
+    tCancelNote{nullptr, "freqout", tTransfer::immediate,
+                "the output's calls all come in the start and the stop, under the task runner's lock, "
+                "which a cancel waits for"},
+    tCancelNote{nullptr, "fgen", tTransfer::immediate,
+                "the generator's calls all come in the start and the stop, under the task runner's lock, "
+                "which a cancel waits for"},
+};
+
+// Why the task stands in `notes`, or null when it does not.
+template <std::size_t kSize>
+const char* noteFor(const std::array<tCancelNote, kSize>& notes, const tBoardKind& board,
+                    const tTaskDescription& task, tTransfer transfer) {
+  const auto* note = std::find_if(notes.begin(), notes.end(), [&](const tCancelNote& each) {
+    return (each.board == nullptr || std::string_view(each.board) == board.name) &&
+           std::string_view(each.task) == task.name && each.transfer == transfer;
+  });
+  return note != notes.end() ? note->why : nullptr;
 }
 
 // The task's plan for its check run in `transfer` on `board`; the first error stays in `status`.
@@ -227,18 +246,22 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
       }
       const u64 blocks = nACQTEST::restingLiveBlocks();
       const u64 threads = nKOSVA::tThreadControllerFactory::liveCount();
-      const char* fault = openCancel(board, task, transfer);
+      const char* fault = noteFor(kOpenCancels, board, task, transfer);
+      const char* whole = noteFor(kWholeAfterCancel, board, task, transfer);
+      // Past the set rounds, rounds go on until a cancel has cut one short.
       const u32 rounds = fault != nullptr ? 0 : kCancelRounds;
+      const u32 mostRounds = fault != nullptr || whole != nullptr ? rounds : kMostRounds;
       std::array<u32, 4> landings{};
       u32 cancelled = 0;
       std::set<i32> codes;
       tClock::duration longestStop = clean.stop();
+      u32 round = 0;
       {
         tStatus2 status;
         tVirtualBench bench(board, status);
         ASSERT_EQ(status.getCode(), 0);
         tTimedRun timing = clean;
-        for (u32 round = 0; round < rounds; ++round) {
+        for (; round < rounds || (cancelled == 0 && round < mostRounds); ++round) {
           const tClock::duration delay = cancelMoment(timing, random);
           const tTimedRun timed = runTask(task, options, bench, &delay);
           const nACQHOST::tTaskOutcome& outcome = timed.outcome;
@@ -263,6 +286,9 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
             EXPECT_TRUE(outcome.isRight()) << at;
           }
         }
+        if (fault == nullptr && whole == nullptr) {
+          EXPECT_GT(cancelled, 0u) << "no cancel cut a run short in " << round << " rounds";
+        }
         const tTimedRun after = runTask(task, options, bench, nullptr);
         EXPECT_TRUE(after.outcome.isRight()) << "after the cancelled rounds: " << describe(after.outcome);
       }
@@ -274,10 +300,16 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
           "%s %s: %u of %u rounds cancelled (ending with%s), the cancel landing %u times in the start, "
           "%u in the run, %u in the stop or after; a whole run takes %lld us, its data %lld us; the "
           "longest stop %lld us%s%s\n",
-          board.name, name.c_str(), cancelled, rounds, ends.c_str(),
+          board.name, name.c_str(), cancelled, round, ends.c_str(),
           landings[static_cast<u32>(tLanding::inTheStart)], landings[static_cast<u32>(tLanding::inTheRun)],
           landings[static_cast<u32>(tLanding::inTheStop)], us(clean.stopped), us(clean.ended),
-          us(longestStop), fault != nullptr ? "; not cancelled: " : "", fault != nullptr ? fault : "");
+          us(longestStop),
+          fault != nullptr   ? "; not cancelled: "
+          : whole != nullptr ? "; runs whole: "
+                             : "",
+          fault != nullptr   ? fault
+          : whole != nullptr ? whole
+                             : "");
     }
   }
   EXPECT_GT(combinations, 0u);
