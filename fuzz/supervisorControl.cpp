@@ -9,13 +9,14 @@
 #include <cstdint>
 
 #include "fuzz/fuzzInput.h"
+#include "fuzz/tGiveUp.h"
 #include "fuzz/taskCases.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tTaskRunner.h"
 
 namespace {
 
-constexpr int kMaxRequests = 16;
+constexpr int kMaxRequests = 32;
 
 }  // namespace
 
@@ -48,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nRSLAY100::tControlParameterBlock in(record.request);
     nRSLAY100::tControlParameterBlock out(std::size_t{record.answerSize});
     nERTRC100::tStatus2 answer;
+    // A wait the block asks for may have no time-out; a user's cancel ends it.
+    const nFuzz::tGiveUp giveUp([&runner] { runner.requestCancel(); });
     supervisor->control(record.code, &in, &out, answer);
   }
   nERTRC100::tStatus2 stopped;

@@ -4,18 +4,15 @@
 // seeds do with it. Taking the bench down deletes the driver first, and a driver that left a stream
 // open is a fault.
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "fuzz/tFuzzedUsbDevice.h"
+#include "fuzz/tGiveUp.h"
 #include "fuzz/taskCases.h"
 #include "host/tTaskRun.h"
 #include "platform/rslay/tControlParameterBlock.h"
@@ -62,41 +59,6 @@ inline const tTaskCase* findUsbCase(std::string_view name) {
   return found != nullptr && found->isUsb() ? found : nullptr;
 }
 
-// Cancels a run once it has taken longer than a user would wait, as a user gives up on a run whose
-// board went quiet: an input that starves a run would otherwise have it wait out its stall limit, ten
-// seconds, each time. A run must end once cancelled; one that does not is a hang all the same.
-class tGiveUp {
- public:
-  static constexpr u32 kAfterRealMs = 2000;
-
-  explicit tGiveUp(nACQHOST::tTaskRun& run)
-      : thread_([this, &run] {
-          std::unique_lock guard(lock_);
-          if (ended_.wait_for(guard, std::chrono::milliseconds(kAfterRealMs), [this] { return done_; }))
-            return;
-          cancel = true;
-          run.requestCancel();
-        }) {}
-  ~tGiveUp() {
-    {
-      std::lock_guard guard(lock_);
-      done_ = true;
-    }
-    ended_.notify_all();
-    thread_.join();
-  }
-  tGiveUp(const tGiveUp&) = delete;
-  tGiveUp& operator=(const tGiveUp&) = delete;
-
-  std::atomic<bool> cancel{false};
-
- private:
-  std::mutex lock_;  // guards done_
-  std::condition_variable ended_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
 // Runs the case's task on a started bench as `acqhost check` does, whatever the board answers:
 // created, started, read to its end (or until tGiveUp cancels it) and stopped. `whileRunning` is
 // called once the task has started, before it is read. Answers the run's outcome.
@@ -106,10 +68,14 @@ inline i32 runTask(tFuzzedBench& fuzzed, const std::function<void()>& whileRunni
   nACQHOST::tTaskRun run(*taskCase.task, taskCase.task->checkOptions(taskCase.transfer, *taskCase.board),
                          fuzzed.bench, status);
   {
-    const tGiveUp giveUp(run);
+    std::atomic<bool> cancel{false};
+    const tGiveUp giveUp([&run, &cancel] {
+      cancel = true;
+      run.requestCancel();
+    });
     run.start(status);
     if (status.isNotFatal() && whileRunning) whileRunning();
-    run.readAll([](std::span<const u32>) {}, giveUp.cancel, status);
+    run.readAll([](std::span<const u32>) {}, cancel, status);
   }
   tStatus2 stopped;
   run.stop(stopped);

@@ -51,14 +51,26 @@ void scopeRequests(std::vector<u8>& seed) {
   tControlRecord::put(seed, nRSLAY100::kStart, 0, 24, zeros(1));
   tControlRecord::put(seed, 261, 0, 156, fetch);
   tControlRecord::put(seed, 262, 0, 4, {});
+  // The digitizer's own codes past the fetch: its EEPROM read and written and a register read and
+  // written, at address 0 and eight bytes, among them.
+  std::vector<u8> at = zeros(16);
+  putWord(at, 4, 8);
+  for (const u32 code : {257u, 258u, 263u, 264u, 266u, 267u, 268u, 269u, 286u})
+    tControlRecord::put(seed, code, 0, 16, at);
 }
+
+// The supervisors' own codes of the task table's tasks, beside the life cycle's: change detection's
+// lost samples and the static lines' write and read (256, 512, 513), the parameter codes from 257 on,
+// the analog-output timing's waits (400 with no time-out, 401 with one), the batch's (490, 491) and the
+// cartridge processor's restart (770). A supervisor refuses the codes that are not its own.
+constexpr u32 kOwnCodes[] = {256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266,
+                             267, 268, 269, 286, 400, 401, 490, 491, 512, 513, 770};
 
 // A running supervisor's own codes with small blocks, then its life cycle taken down to reserved and
 // committed again, which the runner then undoes. (Armed and started again alone, a supervisor that
 // waits for its peers' data would wait out its time-out.)
 void supervisorRequests(std::vector<u8>& seed) {
-  for (u32 code = nRSLAY100::kFirstParameterCode; code < nRSLAY100::kFirstParameterCode + 10; ++code)
-    tControlRecord::put(seed, code, 0, 8, zeros(8));
+  for (const u32 code : kOwnCodes) tControlRecord::put(seed, code, 0, 16, zeros(16));
   for (const u32 code : {nRSLAY100::kStop, nRSLAY100::kDisarm, nRSLAY100::kUncommit, nRSLAY100::kCommit})
     tControlRecord::put(seed, code, 0, 0, {});
 }
