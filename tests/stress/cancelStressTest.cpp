@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <set>
@@ -20,6 +19,7 @@
 #include "host/tVirtualBench.h"
 #include "host/taskCheck.h"
 #include "platform/ertrc/statusCodes.h"
+#include "tests/stress/stressRound.h"
 #include "tests/support/liveCounts.h"
 
 namespace {
@@ -31,6 +31,8 @@ using nACQHOST::tTaskOptions;
 using nACQHOST::tTaskRun;
 using nACQHOST::tTransfer;
 using nACQHOST::tVirtualBench;
+using nACQTEST::describe;
+using nACQTEST::seedFor;
 using nERTRC100::tStatus2;
 using tClock = std::chrono::steady_clock;
 using std::chrono::microseconds;
@@ -51,18 +53,6 @@ constexpr std::chrono::milliseconds kStopsPromptly{1000};
 // firmware call it aborts.
 constexpr std::array kCancelledEnds{nERTRC100::kStatusRequestCancelled,
                                     nERTRC100::kStatusReservationCancelled};
-
-u64 seedFor(const std::string& test) {
-  u64 seed = 0;
-  if (const char* given = std::getenv("ACQ_STRESS_SEED"); given != nullptr) {
-    seed = std::strtoull(given, nullptr, 0);
-  } else {
-    seed = (u64(std::random_device{}()) << 32) | std::random_device{}();
-  }
-  std::printf("%s: seed %llu (replay with ACQ_STRESS_SEED=%llu)\n", test.c_str(),
-              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
-  return seed;
-}
 
 // Where in the run its cancel was asked for: before the host's start had returned, between that and
 // the end of the data, or once the data had ended (in the stop or after it).
@@ -116,12 +106,6 @@ tTimedRun runTask(const tTaskDescription& task, const tTaskOptions& options, tVi
   if (canceller.joinable()) canceller.join();
   timed.landing = landing;
   return timed;
-}
-
-std::string describe(const nACQHOST::tTaskOutcome& outcome) {
-  return "status " + std::to_string(outcome.status.getCode()) + ", " + std::to_string(outcome.scans) +
-         " of " + std::to_string(outcome.planned) + " scans, " + std::to_string(outcome.wrong) + " wrong" +
-         (outcome.wrong != 0 ? " (" + outcome.firstDifference + ")" : "");
 }
 
 long long us(tClock::duration span) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "host/tVirtualBench.h"
 #include "host/taskCheck.h"
+#include "tests/stress/stressRound.h"
 #include "tests/support/liveCounts.h"
 
 namespace {
@@ -24,27 +24,11 @@ using nACQHOST::tTaskDescription;
 using nACQHOST::tTaskOptions;
 using nACQHOST::tTransfer;
 using nACQHOST::tVirtualBench;
+using nACQTEST::describe;
+using nACQTEST::seedFor;
 using nERTRC100::tStatus2;
 
 constexpr u32 kChurnRounds = 6;
-
-u64 seedFor(const std::string& test) {
-  u64 seed = 0;
-  if (const char* given = std::getenv("ACQ_STRESS_SEED"); given != nullptr) {
-    seed = std::strtoull(given, nullptr, 0);
-  } else {
-    seed = (u64(std::random_device{}()) << 32) | std::random_device{}();
-  }
-  std::printf("%s: seed %llu (replay with ACQ_STRESS_SEED=%llu)\n", test.c_str(),
-              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
-  return seed;
-}
-
-std::string describe(const nACQHOST::tTaskOutcome& outcome) {
-  return "status " + std::to_string(outcome.status.getCode()) + ", " + std::to_string(outcome.scans) +
-         " of " + std::to_string(outcome.planned) + " scans, " + std::to_string(outcome.wrong) + " wrong" +
-         (outcome.wrong != 0 ? " (" + outcome.firstDifference + ")" : "");
-}
 
 // A task that waits on its board: everything but the static lines and the board's state, which the
 // host reads back at once.
