@@ -88,6 +88,32 @@ TEST(VanticAIDMATransfer, PrepareConnectsTheTapToTheEndpointAndReleaseDisconnect
   EXPECT_EQ(start.getCode(), -50256);
 }
 
+// A second commit of a running task prepares again, connecting the tap a second time; the timing
+// engine's events still reach the transfer once, and after the release nothing of it listens.
+TEST(VanticAIDMATransfer, ASecondPrepareListensOnceAndTheReleaseLeavesNothingListening) {
+  tDMABoard usb;
+  tStatus2 status;
+  // A change of the engine's listeners takes it back to configured: its events reach them once it is
+  // armed again.
+  const auto armedWalk = [&](bool second) {
+    usb.timing.arm(status);
+    return second ? usb.timing.notifyUSBEventB() : usb.timing.notifyUSBEventA();
+  };
+  usb.dma->attach(status);
+  usb.dma->attach(status);
+  EXPECT_EQ(usb.methods(kTap), "8 8");
+  EXPECT_EQ(armedWalk(false), nIRQSV100::kInterruptHandledDeferred);
+  usb.dma->detach(status);
+  EXPECT_EQ(armedWalk(false), nIRQSV100::kInterruptHandled);
+  EXPECT_EQ(armedWalk(true), nIRQSV100::kInterruptHandled);
+  // A prepare after the release listens again.
+  usb.dma->attach(status);
+  EXPECT_EQ(armedWalk(true), nIRQSV100::kInterruptHandledDeferred);
+  usb.dma->detach(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(usb.methods(kTap), "8 8 9 8 9");
+}
+
 TEST(VanticAIDMATransfer, TheFirstEndOfAnArmIsReportedOnce) {
   tDMABoard usb;
   tStatus2 status;

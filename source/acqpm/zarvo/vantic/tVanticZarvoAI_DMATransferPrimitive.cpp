@@ -22,13 +22,19 @@ void tVanticZarvoAI_DMATransferPrimitive::attach(tStatus2& status) {
   const auto endpoint = static_cast<u8>(endpoint_ & 0xFF);
   frame_.call<tAI_DMATap>(status,
                           [&](tAI_DMATap& tap, tStatus2& s) { tap.callMethod08(setting, endpoint, s); });
-  engine_.addUSBEventListener(&timingFace_, status);
+  // A second commit of a running task prepares again: the listener is added once, since the engine's
+  // events may walk the list meanwhile and one release takes back only one entry.
+  if (!listening_ && status.isNotFatal()) {
+    engine_.addUSBEventListener(&timingFace_, status);
+    listening_ = status.isNotFatal();
+  }
   undoOnError(status, [&](tStatus2& scratch) { detach(scratch); });
 }
 
 void tVanticZarvoAI_DMATransferPrimitive::detach(tStatus2& status) {
   if (status.isFatal()) return;
-  engine_.removeUSBEventListener(&timingFace_, status);
+  if (listening_) engine_.removeUSBEventListener(&timingFace_, status);
+  listening_ = false;
   frame_.call<tAI_DMATap>(status, [](tAI_DMATap& tap, tStatus2& s) { tap.callMethod09(s); });
 }
 

@@ -27,7 +27,8 @@ class tVanticZarvoAI_DMATransferPrimitive
                                       tBaseAIDeviceFIFOPrimitive& fifo, u32 eventsEnabled, tStatus2& status);
   ~tVanticZarvoAI_DMATransferPrimitive() override = default;
 
-  // Connects the tap to the endpoint and listens to the timing engine; undone when it fails.
+  // Connects the tap to the endpoint and listens to the timing engine, once however often it is called
+  // before a detach; undone when it fails.
   void attach(tStatus2& status) override;
   // Stops listening and disconnects the tap.
   void detach(tStatus2& status) override;
@@ -78,6 +79,8 @@ class tVanticZarvoAI_DMATransferPrimitive
   tVanticCallFrame frame_;
   tVanticEventRegistration<1> registration_;
   tTimingFace timingFace_{*this};
+  // The timing listener is in the engine's list; on the supervisors' thread only.
+  bool listening_ = false;
   u32 eventsEnabled_;
   u32 endpoint_ = kUnlinked;
 };
