@@ -52,6 +52,10 @@ class iCompletionSink {
   // The transfer has ended with `outcome`: the coordinator moves what is left and ends the stream.
   // Only the first report after an arm counts.
   virtual void complete(const tStatus2& outcome, tStatus2& status) = 0;
+  // The device has said that its data have ended, with `outcome`: after a good one the coordinator
+  // takes the device's transfers until they show that end too, since the saying may overtake them or
+  // be left over from an earlier run.
+  virtual void completeAtDataEnd(const tStatus2& outcome, tStatus2& status) { complete(outcome, status); }
   // Where the coordinator reads what the channel left behind; null for none.
   virtual void setSampleSource(iSampleSource* source, tStatus2& status) = 0;
   virtual void setDataMovementObserver(iCoordinatorDataMovementCompleteObserver* observer,

@@ -14,7 +14,7 @@ namespace {
 
 // A channel key left at this value: the data move over the pipe alone.
 constexpr u32 kNoKey = 0xFFFFFFFF;
-// A device that has reported a good end has sent what it owes; a transfer that has not come this long
+// A device whose data have ended answers every count at once; a transfer that has not come this long
 // after the last one is one it will never send.
 constexpr u64 kDrainQuietMs = 2000;
 
@@ -246,15 +246,24 @@ u64 tDMATransferCoordinatorSupervisor::getMovedBytes() {
 }
 
 void tDMATransferCoordinatorSupervisor::complete(const tStatus2& outcome, tStatus2& status) {
+  end(outcome, false, status);
+}
+
+void tDMATransferCoordinatorSupervisor::completeAtDataEnd(const tStatus2& outcome, tStatus2& status) {
+  end(outcome, true, status);
+}
+
+void tDMATransferCoordinatorSupervisor::end(const tStatus2& outcome, bool readOn, tStatus2& status) {
   // What the device sent before a good end is still to come in; after an error nothing is waited for.
-  // A good end after a refused count ends the stream with the refusal.
-  tStatus2 refused;
-  stopPipe(outcome.isNotFatal(), &refused);
+  // A good end after a refused count ends the stream with the refusal, and one whose transfers
+  // stopped coming before the data ended with a time-out.
+  tStatus2 failed;
+  stopPipe(outcome.isNotFatal(), &failed, readOn);
   // A reporter often hands its own failure in `status` too: the stream ends all the same.
   tStatus2 local;
   {
     std::lock_guard guard(lock_);
-    finishLocked(refused.isFatal() ? refused : outcome, local);
+    finishLocked(failed.isFatal() ? failed : outcome, local);
   }
   status.merge(local);
 }
@@ -310,6 +319,8 @@ void tDMATransferCoordinatorSupervisor::armPipe(tStatus2& status) {
     armed_ = true;
     granted_ = 0;
     received_ = 0;
+    dataEnded_ = false;
+    readOn_ = false;
     stopping_ = false;
     draining_ = false;
     workerLeft_ = false;
@@ -340,7 +351,7 @@ bool tDMATransferCoordinatorSupervisor::grant(iAdditiveTransferCountStrategy& co
     {
       // The count goes out under the lock, so that an end that drains knows every transfer granted.
       std::lock_guard guard(lock_);
-      if (stopping_ || draining_ || granted_ >= received_ + settings_.blockCount) return true;
+      if (stopping_ || (draining_ && !readOn_) || granted_ >= received_ + settings_.blockCount) return true;
       tStatus2 local;
       if (counts.addTransferCount(settings_.blockBytes, local) != 0) {
         ++granted_;
@@ -361,23 +372,27 @@ void tDMATransferCoordinatorSupervisor::readPipe() {
   const u32 size = settings_.blockBytes;
   u8* block = ring_.getPointer();
   iAdditiveTransferCountStrategy* counts = pipe_->getCountStrategy();
-  // A transfer shorter than a block says that the device's data have ended: it is asked for no more.
-  bool ended = false;
   for (;;) {
+    bool ended = false;
+    {
+      std::lock_guard guard(lock_);
+      ended = dataEnded_;
+    }
     if (counts != nullptr && !ended && !grant(*counts)) return;
     tStatus2 local;
     const u32 length = pipe_->readTransfer(std::span<u8>(block, size), local);
     std::lock_guard guard(lock_);
     if (local.isFatal()) {
       // Our own cancel ends the worker quietly; a pipe that fails by itself ends the stream.
-      const bool cancelled = stopping_ || (draining_ && received_ >= granted_);
+      const bool cancelled = stopping_ || drainedLocked();
       tStatus2 scratch;
       if (!cancelled) finishLocked(local, scratch);
       return;
     }
     ++received_;
+    // A transfer shorter than a block says that the device's data have ended: it is asked for no more.
+    dataEnded_ = dataEnded_ || length < size;
     arrived_.notify_all();
-    ended = ended || length < size;
     if (!reported_) {
       const u32 piece = std::min(length, size);
       tStatus2 written;
@@ -386,8 +401,12 @@ void tDMATransferCoordinatorSupervisor::readPipe() {
       // A transfer longer than a block loses its tail, as a full stream loses what it cannot take.
       if (taken < length) lost_ = true;
     }
-    if (stopping_ || (draining_ && received_ >= granted_)) return;
+    if (stopping_ || drainedLocked()) return;
   }
+}
+
+bool tDMATransferCoordinatorSupervisor::drainedLocked() const {
+  return draining_ && (dataEnded_ || !readOn_) && received_ >= granted_;
 }
 
 void tDMATransferCoordinatorSupervisor::writePipe() {
@@ -432,23 +451,35 @@ void tDMATransferCoordinatorSupervisor::writePipe() {
   }
 }
 
-void tDMATransferCoordinatorSupervisor::stopPipe(bool drain, tStatus2* refused) {
+void tDMATransferCoordinatorSupervisor::stopPipe(bool drain, tStatus2* failure, bool readOn) {
   if (pipe_ == nullptr) return;
   bool cancel = true;
   {
     std::unique_lock guard(lock_);
     if (drain && direction_ == tDMADirection::toHost) {
       draining_ = true;
-      // Once every granted transfer has come the worker waits for nothing more; the cancel wakes it.
-      // The worker sends counts under the lock only, so none goes out while the strategy is asked.
+      readOn_ = readOn;
+      // Once the drain is done the worker waits for nothing more; the cancel wakes it. The worker
+      // sends counts under the lock only, so none goes out while the strategy is asked; reading on, it
+      // sends none once the data have ended, and the answer to its last count says whether the device
+      // refused one of those it sent while the end read on.
       tStatus2 refusal;
-      if (iAdditiveTransferCountStrategy* counts = pipe_->getCountStrategy()) counts->takeRefusal(refusal);
-      cancel = received_ >= granted_ || refusal.isFatal();
-      if (refused != nullptr) refused->merge(refusal);
-      if (!cancel && !waitDrainedLocked(guard)) {
-        stopping_ = true;
-        cancel = true;
+      iAdditiveTransferCountStrategy* counts = pipe_->getCountStrategy();
+      if (counts != nullptr) counts->takeRefusal(refusal);
+      cancel = counts == nullptr || drainedLocked() || refusal.isFatal();
+      bool quiet = false;
+      if (!cancel && readOn && !dataEnded_) quiet = !waitDrainedLocked(guard, true);
+      if (!cancel && !quiet && !workerLeft_) {
+        if (readOn) counts->takeRefusal(refusal);
+        cancel = drainedLocked() || refusal.isFatal();
+        if (!cancel) quiet = !waitDrainedLocked(guard, false);
       }
+      if (failure != nullptr) failure->merge(refusal);
+      // Transfers the device owes never came: what the stream holds may not be all of its data.
+      if (quiet && !dataEnded_ && failure != nullptr) failure->raise(nERTRC100::kStatusTimeout);
+      // The worker our cancel wakes leaves quietly: the end gives the stream its outcome.
+      cancel = cancel || quiet;
+      if (cancel) stopping_ = true;
     } else {
       stopping_ = true;
     }
@@ -460,7 +491,8 @@ void tDMATransferCoordinatorSupervisor::stopPipe(bool drain, tStatus2* refused) 
   if (cancel) pipe_->resume();
 }
 
-bool tDMATransferCoordinatorSupervisor::waitDrainedLocked(std::unique_lock<std::mutex>& guard) {
+bool tDMATransferCoordinatorSupervisor::waitDrainedLocked(std::unique_lock<std::mutex>& guard,
+                                                          bool untilDataEnd) {
   struct tSeen {
     const tDMATransferCoordinatorSupervisor* self;
     u64 received;
@@ -469,7 +501,7 @@ bool tDMATransferCoordinatorSupervisor::waitDrainedLocked(std::unique_lock<std::
     const auto* seen = static_cast<const tSeen*>(context);
     return seen->self->workerLeft_ || seen->self->received_ != seen->received;
   };
-  while (!workerLeft_) {
+  while (!workerLeft_ && !(untilDataEnd && dataEnded_)) {
     const tSeen seen{this, received_};
     if (!nKOSVA::clock().waitFor(arrived_, guard, kDrainQuietMs * 1000000, changed, &seen)) return false;
   }

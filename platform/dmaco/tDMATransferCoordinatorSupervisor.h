@@ -15,11 +15,16 @@
 // pipe that a bulk endpoint's user gives its sink, on a worker of its own from arm on. Toward an input
 // buffer the worker keeps as many transfers of a block granted as the ring has blocks (through the
 // pipe's count strategy, one count a transfer) and writes each transfer that arrives into the buffer;
-// a transfer longer than a block loses its tail (-200222 at the end). A good end waits until every
-// granted transfer has arrived, full, short or empty, and reads them all; an end with an error, a
-// disarm and a pipe without counts stop at once. From an output buffer the worker sends the buffer over
-// the pipe a block a transfer, and once the last has gone tells the data-movement observer; the
-// reported end stops it and tells the buffer the outcome. A pipe that fails by itself ends the stream
+// a transfer longer than a block loses its tail (-200222 at the end). The device's data have ended
+// with the first transfer shorter than a block; after it no count is granted. A good end waits until
+// every granted transfer has arrived, full, short or empty, and reads them all, granting no more. A
+// good end at the device's data end reads on, granting counts as before, until the data have ended
+// and every granted transfer has arrived: the device may report its end before the host has its last
+// transfers, and an end left over from an earlier run may come before this run's data. A good end
+// after which no transfer comes for 2 s ends the stream with -50400 when the data had not ended. An
+// end with an error, a disarm and a pipe without counts stop at once. From an output buffer the worker sends
+// the buffer over the pipe a block a transfer, and once the last has gone tells the data-movement observer;
+// the reported end stops it and tells the buffer the outcome. A pipe that fails by itself ends the stream
 // with its error at once.
 #include <atomic>
 #include <condition_variable>
@@ -84,6 +89,9 @@ class tDMATransferCoordinatorSupervisor final
   // -50005 for a block size that is 0 or no multiple of 4 or a block count of 0.
   void checkSettings(const tDMATransferCoordinatorSettings& settings, tStatus2& status) override;
   void complete(const tStatus2& outcome, tStatus2& status) override;
+  void completeAtDataEnd(const tStatus2& outcome, tStatus2& status) override;
+  // Both ends: with `readOn`, a good one reads on until the data have ended.
+  void end(const tStatus2& outcome, bool readOn, tStatus2& status);
   void setSampleSource(iSampleSource* source, tStatus2& status) override;
   void setDataMovementObserver(iCoordinatorDataMovementCompleteObserver* observer, tStatus2& status) override;
   void setPipe(iTransferPipe* pipe, tStatus2& status) override;
@@ -109,14 +117,19 @@ class tDMATransferCoordinatorSupervisor final
   // is told to stop.
   bool grant(iAdditiveTransferCountStrategy& counts);
   // Ends the worker and waits for it: at once, or, with `drain`, once every granted transfer has
-  // arrived. Safe from any thread but the worker's; a second caller finds nothing to wait for.
-  // A drain that finds a refused count waits for no transfer and leaves the refusal in `refused`.
-  // A device that forgot counts it was granted (its endpoint connected again under a running
-  // transfer) never answers them: a drain gives up once no transfer has come for kDrainQuietMs.
-  void stopPipe(bool drain, tStatus2* refused = nullptr);
-  // Under lock_: waits while the worker runs and its transfers keep coming; false when none came for
-  // kDrainQuietMs.
-  bool waitDrainedLocked(std::unique_lock<std::mutex>& guard);
+  // arrived, and with `readOn` too once the data have ended, the worker granting on until then. Safe
+  // from any thread but the worker's; a second caller finds nothing to wait for. A drain that finds a
+  // refused count waits for no transfer and leaves the refusal in `failure`. A device that forgot
+  // counts it was granted (its endpoint connected again under a running transfer) never answers them:
+  // a drain gives up once no transfer has come for kDrainQuietMs, and leaves -50400 in `failure` when
+  // the data had not ended.
+  void stopPipe(bool drain, tStatus2* failure = nullptr, bool readOn = false);
+  // Under lock_: a drain was asked for, every granted transfer has come and, reading on, the data have
+  // ended.
+  bool drainedLocked() const;
+  // Under lock_: waits while the worker runs and its transfers keep coming, with `untilDataEnd` only
+  // until the data have ended; false when none came for kDrainQuietMs.
+  bool waitDrainedLocked(std::unique_lock<std::mutex>& guard, bool untilDataEnd);
 
   iDMAChannelSupervisor* channelSupervisor_ = nullptr;
   nSTRMA100::iBufferWriteablePrimitiveSupervisor<u8>* bufferSupervisor_ = nullptr;
@@ -148,9 +161,11 @@ class tDMATransferCoordinatorSupervisor final
   std::mutex pipeLock_;
   std::thread worker_;
   std::atomic<bool> stopping_{false};  // the worker leaves at its next step
-  std::atomic<bool> draining_{false};  // the worker grants no more and leaves once all granted came
+  std::atomic<bool> draining_{false};  // the worker leaves once the drain is done
+  bool readOn_ = false;                // the drain grants on until the data have ended
   u64 granted_ = 0;                    // worker: transfers granted since the arm
   u64 received_ = 0;                   // worker: transfers that arrived since the arm
+  bool dataEnded_ = false;             // worker: a transfer shorter than a block has arrived
   bool workerLeft_ = true;             // the worker has returned; with received_, told by arrived_
   std::condition_variable arrived_;
 };

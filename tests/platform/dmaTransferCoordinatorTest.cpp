@@ -446,6 +446,15 @@ class tDevicePipe final : public nDMACO100::iTransferPipe, public nDMACO100::iAd
     asked_.clear();
   }
 
+  // The device produces `bytes` and ends its data only once the coordinator has been told of a good
+  // end, as a run does whose end a report left over from an earlier run came before; with `refusal`,
+  // it refuses the first count granted after that.
+  void produceAfterTheEnd(std::vector<u8> bytes, i32 refusal = 0) {
+    std::lock_guard guard(lock_);
+    late_ = std::move(bytes);
+    lateRefusal_ = refusal;
+  }
+
   // The next count that goes out is refused with `code`: it is never answered.
   void refuseNext(i32 code) {
     std::lock_guard guard(lock_);
@@ -465,8 +474,16 @@ class tDevicePipe final : public nDMACO100::iTransferPipe, public nDMACO100::iAd
     return 1;
   }
   u32 addReleaseCount(u32, tStatus2&) override { return 1; }
+  // Asked by a good end before it drains.
   void takeRefusal(tStatus2& status) override {
     std::lock_guard guard(lock_);
+    if (!late_.empty()) {
+      data_.insert(data_.end(), late_.begin(), late_.end());
+      late_.clear();
+      ended_ = true;
+      refuseNext_ = std::exchange(lateRefusal_, 0);
+      answerLocked();
+    }
     if (refusal_ != 0) status.raise(refusal_);
   }
   u32 readTransfer(std::span<u8> buffer, tStatus2& status) override {
@@ -525,6 +542,8 @@ class tDevicePipe final : public nDMACO100::iTransferPipe, public nDMACO100::iAd
   std::vector<u32> asked_;
   std::vector<std::vector<u8>> queue_;
   std::vector<std::vector<u8>> sent_;
+  std::vector<u8> late_;
+  i32 lateRefusal_ = 0;
   bool ended_ = false;
   bool drop_ = false;
   bool cancelled_ = false;
@@ -659,9 +678,45 @@ TEST(DMATransferCoordinatorPipe, AGoodEndAfterARefusedCountEndsWithTheRefusal) {
   task.runner.stop(status);
 }
 
+// A good end at the device's data end reported before the device has sent its data, as one left over
+// from an earlier run is, reads on, granting counts, until the data end: the stream holds all of them.
+// A count the device refuses while the end reads on ends the stream with the refusal once the data
+// have ended. Any other good end, a stop's, takes only the transfers already granted.
+TEST(DMATransferCoordinatorPipe, AGoodEndAtTheDataEndBeforeTheDataReadsOnUntilTheyEnd) {
+  const u32 total = 16 * 5 + 7;
+  struct tCase {
+    bool atDataEnd;
+    i32 refusal;
+    u32 streamed;
+  };
+  const tCase cases[] = {{true, 0, total}, {true, -50103, 0}, {false, 0, 32}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.atDataEnd) + " " + std::to_string(c.refusal));
+    tPipeTask task(false);
+    tStatus2 status;
+    task.runner.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    task.pipe.waitAsked(2);
+    task.pipe.produceAfterTheEnd(bytes(0, total), c.refusal);
+    if (c.atDataEnd) {
+      task.sink->completeAtDataEnd(tStatus2(), status);
+    } else {
+      task.sink->complete(tStatus2(), status);
+    }
+    EXPECT_TRUE(task.stream().isFinished());
+    EXPECT_EQ(task.stream().getOutcome().getCode(), c.refusal);
+    if (c.refusal == 0) {
+      EXPECT_EQ(task.streamed(), bytes(0, c.streamed));
+    }
+    task.runner.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+}
+
 // A good end does not wait for good for the transfers of counts the device forgot: once none has come
-// for a while, the stream ends with what arrived, and the next arm reads again.
-TEST(DMATransferCoordinatorPipe, AGoodEndGivesUpOnTransfersTheDeviceForgot) {
+// for a while, the stream ends with what arrived and a time-out, since the data had not ended, and the
+// next arm reads again.
+TEST(DMATransferCoordinatorPipe, AGoodEndGivesUpOnTransfersTheDeviceForgotWithATimeOut) {
   tPipeTask task(false);
   tStatus2 status;
   {
@@ -675,7 +730,7 @@ TEST(DMATransferCoordinatorPipe, AGoodEndGivesUpOnTransfersTheDeviceForgot) {
     task.pipe.forgetCounts();
     task.sink->complete(tStatus2(), status);
     EXPECT_TRUE(task.stream().isFinished());
-    EXPECT_EQ(task.stream().getOutcome().getCode(), 0);
+    EXPECT_EQ(task.stream().getOutcome().getCode(), -50400);
     EXPECT_EQ(task.streamed(), bytes(0, 16));
     task.runner.stop(status);
     EXPECT_EQ(status.getCode(), 0);

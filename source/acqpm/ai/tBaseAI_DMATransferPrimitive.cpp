@@ -49,10 +49,18 @@ void tBaseAI_DMATransferPrimitive::tADCFace::handleDeferred(tPrimitive* /*source
   owner_.endWithError(kStatusADCError, status);
 }
 
-void tBaseAI_DMATransferPrimitive::report(const tStatus2& outcome, tStatus2& status) {
+void tBaseAI_DMATransferPrimitive::report(const tStatus2& outcome, tStatus2& status, bool atDataEnd) {
   nDMACO100::iCompletionSink* sink = sink_.load();
   report_.send(
-      sink != nullptr, [&] { sink->complete(outcome, status); }, status);
+      sink != nullptr,
+      [&] {
+        if (atDataEnd) {
+          sink->completeAtDataEnd(outcome, status);
+        } else {
+          sink->complete(outcome, status);
+        }
+      },
+      status);
 }
 
 void tBaseAI_DMATransferPrimitive::endWithError(i32 code, tStatus2& status) {

@@ -70,7 +70,8 @@ class tBaseAI_DMATransferPrimitive
   u32 completionAction(tStatus2& status);
   // A FIFO or converter error: ends the worker, halts the acquisition and reports `code`.
   void endWithError(i32 code, tStatus2& status);
-  void report(const tStatus2& outcome, tStatus2& status);
+  // `atDataEnd`: the device has said that its data have ended.
+  void report(const tStatus2& outcome, tStatus2& status, bool atDataEnd = false);
 
   iAITimingControllerEvents* timing_ = nullptr;
   tBaseAI_ADCPrimitive* adc_ = nullptr;

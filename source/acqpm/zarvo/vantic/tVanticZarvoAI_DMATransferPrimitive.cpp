@@ -87,7 +87,7 @@ void tVanticZarvoAI_DMATransferPrimitive::end(const tStatus2& outcome, tStatus2&
     engine_.haltAcquisition(halt);
   }
   tStatus2 reporting;
-  report(outcome, reporting);
+  report(outcome, reporting, true);
   status.merge(reporting);
 }
 

@@ -71,7 +71,8 @@ class tVanticZarvoAI_DMATransferPrimitive
     if (status.isNotFatal()) status.raise(nERTRC100::kStatusUnsupported);
   }
   void engineEnded(tStatus2& status);
-  // Halts the timing engine after an error, then reports `outcome`.
+  // Halts the timing engine after an error, then reports `outcome`. The tap raises its event once its
+  // data have ended; an event that a run cut short left standing may come late, in the next run.
   void end(const tStatus2& outcome, tStatus2& status);
 
   tBaseAITimingControllerPrimitive& engine_;
