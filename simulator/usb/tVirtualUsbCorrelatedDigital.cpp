@@ -268,43 +268,47 @@ void tVirtualUsbCorrelatedDigital::drive(u32 sample) {
 }
 
 void tVirtualUsbCorrelatedDigital::tick(u32 count) {
-  for (u32 i = 0; i < count; ++i) {
-    std::vector<u16> inputEvents, outputEvents;
-    bool driving = false;
-    u32 next = 0;
-    {
-      std::lock_guard guard(lock_);
-      if (output_.running && output_.clock != -1) {
-        if (output_.samples.empty()) {
-          if (take(output_, 3)) outputEvents.push_back(3);
-        } else {
-          next = output_.samples.front();
-          output_.samples.pop_front();
-          refill();
-          driving = true;
-          if (output_.samples.empty() && take(output_, 2)) outputEvents.push_back(2);
-        }
+  for (u32 i = 0; i < count; ++i) tickOnce(false);
+}
+
+bool tVirtualUsbCorrelatedDigital::tickOnce(bool paced) {
+  std::vector<u16> inputEvents, outputEvents;
+  bool driving = false;
+  u32 next = 0;
+  {
+    std::lock_guard guard(lock_);
+    if (paced && waitsLocked()) return false;
+    if (output_.running && output_.clock != -1) {
+      if (output_.samples.empty()) {
+        if (take(output_, 3)) outputEvents.push_back(3);
+      } else {
+        next = output_.samples.front();
+        output_.samples.pop_front();
+        refill();
+        driving = true;
+        if (output_.samples.empty() && take(output_, 2)) outputEvents.push_back(2);
       }
     }
-    if (driving) drive(next);
-    tSends sends;
-    {
-      std::lock_guard guard(lock_);
-      if (input_.running && input_.clock != -1) {
-        if (instrument_) lines_.setExternal(0, instrument_(inputSamples_));
-        ++inputSamples_;
-        if (input_.samples.size() < depth_) {
-          input_.samples.push_back(lines_.levels(0));
-        } else if (take(input_, 2)) {
-          inputEvents.push_back(2);
-        }
-        pump(sends, false);
-      }
-    }
-    send(sends);
-    for (const u16 event : outputEvents) board_.raiseEvent(kOutputKey, 0, event, 0);
-    for (const u16 event : inputEvents) board_.raiseEvent(kInputKey, 0, event, 0);
   }
+  if (driving) drive(next);
+  tSends sends;
+  {
+    std::lock_guard guard(lock_);
+    if (input_.running && input_.clock != -1) {
+      if (instrument_) lines_.setExternal(0, instrument_(inputSamples_));
+      ++inputSamples_;
+      if (input_.samples.size() < depth_) {
+        input_.samples.push_back(lines_.levels(0));
+      } else if (take(input_, 2)) {
+        inputEvents.push_back(2);
+      }
+      pump(sends, false);
+    }
+  }
+  send(sends);
+  for (const u16 event : outputEvents) board_.raiseEvent(kOutputKey, 0, event, 0);
+  for (const u16 event : inputEvents) board_.raiseEvent(kInputKey, 0, event, 0);
+  return true;
 }
 
 bool tVirtualUsbCorrelatedDigital::waitsLocked() const {
@@ -317,11 +321,7 @@ bool tVirtualUsbCorrelatedDigital::waitsLocked() const {
 
 u32 tVirtualUsbCorrelatedDigital::tickPaced(u32 count) {
   for (u32 i = 0; i < count; ++i) {
-    {
-      std::lock_guard guard(lock_);
-      if (waitsLocked()) return i;
-    }
-    tick();
+    if (!tickOnce(true)) return i;
   }
   return count;
 }

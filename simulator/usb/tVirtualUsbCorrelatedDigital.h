@@ -92,6 +92,9 @@ class tVirtualUsbCorrelatedDigital {
   static bool take(tFIFO& fifo, u16 eventId);
   // Under lock_: whether a paced tick waits.
   bool waitsLocked() const;
+  // One tick of both clocks; a paced one decides whether it waits under the same hold of lock_ as it
+  // drives, so that an output started meanwhile is not ticked empty. False when it waited.
+  bool tickOnce(bool paced);
   void drive(u32 sample);
 
   tVirtualUsbBoard& board_;
