@@ -373,7 +373,7 @@ bool tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
   request.packets = packets;
 
   const bool poll = request.classKey == kEventSourceKey && request.method == kPoll;
-  if (const auto strike = poll ? std::nullopt : fault_.count(false)) {
+  if (const auto strike = poll ? std::nullopt : requestFault().count(false)) {
     if (strike->form == tUsbRequestFault::tForm::stall) return false;
     {
       std::lock_guard guard(lock_);

@@ -8,6 +8,7 @@
 // Two kinds: a one-id board with 64-byte packets and no interrupt endpoint, whose events are fetched
 // by polling and summarised in one event word; and a six-id board with 512-byte packets whose events
 // travel on its interrupt endpoint.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -156,7 +157,11 @@ class tVirtualUsbBoard {
   u32 answered();
   // Counts the requests the firmware answers, and fails one of them when armed; the board's device
   // counts its control requests here too.
-  tUsbRequestFault& requestFault() { return fault_; }
+  tUsbRequestFault& requestFault() { return *fault_.load(); }
+  // From now the board counts and fails its requests in `fault` in place of its own, so that one count
+  // can follow the boards of several benches in turn, each from before its device starts until after it
+  // stops. `fault` must outlive the board.
+  void countRequestsIn(tUsbRequestFault& fault) { fault_ = &fault; }
 
  private:
   class tStream final : public nBUSDV100::iUSBBulkStream {
@@ -229,7 +234,8 @@ class tVirtualUsbBoard {
   std::set<u64> disabled_;
   u32 summary_ = 0;
   u32 answered_ = 0;
-  tUsbRequestFault fault_;
+  tUsbRequestFault ownFault_;
+  std::atomic<tUsbRequestFault*> fault_{&ownFault_};
 };
 
 }  // namespace nSim

@@ -17,23 +17,16 @@ void tAllocationFault::disarm() { nKOSVA::tAllocationControl::failNth(0); }
 u64 tAllocationFault::occasions() const { return nKOSVA::tAllocationControl::attempts(); }
 
 void tUsbRequestFaultPoint::arm(u64 n) {
-  if (board_ == nullptr) return;
-  counted_ += board_->requests();
-  board_->failNth(n - 1, form_, code_);
+  counted_ += requests_.requests();
+  requests_.failNth(n - 1, form_, code_);
 }
 
-void tUsbRequestFaultPoint::disarm() {
-  if (board_ != nullptr) board_->lift();
-}
+void tUsbRequestFaultPoint::disarm() { requests_.lift(); }
 
-u64 tUsbRequestFaultPoint::occasions() const {
-  return counted_ + (board_ == nullptr ? 0 : board_->requests());
-}
+u64 tUsbRequestFaultPoint::occasions() const { return counted_ + requests_.requests(); }
 
-void tUsbRequestFaultPoint::follow(nACQHOST::tVirtualBench* bench) {
-  counted_ = occasions();
-  board_ =
-      bench == nullptr || bench->usbBoard() == nullptr ? nullptr : &bench->usbBoard()->board().requestFault();
+void tUsbRequestFaultPoint::follow(nACQHOST::tVirtualBench& bench) {
+  if (bench.usbBoard() != nullptr) bench.usbBoard()->board().countRequestsIn(requests_);
 }
 
 tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::function<void(u64 n)>& afterwards) {
@@ -69,13 +62,28 @@ tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::functi
   return count;
 }
 
-u64 affordableStride(u64 occasions) {
+// GCC says a thread-checked build by a macro of its own, clang by a feature test.
 #if defined(__SANITIZE_THREAD__)
+#define ACQ_THREAD_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ACQ_THREAD_CHECKED 1
+#endif
+#endif
+
+u64 affordableStride(u64 occasions) {
+#if defined(ACQ_THREAD_CHECKED)
   return std::max<u64>(1, (occasions + kThreadCheckedPoints - 1) / kThreadCheckedPoints);
 #else
   (void)occasions;
   return 1;
 #endif
+}
+
+void tBaseline::expectBack() {
+  const u64 seen = settled(baseline_, reading_, patience_);
+  EXPECT_EQ(seen, baseline_) << left_ << " left behind";
+  baseline_ = seen;
 }
 
 namespace {
@@ -122,6 +130,11 @@ const nACQHOST::tTaskDescription* firstTaskOn(const nACQHOST::tBoardKind& board)
   return nullptr;
 }
 
+// What a bench the sweep makes does before its device starts: it counts the fault's occasions.
+std::function<void(nACQHOST::tVirtualBench&)> followedBy(iFaultPoint& fault) {
+  return [&fault](nACQHOST::tVirtualBench& bench) { fault.follow(bench); };
+}
+
 }  // namespace
 
 bool moduleIsLoaded() { return gModule->module != nullptr && gModule->module->isLoaded(); }
@@ -148,23 +161,22 @@ void sweepDeviceStart(iFaultPoint& fault, const nACQHOST::tBoardKind& board) {
     ASSERT_EQ(status.getCode(), 0) << origin(status);
     expectWorking(warmUp);
   }
-  const u64 blocks = restingLiveBlocks();
-  const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
+  tBaseline blocks("blocks", liveBlocks, restingLiveBlocks());
+  tBaseline threads("threads", liveThreads, liveThreads());
   const auto attempt = [&](const tArmedFault& armed) {
     tStatus2 status;
-    nACQHOST::tVirtualBench bench(board, status);
-    if (status.isNotFatal()) {
-      EXPECT_TRUE(bench.isStarted()) << "the device did not start, yet no error said so";
-      // A device may start without a function it could not make, which then refuses its tasks: a task
-      // on it ends in an error or in the right samples.
-      if (armed.hasStruck() && task != nullptr)
-        expectRightWhenSucceeded(check(*task, nACQHOST::transfersOn(*task, board).front(), bench));
-    }
+    nACQHOST::tVirtualBench bench(board, status, false, nullptr, followedBy(fault));
+    // A device whose start failed holds no driver.
+    EXPECT_EQ(bench.isStarted(), status.isNotFatal()) << "started, with status " << status.getCode();
+    // A device may start without a function it could not make, which then refuses its tasks: a task
+    // on it ends in an error or in the right samples.
+    if (bench.isStarted() && armed.hasStruck() && task != nullptr)
+      expectRightWhenSucceeded(check(*task, nACQHOST::transfersOn(*task, board).front(), bench));
     return status;
   };
   const auto afterwards = [&](u64 n) {
-    EXPECT_EQ(settledLiveBlocks(blocks), blocks) << "blocks left behind";
-    EXPECT_EQ(settledThreads(threads), threads) << "threads left behind";
+    blocks.expectBack();
+    threads.expectBack();
     if (n == 0) return;
     tStatus2 status;
     nACQHOST::tVirtualBench bench(board, status);
@@ -176,27 +188,28 @@ void sweepDeviceStart(iFaultPoint& fault, const nACQHOST::tBoardKind& board) {
 }
 
 void sweepTask(iFaultPoint& fault, const nACQHOST::tBoardKind& board, const nACQHOST::tTaskDescription& task,
-               nACQHOST::tTransfer transfer) {
+               const nACQHOST::tTaskOptions& options) {
   tStatus2 status;
-  nACQHOST::tVirtualBench bench(board, status);
+  nACQHOST::tVirtualBench bench(board, status, false, nullptr, followedBy(fault));
   ASSERT_EQ(status.getCode(), 0) << origin(status);
   // A first run lets the pools and the device's tables grow to what a run needs.
-  expectRight(check(task, transfer, bench));
-  const u64 blocks = restingLiveBlocks();
-  const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
-  const u32 handlers = bench.interruptConnections();
+  expectRight(nACQHOST::checkTask(task, options, bench, kNeverCancelled));
+  tBaseline blocks("blocks", liveBlocks, restingLiveBlocks());
+  tBaseline threads("threads", liveThreads, liveThreads());
+  tBaseline handlers(
+      "interrupt handlers", [&] { return bench.interruptConnections(); }, bench.interruptConnections());
   const auto attempt = [&](const tArmedFault&) {
-    const nACQHOST::tTaskOutcome outcome = check(task, transfer, bench);
+    const nACQHOST::tTaskOutcome outcome = nACQHOST::checkTask(task, options, bench, kNeverCancelled);
     expectRightWhenSucceeded(outcome);
     return outcome.status;
   };
   // A device's primitive keeps what the last task gave it, and a failed run may have left it less:
   // the blocks are counted once the next run has given it all again.
   const auto afterwards = [&](u64 n) {
-    EXPECT_EQ(settledThreads(threads), threads) << "threads left behind";
-    EXPECT_EQ(bench.interruptConnections(), handlers) << "interrupt handlers left connected";
-    if (n != 0) expectRight(check(task, transfer, bench));
-    EXPECT_EQ(settledLiveBlocks(blocks), blocks) << "blocks left behind";
+    threads.expectBack();
+    handlers.expectBack();
+    if (n != 0) expectRight(nACQHOST::checkTask(task, options, bench, kNeverCancelled));
+    blocks.expectBack();
   };
   sweep(fault, attempt, afterwards);
 }
@@ -211,21 +224,16 @@ void sweepFirstRun(iFaultPoint& fault, const nACQHOST::tBoardKind& board,
     ASSERT_EQ(status.getCode(), 0) << origin(status);
     expectRight(nACQHOST::checkTask(task, options, warmUp, kNeverCancelled));
   }
-  const u64 blocks = restingLiveBlocks();
-  const u32 threads = nKOSVA::tThreadControllerFactory::liveCount();
+  tBaseline blocks("blocks", liveBlocks, restingLiveBlocks());
+  tBaseline threads("threads", liveThreads, liveThreads());
   std::unique_ptr<nACQHOST::tVirtualBench> bench;
   const auto bringUp = [&] {
     tStatus2 status;
-    bench = std::make_unique<nACQHOST::tVirtualBench>(board, status);
+    bench = std::make_unique<nACQHOST::tVirtualBench>(board, status, false, nullptr, followedBy(fault));
     ASSERT_EQ(status.getCode(), 0) << "a fresh bench does not start" << origin(status);
-    fault.follow(bench.get());
-  };
-  const auto takeDown = [&] {
-    fault.follow(nullptr);
-    bench.reset();
   };
   bringUp();
-  if (::testing::Test::HasFatalFailure()) return takeDown();
+  if (::testing::Test::HasFatalFailure()) return;
   const auto attempt = [&](const tArmedFault&) {
     const nACQHOST::tTaskOutcome outcome = nACQHOST::checkTask(task, options, *bench, kNeverCancelled);
     expectRightWhenSucceeded(outcome);
@@ -237,9 +245,9 @@ void sweepFirstRun(iFaultPoint& fault, const nACQHOST::tBoardKind& board,
   const auto afterwards = [&](u64 n) {
     if (n == 0) handlers = bench->interruptConnections();
     EXPECT_LE(bench->interruptConnections(), handlers) << "interrupt handlers left connected";
-    takeDown();
-    EXPECT_EQ(settledThreads(threads), threads) << "threads left behind";
-    EXPECT_EQ(settledLiveBlocks(blocks), blocks) << "blocks left behind";
+    bench.reset();
+    threads.expectBack();
+    blocks.expectBack();
     if (n != 0) {
       tStatus2 status;
       nACQHOST::tVirtualBench fresh(board, status);
@@ -249,7 +257,6 @@ void sweepFirstRun(iFaultPoint& fault, const nACQHOST::tBoardKind& board,
     bringUp();
   };
   sweep(fault, attempt, afterwards);
-  takeDown();
 }
 
 }  // namespace nACQTEST

@@ -6,15 +6,16 @@
 //
 // A fault kind plugs in as an iFaultPoint: it is armed at the n-th occasion from now and counts the
 // occasions it has seen. A kind whose occasions come from a board (a request the firmware is asked,
-// say) must be armable before the board exists for a device-start sweep, which arms the fault and then
-// brings the bench up; keep its counter and target process-wide, as tAllocationControl does. A sweep
-// of a first run makes each bench before it arms, so a kind counted by the board follows the bench
-// (tUsbRequestFaultPoint). The sweeps (sweepDeviceStart, sweepTask, sweepFirstRun) take the fault
-// point as a parameter, so a second kind is swept by instantiating the same tests with it.
+// say) keeps its count and its armed occasion itself, and each bench a sweep makes counts in it from
+// before its device starts (tUsbRequestFaultPoint): a device-start sweep arms the fault and then brings
+// the bench up. The sweeps (sweepDeviceStart, sweepTask, sweepFirstRun) take the fault point as a
+// parameter, so each kind is swept by the same checks.
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/tTaskTable.h"
 #include "host/tVirtualBench.h"
@@ -35,11 +36,11 @@ class iFaultPoint {
   virtual void arm(u64 n) = 0;
   // No occasion fails any more.
   virtual void disarm() = 0;
-  // Occasions seen since the program started; a sweep takes the difference over a run.
+  // Occasions seen since the sweep began; a sweep takes the difference over a run.
   virtual u64 occasions() const = 0;
-  // The bench a sweep has just made, or null before the sweep takes it down. A kind whose occasions a
-  // board counts follows it; the others ignore it.
-  virtual void follow(nACQHOST::tVirtualBench* bench) { (void)bench; }
+  // A bench the sweep makes, before its device starts. A kind whose occasions a board counts counts
+  // that board's from then on, for the bench's life; the others ignore it.
+  virtual void follow(nACQHOST::tVirtualBench& bench) { (void)bench; }
 };
 
 // The platform allocator's blocks: the n-th allocation of the module, on any thread, fails.
@@ -51,9 +52,8 @@ class tAllocationFault final : public iFaultPoint {
   u64 occasions() const override;
 };
 
-// The firmware requests of the bench the sweep follows: the n-th control request or message packet
-// fails in `form`, an error reply carrying `code`. The board counts only its own requests and starts
-// again at each arm; the occasions add up what every bench followed has counted.
+// The firmware requests of the benches the sweep follows: the n-th control request or message packet
+// from now fails in `form`, an error reply carrying `code`. It must outlive the benches it follows.
 class tUsbRequestFaultPoint final : public iFaultPoint {
  public:
   using tForm = nSim::tUsbRequestFault::tForm;
@@ -62,13 +62,13 @@ class tUsbRequestFaultPoint final : public iFaultPoint {
   void arm(u64 n) override;
   void disarm() override;
   u64 occasions() const override;
-  void follow(nACQHOST::tVirtualBench* bench) override;
+  void follow(nACQHOST::tVirtualBench& bench) override;
 
  private:
   tForm form_;
   i32 code_;
-  nSim::tUsbRequestFault* board_ = nullptr;
-  u64 counted_ = 0;  // by the boards followed before, and by this one before its last arm
+  nSim::tUsbRequestFault requests_;  // counts again from 0 at each arm
+  u64 counted_ = 0;                  // before the last arm
 };
 
 // What a sweep did: the occasions of the clean run, the runs made with a fault armed, and how many of
@@ -107,6 +107,28 @@ tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::functi
 inline constexpr u64 kThreadCheckedPoints = 40;
 u64 affordableStride(u64 occasions);
 
+// A count that each run of a sweep must leave as it found it, such as the live blocks or threads. A
+// count that does not come back becomes the baseline, so that a fault that keeps something fails the
+// run that kept it and not every run after it as well.
+class tBaseline {
+ public:
+  using tReading = std::function<u64()>;
+  // `left` names what a count above the baseline leaves behind, for a failure's message.
+  tBaseline(std::string_view left, tReading reading, u64 baseline,
+            std::chrono::milliseconds patience = kSettlingPatience)
+      : left_(left), reading_(std::move(reading)), baseline_(baseline), patience_(patience) {}
+  // Expects the reading to settle at the baseline within the patience: a worker of the module may hold
+  // a block or a thread for a moment beside the test. What it last read is the baseline from then on.
+  void expectBack();
+  u64 value() const { return baseline_; }
+
+ private:
+  std::string left_;
+  tReading reading_;
+  u64 baseline_;
+  std::chrono::milliseconds patience_;
+};
+
 // Whether the module is loaded: it is, as the kernel's loader would, for the whole test program.
 bool moduleIsLoaded();
 
@@ -114,16 +136,17 @@ bool moduleIsLoaded();
 std::string parameterName(std::string_view text);
 
 // Device start on `board`: the bench brought up and taken down again with occasion n failing. Each
-// run ends in success or an error, leaves no block of the platform allocator behind, and with the
-// fault lifted the device starts again and the first of its tasks in the table gives the right samples.
+// run ends in an error and no driver or in success and a started device, leaves no block or thread
+// behind, and with the fault lifted the device starts again and the first of its tasks in the table
+// gives the right samples.
 void sweepDeviceStart(iFaultPoint& fault, const nACQHOST::tBoardKind& board);
 
-// A task's whole life on a bench started clean: its supervisors created, started, read, stopped and
-// destroyed with occasion n failing. Each run ends in an error or in success with the right samples,
-// leaves no block, thread or interrupt handler behind, and the same task on the same bench then gives
-// the right samples.
+// A task's whole life on a bench started clean, run with `options`: its supervisors created, started,
+// read, stopped and destroyed with occasion n failing. Each run ends in an error or in success with the
+// right samples, leaves no block, thread or interrupt handler behind, and the same task on the same
+// bench then gives the right samples.
 void sweepTask(iFaultPoint& fault, const nACQHOST::tBoardKind& board, const nACQHOST::tTaskDescription& task,
-               nACQHOST::tTransfer transfer);
+               const nACQHOST::tTaskOptions& options);
 
 // A task's first run on a device, which alone grows the device's tables, writes what the board is
 // configured with once and makes the primitives made on first use: for each n a fresh bench started

@@ -36,7 +36,8 @@ TEST_P(TaskSweep, EachAllocationFailingEndsInAnErrorOrTheRightSamplesAndTheTaskT
   ASSERT_TRUE(nACQTEST::moduleIsLoaded());
   if (const char* finding = openFinding(GetParam())) GTEST_SKIP() << finding;
   nACQTEST::tAllocationFault allocations;
-  nACQTEST::sweepTask(allocations, *GetParam().board, *GetParam().task, GetParam().transfer);
+  nACQTEST::sweepTask(allocations, *GetParam().board, *GetParam().task,
+                      GetParam().task->checkOptions(GetParam().transfer, *GetParam().board));
 }
 
 TEST_P(TaskSweep, EachAllocationOfAFirstRunFailingEndsInAnErrorOrTheRightSamplesAndAFreshDeviceThenRuns) {

@@ -1,9 +1,7 @@
-// Every firmware request of a USB board's device start, and of each task the board has, fails in turn:
-// the firmware answers it with an error status, or its endpoint stalls. Each run ends in success or an
-// error status, a task that succeeds read what the board produced, nothing is left allocated, and once
-// the fault is lifted the device starts and the task succeeds. The count of a clean run gives the range
-// of n; a task runs over a few scans, so that a run's requests stay few while every path they take is
-// the full run's.
+// Every firmware request of a USB board's device start and stop, and of each task the board has, fails
+// in turn: the firmware answers it with an error status, or its endpoint stalls. The shared sweeps judge
+// each run as they judge a failed allocation. A task runs over a few scans, so that a run's requests
+// stay few while every path they take is the full run's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/taskCheck.h"
 #include "tests/faults/faultSweep.h"
 
 namespace {
@@ -20,8 +17,6 @@ namespace {
 using nACQHOST::tBoardKind;
 using nACQHOST::tTaskDescription;
 using nACQHOST::tTransfer;
-using nACQHOST::tVirtualBench;
-using nERTRC100::tStatus2;
 using tForm = nSim::tUsbRequestFault::tForm;
 
 constexpr i32 kRefused = -50150;
@@ -85,40 +80,28 @@ std::string testName(const std::string& text) {
   return name;
 }
 
-nSim::tUsbRequestFault& faultOf(tVirtualBench& bench) { return bench.usbBoard()->board().requestFault(); }
+// Sweeps the fault point of each form in turn, as `sweepIt` does, until one fails fatally.
+template <class tSweepIt>
+void sweepEachForm(const tSweepIt& sweepIt) {
+  for (const tForm form : kForms) {
+    SCOPED_TRACE("form " + std::to_string(int(form)));
+    nACQTEST::tUsbRequestFaultPoint requests(form, kRefused);
+    sweepIt(requests);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+nACQHOST::tTaskOptions sweptOptions(const tTaskCase& each) {
+  nACQHOST::tTaskOptions options = each.task->checkOptions(each.transfer, *each.board);
+  options.samples = std::min(options.samples, kSweptScans);
+  return options;
+}
 
 class UsbRequestFaultStart : public ::testing::TestWithParam<const tBoardKind*> {};
 
 TEST_P(UsbRequestFaultStart, EachRequestOfTheStartFailsInTurn) {
   ASSERT_TRUE(nACQTEST::moduleIsLoaded());
-  const tBoardKind& board = *GetParam();
-  u64 requests = 0;
-  {
-    tStatus2 status;
-    tVirtualBench bench(board, status);
-    ASSERT_EQ(status.getCode(), 0);
-    requests = faultOf(bench).requests();
-  }
-  // Taken after a first start, which makes what the module keeps for its life.
-  const u64 blocks = nACQTEST::restingLiveBlocks();
-  ASSERT_GT(requests, 0u);
-  for (const tForm form : kForms) {
-    for (u64 n = 0; n < requests; ++n) {
-      SCOPED_TRACE("form " + std::to_string(int(form)) + ", request " + std::to_string(n));
-      {
-        tStatus2 status;
-        tVirtualBench bench(board, status, false, nullptr,
-                            [&](tVirtualBench& up) { faultOf(up).failNth(n, form, kRefused); });
-        EXPECT_TRUE(faultOf(bench).struck());
-        // A device whose start failed holds no driver; one that started may serve from its failure pool.
-        EXPECT_EQ(bench.isStarted(), status.isNotFatal()) << status.getCode();
-      }
-      EXPECT_EQ(nACQTEST::settledLiveBlocks(blocks), blocks);
-      tStatus2 status;
-      tVirtualBench bench(board, status);
-      EXPECT_EQ(status.getCode(), 0);
-    }
-  }
+  sweepEachForm([&](nACQTEST::iFaultPoint& requests) { nACQTEST::sweepDeviceStart(requests, *GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, UsbRequestFaultStart, ::testing::ValuesIn(usbBoards()),
@@ -129,49 +112,18 @@ class UsbRequestFaultTask : public ::testing::TestWithParam<tTaskCase> {};
 TEST_P(UsbRequestFaultTask, EachRequestOfTheTaskFailsInTurn) {
   ASSERT_TRUE(nACQTEST::moduleIsLoaded());
   const tTaskCase& each = GetParam();
-  nACQHOST::tTaskOptions options = each.task->checkOptions(each.transfer, *each.board);
-  options.samples = std::min(options.samples, kSweptScans);
-  const std::atomic<bool> never{false};
-  tStatus2 status;
-  tVirtualBench bench(*each.board, status);
-  ASSERT_EQ(status.getCode(), 0);
-  nSim::tUsbRequestFault& fault = faultOf(bench);
-  const u64 before = fault.requests();
-  {
-    const nACQHOST::tTaskOutcome clean = nACQHOST::checkTask(*each.task, options, bench, never);
-    ASSERT_TRUE(clean.isRight()) << clean.status.getCode() << " " << clean.firstDifference;
-  }
-  const u64 requests = fault.requests() - before;
-  const u64 blocks = nACQTEST::restingLiveBlocks();
-  for (const tForm form : kForms) {
-    for (u64 n = 0; n < requests; ++n) {
-      SCOPED_TRACE("form " + std::to_string(int(form)) + ", request " + std::to_string(n));
-      fault.failNth(n, form, kRefused);
-      const nACQHOST::tTaskOutcome faulty = nACQHOST::checkTask(*each.task, options, bench, never);
-      fault.lift();
-      if (faulty.status.isNotFatal()) {
-        EXPECT_TRUE(faulty.isRight())
-            << faulty.scans << " of " << faulty.planned << " scans; " << faulty.firstDifference;
-      }
-      const nACQHOST::tTaskOutcome after = nACQHOST::checkTask(*each.task, options, bench, never);
-      EXPECT_TRUE(after.isRight()) << after.status.getCode() << ", " << after.scans << " of " << after.planned
-                                   << " scans; " << after.firstDifference;
-      EXPECT_EQ(nACQTEST::settledLiveBlocks(blocks), blocks);
-    }
-  }
+  sweepEachForm([&](nACQTEST::iFaultPoint& requests) {
+    nACQTEST::sweepTask(requests, *each.board, *each.task, sweptOptions(each));
+  });
 }
 
 // A first run on a fresh device, which alone makes what the device keeps for its later runs.
 TEST_P(UsbRequestFaultTask, EachRequestOfAFirstRunFailsInTurn) {
+  ASSERT_TRUE(nACQTEST::moduleIsLoaded());
   const tTaskCase& each = GetParam();
-  nACQHOST::tTaskOptions options = each.task->checkOptions(each.transfer, *each.board);
-  options.samples = std::min(options.samples, kSweptScans);
-  for (const tForm form : kForms) {
-    SCOPED_TRACE("form " + std::to_string(int(form)));
-    nACQTEST::tUsbRequestFaultPoint requests(form, kRefused);
-    nACQTEST::sweepFirstRun(requests, *each.board, *each.task, options);
-    if (HasFatalFailure()) return;
-  }
+  sweepEachForm([&](nACQTEST::iFaultPoint& requests) {
+    nACQTEST::sweepFirstRun(requests, *each.board, *each.task, sweptOptions(each));
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, UsbRequestFaultTask, ::testing::ValuesIn(usbTasks()), [](const auto& param) {

@@ -12,11 +12,12 @@
 
 namespace nACQTEST {
 
-// Polls `now` until it gives `expected`, for at most a few seconds; answers what it last gave.
+inline constexpr std::chrono::milliseconds kSettlingPatience{5000};
+
+// Polls `now` until it gives `expected`, for at most `patience`; answers what it last gave.
 template <class Reading>
-u64 settled(u64 expected, Reading now) {
-  constexpr auto kPatience = std::chrono::seconds(5);
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+u64 settled(u64 expected, Reading now, std::chrono::milliseconds patience = kSettlingPatience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   u64 seen = now();
   while (seen != expected && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -54,9 +55,9 @@ inline u64 restingLiveBlocks() {
   return least;
 }
 
+inline u64 liveThreads() { return nKOSVA::tThreadControllerFactory::liveCount(); }
+
 // The platform's live threads once they have settled at `expected`, as settledLiveBlocks.
-inline u64 settledThreads(u64 expected) {
-  return settled(expected, [] { return u64{nKOSVA::tThreadControllerFactory::liveCount()}; });
-}
+inline u64 settledThreads(u64 expected) { return settled(expected, liveThreads); }
 
 }  // namespace nACQTEST
