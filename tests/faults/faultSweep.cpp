@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,20 @@ void tUsbRequestFaultPoint::follow(nACQHOST::tVirtualBench& bench) {
   if (bench.usbBoard() != nullptr) bench.usbBoard()->board().countRequestsIn(requests_);
 }
 
+namespace {
+
+// What a wait that ran out of time ends with, on the host's side or the module's: a faulted run that
+// ends so waited for what its fault took away instead of reporting the fault.
+constexpr i32 kTimeOutCodes[] = {nERTRC100::kStatusTimeout, nERTRC100::kStatusSyncTimeout,
+                                 nERTRC100::kStatusNoSampleClock, nERTRC100::kStatusFirmwareReadTimedOut,
+                                 nERTRC100::kStatusFetchTimeout};
+
+bool isTimeOut(i32 code) {
+  return std::find(std::begin(kTimeOutCodes), std::end(kTimeOutCodes), code) != std::end(kTimeOutCodes);
+}
+
+}  // namespace
+
 tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::function<void(u64 n)>& afterwards) {
   tSweepCount count;
   fault.disarm();
@@ -49,8 +64,11 @@ tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::functi
     const i32 outcome = attempt(tArmedFault(fault, start + n)).getCode();
     fault.disarm();
     ++count.swept;
-    if (fault.occasions() - start >= n) ++(nERTRC100::isFatal(outcome) ? count.errors : count.successes);
-    EXPECT_NE(outcome, nERTRC100::kStatusTimeout) << "the run stalled instead of ending";
+    if (fault.occasions() - start >= n)
+      ++(nERTRC100::isFatal(outcome) ? count.errors : count.successes);
+    else
+      EXPECT_EQ(outcome, 0) << "the run failed, yet the fault never came";
+    EXPECT_FALSE(isTimeOut(outcome)) << outcome << ": the run stalled instead of ending";
     afterwards(n);
     if (::testing::Test::HasFatalFailure()) break;
   }

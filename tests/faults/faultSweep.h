@@ -96,7 +96,8 @@ class tArmedFault {
 // that count, or for those of affordableStride's spread. The fault is lifted when `attempt` returns,
 // and `afterwards(n)` then checks what the run left (n is 0 after the clean run). `attempt` answers
 // the run's status; an error is a fine outcome of a faulted run, except a time-out, which says the run
-// stalled instead of ending. The clean run must succeed.
+// stalled instead of ending. The clean run must succeed, and so must a run the armed occasion never
+// came to.
 using tAttempt = std::function<tStatus2(const tArmedFault& fault)>;
 tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::function<void(u64 n)>& afterwards);
 
