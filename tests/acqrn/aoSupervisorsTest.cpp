@@ -2,6 +2,8 @@
 // and driven by the task runner over the primitives of a virtual board's analog-output subsystem.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <span>
 #include <thread>
 
 #include "platform/rslay/tControlParameterBlock.h"
@@ -435,6 +437,41 @@ TEST_F(AOSupervisorsTest, TheTimingSupervisorStartsWithoutArmAndABlockedWaitIsCa
   EXPECT_TRUE(status.isSuccess());
   runner.stop(down);
   EXPECT_FALSE(anyReserved());
+}
+
+// A wait that is given a long time-out ends at once on a cancel from another thread, whether or not
+// word 22 lets the cancel stop the task's timing: a wait no cancel ended would hold its caller until
+// the time-out, or for ever without one, after the generation had ended.
+TEST_F(AOSupervisorsTest, ACancelEndsAWaitUnderWayWhateverWord22Says) {
+  for (const u32 word22 : {0u, 1u}) {
+    SCOPED_TRACE(word22);
+    tStatus2 status;
+    tTaskRunner runner(status);
+    tAOTimingControllerSettings settings;
+    name(settings.identifier, "AOTiming");
+    settings.timingWords[10] = 2;  // repeating, with the event wait
+    settings.timingWords[22] = word22;
+    settings.timingWords[25] = 0;
+    runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(settings), status);
+    runner.start(status);
+    ASSERT_TRUE(status.isSuccess()) << status.getCode();
+    nRSLAY100::iPrimitiveSupervisor* timing = runner.getMap().find(0);
+    const auto began = std::chrono::steady_clock::now();
+    std::thread waiter([&] {
+      const u8 tenSeconds[] = {0x10, 0x27, 0, 0};
+      tControlParameterBlock in{std::span<const u8>(tenSeconds)};
+      tStatus2 wait;
+      timing->control(tBaseAOTimingControllerSupervisor::kWaitWithTimeout, &in, nullptr, wait);
+      EXPECT_EQ(wait.getCode(), -224608);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    runner.requestCancel();
+    waiter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    tStatus2 down;
+    runner.stop(down);
+    EXPECT_FALSE(anyReserved());
+  }
 }
 
 // The control flag and the running update reach only a running controller; word 0 at 0 keeps the

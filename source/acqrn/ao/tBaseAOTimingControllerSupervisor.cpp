@@ -106,8 +106,10 @@ void tBaseAOTimingControllerSupervisor::releaseResource(tStatus2& status) {
   state_.store(2);
 }
 
+// A cancel ends a wait under way whatever word 22 says: with word 22 at 0 a wait whose time-out is
+// long, or that has none, would otherwise hold its caller long after the generation ended.
 void tBaseAOTimingControllerSupervisor::requestCancel(tStatus2& status) {
-  if (status.isFatal() || reservation_.get() == nullptr || settings_.timingWords[22] == 0) return;
+  if (status.isFatal() || reservation_.get() == nullptr) return;
   reservation_.get()->requestCancel();
 }
 

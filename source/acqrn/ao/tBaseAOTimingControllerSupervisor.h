@@ -49,7 +49,7 @@ class tBaseAOTimingControllerSupervisor
   void releaseResource(tStatus2& status) override;
   void control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
                nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) override;
-  // From another thread: with timing word 22 set, ends a wait that runs or comes next.
+  // From another thread: ends a wait that runs or comes next, until the timing is armed again.
   void requestCancel(tStatus2& status) override;
   void waitForNextSampleClock(tStatus2& status) override;
 
