@@ -3,14 +3,18 @@
 // supervisor is sent the input's control requests in turn, the life-cycle codes among them, before the
 // runner brings the task down again and the bench is taken down.
 //
-// Input: the case's name (see tTaskCase::name), u8 supervisor of the plan, then control records (see
-// tControlRecord).
+// The input may name, in place of a task case, the plan of the EEPROM supervisor on a board (see
+// kEEPROMPlan), which no task runs, made as the host makes it.
+//
+// Input: the case's or the plan's name (see tTaskCase::name), u8 supervisor of the plan, then control
+// records (see tControlRecord).
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/fuzzInput.h"
 #include "fuzz/tGiveUp.h"
 #include "fuzz/taskCases.h"
+#include "host/tCalibrationReport.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tTaskRunner.h"
 
@@ -23,15 +27,23 @@ constexpr int kMaxRequests = 32;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   nFuzz::loadModule();
   nFuzz::tFuzzInput input({data, size});
-  const nFuzz::tTaskCase* picked = nFuzz::findCase(input.takeName());
-  if (picked == nullptr) return nFuzz::kNoCase;
-  const nFuzz::tTaskCase& taskCase = *picked;
+  const std::string_view name = input.takeName();
+  const nFuzz::tTaskCase* picked = nFuzz::findCase(name);
+  const nACQHOST::tBoardKind* board = picked != nullptr ? picked->board : nFuzz::findEEPROMPlan(name);
+  if (board == nullptr) return nFuzz::kNoCase;
   const u8 pick = input.takeU8();
 
   nERTRC100::tStatus2 benchStatus;
-  nACQHOST::tVirtualBench bench(*taskCase.board, benchStatus);
+  nACQHOST::tVirtualBench bench(*board, benchStatus);
   nFuzz::require(benchStatus.isNotFatal(), "the bench did not start", benchStatus);
-  const nACQHOST::tTaskPlan plan = nFuzz::planOn(taskCase, bench);
+  nACQHOST::tTaskPlan plan;
+  if (picked != nullptr) {
+    plan = nFuzz::planOn(*picked, bench);
+  } else {
+    plan.supervisors.push_back(nACQHOST::eepromSupervisor(bench, benchStatus));
+    nFuzz::require(benchStatus.isNotFatal(), "the EEPROM supervisor's settings were not written",
+                   benchStatus);
+  }
   const nACQHOST::tSupervisorSpec& target = plan.supervisors[pick % plan.supervisors.size()];
 
   nERTRC100::tStatus2 status;

@@ -5,6 +5,8 @@
 // cancelled must end; a run or a request that does not is a hang all the same.
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -17,16 +19,24 @@ namespace nFuzz {
 class tGiveUp {
  public:
   static constexpr u32 kAfterRealMs = 2000;
+  // How long what was cancelled may take to end before it counts as a hang: far more than a
+  // sanitized stop takes on a loaded machine.
+  static constexpr u32 kCancelEndsRealMs = 10000;
 
   // `cancel` is called, on a thread of its own, once kAfterRealMs of real time have passed and the
-  // object still stands.
+  // object still stands. Still standing kCancelEndsRealMs after that, the process aborts: what was
+  // cancelled did not end, which is the finding.
   explicit tGiveUp(std::function<void()> cancel)
       : cancel_(std::move(cancel)), thread_([this] {
           std::unique_lock guard(lock_);
-          if (ended_.wait_for(guard, std::chrono::milliseconds(kAfterRealMs), [this] { return done_; }))
-            return;
+          const auto done = [this] { return done_; };
+          if (ended_.wait_for(guard, std::chrono::milliseconds(kAfterRealMs), done)) return;
           guard.unlock();
           cancel_();
+          guard.lock();
+          if (ended_.wait_for(guard, std::chrono::milliseconds(kCancelEndsRealMs), done)) return;
+          std::fprintf(stderr, "a cancel did not end what it cancelled within %u ms\n", kCancelEndsRealMs);
+          std::abort();
         }) {}
   ~tGiveUp() {
     {

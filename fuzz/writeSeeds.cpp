@@ -12,13 +12,17 @@
 #include "fuzz/fuzzInput.h"
 #include "fuzz/tFuzzedBench.h"
 #include "fuzz/taskCases.h"
+#include "platform/digrn/tImmedDigSup.h"
 #include "platform/kosva/tClock.h"
 #include "platform/rslay/supervisorCodes.h"
 #include "simulator/pci/tVirtualEEPROM.h"
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "simulator/usb/tVirtualUsbChangeDetection.h"
+#include "source/acqrn/eeprom/tEEPROMSupervisor.h"
+#include "source/acqrn/modrak/tModrakCartridgeSupervisor.h"
 #include "source/acqrn/saldor/tSaldor2Driver.h"
+#include "source/acqrn/tVanticBatchSupervisor.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
 #include "source/general/tEEPROMMap.h"
 
@@ -51,36 +55,86 @@ void scopeRequests(std::vector<u8>& seed) {
   tControlRecord::put(seed, nRSLAY100::kStart, 0, 24, zeros(1));
   tControlRecord::put(seed, 261, 0, 156, fetch);
   tControlRecord::put(seed, 262, 0, 4, {});
-  // The digitizer's own codes past the fetch: its EEPROM read and written and a register read and
-  // written, at address 0 and eight bytes, among them.
-  std::vector<u8> at = zeros(16);
-  putWord(at, 4, 8);
-  for (const u32 code : {257u, 258u, 263u, 264u, 266u, 267u, 268u, 269u, 286u})
-    tControlRecord::put(seed, code, 0, 16, at);
 }
 
-// The supervisors' own codes of the task table's tasks, beside the life cycle's: change detection's
-// lost samples and the static lines' write and read (256, 512, 513), the parameter codes from 257 on,
-// the analog-output timing's waits (400 with no time-out, 401 with one), the batch's (490, 491) and the
-// cartridge processor's restart (770). A supervisor refuses the codes that are not its own.
-constexpr u32 kOwnCodes[] = {256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266,
-                             267, 268, 269, 286, 400, 401, 490, 491, 512, 513, 770};
+// A block of little-endian words.
+std::vector<u8> words(std::initializer_list<u32> values) {
+  std::vector<u8> bytes;
+  for (const u32 value : values)
+    for (u32 i = 0; i < 4; ++i) bytes.push_back(static_cast<u8>(value >> (8 * i)));
+  return bytes;
+}
 
-// A running supervisor's own codes with small blocks, then its life cycle taken down to reserved and
-// committed again, which the runner then undoes. (Armed and started again alone, a supervisor that
-// waits for its peers' data would wait out its time-out.)
-void supervisorRequests(std::vector<u8>& seed) {
-  for (const u32 code : kOwnCodes) tControlRecord::put(seed, code, 0, 16, zeros(16));
+// The digitizer's EEPROM and register accesses: the address at byte 8 and the count or the value at 12;
+// an EEPROM write's bytes follow its 20-byte record.
+std::vector<u8> eepromWrite() {
+  std::vector<u8> block = words({0, 0, 16, 8, 0});
+  for (u8 i = 0; i < 8; ++i) block.push_back(static_cast<u8>(0xA0 + i));
+  return block;
+}
+
+// A supervisor class's own codes, each with the block its callers send and the size of the answer's;
+// sent after the parameter codes every supervisor shares. The analog-output timing's wait with no
+// time-out comes before the one with, as the time-out it sets stays: only the target's cancel ends it.
+struct tOwnCode {
+  std::string_view className;
+  u32 code;
+  u16 answerSize;
+  std::vector<u8> block;
+};
+
+const std::vector<tOwnCode>& ownCodes() {
+  static const std::vector<tOwnCode> rows = [] {
+    constexpr std::string_view kScope = "nACQRT100::tSaldor2DrennicMacroSupervisor";
+    constexpr std::string_view kTiming = "nACQRT100::tBaseAOTimingControllerSupervisor";
+    constexpr std::string_view kLines = "nDIGRN110::tImmedDigSup";
+    std::vector<tOwnCode> all{
+        {kScope, 257, 140, zeros(140)},
+        {kScope, 286, 4, zeros(140)},
+        {kScope, 263, 9, words({0, 0, 16, 8, 0})},
+        {kScope, 264, 1, eepromWrite()},
+        {kScope, 266, 4, words({0, 0, 4, 0})},
+        {kScope, 267, 4, words({0, 0, 4, 0x5A})},
+        {kScope, 268, 1, words({0})},
+        {kScope, 258, 0, {}},
+        {kScope, 269, 0, {}},
+        {kTiming, 267, 12, {}},
+        {kTiming, 400, 0, {}},
+        {kTiming, 401, 0, words({100})},
+        {kLines, 256, 0, words({1})},
+        {kLines, 257, 0, words({1})},
+        {kLines, nDIGRN110::kControlWriteLines, 0, words({0x5})},
+        {kLines, nDIGRN110::kControlReadLines, 4, {}},
+        {"nACQRT100::tChangeDetectionSupervisor", 256, 4, {}},
+        {"nACQRT100::tVanticBatchSupervisor", nACQRT100::kBatchControlBegin, 0, {}},
+        {"nACQRT100::tVanticBatchSupervisor", nACQRT100::kBatchControlEnd, 0, {}},
+        {"nACQRT100::tModrakCartridgeProcessorSupervisor", nACQRT100::kCartridgeProcessorRestart, 0, {}},
+    };
+    return all;
+  }();
+  return rows;
+}
+
+// A running supervisor's parameter codes with small blocks, its own codes with their callers' blocks,
+// then its life cycle taken down to reserved and committed again, which the runner then undoes. (Armed
+// and started again alone, a supervisor that waits for its peers' data would wait out its time-out.)
+void supervisorRequests(std::string_view className, std::vector<u8>& seed) {
+  for (u32 code = nRSLAY100::kFirstParameterCode; code < nRSLAY100::kFirstParameterCode + 10; ++code)
+    tControlRecord::put(seed, code, 0, 8, zeros(8));
+  for (const tOwnCode& row : ownCodes()) {
+    if (row.className == className) tControlRecord::put(seed, row.code, 0, row.answerSize, row.block);
+  }
   for (const u32 code : {nRSLAY100::kStop, nRSLAY100::kDisarm, nRSLAY100::kUncommit, nRSLAY100::kCommit})
     tControlRecord::put(seed, code, 0, 0, {});
 }
 
-// A case's name in a file's: "ai usb-pyrrin dma" becomes "ai-usb-pyrrin-dma".
-std::string fileName(const nFuzz::tTaskCase& taskCase) {
-  std::string name = taskCase.name();
+// A case's or a plan's name in a file's: "ai usb-pyrrin dma" becomes "ai-usb-pyrrin-dma".
+std::string fileName(std::string name) {
   std::replace(name.begin(), name.end(), ' ', '-');
   return name;
 }
+
+std::string fileName(const nFuzz::tTaskCase& taskCase) { return fileName(taskCase.name()); }
 
 void taskSeeds(const std::filesystem::path& root) {
   for (const nFuzz::tTaskCase& taskCase : nFuzz::taskCases()) {
@@ -97,13 +151,58 @@ void taskSeeds(const std::filesystem::path& root) {
       write(root / "settingsStreams", name, settings);
       std::vector<u8> requests = nFuzz::named(taskCase.name());
       requests.push_back(static_cast<u8>(which));
-      if (spec.className == "nACQRT100::tSaldor2DrennicMacroSupervisor") {
-        scopeRequests(requests);
-      } else {
-        supervisorRequests(requests);
-      }
+      if (spec.className == "nACQRT100::tSaldor2DrennicMacroSupervisor") scopeRequests(requests);
+      supervisorRequests(spec.className, requests);
       write(root / "supervisorControl", name, requests);
     }
+  }
+}
+
+// The EEPROM supervisor's codes on each board, as `acqhost eeprom` reads the calibration and a
+// calibration writes it back: the sections, a coefficient, a scalar and a text read, raw bytes read
+// from the part and the cache, the same written to both, a text written, then the cache committed,
+// discarded and its section copied, and the map's description.
+void eepromPlanSeeds(const std::filesystem::path& root) {
+  namespace nCode = nACQRT100::nEEPROMControl;
+  constexpr u32 kCalibrationSection = 14693, kFactorySection = 14694, kSerialText = 14690, kScalar = 14687;
+  // Coefficient 2 of analog-input record 0 over -10 V to 10 V, mode 3, four bytes: a value's exponent
+  // and unit are two u16s, 0 and volts.
+  constexpr u32 kVoltsAtExponent0 = 0x00010000;
+  const std::vector<u8> coefficient =
+      words({2, 1, 0, u32(-10), kVoltsAtExponent0, 10, kVoltsAtExponent0, 3, 4});
+  std::vector<u8> bytes = words({16, 8});
+  for (u8 i = 0; i < 8; ++i) bytes.push_back(static_cast<u8>(0xC0 + i));
+  std::vector<u8> text = words({kSerialText, 10});
+  for (const char unit : std::string_view("X9876")) text.insert(text.end(), {u8(unit), 0});
+  const auto none = [](std::vector<u8>& seed, u32 code) { tControlRecord::put(seed, code, 0, 0, {}); };
+  for (const nACQHOST::tBoardKind& kind : nACQHOST::boardKinds()) {
+    std::vector<u8> seed = nFuzz::named(nFuzz::eepromPlanName(kind));
+    seed.push_back(0);
+    none(seed, nCode::kOpenForRead);
+    for (const u32 section : {kCalibrationSection, kFactorySection}) {
+      tControlRecord::put(seed, nCode::kSelectSection, 0, 0, words({section}));
+      tControlRecord::put(seed, nCode::kGetSection, 0, 8, words({section}));
+    }
+    tControlRecord::put(seed, nCode::kGetCurrentSection, 0, 4, {});
+    tControlRecord::put(seed, nCode::kFirstFieldCode + 3, 0, 4, coefficient);
+    tControlRecord::put(seed, nCode::kFirstFieldCode + 7, 0, 4, words({kScalar, 4}));
+    tControlRecord::put(seed, nCode::kFirstFieldCode + 11, 0, 10, words({kSerialText, 10}));
+    tControlRecord::put(seed, nCode::kReadDevice, 0, 8, words({16, 8}));
+    tControlRecord::put(seed, nCode::kReadCached, 0, 8, words({16, 8}));
+    tControlRecord::put(seed, nCode::kReadCachedArray, 0, 16, words({16, 4, 4}));
+    none(seed, nCode::kClose);
+    none(seed, nCode::kOpenForWrite);
+    tControlRecord::put(seed, nCode::kWriteCached, 0, 0, bytes);
+    tControlRecord::put(seed, nCode::kWriteDevice, 0, 0, bytes);
+    tControlRecord::put(seed, nCode::kFirstFieldCode + 9, 0, 0, text);
+    tControlRecord::put(seed, nCode::kFirstFieldCode + 1, 0, 0, coefficient);
+    for (const u32 code : {nCode::kCommit, nCode::kDiscard, nCode::kCopySection, nCode::kClose})
+      none(seed, code);
+    tControlRecord::put(seed, nCode::kGetMapInfo, 0, 4, {});
+    tControlRecord::put(seed, nCode::kCopyMapDescription, 0, 64, words({64}));
+    tControlRecord::put(seed, nCode::kGetMapRevision, 0, 4, {});
+    none(seed, nCode::kReinitialize);
+    write(root / "supervisorControl", fileName(nFuzz::eepromPlanName(kind)), seed);
   }
 }
 
@@ -287,6 +386,7 @@ int main(int argc, char** argv) {
   }
   nFuzz::loadModule();
   taskSeeds(argv[1]);
+  eepromPlanSeeds(argv[1]);
   driverSeeds(argv[1]);
   replySeeds(argv[1]);
   eventSeeds(argv[1]);

@@ -54,17 +54,24 @@ u32 word(const tControlParameterBlock& out, u32 at) {
 
 }  // namespace
 
-std::string calibrationReport(tVirtualBench& bench, tStatus2& status) {
+tSupervisorSpec eepromSupervisor(tVirtualBench& bench, tStatus2& status) {
   nACQRT100::tEEPROMSettings settings;
   settings.identifier = nRSLAY100::tGeneralIdentifier(bench.deviceGUID(), "tEEPROM", 0, status);
   nOBMOD100::tByteStreamWriter writer;
   i32 code = 0;
   writer.writeObject(&settings, code);
   if (code < 0) status.raise(code);
+  tSupervisorSpec spec;
+  spec.className = "nACQRT100::tEEPROMSupervisor";
+  spec.settings.assign(writer.getBytes().begin(), writer.getBytes().end());
+  spec.control = nRSLAY100::tTaskRunner::tControl::kNone;
+  return spec;
+}
+
+std::string calibrationReport(tVirtualBench& bench, tStatus2& status) {
+  const tSupervisorSpec spec = eepromSupervisor(bench, status);
   nRSLAY100::tTaskRunner runner(status);
-  const std::vector<u8> streamed(writer.getBytes().begin(), writer.getBytes().end());
-  runner.addSupervisor("nACQRT100::tEEPROMSupervisor", streamed, status,
-                       nRSLAY100::tTaskRunner::tControl::kNone);
+  runner.addSupervisor(spec.className, spec.settings, status, spec.control);
   runner.start(status);
   nRSLAY100::iPrimitiveSupervisor* supervisor = runner.getMap().find(0);
   std::string report;

@@ -5,9 +5,15 @@
 // calibration section.
 #include <string>
 
+#include "host/tTaskTable.h"
 #include "host/tVirtualBench.h"
 
 namespace nACQHOST {
+
+// The EEPROM supervisor of the bench's device as the report runs it: its class, its settings in the
+// stream form, and no life-cycle codes; the stream's error in `status` when the settings cannot be
+// written.
+tSupervisorSpec eepromSupervisor(tVirtualBench& bench, tStatus2& status);
 
 // The report, a line an item; the first error stays in `status`.
 std::string calibrationReport(tVirtualBench& bench, tStatus2& status);
