@@ -101,11 +101,11 @@ class tCDIOTest : public nACQTEST::tZarvoBoard {
   }
   ~tCDIOTest() override { set_.reset(); }
 
-  // Steps the board until `done()` holds, at most ten seconds of real time: the board's interrupt
-  // thread and the completion thread run meanwhile.
+  // Steps the board until `done()` holds, at most `bound` of real time: the board's interrupt thread
+  // and the completion thread run meanwhile.
   template <class Done>
-  bool stepUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool stepUntil(Done done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       board_.step(1);
       std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -755,7 +755,10 @@ TEST_F(tCDIOTest, AFiniteDMAGenerationEndsOnceAfterTheLastSampleLeavesTheFIFO) {
 
 // A short pattern fits the FIFO's prefill: the coordinator hands over the last sample while the
 // transfer is armed, before the transfer and then the FIFO start, as the task's order has them. The
-// generation still ends once the FIFO has run empty, in every round.
+// generation ends once the FIFO has run empty after its start, in every round: the first round's
+// completion thread, fresh from the commit and given time, did not poll the FIFO before its start and
+// end the generation before it ran, where the transfer's start then took that end back and its stop
+// reported a second end.
 TEST_F(tCDIOTest, AFiniteDMAGenerationWhoseLastSampleLeftBeforeTheStartStillEnds) {
   nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
   nACQPM::tBaseCDO_DMATransferPrimitive& dma = *set_->cdoDMA();
@@ -771,6 +774,8 @@ TEST_F(tCDIOTest, AFiniteDMAGenerationWhoseLastSampleLeftBeforeTheStartStillEnds
   for (u32 round = 1; round <= 2; ++round) {
     dma.arm(status_);
     dma.transferComplete(status_);
+    EXPECT_FALSE(stepUntil([&] { return observer.reports.load() == round; }, std::chrono::milliseconds(100)))
+        << round;
     dma.start(status_);
     out.start(status_);
     ASSERT_TRUE(status_.isSuccess()) << status_.getCode();

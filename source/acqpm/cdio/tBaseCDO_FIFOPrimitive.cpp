@@ -62,7 +62,9 @@ bool tCDO_FIFOEmptyObservable::hasListener(u32 index) const {
 void tCDO_FIFOEmptyObservable::signalCompletionWait(tStatus2& status) {
   if (status.isFatal()) return;
   completionSignalled_ = 1;
-  thread_.wake(status);
+  // Before the start the thread is not armed for this run, and a wake would run the poll of a FIFO that
+  // is not yet sending: the start wakes it instead.
+  if (armed_ != 0) thread_.wake(status);
 }
 
 void tCDO_FIFOEmptyObservable::abortCompletionWait(tStatus2& status) {
@@ -116,6 +118,9 @@ void tBaseCDO_FIFOPrimitive::start(tStatus2& status) {
   if (status.isFatal()) return;
   if (threadStarted_ != 0) {
     thread_.signalAction(status);
+    // Set between the arm and the look at the signal, as signalCompletionWait sets the signal before it
+    // looks at this: one of the two sees the other and wakes the armed thread.
+    armed_ = 1;
     if (completionSignalled_ != 0) thread_.wake(status);
   }
   // Started before the sources run: a request that comes as soon as its source is enabled is served
@@ -126,6 +131,7 @@ void tBaseCDO_FIFOPrimitive::start(tStatus2& status) {
 }
 
 void tBaseCDO_FIFOPrimitive::stop(tStatus2& status) {
+  armed_ = 0;
   completionSignalled_ = 0;
   if (threadStarted_ != 0) {
     tStatus2 local;

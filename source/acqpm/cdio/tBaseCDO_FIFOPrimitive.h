@@ -101,9 +101,11 @@ class tCDO_FIFOEmptyObservable
   tStatus2 built_;
   tCompletionThread thread_{*this, built_};
   u32 threadStarted_ = 0;
-  // A completion wait signalled in this run and not aborted; the FIFO's start arms the completion
-  // thread, which drops a wake that came before, so the start signals it again. Cleared by a stop.
+  // A completion wait signalled in this run and not aborted. A signal wakes the completion thread
+  // only once the FIFO's start has armed it (armed_); one that comes before is woken by the start.
+  // Both are cleared by a stop.
   std::atomic<u32> completionSignalled_{0};
+  std::atomic<u32> armed_{0};
   tListenerList observers_;
 };
 
