@@ -148,6 +148,13 @@ void tVirtualUsbBoard::tStream::clear() {
   queue_.clear();
 }
 
+void tVirtualUsbBoard::tStream::dropEventsOf(u16 classKey) {
+  std::lock_guard guard(lock_);
+  std::erase_if(queue_, [&](const std::vector<u8>& transfer) {
+    return transfer.size() >= kEventHeader && getBig(transfer.data(), 2) == classKey;
+  });
+}
+
 tVirtualUsbBoard::tVirtualUsbBoard(tKind kind)
     : kind_(kind),
       out_(*this, packetSize(), true),
@@ -235,6 +242,7 @@ void tVirtualUsbBoard::clearSummary(u32 bits) {
 }
 
 void tVirtualUsbBoard::takeBackEvents(u16 classKey) {
+  interrupt_.dropEventsOf(classKey);
   std::lock_guard guard(lock_);
   std::vector<u8> kept;
   for (std::size_t at = 0; at + kEventHeader <= pendingEvents_.size();) {

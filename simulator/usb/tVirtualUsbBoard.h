@@ -144,8 +144,8 @@ class tVirtualUsbBoard {
   void raiseSummary(u32 bits);
   // Takes back summary bits not yet reported, as a firmware object does when it starts anew.
   void clearSummary(u32 bits);
-  // Polled board: takes back the events of `classKey` not yet polled, as its firmware object does when
-  // it starts anew.
+  // Takes back the events of `classKey` not yet polled, or not yet read from the interrupt endpoint, as
+  // its firmware object does when it starts anew.
   void takeBackEvents(u16 classKey);
   bool isDisabled(u16 classKey, u16 instance, u16 eventId);
 
@@ -175,6 +175,8 @@ class tVirtualUsbBoard {
     void resume() override;
     void push(std::vector<u8> transfer);
     void clear();
+    // Drops the queued transfers that hold an event record of `classKey`.
+    void dropEventsOf(u16 classKey);
 
    private:
     tVirtualUsbBoard& board_;
