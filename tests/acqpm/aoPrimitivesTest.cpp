@@ -382,65 +382,76 @@ class tHoldingListener final : public nACQPM::iPrimitiveListener {
   bool holding_ = true;
 };
 
-// The end of a generation whose deferred pass comes only after the stop of its run and the arm of
-// the next leaves the next generation running: the stop already ended the one it belonged to.
+// An end of a generation whose deferred pass comes only after the stop of its run and the arm of the
+// next leaves the next generation running, whether the timing saw it (the end of the generation) or
+// the FIFO (an error or a condition): the stop already ended the one it belonged to.
 TEST_F(tAOTest, AnEndWhoseDeferredPassComesAfterTheStopLeavesTheNextGenerationRunning) {
-  nACQRT100::tAIDescription ai;
-  nACQPM::tZarvoAI_ADCPrimitive adc(&ai, *resources_, status_);
-  tHoldingListener holder;
-  adc.addListener(&holder, status_);
-  tZarvoAO_FIFOPrimitive fifo(&ao_, *resources_, nullptr, status_);
-  tZarvoAOTimingControllerPrimitive timing(&ao_, *resources_, 0, &fifo, nullptr, status_);
-  fifo.setTimingPartner(&timing);
-  tRampSource source(fifo, 1000);
-  fifo.sampleSource = &source;
-  fifo.channelCount = 1;
-  fifo.sampleCount = 1000;
-  adc.commit(status_);
-  adc.arm(status_);
-  timing.commit(status_);
-  fifo.commit(status_);
-  timing.arm(status_);
-  fifo.arm(status_);
-  fifo.start(status_);
-  timing.start(status_);
-  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
-  // The deferred thread is held; the end of the generation is seen at interrupt level and waits.
-  board_.raiseCause(tCause::a11);
-  holder.waitEntered(1);
-  board_.raiseCause(tCause::b7);
-  // The dispatcher's enables are read under its interrupt lock, as its service thread changes them.
-  const auto endEnabled = [&] {
-    bool enabled = false;
-    nACQPM::underInterruptLock(*resources_->dispatcher(), nullptr, [&](tStatus2*) {
-      enabled = resources_->dispatcher()->isEnabled(nACQPM::nZarvoInterruptSource::kB0);
-    });
-    return enabled;
+  struct tCase {
+    const char* name;
+    tCause cause;
+    u32 source;
   };
-  for (int i = 0; i < 10000 && endEnabled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_FALSE(endEnabled());
-  // The run is stopped and the next armed and started before the end's deferred pass comes.
-  tStatus2 stopped;
-  timing.stop(stopped);
-  EXPECT_EQ(source.reports.load(), 1u);
-  timing.arm(status_);
-  fifo.arm(status_);
-  fifo.start(status_);
-  timing.start(status_);
-  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
-  holder.letGo();
-  // The converter's next interrupt is served on the deferred thread after the late pass.
-  board_.raiseCause(tCause::a11);
-  holder.waitEntered(2);
-  EXPECT_EQ(timing.getState(), 4u);
-  EXPECT_EQ(fifo.getState(), 4u);
-  EXPECT_EQ(source.reports.load(), 1u);
-  EXPECT_TRUE(endEnabled());
-  timing.uncommit(status_);
-  fifo.uncommit(status_);
-  adc.disarm(status_);
-  adc.uncommit(status_);
-  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  namespace nSource = nACQPM::nZarvoInterruptSource;
+  for (const tCase& c :
+       {tCase{"timing end", tCause::b7, nSource::kB0}, tCase{"FIFO error", tCause::b9, nSource::kB5},
+        tCase{"FIFO condition", tCause::c0, nSource::kC0}}) {
+    SCOPED_TRACE(c.name);
+    nACQRT100::tAIDescription ai;
+    nACQPM::tZarvoAI_ADCPrimitive adc(&ai, *resources_, status_);
+    tHoldingListener holder;
+    adc.addListener(&holder, status_);
+    tZarvoAO_FIFOPrimitive fifo(&ao_, *resources_, nullptr, status_);
+    tZarvoAOTimingControllerPrimitive timing(&ao_, *resources_, 0, &fifo, nullptr, status_);
+    fifo.setTimingPartner(&timing);
+    tRampSource source(fifo, 1000);
+    fifo.sampleSource = &source;
+    fifo.channelCount = 1;
+    fifo.sampleCount = 1000;
+    adc.commit(status_);
+    adc.arm(status_);
+    timing.commit(status_);
+    fifo.commit(status_);
+    timing.arm(status_);
+    fifo.arm(status_);
+    fifo.start(status_);
+    timing.start(status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    // The deferred thread is held; the end of the generation is seen at interrupt level and waits.
+    board_.raiseCause(tCause::a11);
+    holder.waitEntered(1);
+    board_.raiseCause(c.cause);
+    // The dispatcher's enables are read under its interrupt lock, as its service thread changes them.
+    const auto endEnabled = [&] {
+      bool enabled = false;
+      nACQPM::underInterruptLock(*resources_->dispatcher(), nullptr,
+                                 [&](tStatus2*) { enabled = resources_->dispatcher()->isEnabled(c.source); });
+      return enabled;
+    };
+    for (int i = 0; i < 10000 && endEnabled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(endEnabled());
+    // The run is stopped and the next armed and started before the end's deferred pass comes.
+    tStatus2 stopped;
+    timing.stop(stopped);
+    EXPECT_EQ(source.reports.load(), 1u);
+    timing.arm(status_);
+    fifo.arm(status_);
+    fifo.start(status_);
+    timing.start(status_);
+    ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+    holder.letGo();
+    // The converter's next interrupt is served on the deferred thread after the late pass.
+    board_.raiseCause(tCause::a11);
+    holder.waitEntered(2);
+    EXPECT_EQ(timing.getState(), 4u);
+    EXPECT_EQ(fifo.getState(), 4u);
+    EXPECT_EQ(source.reports.load(), 1u);
+    EXPECT_TRUE(endEnabled());
+    timing.uncommit(status_);
+    fifo.uncommit(status_);
+    adc.disarm(status_);
+    adc.uncommit(status_);
+    EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  }
 }
 
 TEST_F(tAOTest, TheTimingControllerCountsUpdatesAndSwitchesItsIntervalOnlyAfterTheHardware) {

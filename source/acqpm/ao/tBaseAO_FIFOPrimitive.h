@@ -3,6 +3,8 @@
 // which the channels take their samples, the data source that refills it, and the generation's final
 // status, which the source hears once per arm. Start and stop are the same on every board; the rest
 // is the board's.
+#include <mutex>
+
 #include "platform/dmaco/tDMAChannel.h"
 #include "platform/kosva/tSync.h"
 #include "platform/kosva/tVector.h"
@@ -59,6 +61,10 @@ class tBaseAO_FIFOPrimitive
   virtual void resetFIFO(tStatus2& status) = 0;
 
   u32 getState() const { return state_.getState(); }
+  // Held by a deferred pass that ends a generation and by disarm, so that a stop waits for a pass that
+  // is ending its generation. Recursive: the pass disarms too. A timing partner's pass takes it before
+  // its own, as the FIFO's pass disarms the partner while it holds this one.
+  std::recursive_mutex& endLock() { return endLock_; }
   u32 getFIFODepth() const { return fifoDepth_; }
   u32 getChannelCapacity() const { return channelCapacity_; }
   u32* getChannelOrder() { return channelOrder_.data(); }
@@ -100,6 +106,7 @@ class tBaseAO_FIFOPrimitive
   nKOSVA::tSync* firstTransferEvent_ = nullptr;
   u32 registeredWithChannel_ = 0;
   nACQRT100::tPrimitiveState state_;
+  std::recursive_mutex endLock_;
 };
 
 }  // namespace nACQPM

@@ -399,12 +399,16 @@ u32 tZarvoAOTimingControllerPrimitive::handlePairPrimary(u32 pair) {
 }
 
 u32 tZarvoAOTimingControllerPrimitive::handlePairDeferred(u32) {
+  const bool withFIFO = parameters.withoutFIFO == 0 && fifo_ != nullptr;
+  // The FIFO's lock first: the FIFO's own pass holds it when it disarms this primitive.
+  std::unique_lock<std::recursive_mutex> fifoEnding;
+  if (withFIFO) fifoEnding = std::unique_lock(fifo_->endLock());
   std::lock_guard guard(endLock_);
   // The stop of that generation came first and did all this; the board may already run the next.
   if (endSeenIn_.exchange(kNoGeneration) != generation_.load()) return 0;
   tStatus2 scratch;
   disarm(scratch);
-  if (parameters.withoutFIFO == 0 && fifo_ != nullptr) fifo_->disarm(scratch);
+  if (withFIFO) fifo_->disarm(scratch);
   finished_.store(1);
   const tAOTimingParameters& p = parameters;
   totalUpdates_.store(u64(p.bufferCount - 1) * p.bufferUpdates + p.firstBufferUpdates);

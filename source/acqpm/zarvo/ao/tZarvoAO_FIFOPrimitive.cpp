@@ -263,11 +263,14 @@ void tZarvoAO_FIFOPrimitive::arm(tStatus2& status) {
 
 void tZarvoAO_FIFOPrimitive::disarm(tStatus2& status) {
   if (status.isFatal()) return;
+  std::lock_guard ending(endLock_);
   i32 code = 0;
   nKOSVA::tSyncLockGuard guard(*registerLock_, &code);
   if (code < 0) status.raise(code);
   stopped_.store(1);
   disableSources(&status);
+  // No source of this generation can be seen from here on.
+  underInterruptLock(*dispatcher_, nullptr, [&](tStatus2*) { generation_.fetch_add(1); });
   if (dataSourceKind == kSourceDMA) {
     map_->setAndFlush(nReg::kHold, 0, 0, &status);
     flushWrites(&status);
@@ -404,10 +407,15 @@ u32 tZarvoAO_FIFOPrimitive::handlePairPrimary(u32 pair) {
   const bool ended = stopped_.load() != 0 || (pair == kDataRequestPair && allWritten_.load() != 0);
   if (!ended || answer == kInterruptNotMine) return answer;
   if (dispatcher_->isEnabled(nSource::kB8)) dispatcher_->disableInterruptB8(nullptr);
-  return stopped_.load() != 0 ? kInterruptHandledDeferred : answer;
+  if (stopped_.load() == 0) return answer;
+  endSeenIn_.store(generation_.load());
+  return kInterruptHandledDeferred;
 }
 
 u32 tZarvoAO_FIFOPrimitive::handlePairDeferred(u32) {
+  std::lock_guard ending(endLock_);
+  // The stop of that generation came first and did all this; the board may already run the next.
+  if (endSeenIn_.exchange(kNoGeneration) != generation_.load()) return 0;
   tStatus2 scratch;
   disarm(scratch);
   if (timingPartner_ != nullptr) timingPartner_->disarm(scratch);

@@ -78,6 +78,12 @@ class tZarvoAO_FIFOPrimitive final
                                         nKOSVA::tTimerTimeWasterSpin::instance()};
   nKOSVA::tSync* registerLock_ = nullptr;
   u32 sampleWritten_ = 0;
+  // Each disarm begins a new generation. An error or condition seen at interrupt level belongs to the
+  // generation it was seen in, and its deferred pass ends that generation only: one that comes after
+  // the stop already ended it must leave the next run alone.
+  static constexpr u32 kNoGeneration = ~0u;
+  std::atomic<u32> generation_{0};
+  std::atomic<u32> endSeenIn_{kNoGeneration};
   tInterruptAdaptorPair pairs_[kPairCount] = {{*this, 0}, {*this, 1}, {*this, 2},
                                               {*this, 3}, {*this, 4}, {*this, 5}};
 };
