@@ -159,6 +159,33 @@ TEST(VanticCDIODispatcher, EnablesAnEventOnceAndAgainAfterItCameAndRunsTheDeferr
   EXPECT_EQ(handled.primary, 1u);
 }
 
+TEST(VanticCDIODispatcher, AnEventThatComesBeforeItsEnableIsAnsweredLeavesTheSourceOff) {
+  // The firmware sends an enabled event at once, and the event thread can hand it over before the
+  // enable's answer is in. A source still marked on would skip the next run's enable and wait for
+  // good, and its stop would send a disable that a refusal leaves standing.
+  tHandlers handlers(nIRQSV100::kInterruptHandled);
+  tCDIOBoard board;
+  nACQPM::tVanticZarvoCDIODispatcher& sources = *board.cdio->dispatcher();
+  tStatus2 status;
+  sources.attach(nACQPM::nCDIOSource::kOutputFourth, &handlers, &handlers, status);
+  board.usb.board.answerNext(kOut, 20, tUsbAnswer::late);
+  tStatus2 enabled;
+  std::thread enabler([&] { sources.enable(nACQPM::nCDIOSource::kOutputFourth, enabled); });
+  EXPECT_TRUE(eventually([&] { return board.usb.methods(kOut) == "20"; }));
+  board.usb.board.raiseEvent(kOut, 0, 2, 0);
+  handlers.waitFor(1);
+  EXPECT_TRUE(eventually([&] { return board.usb.board.releaseLate() == 1; }));
+  enabler.join();
+  EXPECT_EQ(enabled.getCode(), 0);
+  EXPECT_FALSE(sources.isEnabled(nACQPM::nCDIOSource::kOutputFourth));
+  sources.disable(nACQPM::nCDIOSource::kOutputFourth, &status);
+  sources.enable(nACQPM::nCDIOSource::kOutputFourth, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(board.usb.methods(kOut), "20 20");
+  EXPECT_EQ(hex(board.usb.board.calls().back().arguments), "01");
+  sources.detach(nACQPM::nCDIOSource::kOutputFourth, status);
+}
+
 TEST(VanticCDIODispatcher, HandlersConnectedWhileAnEventRunsMeetItUnderTheLock) {
   // The next run's commit connects its handlers while the event thread is still in the last run's.
   tHandlers first(nIRQSV100::kInterruptHandledDeferred), second(nIRQSV100::kInterruptHandled);
@@ -503,6 +530,35 @@ TEST(VanticCDOPrimitives, AFiniteOutputWhoseEmptyEventIsRefusedEndsWithTheRefusa
   run.input.endRun();
   EXPECT_EQ(run.ends.after(1).size(), 1u);
   EXPECT_EQ(board.usb.methods(kOut), "12 21 19 10 15 14 8 20 9 10 16 21 19");
+  EXPECT_EQ(board.usb.freeIds(), 6u);
+}
+
+// The supervisors disarm a run whose start failed without stopping it. Its worker, woken once the
+// transfer has handed over its samples, may have enabled the run-empty event already: the disarm lets
+// go of it. Left standing, the event ended the next run before that run listened for its end, and the
+// run then waited for good.
+TEST(VanticCDOPrimitives, ADisarmAfterAFailedStartLetsGoOfTheEmptyEvent) {
+  const u8 samples[] = {1, 0, 0, 0, 2, 0, 0, 0};
+  tCDIOBoard board;
+  tOutputRun run(board, 1, 1);
+  board.usb.board.answerNext(kOut, 8, tUsbAnswer::error, -50150);
+  run.startRun(samples);
+  EXPECT_EQ(run.status.getCode(), -50150);
+  tStatus2 status;
+  run.dma.transferComplete(status);
+  nACQPM::tVanticZarvoCDIODispatcher& sources = *board.cdio->dispatcher();
+  EXPECT_TRUE(eventually([&] { return sources.isEnabled(nACQPM::nCDIOSource::kOutputFourth); }));
+  run.dma.disarm(status);
+  EXPECT_FALSE(sources.isEnabled(nACQPM::nCDIOSource::kOutputFourth));
+  run.fifo.stop(status);
+  run.dma.uncommit(status);
+  run.fifo.uncommit(status);
+  run.dma.unlink(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(board.usb.methods(kOut), "12 21 19 10 15 14 8 20 20 16 21 19");
+  EXPECT_EQ(hex(board.usb.board.calls().at(board.usb.board.calls().size() - 4).arguments), "00");
+  run.input.dma.abort(run.input.status);
+  run.input.endRun();
   EXPECT_EQ(board.usb.freeIds(), 6u);
 }
 

@@ -18,17 +18,12 @@ struct tTaskOnBoard {
 
 class TaskSweep : public ::testing::TestWithParam<tTaskOnBoard> {};
 
-// What the sweep has found and is not mended yet, for the runs it spoils; null for the others.
+// What the sweeps have found and is not mended yet, for the runs it spoils; null for the others.
 const char* openFinding(const tTaskOnBoard& run) {
-  if (run.board->usb == nullptr || run.board->labStation != nullptr) return nullptr;
-  const std::string_view task = run.task->name;
-  if ((task == "cdi" || task == "cdo") && run.transfer == nACQHOST::tTransfer::dma)
-    return "on the USB boards the correlated lines by DMA: an output failed by an allocation can refuse "
-           "the next run with -200621";
-  if (task != "change") return nullptr;
-  if (run.board->usb->board == nSim::tVirtualUsbBoard::tKind::oneIdPolled)
-    return "on a board whose events are polled, a poll whose reply cannot be stored loses the events the "
-           "board sent with it, and change detection waits for good for a change it was sent";
+  if (std::string_view(run.board->name) == "usb" && std::string_view(run.task->name) == "cdo" &&
+      run.transfer == nACQHOST::tTransfer::dma)
+    return "the correlated output by DMA on the usb board: about one sweep in nine under load, a clean run "
+           "on a fresh device or after a faulted run ends at once with -200621";
   return nullptr;
 }
 

@@ -119,8 +119,12 @@ bool tVanticZarvoCDIODispatcher::isEnabled(u32 source) const {
 void tVanticZarvoCDIODispatcher::request(tSourceObserver& observer, bool on, tStatus2& status) {
   if ((observer.enabled.get() != 0) == on) return;
   if (frame_.reserver() == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
+  // The firmware may send the event before the enable's answer is in, and the event switches the
+  // source off again: an enable counts from before it goes out, and only its refusal takes it back.
+  if (on) observer.enabled.set(1);
   observer.row->send(frame_, on ? 1 : 0, status);
-  if (status.isNotFatal()) observer.enabled.set(on ? 1 : 0);
+  // A refused enable leaves the source off, a refused disable leaves it on.
+  if (status.isNotFatal() != on) observer.enabled.set(0);
 }
 
 void tVanticZarvoCDIODispatcher::enable(u32 source, tStatus2& status) {

@@ -23,8 +23,8 @@ class tVanticZarvoCDIODispatcher final : public iCDIOInterruptSources, public nK
   tVanticZarvoCDIODispatcher& operator=(const tVanticZarvoCDIODispatcher&) = delete;
 
   // Sends the request only when the source's event is not enabled yet; the event counts as enabled
-  // once no error stands, also when no id could be reserved and nothing went out. -50004 without a
-  // reserver or a message dispatcher.
+  // from before the request goes out, and stays so unless it is refused, also when no id could be
+  // reserved and nothing went out. -50004 without a reserver or a message dispatcher.
   void enable(u32 source, tStatus2& status) override;
   // The same for an enabled event.
   void disable(u32 source, tStatus2* status) override;

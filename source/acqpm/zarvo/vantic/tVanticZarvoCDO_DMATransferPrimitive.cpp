@@ -136,8 +136,7 @@ u32 tVanticZarvoCDO_DMATransferPrimitive::tEmptyListener::handleInterrupt(tPrimi
   return 0;
 }
 
-void tVanticZarvoCDO_DMATransferPrimitive::stop(tStatus2& status) {
-  if (fifo_ == nullptr) return;
+void tVanticZarvoCDO_DMATransferPrimitive::stopListening(tStatus2& status) {
   if (isFinite()) {
     underLock(completionLock_, [&] {
       stopping_ = 1;
@@ -152,6 +151,11 @@ void tVanticZarvoCDO_DMATransferPrimitive::stop(tStatus2& status) {
     worker_.waitForActionDone(kWorkerWaitMs, local);
     status.merge(local);
   }
+}
+
+void tVanticZarvoCDO_DMATransferPrimitive::stop(tStatus2& status) {
+  if (fifo_ == nullptr) return;
+  stopListening(status);
   tStatus2 requests;
   if (finished_ == 0) {
     fifo_->stopFIFO(requests);
@@ -173,6 +177,9 @@ void tVanticZarvoCDO_DMATransferPrimitive::stop(tStatus2& status) {
 
 void tVanticZarvoCDO_DMATransferPrimitive::disarm(tStatus2& status) {
   tStatus2 local;
+  // A run whose start failed is disarmed without a stop, and its worker would still enable the
+  // empty event once the samples are handed over: left standing, that event ends the next run.
+  if (fifo_ != nullptr) stopListening(local);
   if (fifo_ != nullptr) fifo_->stopDMA(channel(), local);
   status.merge(local);
   emptyArmed_ = 0;

@@ -31,6 +31,7 @@ class tVanticZarvoCDO_DMATransferPrimitive final
   // ended, sends the FIFO's finishing requests and reports the caller's status. After an end reported
   // with an error it sends only the finishing pair. The requests go out also under an error.
   void stop(tStatus2& status) override;
+  // Lets go of the empty source and waits for the worker as a stop does, then disconnects the clock.
   void disarm(tStatus2& status) override;
   void unlink(tStatus2& status) override;
   // All samples are on their way: the worker listens for the empty FIFO. Any thread may call it.
@@ -69,6 +70,9 @@ class tVanticZarvoCDO_DMATransferPrimitive final
   // Under lock B.
   void armEmptySource(tStatus2& status);
   void disarmEmptySource(tStatus2& status);
+  // Until the next arm or start nothing listens for the empty FIFO: the empty source is let go and
+  // the worker, asked to stop, has finished.
+  void stopListening(tStatus2& status);
   void endWorker();
 
   tStatus2 built_;
