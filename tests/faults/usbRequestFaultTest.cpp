@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tests/faults/faultSweep.h"
@@ -39,36 +38,13 @@ struct tTaskCase {
   tTransfer transfer;
 };
 
-// Runs that do not yet come through a refused request whole, by board, task and transfer: the
-// correlated output, whose buffered run waits without end for the finish of a transfer a refused
-// request cut short.
-struct tNotYetSwept {
-  const char* board;
-  const char* task;
-  bool bulkOnly = false;  // only the bulk transfer
-};
-constexpr tNotYetSwept kNotYetSwept[] = {
-    {"usb", "cdo"},
-    {"usb-quenna", "cdo"},
-};
-
-bool isSwept(const tBoardKind& board, const tTaskDescription& task, tTransfer transfer) {
-  for (const tNotYetSwept& each : kNotYetSwept) {
-    if (std::string_view(each.board) == board.name && std::string_view(each.task) == task.name &&
-        (!each.bulkOnly || transfer == tTransfer::dma))
-      return false;
-  }
-  return true;
-}
-
 std::vector<tTaskCase> usbTasks() {
   std::vector<tTaskCase> cases;
   for (const tBoardKind* board : usbBoards()) {
     for (const tTaskDescription& task : nACQHOST::taskDescriptions()) {
       if (!nACQHOST::runsOn(task, *board)) continue;
-      for (const tTransfer transfer : nACQHOST::transfersOn(task, *board)) {
-        if (isSwept(*board, task, transfer)) cases.push_back({board, &task, transfer});
-      }
+      for (const tTransfer transfer : nACQHOST::transfersOn(task, *board))
+        cases.push_back({board, &task, transfer});
     }
   }
   return cases;
