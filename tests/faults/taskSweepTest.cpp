@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tests/faults/faultSweep.h"
@@ -18,18 +17,8 @@ struct tTaskOnBoard {
 
 class TaskSweep : public ::testing::TestWithParam<tTaskOnBoard> {};
 
-// What the sweeps have found and is not mended yet, for the runs it spoils; null for the others.
-const char* openFinding(const tTaskOnBoard& run) {
-  if (std::string_view(run.board->name) == "usb" && std::string_view(run.task->name) == "cdo" &&
-      run.transfer == nACQHOST::tTransfer::dma)
-    return "the correlated output by DMA on the usb board: about one sweep in nine under load, a clean run "
-           "on a fresh device or after a faulted run ends at once with -200621";
-  return nullptr;
-}
-
 TEST_P(TaskSweep, EachAllocationFailingEndsInAnErrorOrTheRightSamplesAndTheTaskThenRuns) {
   ASSERT_TRUE(nACQTEST::moduleIsLoaded());
-  if (const char* finding = openFinding(GetParam())) GTEST_SKIP() << finding;
   nACQTEST::tAllocationFault allocations;
   nACQTEST::sweepTask(allocations, *GetParam().board, *GetParam().task,
                       GetParam().task->checkOptions(GetParam().transfer, *GetParam().board));
@@ -37,7 +26,6 @@ TEST_P(TaskSweep, EachAllocationFailingEndsInAnErrorOrTheRightSamplesAndTheTaskT
 
 TEST_P(TaskSweep, EachAllocationOfAFirstRunFailingEndsInAnErrorOrTheRightSamplesAndAFreshDeviceThenRuns) {
   ASSERT_TRUE(nACQTEST::moduleIsLoaded());
-  if (const char* finding = openFinding(GetParam())) GTEST_SKIP() << finding;
   nACQTEST::tAllocationFault allocations;
   nACQTEST::sweepFirstRun(allocations, *GetParam().board, *GetParam().task,
                           GetParam().task->checkOptions(GetParam().transfer, *GetParam().board));
