@@ -425,6 +425,42 @@ TEST(VanticAOTiming, TheFinishedEventTellsTheListenerAndTheSampleClockOperations
   for (const tStatus2* s : {&s1, &s2, &s3, &s4, &s5}) EXPECT_EQ(s->getCode(), -50256);
 }
 
+// The last run's end can reach this run once it listens, handed over late. While the firmware's counters
+// say the generation runs, the event is not this run's end; once they say it finished, it is.
+TEST(VanticAOTiming, AFinishedEventWhileTheFirmwareStillGeneratesIsNotTheEnd) {
+  tTimingRig rig(&kPyrrinBoard);
+  u8 finished = 0;
+  rig.usb.board.onMethod(kTiming, 18, [&](const tUsbRequest&, tUsbReply& reply) {
+    reply.u32Value(5).u32Value(0).u8Value(finished);
+  });
+  tStatus2 status;
+  nACQRT100::tOutputTimingConfig config;
+  config.firstIterationCount = 10;
+  config.iterations = 1;
+  rig.timing->setConfig(config, status);
+  tStopListener listener;
+  rig.timing->setStopListener(&listener, status);
+  rig.timing->arm(status);
+  rig.usb.board.clearLog();
+  EXPECT_EQ(rig.timing->onEvent(kTiming, 0, 1, 0, {}, status), 1u);
+  EXPECT_EQ(listener.stopped, 0u);
+  EXPECT_EQ(rig.timing->isGenerationComplete(status), 0u);
+  finished = 1;
+  EXPECT_EQ(rig.timing->onEvent(kTiming, 0, 1, 0, {}, status), 1u);
+  EXPECT_EQ(listener.stopped, 1u);
+  EXPECT_EQ(listener.reports, 1u);
+  EXPECT_EQ(rig.timing->isGenerationComplete(status), 1u);
+  EXPECT_EQ(rig.usb.methods(kTiming), "18 18");
+  // A board that cannot be asked leaves the event believed.
+  tTimingRig refusing(&kPyrrinBoard);
+  tStopListener told;
+  refusing.timing->setStopListener(&told, status);
+  refusing.usb.board.answerNext(kTiming, 18, tUsbAnswer::error, kBoardError);
+  refusing.timing->onEvent(kTiming, 0, 1, 0, {}, status);
+  EXPECT_EQ(told.stopped, 1u);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
 TEST(VanticAOSubsystem, BuildsTheBoardsPrimitivesAndBringsThemToCodeZero) {
   tAOBoard usb;
   tStatus2 status;

@@ -280,6 +280,54 @@ TEST_P(AOUsbTask, AStopRacingTheEndOfTheGenerationEndsTheRunOnce) {
   EXPECT_TRUE(bufferedPoolIsFree());
 }
 
+// The end of a generation can reach the next one's timing after its arm: an event of the last run that
+// the event thread or the next poll hands over late. While the board has not finished, it is not this
+// run's end, and the run still puts out every scan.
+TEST_P(AOUsbTask, AnEndOfTheLastGenerationHandedOverAfterTheArmDoesNotEndTheRun) {
+  constexpr u16 kTimingKey = 0x0321;
+  constexpr u8 kCounters = 18;
+  constexpr u32 kSummaryFinished = 1u << 5;
+  tTaskOptions options;
+  options.samples = 400;
+  options.channels = {1, 0};
+  nSim::tVirtualUsbBoard& board = bench_.usbBoard()->board();
+  const auto counterReads = [&board] {
+    u32 reads = 0;
+    for (const nSim::tUsbRequest& call : board.calls())
+      reads += call.classKey == kTimingKey && call.method == kCounters;
+    return reads;
+  };
+  bench_.usbAnalogOutput()->stall(true);
+  tStatus2 status;
+  tTaskRun run(task_, options, bench_, status);
+  run.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  auto* buffer = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(run.runner().getMap().find(0));
+  ASSERT_NE(buffer, nullptr);
+  const u32 readsBefore = counterReads();
+  if (board.hasInterruptEndpoint()) {
+    board.raiseEvent(kTimingKey, 0, 1, 0);
+  } else {
+    board.raiseSummary(kSummaryFinished);
+  }
+  // Until the event is delivered: the run ends on it, or the timing asks the board whether it finished.
+  tStatus2 early;
+  for (u32 waited = 0; waited < 5000 && counterReads() == readsBefore; ++waited) {
+    if (buffer->waitFinished(1, early)) break;
+  }
+  EXPECT_FALSE(buffer->waitFinished(0, early)) << "ended on the last generation's end, " << early.getCode();
+  bench_.usbAnalogOutput()->stall(false);
+  u64 wrong = 0;
+  EXPECT_EQ(readWaveform(run, wrong, status), 400u);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(bench_.usbAnalogOutput()->updates(), 400u);
+  run.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(outcome(run).getCode(), 0);
+  EXPECT_TRUE(bufferedPoolIsFree());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothGenerations, AOUsbTask, ::testing::Values("usb", "usb-pyrrin", "usb-quenna"));
 
 // A device with the simulated flag runs the same task without asking the board anything.

@@ -139,12 +139,7 @@ const u64& tVanticZarvoAOTimingControllerPrimitive::getUpdateCount(tStatus2& sta
 // failed read leaves the count and the flag as they were.
 void tVanticZarvoAOTimingControllerPrimitive::refreshCount(tStatus2& status) {
   if (status.isFatal()) return;
-  u32 updatesLeft = 0;
-  u32 buffersLeft = 0;
-  u8 finishedFlag = 0;
-  frame_.call<tAOTiming>(status, [&](tAOTiming& timing, tStatus2& s) {
-    timing.callMethod18(updatesLeft, buffersLeft, finishedFlag, s);
-  });
+  const auto [updatesLeft, buffersLeft, finishedFlag] = readCounters(status);
   if (status.isFatal()) return;
   if (finishedFlag != 0) finished_.store(1);
   const u64 first = config_.firstIterationCount;
@@ -161,6 +156,21 @@ void tVanticZarvoAOTimingControllerPrimitive::refreshCount(tStatus2& status) {
   }
   updateCount_ = static_cast<u64>(buffer - 2) * each +
                  static_cast<u32>(config_.iterationCount - updatesLeft - 1) + first;
+}
+
+tVanticZarvoAOTimingControllerPrimitive::tCounters tVanticZarvoAOTimingControllerPrimitive::readCounters(
+    tStatus2& status) {
+  tCounters counters;
+  frame_.call<tAOTiming>(status, [&](tAOTiming& timing, tStatus2& s) {
+    timing.callMethod18(counters.updatesLeft, counters.buffersLeft, counters.finished, s);
+  });
+  return counters;
+}
+
+bool tVanticZarvoAOTimingControllerPrimitive::firmwareFinished() {
+  tStatus2 query;
+  const tCounters counters = readCounters(query);
+  return query.isFatal() || counters.finished != 0;
 }
 
 u32 tVanticZarvoAOTimingControllerPrimitive::sampleClockIndicated(tStatus2& status) {
@@ -197,6 +207,10 @@ u32 tVanticZarvoAOTimingControllerPrimitive::onEvent(u16 /*classKey*/, u16 /*ins
                                                      i32 /*eventStatus*/, std::span<const u8> /*payload*/,
                                                      tStatus2& status) {
   if (status.isFatal()) return 0;
+  // An end of the last generation can reach this one's observer: a polled board hands its events over
+  // at its next poll, and a board with an interrupt endpoint hands them to the event thread, which may
+  // deliver one after the next arm. Nothing in the event tells the two apart; the firmware's flag does.
+  if (!firmwareFinished()) return 1;
   finished_.store(1);
   iOutputTimingListener* listener = listener_.load();
   if (listener != nullptr && listener->timingStopped() == nIRQSV100::kInterruptHandledDeferred)

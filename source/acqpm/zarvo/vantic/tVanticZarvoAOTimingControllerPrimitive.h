@@ -56,7 +56,8 @@ class tVanticZarvoAOTimingControllerPrimitive
   iAO_FIFOPrimitive* getFIFO() override { return fifo_; }
   void setSignals(const tSignals& signals, tStatus2& status) override;
 
-  // The generation ended: finished, and the listener is told. 0 under an error, else 1.
+  // The generation ended: finished, and the listener is told. 0 under an error, else 1. An event
+  // while the firmware's counters say the generation still runs is an earlier run's, and is ignored.
   u32 onEvent(u16 classKey, u16 instance, u16 eventId, i32 eventStatus, std::span<const u8> payload,
               tStatus2& status) override;
 
@@ -65,7 +66,16 @@ class tVanticZarvoAOTimingControllerPrimitive
   u32 observerRegistered() const { return observer_.registered(); }
 
  private:
+  // The firmware's counters: the updates left in the current buffer, the buffers left, the finished flag.
+  struct tCounters {
+    u32 updatesLeft = 0;
+    u32 buffersLeft = 0;
+    u8 finished = 0;
+  };
+  tCounters readCounters(tStatus2& status);
   void refreshCount(tStatus2& status);
+  // Whether the firmware's counters say the generation has finished; so when it cannot be asked.
+  bool firmwareFinished();
   u32 isPyrrin() const {
     return description_ != nullptr && description_->boardTag == nACQRT100::kTagPyrrin ? 1 : 0;
   }
