@@ -354,6 +354,8 @@ void eepromSeeds(const std::filesystem::path& folder) {
   write(folder / "eepromImages", "usb", seed("usb", 1024));
   write(folder / "eepromImages", "usb-pyrrin", seed("usb-pyrrin", 2048));
   write(folder / "eepromImages", "usb-quenna", seed("usb-quenna", 2048));
+  write(folder / "eepromImages", "lab-station", seed("lab-station", 1024));
+  write(folder / "eepromImages", "lab-station-lite", seed("lab-station-lite", 1024));
   // The map of the same image with its header words, the scalars and analog-input records of both
   // sections, the texts and the power-up area as fields; the texts are dirty.
   nGENPX4ACQRT100::tEEPROMMap map;
