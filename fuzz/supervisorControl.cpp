@@ -3,8 +3,8 @@
 // supervisor is sent the input's control requests in turn, the life-cycle codes among them, before the
 // runner brings the task down again and the bench is taken down.
 //
-// The input may name, in place of a task case, the plan of the EEPROM supervisor on a board (see
-// kEEPROMPlan), which no task runs, made as the host makes it.
+// The input may name, in place of a task case, the plan of a supervisor that no task runs, on a board
+// (see supervisorPlans).
 //
 // Input: the case's or the plan's name (see tTaskCase::name), u8 supervisor of the plan, then control
 // records (see tControlRecord).
@@ -12,9 +12,9 @@
 #include <cstdint>
 
 #include "fuzz/fuzzInput.h"
+#include "fuzz/supervisorPlans.h"
 #include "fuzz/tGiveUp.h"
 #include "fuzz/taskCases.h"
-#include "host/tCalibrationReport.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tTaskRunner.h"
 
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nFuzz::tFuzzInput input({data, size});
   const std::string_view name = input.takeName();
   const nFuzz::tTaskCase* picked = nFuzz::findCase(name);
-  const nACQHOST::tBoardKind* board = picked != nullptr ? picked->board : nFuzz::findEEPROMPlan(name);
+  const nFuzz::tPlanPick planned = nFuzz::findSupervisorPlan(name);
+  const nACQHOST::tBoardKind* board = picked != nullptr ? picked->board : planned.board;
   if (board == nullptr) return nFuzz::kNoCase;
   const u8 pick = input.takeU8();
 
@@ -40,9 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (picked != nullptr) {
     plan = nFuzz::planOn(*picked, bench);
   } else {
-    plan.supervisors.push_back(nACQHOST::eepromSupervisor(bench, benchStatus));
-    nFuzz::require(benchStatus.isNotFatal(), "the EEPROM supervisor's settings were not written",
-                   benchStatus);
+    planned.plan->plan(bench, plan, benchStatus);
+    nFuzz::require(benchStatus.isNotFatal(), "the supervisor's plan was not written", benchStatus);
   }
   const nACQHOST::tSupervisorSpec& target = plan.supervisors[pick % plan.supervisors.size()];
 

@@ -50,20 +50,6 @@ inline const tTaskCase* findCase(std::string_view name) {
   return nullptr;
 }
 
-// The plan of the supervisor no task of the table runs that takes blocks from outside: the EEPROM
-// supervisor, as `acqhost eeprom` makes it for a board. Named "eeprom BOARD".
-inline constexpr std::string_view kEEPROMPlan = "eeprom ";
-
-inline std::string eepromPlanName(const nACQHOST::tBoardKind& board) {
-  return std::string(kEEPROMPlan) + board.name;
-}
-
-// The board of an EEPROM plan's name, or null for a name of another form.
-inline const nACQHOST::tBoardKind* findEEPROMPlan(std::string_view name) {
-  if (!name.starts_with(kEEPROMPlan)) return nullptr;
-  return nACQHOST::findBoardKind(name.substr(kEEPROMPlan.size()));
-}
-
 // What a target answers for an input whose name picks nothing it runs: libFuzzer keeps no such input,
 // and the corpus replay fails on one, since its case is gone or was renamed.
 inline constexpr int kNoCase = -1;

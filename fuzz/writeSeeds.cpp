@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzzInput.h"
+#include "fuzz/supervisorPlans.h"
 #include "fuzz/tFuzzedBench.h"
 #include "fuzz/taskCases.h"
 #include "platform/digrn/tImmedDigSup.h"
@@ -19,6 +20,10 @@
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "simulator/usb/tVirtualUsbChangeDetection.h"
+#include "source/acqrn/ai/tBaseAI_WFNSCSupervisor.h"
+#include "source/acqrn/ao/tBaseAOGroundRefSupervisor.h"
+#include "source/acqrn/aoRefactor/tAOWaitForNextSampleClockSupervisor.h"
+#include "source/acqrn/cal/tCalPWMSupervisor.h"
 #include "source/acqrn/eeprom/tEEPROMSupervisor.h"
 #include "source/acqrn/modrak/tModrakCartridgeSupervisor.h"
 #include "source/acqrn/saldor/tSaldor2Driver.h"
@@ -88,6 +93,11 @@ const std::vector<tOwnCode>& ownCodes() {
     constexpr std::string_view kScope = "nACQRT100::tSaldor2DrennicMacroSupervisor";
     constexpr std::string_view kTiming = "nACQRT100::tBaseAOTimingControllerSupervisor";
     constexpr std::string_view kLines = "nDIGRN110::tImmedDigSup";
+    using tGroundRef = nACQRT100::tBaseAOGroundRefSupervisor;
+    using tAOWait = nACQRT100::tAOWaitForNextSampleClockSupervisor;
+    constexpr std::string_view kGroundRef = nFuzz::nPlans::kGroundRef;
+    constexpr std::string_view kAIWait = "nACQRT100::tBaseAI_WFNSCSupervisor";
+    constexpr std::string_view kAOWait = "nACQRT100::tAOWaitForNextSampleClockSupervisor";
     std::vector<tOwnCode> all{
         {kScope, 257, 140, zeros(140)},
         {kScope, 286, 4, zeros(140)},
@@ -101,15 +111,31 @@ const std::vector<tOwnCode>& ownCodes() {
         {kTiming, 267, 12, {}},
         {kTiming, 400, 0, {}},
         {kTiming, 401, 0, words({100})},
-        {kLines, 256, 0, words({1})},
-        {kLines, 257, 0, words({1})},
-        {kLines, nDIGRN110::kControlWriteLines, 0, words({0x5})},
-        {kLines, nDIGRN110::kControlReadLines, 4, {}},
+        {nFuzz::nPlans::kCalPWM, nACQRT100::kCalPWMControlSetValue, 0, words({0x800})},
+        {kGroundRef, tGroundRef::kEngage, 0, {}},
+        {kGroundRef, tGroundRef::kQuery, 4, {}},
+        {kGroundRef, tGroundRef::kDisengage, 0, {}},
+        {kGroundRef, tGroundRef::kQuery, 4, {}},
+        {kAIWait, nACQRT100::kWaitForNextSampleClock, 0, {}},
+        {kAIWait, nACQRT100::kWaitForNextSampleClockWithTimeout, 0, words({100})},
+        {kAOWait, tAOWait::kWait, 0, {}},
+        {kAOWait, tAOWait::kWaitWithTimeout, 0, words({100})},
+        // The dispatcher's one call: a count, then each target's map index and its own block.
+        {"nGENPX4ACQRT100::tGeneralAttributesDispatcherSupervisor", nRSLAY100::kFirstParameterCode, 0,
+         words({1, 0, 1})},
         {"nACQRT100::tChangeDetectionSupervisor", 256, 4, {}},
         {"nACQRT100::tVanticBatchSupervisor", nACQRT100::kBatchControlBegin, 0, {}},
         {"nACQRT100::tVanticBatchSupervisor", nACQRT100::kBatchControlEnd, 0, {}},
         {"nACQRT100::tModrakCartridgeProcessorSupervisor", nACQRT100::kCartridgeProcessorRestart, 0, {}},
     };
+    // The static lines' codes, also for the correlated lines' supervisor over them. (The fixed-direction
+    // supervisors take only a commit.)
+    for (const std::string_view lines : {kLines, std::string_view(nFuzz::nPlans::kCorrelatedLines)}) {
+      all.push_back({lines, 256, 0, words({1})});
+      all.push_back({lines, 257, 0, words({1})});
+      all.push_back({lines, nDIGRN110::kControlWriteLines, 0, words({0x5})});
+      all.push_back({lines, nDIGRN110::kControlReadLines, 4, {}});
+    }
     return all;
   }();
   return rows;
@@ -158,11 +184,11 @@ void taskSeeds(const std::filesystem::path& root) {
   }
 }
 
-// The EEPROM supervisor's codes on each board, as `acqhost eeprom` reads the calibration and a
+// The EEPROM supervisor's codes, as `acqhost eeprom` reads the calibration and a
 // calibration writes it back: the sections, a coefficient, a scalar and a text read, raw bytes read
 // from the part and the cache, the same written to both, a text written, then the cache committed,
 // discarded and its section copied, and the map's description.
-void eepromPlanSeeds(const std::filesystem::path& root) {
+void eepromRequests(std::vector<u8>& seed) {
   namespace nCode = nACQRT100::nEEPROMControl;
   constexpr u32 kCalibrationSection = 14693, kFactorySection = 14694, kSerialText = 14690, kScalar = 14687;
   // Coefficient 2 of analog-input record 0 over -10 V to 10 V, mode 3, four bytes: a value's exponent
@@ -174,35 +200,45 @@ void eepromPlanSeeds(const std::filesystem::path& root) {
   for (u8 i = 0; i < 8; ++i) bytes.push_back(static_cast<u8>(0xC0 + i));
   std::vector<u8> text = words({kSerialText, 10});
   for (const char unit : std::string_view("X9876")) text.insert(text.end(), {u8(unit), 0});
-  const auto none = [](std::vector<u8>& seed, u32 code) { tControlRecord::put(seed, code, 0, 0, {}); };
-  for (const nACQHOST::tBoardKind& kind : nACQHOST::boardKinds()) {
-    std::vector<u8> seed = nFuzz::named(nFuzz::eepromPlanName(kind));
-    seed.push_back(0);
-    none(seed, nCode::kOpenForRead);
-    for (const u32 section : {kCalibrationSection, kFactorySection}) {
-      tControlRecord::put(seed, nCode::kSelectSection, 0, 0, words({section}));
-      tControlRecord::put(seed, nCode::kGetSection, 0, 8, words({section}));
+  const auto none = [&seed](u32 code) { tControlRecord::put(seed, code, 0, 0, {}); };
+  none(nCode::kOpenForRead);
+  for (const u32 section : {kCalibrationSection, kFactorySection}) {
+    tControlRecord::put(seed, nCode::kSelectSection, 0, 0, words({section}));
+    tControlRecord::put(seed, nCode::kGetSection, 0, 8, words({section}));
+  }
+  tControlRecord::put(seed, nCode::kGetCurrentSection, 0, 4, {});
+  tControlRecord::put(seed, nCode::kFirstFieldCode + 3, 0, 4, coefficient);
+  tControlRecord::put(seed, nCode::kFirstFieldCode + 7, 0, 4, words({kScalar, 4}));
+  tControlRecord::put(seed, nCode::kFirstFieldCode + 11, 0, 10, words({kSerialText, 10}));
+  tControlRecord::put(seed, nCode::kReadDevice, 0, 8, words({16, 8}));
+  tControlRecord::put(seed, nCode::kReadCached, 0, 8, words({16, 8}));
+  tControlRecord::put(seed, nCode::kReadCachedArray, 0, 16, words({16, 4, 4}));
+  none(nCode::kClose);
+  none(nCode::kOpenForWrite);
+  tControlRecord::put(seed, nCode::kWriteCached, 0, 0, bytes);
+  tControlRecord::put(seed, nCode::kWriteDevice, 0, 0, bytes);
+  tControlRecord::put(seed, nCode::kFirstFieldCode + 9, 0, 0, text);
+  tControlRecord::put(seed, nCode::kFirstFieldCode + 1, 0, 0, coefficient);
+  for (const u32 code : {nCode::kCommit, nCode::kDiscard, nCode::kCopySection, nCode::kClose}) none(code);
+  tControlRecord::put(seed, nCode::kGetMapInfo, 0, 4, {});
+  tControlRecord::put(seed, nCode::kCopyMapDescription, 0, 64, words({64}));
+  tControlRecord::put(seed, nCode::kGetMapRevision, 0, 4, {});
+  none(nCode::kReinitialize);
+}
+
+// Each plan of a supervisor no task runs, on each of its boards: its own supervisor's requests.
+void planSeeds(const std::filesystem::path& root) {
+  for (const nFuzz::tSupervisorPlan& plan : nFuzz::supervisorPlans()) {
+    for (const std::string_view board : plan.boards) {
+      std::vector<u8> seed = nFuzz::named(plan.name(board));
+      seed.push_back(0);
+      if (plan.className == "nACQRT100::tEEPROMSupervisor") {
+        eepromRequests(seed);
+      } else {
+        supervisorRequests(plan.className, seed);
+      }
+      write(root / "supervisorControl", fileName(plan.name(board)), seed);
     }
-    tControlRecord::put(seed, nCode::kGetCurrentSection, 0, 4, {});
-    tControlRecord::put(seed, nCode::kFirstFieldCode + 3, 0, 4, coefficient);
-    tControlRecord::put(seed, nCode::kFirstFieldCode + 7, 0, 4, words({kScalar, 4}));
-    tControlRecord::put(seed, nCode::kFirstFieldCode + 11, 0, 10, words({kSerialText, 10}));
-    tControlRecord::put(seed, nCode::kReadDevice, 0, 8, words({16, 8}));
-    tControlRecord::put(seed, nCode::kReadCached, 0, 8, words({16, 8}));
-    tControlRecord::put(seed, nCode::kReadCachedArray, 0, 16, words({16, 4, 4}));
-    none(seed, nCode::kClose);
-    none(seed, nCode::kOpenForWrite);
-    tControlRecord::put(seed, nCode::kWriteCached, 0, 0, bytes);
-    tControlRecord::put(seed, nCode::kWriteDevice, 0, 0, bytes);
-    tControlRecord::put(seed, nCode::kFirstFieldCode + 9, 0, 0, text);
-    tControlRecord::put(seed, nCode::kFirstFieldCode + 1, 0, 0, coefficient);
-    for (const u32 code : {nCode::kCommit, nCode::kDiscard, nCode::kCopySection, nCode::kClose})
-      none(seed, code);
-    tControlRecord::put(seed, nCode::kGetMapInfo, 0, 4, {});
-    tControlRecord::put(seed, nCode::kCopyMapDescription, 0, 64, words({64}));
-    tControlRecord::put(seed, nCode::kGetMapRevision, 0, 4, {});
-    none(seed, nCode::kReinitialize);
-    write(root / "supervisorControl", fileName(nFuzz::eepromPlanName(kind)), seed);
   }
 }
 
@@ -388,7 +424,7 @@ int main(int argc, char** argv) {
   }
   nFuzz::loadModule();
   taskSeeds(argv[1]);
-  eepromPlanSeeds(argv[1]);
+  planSeeds(argv[1]);
   driverSeeds(argv[1]);
   replySeeds(argv[1]);
   eventSeeds(argv[1]);

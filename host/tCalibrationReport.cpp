@@ -57,13 +57,9 @@ u32 word(const tControlParameterBlock& out, u32 at) {
 tSupervisorSpec eepromSupervisor(tVirtualBench& bench, tStatus2& status) {
   nACQRT100::tEEPROMSettings settings;
   settings.identifier = nRSLAY100::tGeneralIdentifier(bench.deviceGUID(), "tEEPROM", 0, status);
-  nOBMOD100::tByteStreamWriter writer;
-  i32 code = 0;
-  writer.writeObject(&settings, code);
-  if (code < 0) status.raise(code);
   tSupervisorSpec spec;
   spec.className = "nACQRT100::tEEPROMSupervisor";
-  spec.settings.assign(writer.getBytes().begin(), writer.getBytes().end());
+  spec.settings = streamed(settings, 0, status);
   spec.control = nRSLAY100::tTaskRunner::tControl::kNone;
   return spec;
 }

@@ -47,6 +47,13 @@
 
 namespace nACQHOST {
 
+void nameResource(nRSLAY100::tGeneralIdentifier& identifier, const nOBMOD100::tGUID& device, const char* text,
+                  tStatus2& status, u32 number) {
+  identifier.setGUID(device);
+  identifier.setText(text, status);
+  identifier.setNumber(number);
+}
+
 namespace {
 
 using nERTRC100::kStatusValueOutOfRange;
@@ -57,36 +64,11 @@ constexpr u32 kNoKey = 0xFFFFFFFF;
 
 constexpr std::array<std::string_view, 4> kTransferNames{"dma", "interrupt", "immediate", "immediate-dma"};
 
-// Writes one settings object in its stream form, under the map index `key`.
-template <class Settings>
-std::vector<u8> streamed(Settings& settings, u32 key, tStatus2& status) {
-  settings.setRuntimePrimitiveID(key);
-  nOBMOD100::tByteStreamWriter writer;
-  i32 code = 0;
-  writer.writeObject(&settings, code);
-  if (code < 0) status.raise(code);
-  return {writer.getBytes().begin(), writer.getBytes().end()};
-}
-
-template <class Settings>
-void add(tTaskPlan& plan, const char* className, Settings& settings, u32 key, tControl control,
-         tStatus2& status) {
-  plan.supervisors.push_back({className, streamed(settings, key, status), control, key});
-}
-
-// Names a resource of the device, as the driver registers it.
-void name(nRSLAY100::tGeneralIdentifier& identifier, const nOBMOD100::tGUID& device, const char* text,
-          tStatus2& status, u32 number = 0) {
-  identifier.setGUID(device);
-  identifier.setText(text, status);
-  identifier.setNumber(number);
-}
-
 // An input buffer of `capacity` bytes under `key`, whose stream the run reads.
 void addInputBuffer(tTaskPlan& plan, u32 capacity, u32 key, tStatus2& status) {
   nSTRMA100::tInputBufferSettings buffer;
   buffer.capacity = capacity;
-  add(plan, "nSTRMA100::tInputBufferSupervisor", buffer, key, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nSTRMA100::tInputBufferSupervisor", buffer, key, tControl::kLifeCycle, status);
   plan.source = tDataSource::streamBuffer;
   plan.sourceKey = key;
 }
@@ -102,8 +84,8 @@ void addCoordinator(tTaskPlan& plan, u32 channelKey, u32 coordinatorKey, u32 buf
   coordinator.bufferSupervisorKey = bufferKey;
   coordinator.blockBytes = blockBytes;
   coordinator.blockCount = blockCount;
-  add(plan, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, coordinatorKey, tControl::kLifeCycle,
-      status);
+  addSupervisor(plan, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, coordinatorKey,
+                tControl::kLifeCycle, status);
 }
 
 // A DMA channel of the device and the coordinator that moves the stream buffer of `bufferKey` through
@@ -112,7 +94,7 @@ void addDMA(tTaskPlan& plan, const nOBMOD100::tGUID& device, u32 channelKey, u32
             u32 bufferKey, u32 blockBytes, u32 blockCount, tStatus2& status) {
   nDMACO100::tDMAChannelSettings channel;
   channel.device = device;
-  add(plan, "nDMACO100::tDMAChannelSupervisor", channel, channelKey, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nDMACO100::tDMAChannelSupervisor", channel, channelKey, tControl::kLifeCycle, status);
   addCoordinator(plan, channelKey, coordinatorKey, bufferKey, blockBytes, blockCount, status);
 }
 
@@ -173,13 +155,13 @@ void addBulkTransfer(tTaskPlan& plan, const tTaskOptions& options, const tUsbBoa
   addStream(plan, options, status);
   addCoordinator(plan, kNoKey, kCoordinator, kStream, kDMABlockBytes, kDMABlockCount, status);
   nACQRT100::tAI_DMATransferSettings transfer;
-  name(transfer.identifier, device, "AI_DMATransfer", status);
-  name(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.aiEndpoint);
+  nameResource(transfer.identifier, device, "AI_DMATransfer", status);
+  nameResource(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.aiEndpoint);
   transfer.transferCoordinatorSupervisorKey = kCoordinator;
   transfer.bulkSampleWidth = usb.sampleWidth;
   // The supervisor drives the endpoint's life cycle, the subsystem the transfer's.
-  add(plan, "nACQRT100::tVanticZarvoAIBulkTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
-      status);
+  addSupervisor(plan, "nACQRT100::tVanticZarvoAIBulkTransferSupervisor", transfer, kTransfer,
+                tControl::kLifeCycle, status);
   plan.sampleBytes = usb.sampleWidth;
   plan.mostSignificantFirst = true;
 }
@@ -198,11 +180,11 @@ void addUsbTransfer(tTaskPlan& plan, const tTaskOptions& options, const tUsbBoar
     return;
   }
   nACQRT100::tAIImmediateTransferSettings transfer;
-  name(transfer.identifier, device, "AIImmediateTransfer", status);
-  add(plan,
-      usb.dmaTap ? "nACQRT100::tVanticZarvoAIImmediateDMATransferSupervisor"
-                 : "nACQRT100::tVanticZarvoAIImmediateTransferSupervisor",
-      transfer, kTransfer, tControl::kNone, status);
+  nameResource(transfer.identifier, device, "AIImmediateTransfer", status);
+  addSupervisor(plan,
+                usb.dmaTap ? "nACQRT100::tVanticZarvoAIImmediateDMATransferSupervisor"
+                           : "nACQRT100::tVanticZarvoAIImmediateTransferSupervisor",
+                transfer, kTransfer, tControl::kNone, status);
   plan.source = tDataSource::inputStream;
   plan.sourceKey = kTransfer;
   plan.sampleBytes = usb.sampleWidth;
@@ -215,33 +197,36 @@ void addTransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::
     case tTransfer::dma: {
       addDMATransfer(plan, options, device, status);
       nACQRT100::tAI_DMATransferSettings transfer;
-      name(transfer.identifier, device, "AI_DMATransfer", status);
+      nameResource(transfer.identifier, device, "AI_DMATransfer", status);
       transfer.deviceFIFOSupervisorKey = kFIFO;
       transfer.dmaChannelSupervisorKey = kChannel;
       transfer.transferCoordinatorSupervisorKey = kCoordinator;
       transfer.useFIFOSampleSource = 1;
       transfer.doneEventEnabled = 1;
-      add(plan, "nACQRT100::tBaseAI_DMATransferSupervisor", transfer, kTransfer, tControl::kNone, status);
+      addSupervisor(plan, "nACQRT100::tBaseAI_DMATransferSupervisor", transfer, kTransfer, tControl::kNone,
+                    status);
       break;
     }
     case tTransfer::interrupt: {
       addStream(plan, options, status);
       nACQRT100::tAIInterruptTransferSettings transfer;
-      name(transfer.identifier, device, "AIInterruptTransfer", status);
+      nameResource(transfer.identifier, device, "AIInterruptTransfer", status);
       transfer.streamSupervisorKey = kStream;
       transfer.deviceFIFOSupervisorKey = kFIFO;
-      add(plan, "nACQRT100::tBaseAIInterruptTransferSupervisor", transfer, kTransfer, tControl::kNone,
-          status);
+      addSupervisor(plan, "nACQRT100::tBaseAIInterruptTransferSupervisor", transfer, kTransfer,
+                    tControl::kNone, status);
       break;
     }
     case tTransfer::immediate:
     case tTransfer::immediateDMA: {
       const bool dma = options.transfer == tTransfer::immediateDMA;
       nACQRT100::tAIImmediateTransferSettings transfer;
-      name(transfer.identifier, device, dma ? "AIImmediateDMATransfer" : "AIImmediateTransfer", status);
+      nameResource(transfer.identifier, device, dma ? "AIImmediateDMATransfer" : "AIImmediateTransfer",
+                   status);
       transfer.readOption1 = 0;
       if (dma) transfer.primitiveConfig = kRingTag;
-      add(plan,
+      addSupervisor(
+          plan,
           dma ? "nACQRT100::tAIImmediateDMATransferSupervisor" : "nACQRT100::tAIImmediateTransferSupervisor",
           transfer, kTransfer, tControl::kNone, status);
       plan.source = dma ? tDataSource::mappedRing : tDataSource::inputStream;
@@ -285,16 +270,16 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
 
   // The FIFO supervisor is reserved before the transfer supervisor, which reads its primitive.
   nACQRT100::tAI_ADCSettings adc;
-  name(adc.identifier, device, "AI_ADC", status);
-  add(plan, "nACQRT100::tBaseAI_ADCSupervisor", adc, kADC, tControl::kNone, status);
+  nameResource(adc.identifier, device, "AI_ADC", status);
+  addSupervisor(plan, "nACQRT100::tBaseAI_ADCSupervisor", adc, kADC, tControl::kNone, status);
   nACQRT100::tAIDeviceFIFOSettings fifo;
-  name(fifo.identifier, device, "AIDeviceFIFO", status);
+  nameResource(fifo.identifier, device, "AIDeviceFIFO", status);
   // The transfers read the FIFO a sample at a time: four bytes, or a USB board's sample width.
   fifo.blockSize = board.usb != nullptr ? board.usb->sampleWidth : sizeof(u32);
 
-  add(plan, "nACQRT100::tBaseAIDeviceFIFOSupervisor", fifo, kFIFO, tControl::kNone, status);
+  addSupervisor(plan, "nACQRT100::tBaseAIDeviceFIFOSupervisor", fifo, kFIFO, tControl::kNone, status);
   nACQRT100::tAIScanningFrontEndSettings frontEnd;
-  name(frontEnd.identifier, device, "AIScanningFrontEnd", status);
+  nameResource(frontEnd.identifier, device, "AIScanningFrontEnd", status);
   // The immediate read takes a scan an entry of its plan: the last channel of the list ends the scan.
   const bool scanEntries = options.transfer == tTransfer::immediate && board.usb == nullptr;
   for (std::size_t i = 0; i < options.channels.size(); ++i) {
@@ -304,10 +289,11 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     record.flags = scanEntries && i + 1 == options.channels.size() ? 1 : 0;
     if (!frontEnd.channelList.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
   }
-  add(plan, "nACQRT100::tBaseAIScanningFrontEndSupervisor", frontEnd, kFrontEnd, tControl::kNone, status);
+  addSupervisor(plan, "nACQRT100::tBaseAIScanningFrontEndSupervisor", frontEnd, kFrontEnd, tControl::kNone,
+                status);
   // A counted acquisition: the start counter runs out after the scans asked for.
   nACQRT100::tAITimingControllerSettings timing;
-  name(timing.identifier, device, "AITimingController", status);
+  nameResource(timing.identifier, device, "AITimingController", status);
   timing.timing.startMode = 3;
   // On demand, a USB board's reads count the scans, and its timing engine runs until stopped.
   const bool onDemand = board.usb != nullptr && options.transfer != tTransfer::dma;
@@ -324,16 +310,18 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     timing.timing.blockPresent = 1;
     timing.timing.block.words[kPlanWord] = kPlanByMarkedRecords;
   }
-  add(plan, "nACQRT100::tBaseAITimingControllerSupervisor", timing, kTiming, tControl::kNone, status);
+  addSupervisor(plan, "nACQRT100::tBaseAITimingControllerSupervisor", timing, kTiming, tControl::kNone,
+                status);
   if (board.usb != nullptr) {
     addUsbTransfer(plan, options, *board.usb, device, status);
   } else {
     addTransfer(plan, options, device, status);
   }
   nACQRT100::tAISubsystemSettings subsystem;
-  name(subsystem.identifier, device, "AISubsystem", status);
+  nameResource(subsystem.identifier, device, "AISubsystem", status);
   subsystem.subsystemConfig = subsystemMode(options.transfer);
-  add(plan, "nACQRT100::tBaseAISubsystemSupervisor", subsystem, kSubsystem, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tBaseAISubsystemSupervisor", subsystem, kSubsystem, tControl::kLifeCycle,
+                status);
 }
 
 u32 expected(const tTaskOptions& options, const tBoardKind& board, u64 scan, u32 entry) {
@@ -383,12 +371,13 @@ void planOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, t
   nACQRT100::tAO_DACTransferSettings transfer;
   for (u32 i = 0; i < options.channels.size(); ++i) {
     nACQRT100::tAO_DACSettings dac;
-    name(dac.identifier, device, "AO_DAC", status, options.channels[i]);
+    nameResource(dac.identifier, device, "AO_DAC", status, options.channels[i]);
     dac.config.outputMode = 1;
-    add(plan, "nACQRT100::tBaseAO_DACSupervisor", dac, kFirstDAC + i, tControl::kLifeCycle, status);
+    addSupervisor(plan, "nACQRT100::tBaseAO_DACSupervisor", dac, kFirstDAC + i, tControl::kLifeCycle, status);
     if (!transfer.dacSupervisorKeys.pushBack(kFirstDAC + i)) status.raise(nERTRC100::kStatusAllocationFailed);
   }
-  add(plan, "nACQRT100::tBaseAO_DACTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tBaseAO_DACTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+                status);
   plan.source = tDataSource::onDemandOutput;
   plan.sourceKey = kTransfer;
 }
@@ -400,24 +389,26 @@ void planUsbOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device
   nACQRT100::tAORefactorDACSettings dacs;
   for (const u32 channel : options.channels) {
     nACQRT100::tAO_DACChannel record;
-    name(record.identifier, device, "AO_DAC", status, channel);
+    nameResource(record.identifier, device, "AO_DAC", status, channel);
     record.config.outputMode = 1;
     if (!dacs.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
   }
-  add(plan, "nACQRT100::tAO_DACSupervisor", dacs, kFirstDAC, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tAO_DACSupervisor", dacs, kFirstDAC, tControl::kLifeCycle, status);
   nACQRT100::tOutputTimingControllerSettings timing;
-  name(timing.identifier, device, "AOTiming", status);
+  nameResource(timing.identifier, device, "AOTiming", status);
   timing.timing.iterations = 1;
   timing.timing.firstIterationCount = u32(options.samples);
   timing.timing.item5 = 1;  // updates by software
-  add(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
+                status);
   nACQRT100::tAOImmedTransferSettings write;
   write.sampleStride = sizeof(i16);
   write.strobeAfterEachSample = 1;
   write.dacSupervisorKey = kFirstDAC;
   write.timingControllerSupervisorKey = kTiming;
   write.factoryClassName.set("nACQRT100::tAOImmedTransferPrimitiveFactory");
-  add(plan, "nACQRT100::tAOImmedTransferSupervisor", write, kTransfer, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tAOImmedTransferSupervisor", write, kTransfer, tControl::kLifeCycle,
+                status);
   plan.source = tDataSource::onDemandOutput;
   plan.sourceKey = kTransfer;
 }
@@ -432,7 +423,7 @@ void addBuffer(tTaskPlan& plan, tStatus2& status) {
     buffer.data[2 * i] = u8(value & 0xFF);
     buffer.data[2 * i + 1] = u8(value >> 8);
   }
-  add(plan, "nSTRMA100::tOutputBufferSupervisor", buffer, kBuffer, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nSTRMA100::tOutputBufferSupervisor", buffer, kBuffer, tControl::kLifeCycle, status);
   plan.source = tDataSource::bufferedOutput;
   plan.sourceKey = kBuffer;
 }
@@ -440,7 +431,7 @@ void addBuffer(tTaskPlan& plan, tStatus2& status) {
 nACQRT100::tAO_FIFOSettings fifoSettings(const tTaskOptions& options, const nOBMOD100::tGUID& device,
                                          const tTaskPlan& plan, tStatus2& status) {
   nACQRT100::tAO_FIFOSettings fifo;
-  name(fifo.identifier, device, "AO_FIFO", status);
+  nameResource(fifo.identifier, device, "AO_FIFO", status);
   fifo.transferCondition = 1;
   fifo.sampleCount = plan.waveform.size();
   for (const u32 channel : options.channels) {
@@ -453,12 +444,13 @@ nACQRT100::tAO_FIFOSettings fifoSettings(const tTaskOptions& options, const nOBM
 void addTiming(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
                tStatus2& status) {
   nACQRT100::tAOTimingControllerSettings timing;
-  name(timing.identifier, device, "AOTiming", status);
+  nameResource(timing.identifier, device, "AOTiming", status);
   timing.timingWords[5] = kUpdateInterval;
   timing.timingWords[7] = options.samples;
   timing.timingWords[8] = options.samples;
   timing.timingWords[9] = 1;
-  add(plan, "nACQRT100::tBaseAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tBaseAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
+                status);
 }
 
 void planInterrupt(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
@@ -467,7 +459,7 @@ void planInterrupt(const tTaskOptions& options, const nOBMOD100::tGUID& device, 
   nACQRT100::tAO_FIFOSettings fifo = fifoSettings(options, device, plan, status);
   fifo.dataSourceKind = kStreamSource;
   fifo.sourceKey = kBuffer;
-  add(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
   addTiming(options, device, plan, status);
 }
 
@@ -480,7 +472,7 @@ void planDMA(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskP
   fifo.sourceKey = kCoordinator;
   fifo.dmaChannelKey = kChannel;
   fifo.fifoMode = 1;
-  add(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
   addDMA(plan, device, kChannel, kCoordinator, kBuffer, kBlockBytes, kBlockCount, status);
   addTiming(options, device, plan, status);
 }
@@ -493,21 +485,23 @@ void planUsbDMA(const tTaskOptions& options, const tBoardKind& board, const nOBM
                 tTaskPlan& plan, tStatus2& status) {
   addBuffer(plan, status);
   nACQRT100::tOutputTimingControllerSettings timing;
-  name(timing.identifier, device, "AOTiming", status);
+  nameResource(timing.identifier, device, "AOTiming", status);
   timing.timing.iterations = 1;
   timing.timing.firstIterationCount = u32(options.samples);
   timing.timing.runtimeValue = kUpdateInterval;
   for (const u32 channel : options.channels) {
     if (!timing.timing.channels.pushBack(channel)) status.raise(nERTRC100::kStatusAllocationFailed);
   }
-  add(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
+                status);
   nACQRT100::tOutputDMATransferSettings transfer;
   transfer.waitForNotification = 1;
   transfer.transferCoordinatorSupervisorKey = kCoordinator;
   transfer.timingControllerSupervisorKey = kTiming;
-  name(transfer.identifier, device, "VanticEndpointManager", status, board.usb->aoEndpoint);
+  nameResource(transfer.identifier, device, "VanticEndpointManager", status, board.usb->aoEndpoint);
   transfer.bulkSampleWidth = kSampleBytes;
-  add(plan, "nACQRT100::tVanticAOBulkTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tVanticAOBulkTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+                status);
   addCoordinator(plan, kNoKey, kCoordinator, kBuffer, kBlockBytes, kBlockCount, status);
 }
 
@@ -605,11 +599,12 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     return status.raise(kStatusValueOutOfRange);
   lines.lineMode = nDIGRN110::kLineModeOutput;
   if (usb) {
-    name(lines.identifier, device, "ImmedDigPrim", status, board.productId == kPyrrinProductId ? 1 : 0);
-    add(plan, "nDIGRN110::tImmedDigSup", lines, 0, tControl::kLifeCycle, status);
+    nameResource(lines.identifier, device, "ImmedDigPrim", status,
+                 board.productId == kPyrrinProductId ? 1 : 0);
+    addSupervisor(plan, "nDIGRN110::tImmedDigSup", lines, 0, tControl::kLifeCycle, status);
   } else {
-    name(lines.identifier, device, "ImmedDigPrim", status, kImmedDigPort);
-    add(plan, "nACQRT100::tZarvoPFIDigSupervisor", lines, 0, tControl::kLifeCycle, status);
+    nameResource(lines.identifier, device, "ImmedDigPrim", status, kImmedDigPort);
+    addSupervisor(plan, "nACQRT100::tZarvoPFIDigSupervisor", lines, 0, tControl::kLifeCycle, status);
   }
   plan.source = tDataSource::staticLines;
   plan.sourceKey = 0;
@@ -652,17 +647,17 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   if (options.samples == 0 ||
       !lineMask(options.channels, board.usb != nullptr ? kUsbLines : kPort0Lines, lines.lineMask))
     return status.raise(kStatusValueOutOfRange);
-  name(lines.identifier, device, "ImmedDigPrim", status, 0);
-  add(plan, "nDIGRN110::tImmedDigSup", lines, kLines, tControl::kLifeCycle, status);
+  nameResource(lines.identifier, device, "ImmedDigPrim", status, 0);
+  addSupervisor(plan, "nDIGRN110::tImmedDigSup", lines, kLines, tControl::kLifeCycle, status);
   nACQRT100::tChangeDetectionSettings change;
-  name(change.identifier, device, "ChangeDetectionPrim", status);
+  nameResource(change.identifier, device, "ChangeDetectionPrim", status);
   change.readableSupervisorKey = kLines;
   change.edgeLinesA = lines.lineMask;
   change.edgeLinesB = lines.lineMask;
   change.sampleBytes = sizeof(u32);
   change.finite = 1;
   change.sampleLimit = options.samples;
-  add(plan, "nACQRT100::tChangeDetectionSupervisor", change, kChange, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tChangeDetectionSupervisor", change, kChange, tControl::kLifeCycle, status);
   plan.source = tDataSource::drivenChanges;
   plan.sourceKey = kChange;
   plan.columns.push_back("port0");
@@ -699,9 +694,9 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   if (status.isFatal()) return;
   if (options.channels.size() != 1 || options.channels[0] > 0xF) return status.raise(kStatusValueOutOfRange);
   nACQRT100::tZarvoFREQOUTPrimitiveSettings output;
-  name(output.identifier, device, "FREQ OUT", status);
+  nameResource(output.identifier, device, "FREQ OUT", status);
   output.freqOutDivisor = u16(options.channels[0]);
-  add(plan, "nACQRT100::tZarvoFREQOUTSupervisor", output, 0, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tZarvoFREQOUTSupervisor", output, 0, tControl::kLifeCycle, status);
   plan.source = tDataSource::boardState;
   plan.sourceKey = 0;
   plan.boardState = &state;
@@ -747,9 +742,9 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   scope.config.horizontalBlock.putU32(kPreTriggerOffset, pre);
   scope.config.horizontalBlock.putU32(kPostTriggerOffset, options.samples - pre);
   nRSLAY100::tGeneralIdentifier primitive;
-  name(primitive, device, "nDGZRT4ACQRT100::tDrennicMacroPrimitive", status);
+  nameResource(primitive, device, "nDGZRT4ACQRT100::tDrennicMacroPrimitive", status);
   scope.identifier.set(&primitive);
-  add(plan, "nACQRT100::tSaldor2DrennicMacroSupervisor", scope, kKey, tControl::kNone, status);
+  addSupervisor(plan, "nACQRT100::tSaldor2DrennicMacroSupervisor", scope, kKey, tControl::kNone, status);
   plan.source = tDataSource::fetchedRecord;
   plan.sourceKey = kKey;
   plan.columns = {"ch0", "ch1"};
@@ -798,14 +793,14 @@ void planBulk(const tTaskOptions& options, const tUsbBoardKind& usb, const nOBMO
   if (options.transfer != tTransfer::dma) return status.raise(kStatusValueOutOfRange);
   addStream(plan, options, status);
   addCoordinator(plan, kNoKey, kCoordinator, kStream, kBulkBlockBytes, kDMABlockCount, status);
-  add(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
   nACQRT100::tCDI_DMATransferSettings transfer;
-  name(transfer.identifier, device, "CDI_DMATransfer", status);
-  name(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.cdiEndpoint);
+  nameResource(transfer.identifier, device, "CDI_DMATransfer", status);
+  nameResource(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.cdiEndpoint);
   transfer.coordinatorKey = kCoordinator;
   transfer.sampleMode = 0;
-  add(plan, "nACQRT100::tVanticZarvoCDIBulkTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
-      status);
+  addSupervisor(plan, "nACQRT100::tVanticZarvoCDIBulkTransferSupervisor", transfer, kTransfer,
+                tControl::kLifeCycle, status);
   plan.countedByHost = true;
 }
 
@@ -820,7 +815,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   plan.samplesPerScan = 1;
   plan.scans = options.samples;
   nACQRT100::tCDI_FIFOSettings fifo;
-  name(fifo.identifier, device, "CDI_FIFO", status);
+  nameResource(fifo.identifier, device, "CDI_FIFO", status);
   // The data condition of whole blocks, half a FIFO each.
   fifo.interruptMode = options.transfer == tTransfer::interrupt ? 1 : 0;
   if (board.usb != nullptr) return planBulk(options, *board.usb, device, fifo, plan, status);
@@ -828,42 +823,42 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     case tTransfer::dma: {
       addStream(plan, options, status);
       addDMA(plan, device, kChannel, kCoordinator, kStream, kDMABlockBytes, kDMABlockCount, status);
-      add(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+      addSupervisor(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
       // The FIFO counts nothing: the host reads the samples asked for and stops.
       nACQRT100::tCDI_DMATransferSettings transfer;
-      name(transfer.identifier, device, "CDI_DMATransfer", status);
+      nameResource(transfer.identifier, device, "CDI_DMATransfer", status);
       transfer.channelKey = kChannel;
       transfer.coordinatorKey = kCoordinator;
       transfer.sampleMode = 0;
-      add(plan, "nACQRT100::tBaseCDI_DMATransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
-          status);
+      addSupervisor(plan, "nACQRT100::tBaseCDI_DMATransferSupervisor", transfer, kTransfer,
+                    tControl::kLifeCycle, status);
       plan.countedByHost = true;
       break;
     }
     case tTransfer::interrupt: {
       addStream(plan, options, status);
-      add(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+      addSupervisor(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
       nACQRT100::tCDIInterruptTransferSettings transfer;
-      name(transfer.identifier, device, "CDIInterruptTransfer", status);
+      nameResource(transfer.identifier, device, "CDIInterruptTransfer", status);
       transfer.transfer.sourceKey = kStream;
       transfer.transfer.fifoSupervisorKey = kFIFO;
       transfer.transfer.maxSamplesPerPass = 1u << 20;
       transfer.transfer.sampleMode = 1;
       transfer.transfer.blockSamples = kFIFODepth / 2;
       transfer.transfer.targetSamples = options.samples;
-      add(plan, "nACQRT100::tBaseCDIInterruptTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
-          status);
+      addSupervisor(plan, "nACQRT100::tBaseCDIInterruptTransferSupervisor", transfer, kTransfer,
+                    tControl::kLifeCycle, status);
       break;
     }
     case tTransfer::immediate: {
-      add(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+      addSupervisor(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
       nACQRT100::tCDIImmediateTransferSettings transfer;
-      name(transfer.identifier, device, "CDIImmediateTransfer", status);
+      nameResource(transfer.identifier, device, "CDIImmediateTransfer", status);
       transfer.sampleMode = 1;
       transfer.targetSamples = options.samples;
       transfer.samplePeriod.low = kSamplePeriodFraction;
-      add(plan, "nACQRT100::tBaseCDIImmediateTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
-          status);
+      addSupervisor(plan, "nACQRT100::tBaseCDIImmediateTransferSupervisor", transfer, kTransfer,
+                    tControl::kLifeCycle, status);
       plan.source = tDataSource::inputStream;
       plan.sourceKey = kTransfer;
       break;
@@ -907,7 +902,7 @@ void addBuffer(tTaskPlan& plan, tStatus2& status) {
   for (std::size_t i = 0; i < plan.words.size() && status.isNotFatal(); ++i) {
     for (u32 k = 0; k < 4; ++k) buffer.data[4 * i + k] = u8(plan.words[i] >> (8 * k));
   }
-  add(plan, "nSTRMA100::tOutputBufferSupervisor", buffer, kBuffer, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nSTRMA100::tOutputBufferSupervisor", buffer, kBuffer, tControl::kLifeCycle, status);
   plan.source = tDataSource::bufferedOutput;
   plan.sourceKey = kBuffer;
 }
@@ -921,16 +916,16 @@ void planBulk(const tTaskOptions& options, const tUsbBoardKind& usb, const nOBMO
   if (options.transfer != tTransfer::dma) return status.raise(kStatusValueOutOfRange);
   addBuffer(plan, status);
   nACQRT100::tCDO_DMATransferSettings transfer;
-  name(transfer.identifier, device, "CDO_DMATransfer", status);
-  name(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.cdoEndpoint);
+  nameResource(transfer.identifier, device, "CDO_DMATransfer", status);
+  nameResource(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.cdoEndpoint);
   transfer.coordinatorKey = kCoordinator;
   transfer.sampleMode = 1;
   transfer.countA = 1;
   transfer.countB = 1;
-  add(plan, "nACQRT100::tVanticZarvoCDOBulkTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
-      status);
+  addSupervisor(plan, "nACQRT100::tVanticZarvoCDOBulkTransferSupervisor", transfer, kTransfer,
+                tControl::kLifeCycle, status);
   addCoordinator(plan, kNoKey, kCoordinator, kBuffer, kDMABlockBytes, kDMABlockCount, status);
-  add(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
 }
 
 void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
@@ -947,7 +942,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   // The transfer comes before the FIFO: its commit sets the FIFO's bit-8 mode and lists its FIFO-empty
   // observer before the FIFO commits, and its prefill runs before the FIFO enables its data requests.
   nACQRT100::tCDO_FIFOSettings fifo;
-  name(fifo.identifier, device, "CDO_FIFO", status);
+  nameResource(fifo.identifier, device, "CDO_FIFO", status);
   // Data requests for whole blocks, half a FIFO each.
   fifo.interruptMode = 1;
   if (board.usb != nullptr) return planBulk(options, *board.usb, device, fifo, plan, status);
@@ -958,18 +953,19 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     // run empty. With countA below countB it does not listen to the stop condition, which the FIFO
     // raises while it waits for the channel's first block.
     nACQRT100::tCDO_DMATransferSettings transfer;
-    name(transfer.identifier, device, "CDO_DMATransfer", status);
+    nameResource(transfer.identifier, device, "CDO_DMATransfer", status);
     transfer.channelKey = kChannel;
     transfer.coordinatorKey = kCoordinator;
     transfer.sampleMode = 1;
     transfer.countA = 0;
     transfer.countB = 1;
-    add(plan, "nACQRT100::tBaseCDO_DMATransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
-    add(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+    addSupervisor(plan, "nACQRT100::tBaseCDO_DMATransferSupervisor", transfer, kTransfer,
+                  tControl::kLifeCycle, status);
+    addSupervisor(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
   } else if (options.transfer == tTransfer::interrupt) {
     addBuffer(plan, status);
     nACQRT100::tCDOInterruptTransferSettings transfer;
-    name(transfer.identifier, device, "CDOInterruptTransfer", status);
+    nameResource(transfer.identifier, device, "CDOInterruptTransfer", status);
     transfer.transfer.sourceKey = kBuffer;
     transfer.transfer.fifoSupervisorKey = kFIFO;
     transfer.transfer.maxSamplesPerPass = 1u << 20;
@@ -977,19 +973,19 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     transfer.transfer.blockSamples = kFIFODepth / 2;
     transfer.transfer.targetSamples = options.samples;
     transfer.prefillSamples = std::min(options.samples, kFIFODepth);
-    add(plan, "nACQRT100::tBaseCDOInterruptTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
-        status);
-    add(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+    addSupervisor(plan, "nACQRT100::tBaseCDOInterruptTransferSupervisor", transfer, kTransfer,
+                  tControl::kLifeCycle, status);
+    addSupervisor(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
   } else if (options.transfer == tTransfer::immediate) {
     // Each sample leaves the FIFO before the next goes in, so that the host never overfills it; the
     // generation then has no target and ends when the host stops it.
     nACQRT100::tCDOImmediateTransferSettings transfer;
-    name(transfer.identifier, device, "CDOImmediateTransfer", status);
+    nameResource(transfer.identifier, device, "CDOImmediateTransfer", status);
     transfer.sampleMode = 0;
     transfer.waitEachSample = 1;
-    add(plan, "nACQRT100::tBaseCDOImmediateTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
-        status);
-    add(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+    addSupervisor(plan, "nACQRT100::tBaseCDOImmediateTransferSupervisor", transfer, kTransfer,
+                  tControl::kLifeCycle, status);
+    addSupervisor(plan, "nACQRT100::tBaseCDO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
     plan.source = tDataSource::onDemandOutput;
     plan.sourceKey = kTransfer;
   } else {
@@ -1041,31 +1037,31 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   if (status.isFatal()) return;
   if (options.samples == 0) return status.raise(kStatusValueOutOfRange);
   nACQRT100::tVanticBatchSettings batch;
-  add(plan, "nACQRT100::tVanticBatchSupervisor", batch, kBatch, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tVanticBatchSupervisor", batch, kBatch, tControl::kLifeCycle, status);
   nACQRT100::tModrakCartridgeMiscSettings misc;
   misc.primData.width = kMiscWidth;
-  name(misc.identifier, device, "ModrakCartridgeMiscellaneous", status, kSlot);
+  nameResource(misc.identifier, device, "ModrakCartridgeMiscellaneous", status, kSlot);
   misc.batchSupervisorKey = kBatch;
-  add(plan, "nACQRT100::tModrakCartridgeMiscSupervisor", misc, kMisc, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tModrakCartridgeMiscSupervisor", misc, kMisc, tControl::kLifeCycle, status);
   nACQRT100::tModrakCartridgeProcessorSettings processor;
   if (!processor.primData.program.pushBack(kProgramWord)) status.raise(nERTRC100::kStatusAllocationFailed);
-  name(processor.identifier, device, "ModrakCartridgeProcessor", status, kSlot);
+  nameResource(processor.identifier, device, "ModrakCartridgeProcessor", status, kSlot);
   processor.batchSupervisorKey = kBatch;
-  add(plan, "nACQRT100::tModrakCartridgeProcessorSupervisor", processor, kProcessor, tControl::kLifeCycle,
-      status);
+  addSupervisor(plan, "nACQRT100::tModrakCartridgeProcessorSupervisor", processor, kProcessor,
+                tControl::kLifeCycle, status);
   // The multimeter's slot needs no lines of the interconnect.
   nACQRT100::tModrakCartridgeSPISettings spi;
-  name(spi.identifier, device, "ModrakCartridgeSPI", status, kSlot);
+  nameResource(spi.identifier, device, "ModrakCartridgeSPI", status, kSlot);
   spi.routeEnabled = 0;
   spi.batchSupervisorKey = kBatch;
-  add(plan, "nACQRT100::tModrakCartridgeSPISupervisor", spi, kSPI, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tModrakCartridgeSPISupervisor", spi, kSPI, tControl::kLifeCycle, status);
   nACQRT100::tDMMSettings meter;
   meter.functionCode = kFunction;
-  name(meter.identifier, device, "tDMM", status);
+  nameResource(meter.identifier, device, "tDMM", status);
   meter.miscSupervisorKey = kMisc;
   meter.processorSupervisorKey = kProcessor;
   meter.spiSupervisorKey = kSPI;
-  add(plan, "nACQRT100::tDMMSupervisor", meter, kMeter, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tDMMSupervisor", meter, kMeter, tControl::kLifeCycle, status);
   plan.source = tDataSource::measuredReadings;
   plan.sourceKey = kMeter;
   plan.columns.push_back("reading");
@@ -1103,12 +1099,12 @@ void plan(const tTaskOptions&, const tBoardKind&, const nOBMOD100::tGUID& device
           tStatus2& status) {
   if (status.isFatal()) return;
   nACQRT100::tFGenSettings generator;
-  name(generator.identifier, device, "tFGen", status);
+  nameResource(generator.identifier, device, "tFGen", status);
   generator.config = {u16(kArguments[0]), kArguments[1], u16(kArguments[2]), u16(kArguments[3]),
                       kArguments[5],      kArguments[6], u16(kArguments[4])};
   // The task holds the generator alone and hears of the end of its run.
   generator.reservationNumber = 1;
-  add(plan, "nACQRT100::tFGenSupervisor", generator, 0, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tFGenSupervisor", generator, 0, tControl::kLifeCycle, status);
   plan.source = tDataSource::boardState;
   plan.sourceKey = 0;
   plan.boardState = &state;
@@ -1152,17 +1148,17 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   nACQRT100::tVPSTransferSettings transfer;
   for (u32 key = 0; key < options.channels.size(); ++key) {
     nACQRT100::tVPSSettings supply;
-    name(supply.identifier, device, "tVPS", status, options.channels[key]);
+    nameResource(supply.identifier, device, "tVPS", status, options.channels[key]);
     // Each level waits until its channel reports it settled.
     supply.config.waitEventA = 1;
     supply.number = 1;
-    add(plan, "nACQRT100::tVPSSupervisor", supply, key, tControl::kLifeCycle, status);
+    addSupervisor(plan, "nACQRT100::tVPSSupervisor", supply, key, tControl::kLifeCycle, status);
     if (!transfer.supplies.pushBack(key)) status.raise(nERTRC100::kStatusAllocationFailed);
     plan.columns.push_back("vps" + std::to_string(options.channels[key]));
   }
   transfer.stride = sizeof(i16);
   transfer.updateFlag = 1;
-  add(plan, "nACQRT100::tVPSTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
+  addSupervisor(plan, "nACQRT100::tVPSTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
   plan.source = tDataSource::supplyLevels;
   plan.sourceKey = kTransfer;
   plan.outputs = options.channels;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "host/tVirtualBench.h"
+#include "platform/obmod/tByteStream.h"
+#include "platform/rslay/tGeneralIdentifier.h"
 #include "platform/rslay/tTaskRunner.h"
 
 namespace nACQHOST {
@@ -111,6 +113,28 @@ struct tTaskDescription {
   // The transfers on the USB boards; empty: those of `transfers`.
   std::span<const tTransfer> usbTransfers = {};
 };
+
+// Writes one settings object in its stream form, under the map index `key`.
+template <class Settings>
+std::vector<u8> streamed(Settings& settings, u32 key, tStatus2& status) {
+  settings.setRuntimePrimitiveID(key);
+  nOBMOD100::tByteStreamWriter writer;
+  i32 code = 0;
+  writer.writeObject(&settings, code);
+  if (code < 0) status.raise(code);
+  return {writer.getBytes().begin(), writer.getBytes().end()};
+}
+
+// Adds the supervisor of `className` with its settings, under the map index `key`.
+template <class Settings>
+void addSupervisor(tTaskPlan& plan, const char* className, Settings& settings, u32 key,
+                   nRSLAY100::tTaskRunner::tControl control, tStatus2& status) {
+  plan.supervisors.push_back({className, streamed(settings, key, status), control, key});
+}
+
+// Names a resource of the device, as the driver registers it.
+void nameResource(nRSLAY100::tGeneralIdentifier& identifier, const nOBMOD100::tGUID& device, const char* text,
+                  tStatus2& status, u32 number = 0);
 
 std::span<const tTaskDescription> taskDescriptions();
 // Null for a name no task has.
