@@ -187,9 +187,13 @@ void sweepDeviceStart(iFaultPoint& fault, const nACQHOST::tBoardKind& board) {
     // A device whose start failed holds no driver.
     EXPECT_EQ(bench.isStarted(), status.isNotFatal()) << "started, with status " << status.getCode();
     // A device may start without a function it could not make, which then refuses its tasks: a task
-    // on it ends in an error or in the right samples.
-    if (bench.isStarted() && armed.hasStruck() && task != nullptr)
-      expectRightWhenSucceeded(check(*task, nACQHOST::transfersOn(*task, board).front(), bench));
+    // on it ends in an error or in the right samples, and does not stall.
+    if (bench.isStarted() && armed.hasStruck() && task != nullptr) {
+      const nACQHOST::tTaskOutcome outcome = check(*task, nACQHOST::transfersOn(*task, board).front(), bench);
+      EXPECT_FALSE(isTimeOut(outcome.status.getCode()))
+          << outcome.status.getCode() << ": the task on a device started past the fault stalled";
+      expectRightWhenSucceeded(outcome);
+    }
     return status;
   };
   const auto afterwards = [&](u64 n) {
