@@ -1,7 +1,7 @@
 // Every firmware request of a USB board's device start and stop, and of each task the board has, fails
 // in turn: the firmware answers it with an error status, or its endpoint stalls. The shared sweeps judge
 // each run as they judge a failed allocation. A task runs over a few scans, so that a run's requests
-// stay few while every path they take is the full run's.
+// stay few while nearly every path they take is the full run's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +20,9 @@ using tForm = nSim::tUsbRequestFault::tForm;
 
 constexpr i32 kRefused = -50150;
 constexpr tForm kForms[] = {tForm::errorReply, tForm::stall};
-// Scans of a swept task: enough for each transfer to take every path of its run, few enough that a run
-// makes tens of requests rather than thousands.
+// Scans of a swept task: few enough that a run makes tens of requests rather than thousands. A long run
+// by DMA makes two or three requests more than these (usb `ai` 36 against 34, `cdi` 27 against 24); a
+// sweep of 2,000 scans failed each of them in turn and found nothing.
 constexpr u32 kSweptScans = 8;
 
 std::vector<const tBoardKind*> usbBoards() {
