@@ -27,23 +27,14 @@ constexpr int kMaxRequests = 32;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   nFuzz::loadModule();
   nFuzz::tFuzzInput input({data, size});
-  const std::string_view name = input.takeName();
-  const nFuzz::tTaskCase* picked = nFuzz::findCase(name);
-  const nFuzz::tPlanPick planned = nFuzz::findSupervisorPlan(name);
-  const nACQHOST::tBoardKind* board = picked != nullptr ? picked->board : planned.board;
-  if (board == nullptr) return nFuzz::kNoCase;
+  const nFuzz::tPick picked = nFuzz::pick(input.takeName());
+  if (picked.board == nullptr) return nFuzz::kNoCase;
   const u8 pick = input.takeU8();
 
   nERTRC100::tStatus2 benchStatus;
-  nACQHOST::tVirtualBench bench(*board, benchStatus);
+  nACQHOST::tVirtualBench bench(*picked.board, benchStatus);
   nFuzz::require(benchStatus.isNotFatal(), "the bench did not start", benchStatus);
-  nACQHOST::tTaskPlan plan;
-  if (picked != nullptr) {
-    plan = nFuzz::planOn(*picked, bench);
-  } else {
-    planned.plan->plan(bench, plan, benchStatus);
-    nFuzz::require(benchStatus.isNotFatal(), "the supervisor's plan was not written", benchStatus);
-  }
+  const nACQHOST::tTaskPlan plan = picked.planOn(bench);
   const nACQHOST::tSupervisorSpec& target = plan.supervisors[pick % plan.supervisors.size()];
 
   nERTRC100::tStatus2 status;

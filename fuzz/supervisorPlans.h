@@ -217,18 +217,31 @@ inline const std::vector<tSupervisorPlan>& supervisorPlans() {
   return plans;
 }
 
-struct tPlanPick {
+// What an input's name picks: a case of the task table, or a supervisor's plan on a board.
+struct tPick {
+  const tTaskCase* taskCase = nullptr;
   const tSupervisorPlan* plan = nullptr;
-  const nACQHOST::tBoardKind* board = nullptr;
+  const nACQHOST::tBoardKind* board = nullptr;  // null: the name picks nothing
+
+  // The case's or the plan's supervisors on the bench of `board`.
+  nACQHOST::tTaskPlan planOn(nACQHOST::tVirtualBench& bench) const {
+    if (taskCase != nullptr) return nFuzz::planOn(*taskCase, bench);
+    nERTRC100::tStatus2 status;
+    nACQHOST::tTaskPlan supervisors;
+    plan->plan(bench, supervisors, status);
+    require(status.isNotFatal(), "the supervisor's plan was not written", status);
+    return supervisors;
+  }
 };
 
-// The plan and board a name of the form "supervisor CLASS BOARD" picks; none for a name of another
-// form, a class no plan has, or a board the plan does not name.
-inline tPlanPick findSupervisorPlan(std::string_view name) {
+// A plan's name has the form "supervisor CLASS BOARD"; a class no plan has, or a board its plan does
+// not name, picks nothing.
+inline tPick pick(std::string_view name) {
+  if (const tTaskCase* found = findCase(name)) return {found, nullptr, found->board};
   if (!name.starts_with(kSupervisorPlan)) return {};
   for (const tSupervisorPlan& each : supervisorPlans()) {
     for (const std::string_view board : each.boards) {
-      if (each.name(board) == name) return {&each, nACQHOST::findBoardKind(board)};
+      if (each.name(board) == name) return {nullptr, &each, nACQHOST::findBoardKind(board)};
     }
   }
   return {};

@@ -226,18 +226,30 @@ void eepromRequests(std::vector<u8>& seed) {
   none(nCode::kReinitialize);
 }
 
-// Each plan of a supervisor no task runs, on each of its boards: its own supervisor's requests.
+// Each plan of a supervisor no task runs, on each of its boards: its own supervisor's settings, and
+// its requests.
 void planSeeds(const std::filesystem::path& root) {
   for (const nFuzz::tSupervisorPlan& plan : nFuzz::supervisorPlans()) {
     for (const std::string_view board : plan.boards) {
-      std::vector<u8> seed = nFuzz::named(plan.name(board));
-      seed.push_back(0);
+      const std::string name = plan.name(board);
+      const nFuzz::tPick picked = nFuzz::pick(name);
+      nERTRC100::tStatus2 status;
+      nACQHOST::tVirtualBench bench(*picked.board, status);
+      nFuzz::require(status.isNotFatal(), "the bench did not start", status);
+      const nACQHOST::tTaskPlan supervisors = picked.planOn(bench);
+      const std::vector<u8>& own = supervisors.supervisors.front().settings;
+      std::vector<u8> settings = nFuzz::named(name);
+      settings.push_back(0);
+      settings.insert(settings.end(), own.begin(), own.end());
+      write(root / "settingsStreams", fileName(name), settings);
+      std::vector<u8> requests = nFuzz::named(name);
+      requests.push_back(0);
       if (plan.className == "nACQRT100::tEEPROMSupervisor") {
-        eepromRequests(seed);
+        eepromRequests(requests);
       } else {
-        supervisorRequests(plan.className, seed);
+        supervisorRequests(plan.className, requests);
       }
-      write(root / "supervisorControl", fileName(plan.name(board)), seed);
+      write(root / "supervisorControl", fileName(name), requests);
     }
   }
 }
