@@ -3,6 +3,10 @@
 // each output of the board saw compared with the waveform the task wrote.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "host/statusReport.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tTaskRunner.h"
@@ -21,6 +25,7 @@ using nACQHOST::tTransfer;
 using nERTRC100::tStatus2;
 
 using nACQTEST::written;
+using namespace std::chrono_literals;
 
 constexpr u32 kDMASelect = 0x009;
 
@@ -143,7 +148,18 @@ TEST_F(AOTask, TheRefactoredGroupWritesThePciDACsInChannelOrder) {
 // The task on the USB boards of both generations, on demand and buffered over a bulk endpoint.
 class AOUsbTask : public nACQTEST::tTaskFixture, public ::testing::WithParamInterface<const char*> {
  protected:
+  static constexpr u16 kTimingKey = 0x0321, kFIFOKey = 0x0322;
+  static constexpr u8 kCounters = 18, kHold = 8;
+
   AOUsbTask() : tTaskFixture("ao", GetParam()) {}
+  // A buffered run of 400 scans on both channels, the second first.
+  static tTaskOptions buffered() {
+    tTaskOptions options;
+    options.samples = 400;
+    options.channels = {1, 0};
+    options.transfer = tTransfer::dma;
+    return options;
+  }
   static u64 updateCount(tTaskRun& run) {
     nRSLAY100::tControlParameterBlock out(12);
     tStatus2 status;
@@ -171,6 +187,32 @@ class AOUsbTask : public nACQTEST::tTaskFixture, public ::testing::WithParamInte
           }
         },
         never_, status);
+  }
+  // A run of `options` started with the board's clock stalled: the board holds every sample and has
+  // taken none. The start's outcome is in `status`.
+  std::unique_ptr<tTaskRun> startStalled(const tTaskOptions& options, tStatus2& status) {
+    bench_.usbAnalogOutput()->stall(true);
+    auto run = std::make_unique<tTaskRun>(task_, options, bench_, status);
+    run->start(status);
+    return run;
+  }
+  // The timing's reads of the board's counters so far.
+  u32 counterReads() {
+    u32 reads = 0;
+    for (const nSim::tUsbRequest& call : bench_.usbBoard()->board().calls())
+      reads += call.classKey == kTimingKey && call.method == kCounters;
+    return reads;
+  }
+  // The timing's finished event, as the board raises it: on the interrupt endpoint, or in the word the
+  // next poll reports.
+  void raiseFinished() {
+    constexpr u32 kSummaryFinished = 1u << 5;
+    nSim::tVirtualUsbBoard& board = bench_.usbBoard()->board();
+    if (board.hasInterruptEndpoint()) {
+      board.raiseEvent(kTimingKey, 0, 1, 0);
+    } else {
+      board.raiseSummary(kSummaryFinished);
+    }
   }
   // What the output buffer (key 0) was told at the end of the run.
   static tStatus2 outcome(tTaskRun& run) {
@@ -227,9 +269,7 @@ TEST_P(AOUsbTask, TheWaveformReachesBothOutputsInChannelOrderWithTheUpdateCount)
 // A FIFO that runs dry ends the run with the underflow, reported once; a stop before the generation
 // has ended reports the warning. The next run is whole either way.
 TEST_P(AOUsbTask, ADryFIFOEndsTheRunWithTheUnderflowAndAnEarlyStopWarns) {
-  tTaskOptions options;
-  options.samples = 400;
-  options.channels = {1, 0};
+  const tTaskOptions options = buffered();
   tStatus2 status;
   {
     bench_.usbAnalogOutput()->injectUnderflow();
@@ -244,13 +284,11 @@ TEST_P(AOUsbTask, ADryFIFOEndsTheRunWithTheUnderflowAndAnEarlyStopWarns) {
     EXPECT_EQ(outcome(run).getCode(), -200621);
   }
   {
-    bench_.usbAnalogOutput()->stall(true);
-    tTaskRun run(task_, options, bench_, status);
-    run.start(status);
+    const std::unique_ptr<tTaskRun> run = startStalled(options, status);
     ASSERT_EQ(status.getCode(), 0);
-    run.stop(status);
+    run->stop(status);
     EXPECT_EQ(status.getCode(), 0);
-    EXPECT_EQ(outcome(run).getCode(), 200010);
+    EXPECT_EQ(outcome(*run).getCode(), 200010);
     bench_.usbAnalogOutput()->stall(false);
   }
   tTaskRun run(task_, options, bench_, status);
@@ -280,36 +318,41 @@ TEST_P(AOUsbTask, AStopRacingTheEndOfTheGenerationEndsTheRunOnce) {
   EXPECT_TRUE(bufferedPoolIsFree());
 }
 
+// A cancel while the board's clock has yet to take the samples the host handed over, as in a long
+// generation, ends the run at once, and its stop stops the generation: the clock, once it goes on,
+// takes none of them. The next run is whole.
+TEST_P(AOUsbTask, ACancelInTheRunEndsTheGenerationAndTheStopStopsIt) {
+  const tTaskOptions options = buffered();
+  tStatus2 status;
+  const std::unique_ptr<tTaskRun> run = startStalled(options, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(bench_.usbAnalogOutput()->bytesReceived(), 1600u) << "every sample is with the board";
+  run->requestCancel();
+  u64 wrong = 0;
+  EXPECT_EQ(readWaveform(*run, wrong, status), 0u);
+  EXPECT_EQ(status.getCode(), -50150);
+  tStatus2 stopped;
+  run->stop(stopped);
+  EXPECT_EQ(stopped.getCode(), 0);
+  EXPECT_FALSE(bench_.usbAnalogOutput()->running());
+  bench_.usbAnalogOutput()->stall(false);
+  EXPECT_EQ(bench_.usbAnalogOutput()->updates(), 0u);
+  EXPECT_TRUE(runsWhole(options));
+  EXPECT_TRUE(bufferedPoolIsFree());
+}
+
 // The end of a generation can reach the next one's timing after its arm: an event of the last run that
 // the event thread or the next poll hands over late. While the board has not finished, it is not this
 // run's end, and the run still puts out every scan.
 TEST_P(AOUsbTask, AnEndOfTheLastGenerationHandedOverAfterTheArmDoesNotEndTheRun) {
-  constexpr u16 kTimingKey = 0x0321;
-  constexpr u8 kCounters = 18;
-  constexpr u32 kSummaryFinished = 1u << 5;
-  tTaskOptions options;
-  options.samples = 400;
-  options.channels = {1, 0};
-  nSim::tVirtualUsbBoard& board = bench_.usbBoard()->board();
-  const auto counterReads = [&board] {
-    u32 reads = 0;
-    for (const nSim::tUsbRequest& call : board.calls())
-      reads += call.classKey == kTimingKey && call.method == kCounters;
-    return reads;
-  };
-  bench_.usbAnalogOutput()->stall(true);
   tStatus2 status;
-  tTaskRun run(task_, options, bench_, status);
-  run.start(status);
+  const std::unique_ptr<tTaskRun> started = startStalled(buffered(), status);
   ASSERT_EQ(status.getCode(), 0);
+  tTaskRun& run = *started;
   auto* buffer = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(run.runner().getMap().find(0));
   ASSERT_NE(buffer, nullptr);
   const u32 readsBefore = counterReads();
-  if (board.hasInterruptEndpoint()) {
-    board.raiseEvent(kTimingKey, 0, 1, 0);
-  } else {
-    board.raiseSummary(kSummaryFinished);
-  }
+  raiseFinished();
   // Until the event is delivered: the run ends on it, or the timing asks the board whether it finished.
   tStatus2 early;
   for (u32 waited = 0; waited < 5000 && counterReads() == readsBefore; ++waited) {
@@ -322,6 +365,45 @@ TEST_P(AOUsbTask, AnEndOfTheLastGenerationHandedOverAfterTheArmDoesNotEndTheRun)
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(wrong, 0u);
   EXPECT_EQ(bench_.usbAnalogOutput()->updates(), 400u);
+  run.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(outcome(run).getCode(), 0);
+  EXPECT_TRUE(bufferedPoolIsFree());
+}
+
+// The same end handed over between the arm of the transfer, which makes the run's one report ready,
+// and the arm of the coordinator, which is not yet listening: taken as the end there, it would use the
+// report up, the real end would find the run reported, and the host would give up after ten seconds
+// with none of the scans. The board answers the transfer's hold only once the timing has asked its
+// counters about the event, or after a few polls (a board with one transaction id asks them only
+// after that answer).
+TEST_P(AOUsbTask, AnEndOfTheLastGenerationHandedOverBetweenTheArmsDoesNotLoseTheRunsEnd) {
+  const tTaskOptions options = buffered();
+  nSim::tVirtualUsbBoard& board = bench_.usbBoard()->board();
+  const auto holds = [&board] {
+    u32 count = 0;
+    for (const nSim::tUsbRequest& call : board.calls())
+      count += call.classKey == kFIFOKey && call.method == kHold;
+    return count;
+  };
+  board.answerNext(kFIFOKey, kHold, nSim::tUsbAnswer::late);
+  std::thread between([&] {
+    for (u32 waited = 0; waited < 5000 && holds() == 0; ++waited) std::this_thread::sleep_for(1ms);
+    const u32 readsBefore = counterReads();
+    raiseFinished();
+    for (u32 waited = 0; waited < 300 && counterReads() == readsBefore; ++waited)
+      std::this_thread::sleep_for(1ms);
+    board.releaseLate();
+  });
+  tStatus2 status;
+  tTaskRun run(task_, options, bench_, status);
+  run.start(status);
+  between.join();
+  ASSERT_EQ(status.getCode(), 0);
+  u64 wrong = 0;
+  EXPECT_EQ(readWaveform(run, wrong, status), 400u);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(wrong, 0u);
   run.stop(status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(outcome(run).getCode(), 0);
