@@ -144,10 +144,16 @@ struct tCancelNote {
 // None is open at present.
 constexpr std::array<tCancelNote, 0> kOpenCancels{};
 
-// Tasks that a cancel never cuts short: their rounds show that it leaves the run whole.
+// Tasks that a cancel never, or only by a rare chance, cuts short: their rounds show that it leaves
+// the run whole or ends it as a cancel should.
 constexpr std::array kWholeAfterCancel{
     tCancelNote{"pci", "ao", tTransfer::immediate,
                 "the board's DAC takes each write at once and its cancel does nothing"},
+    tCancelNote{"usb", "ao", tTransfer::dma,
+                "the start lets the FIFO go only once every sample is on the board, whose clock then takes "
+                "them all at once, so the generation has ended by the start's return, and its end comes "
+                "straight over the interrupt endpoint; only a cancel that comes before the host has heard "
+                "that end ends the run cancelled"},
     tCancelNote{nullptr, "dio", tTransfer::immediate,
                 "the host writes and reads the lines through calls their supervisor does not cancel"},
     tCancelNote{nullptr, "freqout", tTransfer::immediate,
