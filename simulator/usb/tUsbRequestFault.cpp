@@ -26,13 +26,14 @@ bool tUsbRequestFault::struck() const {
   return struck_;
 }
 
-std::optional<tUsbRequestFault::tStrike> tUsbRequestFault::count(bool controlRequest) {
+std::optional<tUsbRequestFault::tStrike> tUsbRequestFault::count(tRequest request) {
+  if ((request == tRequest::poll) != (counted_ == tCounted::polls)) return std::nullopt;
   std::lock_guard guard(lock_);
   const u64 ordinal = requests_++;
   if (armedAt_ != ordinal) return std::nullopt;
   armedAt_.reset();
   struck_ = true;
-  if (form_ == tForm::stall || controlRequest) return tStrike{tForm::stall, kStallCode};
+  if (form_ == tForm::stall || request == tRequest::control) return tStrike{tForm::stall, kStallCode};
   return tStrike{form_, code_};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // One firmware request of a virtual USB board failing as a board can fail. Counted from when the fault
-// is armed, the n-th control request or message packet that the firmware answers fails, and every
-// request before and after it is served as usual. The event source's polls are not counted: a polled
-// board's dispatcher sends them on a clock of its own, and a run's count must not depend on its pace.
+// is armed, the n-th request of the kind it counts fails, and every request before and after it is
+// served as usual. A fault counts either the control requests and message packets that the firmware
+// answers, but for the event source's polls, or those polls alone: a polled board's dispatcher sends
+// them on a clock of its own, and the count of the other requests must not depend on its pace.
 // Unarmed, the hook only counts, so that a clean run gives the range of n. Any thread.
 #include <mutex>
 #include <optional>
@@ -21,27 +22,35 @@ class tUsbRequestFault {
     // sees nothing of it. The next transfer goes through, as once the host has cleared the halt.
     stall,
   };
+  // What a fault counts.
+  enum class tCounted : u8 { requests, polls };
+  // The request a board counts.
+  enum class tRequest : u8 { control, message, poll };
   struct tStrike {
     tForm form;
     i32 code;  // what the host sees: the reply's status, or -50401 for a stall
   };
   static constexpr i32 kStallCode = -50401;
 
+  explicit tUsbRequestFault(tCounted counted = tCounted::requests) : counted_(counted) {}
+
   // Request `ordinal` from now (0: the next) fails in `form`, an error reply carrying `code`; the count
   // starts again from 0.
   void failNth(u64 ordinal, tForm form, i32 code = kStallCode);
   // The armed fault, if it has not struck, strikes no more; the count goes on.
   void lift();
-  // The requests counted since the last failNth, or since the board was made.
+  // The requests of the counted kind since the last failNth, or since the board was made.
   u64 requests() const;
   // Whether the fault armed last has struck.
   bool struck() const;
+  tCounted counted() const { return counted_; }
 
-  // The board's side: counts one request, a control request or not, and answers how it fails; nothing
+  // The board's side: counts one request, when of the counted kind, and answers how it fails; nothing
   // when it is served.
-  std::optional<tStrike> count(bool controlRequest);
+  std::optional<tStrike> count(tRequest request);
 
  private:
+  const tCounted counted_;
   mutable std::mutex lock_;  // guards everything below
   u64 requests_ = 0;
   std::optional<u64> armedAt_;

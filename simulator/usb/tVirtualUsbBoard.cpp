@@ -381,7 +381,8 @@ bool tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
   request.packets = packets;
 
   const bool poll = request.classKey == kEventSourceKey && request.method == kPoll;
-  if (const auto strike = poll ? std::nullopt : requestFault().count(false)) {
+  if (const auto strike = requestFault().count(poll ? tUsbRequestFault::tRequest::poll
+                                                    : tUsbRequestFault::tRequest::message)) {
     if (strike->form == tUsbRequestFault::tForm::stall) return false;
     {
       std::lock_guard guard(lock_);

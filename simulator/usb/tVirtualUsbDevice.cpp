@@ -44,7 +44,7 @@ void tVirtualUsbDevice::setFirmwareVersion(u32 version) {
 u32 tVirtualUsbDevice::control(u32 endpoint, const nBUSDV100::tUSBSetupPacket& setup, std::span<u8> data,
                                nERTRC100::tStatus2& status) {
   if (status.isFatal()) return 0;
-  if (const auto strike = board_.requestFault().count(true)) {
+  if (const auto strike = board_.requestFault().count(tUsbRequestFault::tRequest::control)) {
     status.raise(strike->code);
     return 0;
   }

@@ -17,6 +17,12 @@ void tAllocationFault::arm(u64 n) { nKOSVA::tAllocationControl::failNth(n); }
 void tAllocationFault::disarm() { nKOSVA::tAllocationControl::failNth(0); }
 u64 tAllocationFault::occasions() const { return nKOSVA::tAllocationControl::attempts(); }
 
+std::string_view tUsbRequestFaultPoint::name() const {
+  return keepsItsOwnTime() ? "event poll" : "firmware request";
+}
+
+bool tUsbRequestFaultPoint::keepsItsOwnTime() const { return requests_.counted() == tCounted::polls; }
+
 void tUsbRequestFaultPoint::arm(u64 n) {
   counted_ += requests_.requests();
   requests_.failNth(n - 1, form_, code_);
@@ -52,13 +58,16 @@ tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::functi
   const i32 clean = attempt(tArmedFault(fault, std::numeric_limits<u64>::max())).getCode();
   count.clean = fault.occasions() - before;
   EXPECT_EQ(clean, 0) << "the " << fault.name() << " sweep's clean run";
-  EXPECT_NE(count.clean, 0u) << "a clean run without any " << fault.name();
+  if (!fault.keepsItsOwnTime()) {
+    EXPECT_NE(count.clean, 0u) << "a clean run without any " << fault.name();
+  }
   afterwards(0);
   if (nERTRC100::isFatal(clean) || ::testing::Test::HasFatalFailure()) return count;
-  const u64 stride = affordableStride(count.clean);
-  const auto next = [&](u64 n) { return n == count.clean ? n + 1 : std::min(n + stride, count.clean); };
-  for (u64 n = 1; n <= count.clean; n = next(n)) {
-    SCOPED_TRACE(std::string(fault.name()) + " " + std::to_string(n) + " of " + std::to_string(count.clean));
+  const u64 last = count.clean + (fault.keepsItsOwnTime() ? kBeyondTheCleanRun : 0);
+  const u64 stride = affordableStride(last);
+  const auto next = [&](u64 n) { return n == last ? n + 1 : std::min(n + stride, last); };
+  for (u64 n = 1; n <= last; n = next(n)) {
+    SCOPED_TRACE(std::string(fault.name()) + " " + std::to_string(n) + " of " + std::to_string(last));
     const u64 start = fault.occasions();
     fault.arm(n);
     const i32 outcome = attempt(tArmedFault(fault, start + n)).getCode();

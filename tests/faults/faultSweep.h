@@ -41,6 +41,9 @@ class iFaultPoint {
   // A bench the sweep makes, before its device starts. A kind whose occasions a board counts counts
   // that board's from then on, for the bench's life; the others ignore it.
   virtual void follow(nACQHOST::tVirtualBench& bench) { (void)bench; }
+  // Whether the occasions come on a clock of their own rather than from the work, so that their count
+  // varies from one run to the next and a short run may have none.
+  virtual bool keepsItsOwnTime() const { return false; }
 };
 
 // The platform allocator's blocks: the n-th allocation of the module, on any thread, fails.
@@ -53,16 +56,21 @@ class tAllocationFault final : public iFaultPoint {
 };
 
 // The firmware requests of the benches the sweep follows: the n-th control request or message packet
-// from now fails in `form`, an error reply carrying `code`. It must outlive the benches it follows.
+// from now, or with `polls` the n-th of the event source's polls alone, fails in `form`, an error
+// reply carrying `code`. A polled board's dispatcher polls on its own clock. It must outlive the
+// benches it follows.
 class tUsbRequestFaultPoint final : public iFaultPoint {
  public:
   using tForm = nSim::tUsbRequestFault::tForm;
-  tUsbRequestFaultPoint(tForm form, i32 code) : form_(form), code_(code) {}
-  std::string_view name() const override { return "firmware request"; }
+  using tCounted = nSim::tUsbRequestFault::tCounted;
+  tUsbRequestFaultPoint(tForm form, i32 code, tCounted counted = tCounted::requests)
+      : form_(form), code_(code), requests_(counted) {}
+  std::string_view name() const override;
   void arm(u64 n) override;
   void disarm() override;
   u64 occasions() const override;
   void follow(nACQHOST::tVirtualBench& bench) override;
+  bool keepsItsOwnTime() const override;
 
  private:
   tForm form_;
@@ -93,11 +101,13 @@ class tArmedFault {
 };
 
 // Runs `attempt` clean to count its occasions, then again with occasion n armed for each n from 1 to
-// that count, or for those of affordableStride's spread. The fault is lifted when `attempt` returns,
-// and `afterwards(n)` then checks what the run left (n is 0 after the clean run). `attempt` answers
-// the run's status; an error is a fine outcome of a faulted run, except a time-out, which says the run
-// stalled instead of ending. The clean run must succeed, and so must a run the armed occasion never
-// came to.
+// that count, or for those of affordableStride's spread. A kind that keeps its own time is armed up to
+// kBeyondTheCleanRun occasions past the clean run's count, since a faulted run may take longer and
+// have more of them. The fault is lifted when `attempt` returns, and `afterwards(n)` then checks what
+// the run left (n is 0 after the clean run). `attempt` answers the run's status; an error is a fine
+// outcome of a faulted run, except a time-out, which says the run stalled instead of ending. The clean
+// run must succeed, and so must a run the armed occasion never came to.
+inline constexpr u64 kBeyondTheCleanRun = 2;
 using tAttempt = std::function<tStatus2(const tArmedFault& fault)>;
 tSweepCount sweep(iFaultPoint& fault, const tAttempt& attempt, const std::function<void(u64 n)>& afterwards);
 

@@ -1,7 +1,8 @@
 // Every firmware request of a USB board's device start and stop, and of each task the board has, fails
 // in turn: the firmware answers it with an error status, or its endpoint stalls. The shared sweeps judge
 // each run as they judge a failed allocation. A task runs over a few scans, so that a run's requests
-// stay few while nearly every path they take is the full run's.
+// stay few while nearly every path they take is the full run's. On a board whose events are polled,
+// each of the polls that a start or a task's run sees fails in turn the same two ways.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@ using nACQHOST::tBoardKind;
 using nACQHOST::tTaskDescription;
 using nACQHOST::tTransfer;
 using tForm = nSim::tUsbRequestFault::tForm;
+using tCounted = nSim::tUsbRequestFault::tCounted;
 
 constexpr i32 kRefused = -50150;
 constexpr tForm kForms[] = {tForm::errorReply, tForm::stall};
@@ -30,6 +32,16 @@ std::vector<const tBoardKind*> usbBoards() {
   for (const tBoardKind& board : nACQHOST::boardKinds()) {
     if (board.usb != nullptr) boards.push_back(&board);
   }
+  return boards;
+}
+
+bool isPolled(const tBoardKind& board) {
+  return board.usb != nullptr && board.usb->board == nSim::tVirtualUsbBoard::tKind::oneIdPolled;
+}
+
+std::vector<const tBoardKind*> polledBoards() {
+  std::vector<const tBoardKind*> boards = usbBoards();
+  std::erase_if(boards, [](const tBoardKind* board) { return !isPolled(*board); });
   return boards;
 }
 
@@ -59,10 +71,10 @@ std::string testName(const std::string& text) {
 
 // Sweeps the fault point of each form in turn, as `sweepIt` does, until one fails fatally.
 template <class tSweepIt>
-void sweepEachForm(const tSweepIt& sweepIt) {
+void sweepEachForm(const tSweepIt& sweepIt, tCounted counted = tCounted::requests) {
   for (const tForm form : kForms) {
     SCOPED_TRACE("form " + std::to_string(int(form)));
-    nACQTEST::tUsbRequestFaultPoint requests(form, kRefused);
+    nACQTEST::tUsbRequestFaultPoint requests(form, kRefused, counted);
     sweepIt(requests);
     if (::testing::Test::HasFatalFailure()) return;
   }
@@ -103,9 +115,42 @@ TEST_P(UsbRequestFaultTask, EachRequestOfAFirstRunFailsInTurn) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Tasks, UsbRequestFaultTask, ::testing::ValuesIn(usbTasks()), [](const auto& param) {
+std::string caseName(const ::testing::TestParamInfo<tTaskCase>& param) {
   return testName(std::string(param.param.board->name) + "_" + param.param.task->name + "_" +
                   std::string(nACQHOST::transferName(param.param.transfer)));
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Tasks, UsbRequestFaultTask, ::testing::ValuesIn(usbTasks()), caseName);
+
+class UsbPollFaultStart : public ::testing::TestWithParam<const tBoardKind*> {};
+
+TEST_P(UsbPollFaultStart, EachPollOfTheStartFailsInTurn) {
+  ASSERT_TRUE(nACQTEST::moduleIsLoaded());
+  sweepEachForm([&](nACQTEST::iFaultPoint& polls) { nACQTEST::sweepDeviceStart(polls, *GetParam()); },
+                tCounted::polls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, UsbPollFaultStart, ::testing::ValuesIn(polledBoards()),
+                         [](const auto& param) { return testName(param.param->name); });
+
+class UsbPollFaultTask : public ::testing::TestWithParam<tTaskCase> {};
+
+TEST_P(UsbPollFaultTask, EachPollOfTheTaskFailsInTurn) {
+  ASSERT_TRUE(nACQTEST::moduleIsLoaded());
+  const tTaskCase& each = GetParam();
+  sweepEachForm(
+      [&](nACQTEST::iFaultPoint& polls) {
+        nACQTEST::sweepTask(polls, *each.board, *each.task, sweptOptions(each));
+      },
+      tCounted::polls);
+}
+
+std::vector<tTaskCase> polledTasks() {
+  std::vector<tTaskCase> cases = usbTasks();
+  std::erase_if(cases, [](const tTaskCase& each) { return !isPolled(*each.board); });
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tasks, UsbPollFaultTask, ::testing::ValuesIn(polledTasks()), caseName);
 
 }  // namespace

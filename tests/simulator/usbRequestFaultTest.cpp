@@ -79,6 +79,37 @@ TEST(UsbRequestFault, TheNthMessageFromNowFailsInItsFormAndTheOthersAreServed) {
   }
 }
 
+TEST(UsbRequestFault, APollFaultCountsThePollsAloneAndFailsTheNthInItsForm) {
+  struct tCase {
+    tForm form;
+    i32 seen;  // by the failing poll
+  };
+  for (const tCase& each : {tCase{tForm::errorReply, -50150}, tCase{tForm::stall, -50401}}) {
+    SCOPED_TRACE(int(each.form));
+    tUsbRequestFault polls(tUsbRequestFault::tCounted::polls);
+    tUsbBoard usb(nSim::tVirtualUsbBoard::tKind::oneIdPolled);
+    answerWithRuns(usb.board);
+    usb.board.countRequestsIn(polls);
+    polls.failNth(1, each.form, -50150);
+    const auto poll = [&] {
+      tStatus2 status;
+      tEventSource source(1, 0, usb.dispatcher, status);
+      source.call<8>(status);
+      return status.getCode();
+    };
+    u8 value = 0;
+    EXPECT_EQ(0, poll());
+    EXPECT_EQ(0, callProbe(usb, value));
+    EXPECT_FALSE(polls.struck()) << "a call is not counted";
+    EXPECT_EQ(each.seen, poll());
+    EXPECT_TRUE(polls.struck());
+    EXPECT_EQ(0, poll());
+    EXPECT_EQ(0, callProbe(usb, value));
+    EXPECT_EQ(2, value);
+    EXPECT_EQ(3u, polls.requests());
+  }
+}
+
 TEST(UsbRequestFault, AnUnstruckFaultCanBeLiftedAndTheCountGoesOn) {
   tUsbBoard usb;
   answerWithRuns(usb.board);
