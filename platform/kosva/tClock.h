@@ -37,9 +37,12 @@ class tClockOverride {
 };
 
 // A clock that moves only when told to, or when somebody sleeps on it. A sleep moves it by at least
-// 1 ns, as even an empty sleep takes time on a machine, so a loop of them always ends. A wait that nobody
-// satisfies for `idleRealMs` real milliseconds jumps the clock to its deadline, so time-outs arrive at once
-// while a wait that another thread is about to satisfy still sees the signal.
+// 1 ns, as even an empty sleep takes time on a machine, so a loop of them always ends. Once a wait has
+// gone unsatisfied for `idleRealMs` real milliseconds in which no other wait on the clock began or
+// ended, the clock jumps to the earliest deadline of all the waits under way and wakes the waits that
+// deadline ends: time-outs arrive at once, but in their order, so a thread that waits for another's
+// periodic work (a poll, say) sees that work done before its own, longer time-out; and a wait that
+// another thread is about to satisfy still sees the signal.
 class tManualClock final : public iClock {
  public:
   explicit tManualClock(u32 idleRealMs = 20) : idleRealMs_(idleRealMs) {}
@@ -51,8 +54,24 @@ class tManualClock final : public iClock {
   void advanceNs(u64 duration);
 
  private:
-  std::mutex lock_;
+  // A wait under way, on its waiter's stack, listed from its start to its end.
+  struct tWaiter {
+    u64 deadline;
+    std::condition_variable* signal;
+    tWaiter* next;
+  };
+
+  bool reached(const tWaiter& waiter);
+  u64 changes();
+  // Wakes the waits whose deadline the clock has reached. lock_ is held.
+  void wakeReached();
+  // Moves the clock to the earliest deadline under way, unless a wait began or ended since `seen`.
+  void jumpIfIdle(u64 seen);
+
+  std::mutex lock_;  // guards the members below
   u64 now_ = 0;
+  tWaiter* waiters_ = nullptr;
+  u64 changes_ = 0;  // counts the waits begun and ended
   u32 idleRealMs_;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/kosva/tClock.h"
@@ -74,6 +77,45 @@ TEST(SyncTest, AWaitEndsWhenAnotherThreadSetsTheEvent) {
   EXPECT_EQ(event.sync->wait(kSyncForever, &status), 1u);
   setter.join();
   EXPECT_EQ(status, 0);
+}
+
+// A thread waits 10 s for a poller whose 50 ms wait began after its own: the manual clock must not
+// jump past the poller's deadline to the waiter's, or the waiter times out before the poll is made.
+TEST(SyncTest, AManualClockEndsWaitsInTheOrderOfTheirDeadlines) {
+  // Long enough that the poll's wait begins within the waiter's first idle stretch.
+  tManualClock clock(100);
+  tClockOverride useClock(clock);
+  struct tWaiting {
+    std::mutex lock;
+    std::condition_variable signal;
+    mutable std::atomic<bool> entered{false};
+    bool polled = false;
+  } waiting;
+  bool answered = false;
+  std::thread waiter([&] {
+    std::unique_lock guard(waiting.lock);
+    answered = clock.waitFor(
+        waiting.signal, guard, 10000 * kNsPerMs,
+        [](const void* context) {
+          const auto* self = static_cast<const tWaiting*>(context);
+          self->entered = true;
+          return self->polled;
+        },
+        &waiting);
+  });
+  while (!waiting.entered) std::this_thread::yield();
+  tOpened period{open(2)};
+  i32 status = 0;
+  EXPECT_EQ(period.sync->wait(50, &status), 0u);
+  EXPECT_EQ(status, -50550);
+  {
+    std::scoped_lock guard(waiting.lock);
+    waiting.polled = true;
+  }
+  waiting.signal.notify_all();
+  waiter.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(clock.nowNs(), 50 * kNsPerMs);
 }
 
 TEST(SyncTest, AnErrorAtEntryWaitsForNothingAndLeavesTheEventAlone) {
