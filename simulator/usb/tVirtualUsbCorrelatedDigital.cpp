@@ -199,9 +199,6 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
 }
 
 void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbReply& reply) {
-  u32 strobed = 0;
-  bool strobe = false;
-  bool release = false;
   {
     std::lock_guard guard(lock_);
     const std::vector<u8>& a = request.arguments;
@@ -211,7 +208,7 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
         break;
       case 9:
         output_.running = false;
-        release = true;
+        lines_.releaseAll(0);
         break;
       case 10:
         output_.samples.clear();
@@ -219,9 +216,8 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
         break;
       case 11:
         if (!output_.samples.empty()) {
-          strobed = output_.samples.front();
+          drive(output_.samples.front());
           output_.samples.pop_front();
-          strobe = true;
         }
         break;
       case 12:
@@ -257,13 +253,10 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
       }
     }
   }
-  if (strobe) drive(strobed);
-  if (release) lines_.releaseAll(0);
 }
 
 void tVirtualUsbCorrelatedDigital::drive(u32 sample) {
   lines_.driveAll(0, sample);
-  std::lock_guard guard(lock_);
   driven_.push_back(sample);
 }
 
@@ -273,8 +266,6 @@ void tVirtualUsbCorrelatedDigital::tick(u32 count) {
 
 bool tVirtualUsbCorrelatedDigital::tickOnce(bool paced) {
   std::vector<u16> inputEvents, outputEvents;
-  bool driving = false;
-  u32 next = 0;
   {
     std::lock_guard guard(lock_);
     if (paced && waitsLocked()) return false;
@@ -282,15 +273,14 @@ bool tVirtualUsbCorrelatedDigital::tickOnce(bool paced) {
       if (output_.samples.empty()) {
         if (take(output_, 3)) outputEvents.push_back(3);
       } else {
-        next = output_.samples.front();
+        // On the lines under the hold that takes it: a stop answered after the tick finds it driven.
+        drive(output_.samples.front());
         output_.samples.pop_front();
         refill();
-        driving = true;
         if (output_.samples.empty() && take(output_, 2)) outputEvents.push_back(2);
       }
     }
   }
-  if (driving) drive(next);
   tSends sends;
   {
     std::lock_guard guard(lock_);

@@ -95,13 +95,14 @@ class tVirtualUsbCorrelatedDigital {
   // One tick of both clocks; a paced one decides whether it waits under the same hold of lock_ as it
   // drives, so that an output started meanwhile is not ticked empty. False when it waited.
   bool tickOnce(bool paced);
+  // Under lock_: the sample on the lines, and in what the output drove.
   void drive(u32 sample);
 
   tVirtualUsbBoard& board_;
   tVirtualUsbDigitalLines& lines_;
   u32 depth_;
   u32 bytesPerSample_;
-  std::mutex lock_;  // guards every member below
+  std::mutex lock_;  // guards every member below; taken before the lines' own lock
   tFIFO input_;
   tFIFO output_;
   u32 inputMode_ = 0xFFFFFFFF, inputFlag_ = 0;

@@ -6,6 +6,8 @@
 // the consumer and the producer, and the instrument's pattern shows on the lines nothing drives.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "simulator/usb/tVirtualUsbCorrelatedDigital.h"
@@ -168,6 +170,49 @@ TEST(UsbCorrelatedDigital, APacedClockWaitsForTheConsumerAndTheProducer) {
   output.callMethod09(status);
   EXPECT_EQ(lines.levels(0), 0x101u) << "the instrument's last pattern";
   EXPECT_EQ(lines.driven(0), 0u);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+// A stop is answered once the sample the clock took before it is on the lines: nothing is driven after
+// the answer, and the lines stay given back. Another reader of the lines makes the clock wait for them
+// now and then, between the sample it takes and its drive.
+TEST(UsbCorrelatedDigital, AStopIsAnsweredOnceTheSampleTheClockTookIsDriven) {
+  constexpr u32 kRounds = 300, kSamples = 1024;
+  nTest::tUsbBoard usb;
+  nSim::tVirtualUsbDigitalLines lines(usb.board);
+  nSim::tVirtualUsbCorrelatedDigital fifos(usb.board, lines, kSamples, 4);
+  tStatus2 status;
+  nORVFW::tCDO_FIFO output(1, 0, usb.dispatcher, status);
+  output.callMethod15(u8(kOutEndpoint), status);
+  std::atomic<bool> done{false};
+  std::atomic<u64> ticks{0};
+  std::thread clock([&] {
+    for (; !done; ++ticks) fifos.tick(1);
+  });
+  std::thread reader([&] {
+    while (!done) lines.levels(0);
+  });
+  const tBytes samples(kSamples * 4, 0x5A);
+  u32 drivenLate = 0, linesKept = 0;
+  for (u32 round = 0; round < kRounds && status.isNotFatal(); ++round) {
+    usb.board.dataOut(kOutEndpoint).write(samples, status);
+    const std::size_t before = fifos.driven().size();
+    output.callMethod08(status);
+    while (fifos.driven().size() == before && status.isNotFatal()) std::this_thread::yield();
+    output.callMethod09(status);
+    const std::size_t answered = fifos.driven().size();
+    // Two whole ticks on, a tick under way at the stop has ended.
+    const u64 now = ticks;
+    while (ticks < now + 2) std::this_thread::yield();
+    if (fifos.driven().size() != answered) ++drivenLate;
+    if (lines.driven(0) != 0) ++linesKept;
+    output.callMethod10(status);
+  }
+  done = true;
+  clock.join();
+  reader.join();
+  EXPECT_EQ(drivenLate, 0u) << "of " << kRounds << " stops";
+  EXPECT_EQ(linesKept, 0u) << "of " << kRounds << " stops";
   EXPECT_EQ(status.getCode(), 0);
 }
 
