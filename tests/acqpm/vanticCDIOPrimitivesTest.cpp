@@ -3,6 +3,7 @@
 // their end reports and their worker threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -457,11 +458,22 @@ struct tOutputRun {
     fifo.writeSamples(samples.data(), u32(samples.size()), status);
     dma.start(status);
   }
-  // All samples are on their way: waits (at most 20 s) until the worker listens for the empty FIFO.
+  // All samples are on their way: waits (at most 20 s) until the worker's enable of the empty event
+  // has gone out and the board has answered it. The dispatcher counts the source on from before the
+  // enable goes out, so that alone does not say the board has it on.
   void sendLast() {
+    nSim::tVirtualUsbBoard& usb = input.board.usb.board;
+    const auto enables = [&] {
+      const std::vector<nSim::tUsbRequest> calls = usb.calls();
+      return std::count_if(calls.begin(), calls.end(), [](const nSim::tUsbRequest& call) {
+        return call.classKey == kOut && call.method == 20;
+      });
+    };
+    const auto before = enables();
+    const std::size_t logged = usb.log().size(), answered = usb.answered();
     dma.transferComplete(status);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!input.board.cdio->dispatcher()->isEnabled(nACQPM::nCDIOSource::kOutputFourth) &&
+    while ((enables() == before || usb.answered() - answered < usb.log().size() - logged) &&
            std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
