@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   nFuzz::tFuzzInput input({data, size});
   const nFuzz::tTaskCase* taskCase = nFuzz::findUsbCase(input.takeName());
   if (taskCase == nullptr) return nFuzz::kNoCase;
-  // A reply the input made the module drop is waited for until its time-out, which arrives at once.
-  nKOSVA::tManualClock clock;
+  // A reply the input made the module drop is waited for until its time-out, which arrives at once;
+  // the polled boards' change runs, a poll a change, end well within tGiveUp's limit even sanitized.
+  nKOSVA::tManualClock clock(5);
   nKOSVA::tClockOverride override{clock};
   nFuzz::tFuzzedBench fuzzed(*taskCase, input.rest(), nFuzz::tFuzzedUsbDevice::tMode::replies);
   if (fuzzed.bench.isStarted()) nFuzz::runTask(fuzzed);

@@ -322,7 +322,7 @@ void report(const char* target, const nFuzz::tTaskCase& taskCase, i32 outcome) {
 // Each USB case's replies and control data through a start, its task and the driver's requests.
 void replySeeds(const std::filesystem::path& folder) {
   // The target's clock: on the machine's, the polled boards' change runs outlast tGiveUp.
-  nKOSVA::tManualClock clock;
+  nKOSVA::tManualClock clock(5);
   nKOSVA::tClockOverride override{clock};
   for (const nFuzz::tTaskCase& taskCase : nFuzz::taskCases()) {
     if (!taskCase.isUsb()) continue;
