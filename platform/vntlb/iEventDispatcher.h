@@ -72,6 +72,12 @@ class iEventDispatcher : public nOBMOD100::tClassHead<iEventDispatcher, "nVNTLB1
   // Asks the device to raise, or to stop raising, the event. Takes no transaction id from any pool.
   virtual void enableEvent(u16 classKey, u16 instance, u16 eventId, tStatus2& status) = 0;
   virtual void disableEvent(u16 classKey, u16 instance, u16 eventId, tStatus2& status) = 0;
+  // Returns once every event that had reached the host when it was called has been delivered, or after
+  // `timeoutMs`: what the host had taken off the interrupt stream, or, on a polled device, what the
+  // device held, asked for at once by a poll. An event still on the device's interrupt endpoint is not
+  // waited for. At once on the dispatcher's own thread, and on one that delivers as the device raises,
+  // as a simulated one does.
+  virtual void awaitDelivery(u32 timeoutMs) { (void)timeoutMs; }
 };
 
 struct tEventDispatcherParameterUSBInterrupt {

@@ -1,6 +1,9 @@
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/ertrc/newObject.h"
 #include "platform/kosva/tSync.h"
@@ -218,9 +221,28 @@ class tInterruptEventDispatcher final : public tDeviceEventDispatcher, private n
     startThread(*this, thread_, status);
   }
   void stop() override {
+    {
+      std::lock_guard guard(roundLock_);
+      stopping_ = true;
+    }
+    roundEnded_.notify_all();
     stream_.cancel();
     nKOSVA::tThreadControllerFactory::destroy(thread_, nullptr);
     thread_ = nullptr;
+  }
+
+  // A transfer the reader has taken is delivered before its read ends again. A read that has taken
+  // nothing yet is ended by a cancel of the stream, which takes nothing from it; the reader then lets
+  // the stream wait again. So one round of the reader that ends after the call delivers all it held.
+  void awaitDelivery(u32 timeoutMs) override {
+    if (std::this_thread::get_id() == reader_.load()) return;
+    std::unique_lock guard(roundLock_);
+    if (stopping_ || readerEnded_) return;
+    const u64 target = rounds_ + 1;
+    kicked_ = true;
+    stream_.cancel();
+    roundEnded_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                         [&] { return rounds_ >= target || stopping_ || readerEnded_; });
   }
 
   static void startThread(nKOSVA::iThread& body, nKOSVA::tThreadController*& thread, tStatus2& status) {
@@ -233,17 +255,39 @@ class tInterruptEventDispatcher final : public tDeviceEventDispatcher, private n
 
  private:
   void run() override {
+    reader_.store(std::this_thread::get_id());
     for (;;) {
       tStatus2 status;
       const u32 length = stream_.read(buffer_.span(), status);
-      if (status.isFatal()) return;
-      if (length <= buffer_.size()) deliverRecords({buffer_.data(), length});
+      if (status.isNotFatal() && length <= buffer_.size()) deliverRecords({buffer_.data(), length});
+      std::lock_guard guard(roundLock_);
+      if (status.isFatal()) {
+        // Only a cancel of awaitDelivery's lets the stream wait again; the dispatcher's stop or a
+        // failed stream ends the reader.
+        if (stopping_ || !kicked_) {
+          readerEnded_ = true;
+          roundEnded_.notify_all();
+          return;
+        }
+        kicked_ = false;
+        stream_.resume();
+      }
+      ++rounds_;
+      roundEnded_.notify_all();
     }
   }
 
   nBUSDV100::iUSBBulkStream& stream_;
   nKOSVA::tVector<u8> buffer_;
   nKOSVA::tThreadController* thread_ = nullptr;
+  std::atomic<std::thread::id> reader_{};
+  // Guards the reader's rounds and whether a cancel of the stream is awaitDelivery's or the stop's.
+  std::mutex roundLock_;
+  std::condition_variable roundEnded_;
+  u64 rounds_ = 0;
+  bool kicked_ = false;
+  bool stopping_ = false;
+  bool readerEnded_ = false;
 };
 
 class tPolledEventDispatcher final : public tDeviceEventDispatcher, private nKOSVA::iThread {
@@ -253,40 +297,77 @@ class tPolledEventDispatcher final : public tDeviceEventDispatcher, private nKOS
 
   void start(tStatus2& status) {
     i32 code = 0;
-    stopped_ = nKOSVA::syncOpen(nKOSVA::tSyncParam{1, nKOSVA::kSyncKindNotificationEvent, 0}, &code);
-    if (stopped_ == nullptr) {
+    wake_ = nKOSVA::syncOpen(nKOSVA::tSyncParam{1, nKOSVA::kSyncKindNotificationEvent, 0}, &code);
+    if (wake_ == nullptr) {
       status.raise(code != 0 ? code : kStatusAllocationFailed);
       return;
     }
     tInterruptEventDispatcher::startThread(*this, thread_, status);
   }
   void stop() override {
-    stopping_ = true;
-    if (stopped_ != nullptr) stopped_->set(nullptr);
+    {
+      std::lock_guard guard(pollLock_);
+      stopping_ = true;
+    }
+    pollEnded_.notify_all();
+    if (wake_ != nullptr) wake_->set(nullptr);
     nKOSVA::tThreadControllerFactory::destroy(thread_, nullptr);
     thread_ = nullptr;
-    nKOSVA::syncClose(stopped_, nullptr);
-    stopped_ = nullptr;
+    nKOSVA::syncClose(wake_, nullptr);
+    wake_ = nullptr;
+  }
+
+  // The device gives up what it holds to the first poll it answers after the call; that poll is asked
+  // for at once, and polls deliver one after the other.
+  void awaitDelivery(u32 timeoutMs) override {
+    if (std::this_thread::get_id() == poller_.load()) return;
+    std::unique_lock guard(pollLock_);
+    if (stopping_) return;
+    const u64 target = begun_ + 1;
+    wake_->set(nullptr);
+    pollEnded_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                        [&] { return ended_ >= target || stopping_; });
   }
 
  private:
   void run() override {
+    poller_.store(std::this_thread::get_id());
     for (;;) {
+      u64 poll = 0;
+      {
+        std::lock_guard guard(pollLock_);
+        if (stopping_) return;
+        poll = ++begun_;
+      }
       tStatus2 status;
       // A poll takes the device's events with it: the room for them is taken before it asks.
       callEventSource(messages_, nWire::kEventSourcePoll, {}, kPollReplyTimeoutMs, kLargestPollReply,
                       &stopping_, status, [this](std::span<const u8> body) {
                         if (body.size() >= 2) deliverRecords(body.subspan(2));
                       });
+      {
+        std::lock_guard guard(pollLock_);
+        ended_ = poll;
+      }
+      pollEnded_.notify_all();
       i32 code = 0;
-      if (stopped_->wait(periodMs_, &code) == 1) return;
+      wake_->wait(periodMs_, &code);
+      // A wake that comes after this reset asks for the next poll at once.
+      wake_->reset(&code);
     }
   }
 
   u32 periodMs_;
-  nKOSVA::tSync* stopped_ = nullptr;
+  // Set by the stop and by awaitDelivery; the poller waits its period on it.
+  nKOSVA::tSync* wake_ = nullptr;
   std::atomic<bool> stopping_{false};
   nKOSVA::tThreadController* thread_ = nullptr;
+  std::atomic<std::thread::id> poller_{};
+  // Guards the polls begun and ended.
+  std::mutex pollLock_;
+  std::condition_variable pollEnded_;
+  u64 begun_ = 0;
+  u64 ended_ = 0;
 };
 
 // A simulated device raises its events through its simulation, on that simulation's thread; the device

@@ -89,6 +89,12 @@ u32 tVirtualUsbBoard::tStream::read(std::span<u8> buffer, nERTRC100::tStatus2& s
   }
   std::vector<u8> transfer = std::move(queue_.front());
   queue_.pop_front();
+  if (std::exchange(holdNext_, false)) {
+    // Ended by release or by cancel.
+    holding_ = true;
+    changed_.wait(guard, [this] { return !holding_ || cancelled_; });
+    holding_ = false;
+  }
   std::copy_n(transfer.begin(), std::min(transfer.size(), buffer.size()), buffer.begin());
   return static_cast<u32>(transfer.size());
 }
@@ -102,6 +108,22 @@ void tVirtualUsbBoard::tStream::cancel() {
 void tVirtualUsbBoard::tStream::resume() {
   std::lock_guard guard(lock_);
   cancelled_ = false;
+}
+
+void tVirtualUsbBoard::tStream::holdNext() {
+  std::lock_guard guard(lock_);
+  holdNext_ = true;
+}
+
+bool tVirtualUsbBoard::tStream::isHolding() {
+  std::lock_guard guard(lock_);
+  return holding_;
+}
+
+void tVirtualUsbBoard::tStream::release() {
+  std::lock_guard guard(lock_);
+  holding_ = false;
+  changed_.notify_all();
 }
 
 void tVirtualUsbBoard::tStream::push(std::vector<u8> transfer) {

@@ -148,6 +148,11 @@ class tVirtualUsbBoard {
   // its firmware object does when it starts anew.
   void takeBackEvents(u16 classKey);
   bool isDisabled(u16 classKey, u16 instance, u16 eventId);
+  // The next transfer the host takes from the interrupt endpoint stays in that read, taken, until it is
+  // released or the stream is cancelled: a host slow to hand over what it has read.
+  void holdNextEventRead() { interrupt_.holdNext(); }
+  bool isHoldingEventRead() { return interrupt_.isHolding(); }
+  void releaseEventRead() { interrupt_.release(); }
 
   std::vector<tUsbRequest> log();
   // Requests other than the event source's polls.
@@ -177,6 +182,9 @@ class tVirtualUsbBoard {
     void clear();
     // Drops the queued transfers that hold an event record of `classKey`.
     void dropEventsOf(u16 classKey);
+    void holdNext();
+    bool isHolding();
+    void release();
 
    private:
     tVirtualUsbBoard& board_;
@@ -186,6 +194,8 @@ class tVirtualUsbBoard {
     std::condition_variable changed_;
     std::deque<std::vector<u8>> queue_;
     bool cancelled_ = false;
+    bool holdNext_ = false;
+    bool holding_ = false;
   };
   class tSinkStream final : public nBUSDV100::iUSBBulkStream {
    public:

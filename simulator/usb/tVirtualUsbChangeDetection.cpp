@@ -49,6 +49,8 @@ void tVirtualUsbChangeDetection::onRequest(const tUsbRequest& request) {
       break;
     case kStop:
       running_ = false;
+      // What the host has not yet taken is taken back with the run.
+      board_.takeBackEvents(kChangeDetectionKey);
       break;
     default:
       break;
@@ -70,18 +72,17 @@ void tVirtualUsbChangeDetection::drive(u32 levels) {
   }
   const u32 after = watched();
   std::vector<u8> payload;
-  {
-    std::lock_guard guard(lock_);
-    const u32 changed = ((~before & after) & rising_) | ((before & ~after) & falling_);
-    if (!running_ || changed == 0 || (finite_ && reported_ >= limit_)) return;
-    ++reported_;
-    if (layout_ == tLayout::groups) {
-      const u32 second = lines_.levels(1);
-      payload = {u8(after), u8(after >> 8), u8(after >> 16), u8(after >> 24), u8(second), u8(second >> 8)};
-    }
-    payload.push_back(0);
-    payload.resize(payload.size() - std::min<std::size_t>(std::exchange(shorten_, 0), payload.size()));
+  // Raised under the lock, so that a stop or a start that takes back the run's events finds it.
+  std::lock_guard guard(lock_);
+  const u32 changed = ((~before & after) & rising_) | ((before & ~after) & falling_);
+  if (!running_ || changed == 0 || (finite_ && reported_ >= limit_)) return;
+  ++reported_;
+  if (layout_ == tLayout::groups) {
+    const u32 second = lines_.levels(1);
+    payload = {u8(after), u8(after >> 8), u8(after >> 16), u8(after >> 24), u8(second), u8(second >> 8)};
   }
+  payload.push_back(0);
+  payload.resize(payload.size() - std::min<std::size_t>(std::exchange(shorten_, 0), payload.size()));
   board_.raiseEvent(kChangeDetectionKey, 0, kChangeEvent, 0, payload);
 }
 

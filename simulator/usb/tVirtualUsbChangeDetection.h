@@ -4,7 +4,7 @@
 // line with the line states of both groups (the first four bytes, the second two, least significant
 // first) and an overrun byte, until a finite run has reported its count. The first generation's Pyrrin
 // board watches its input object's eight lines (bits 0-3 and 8-11 of that object) and its events carry
-// the overrun byte alone.
+// the overrun byte alone. A start and a stop take back the events the host has not yet taken.
 #include <mutex>
 
 #include "simulator/usb/tVirtualUsbDigitalLines.h"

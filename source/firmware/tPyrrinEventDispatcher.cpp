@@ -189,6 +189,10 @@ void tPyrrinEventDispatcher::disableEvent(u16 classKey, u16 instance, u16 eventI
   source_->disableEvent(classKey, instance, eventId, status);
 }
 
+void tPyrrinEventDispatcher::awaitDelivery(u32 timeoutMs) {
+  if (source_ != nullptr) source_->awaitDelivery(timeoutMs);
+}
+
 void tPyrrinEventDispatcher::deliver(u16 classKey, u16 instance, u16 eventId, i32 eventStatus,
                                      std::span<const u8> payload, tStatus2& status) {
   if (lock_ == nullptr) {

@@ -37,6 +37,8 @@ class tPyrrinEventDispatcher final
   // Passed on to the source; -50004 without one.
   void enableEvent(u16 classKey, u16 instance, u16 eventId, tStatus2& status) override;
   void disableEvent(u16 classKey, u16 instance, u16 eventId, tStatus2& status) override;
+  // The source's: the summary comes through it.
+  void awaitDelivery(u32 timeoutMs) override;
 
   // The summary event: delivers one event per decoded bit, in the table's order, to the armed
   // observers, each called under the lock. A payload too short for the event word delivers nothing.

@@ -21,6 +21,9 @@ using nACQHOST::tTaskOptions;
 using nACQHOST::tTaskRun;
 using nERTRC100::tStatus2;
 
+// The event source's poll, as the virtual board knows it.
+constexpr u8 kPoll = 8;
+
 class DigitalTask : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { module_ = std::make_unique<nACQHOST::tLoadedModule>(); }
@@ -144,6 +147,60 @@ TEST_F(DigitalTask, AChangeDetectionCancelledInItsMidstLeavesTheNextRunOnlyItsOw
       EXPECT_EQ(status.getCode(), 0);
       EXPECT_EQ(samples, (std::vector<u32>{2, 4, 6, 16, 18, 20}));
     }
+  }
+}
+
+// A change of a cancelled run that the host has already taken from the board, but not yet handed to
+// the change detection, reaches it only after the next run has started: the event thread holds it
+// (second generation), or the poll that took it is answered only then (first generation). Nothing in
+// the event tells the runs apart; the next run still reads only its own changes.
+TEST_F(DigitalTask, AChangeOfTheLastRunHandedOverAfterTheNextStartIsNotThatRunsFirst) {
+  ASSERT_TRUE(module_->isLoaded());
+  constexpr u32 kLastRunsLevels = 0x16;  // lines 1, 2 and 4: a sample no run of the task reads
+  const tTaskOptions options{6, {1, 2, 4}, nACQHOST::tTransfer::immediate};
+  for (const char* boardName : {"usb", "usb-pyrrin", "usb-quenna"}) {
+    SCOPED_TRACE(boardName);
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(boardName), status);
+    nSim::tVirtualUsbBoard& board = bench.usbBoard()->board();
+    tTaskRun run(*nACQHOST::findTask("change"), options, bench, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    u32 sample = 0;
+    EXPECT_EQ(run.read({&sample, 1}, 10000, status), 1u);
+    std::thread release;
+    if (board.hasInterruptEndpoint()) {
+      board.holdNextEventRead();
+      bench.usbChangeDetection()->drive(kLastRunsLevels);
+      while (!board.isHoldingEventRead()) std::this_thread::yield();
+    } else {
+      bench.usbChangeDetection()->drive(kLastRunsLevels);
+      board.answerNext(nSim::tVirtualUsbBoard::kEventSourceKey, kPoll, nSim::tUsbAnswer::late);
+      // Two poll periods: the change is in a poll's held answer.
+      std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    }
+    run.requestCancel();
+    EXPECT_EQ(run.read({&sample, 1}, 10000, status), 0u);
+    run.stop(status);
+    ASSERT_EQ(status.getCode(), 0);
+    if (!board.hasInterruptEndpoint()) {
+      // Well after a start that does not wait for the poll in flight, well before one gives it up.
+      release = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(board.releaseLate(), 1u);
+      });
+    }
+    run.start(status);
+    board.releaseEventRead();
+    if (release.joinable()) release.join();
+    std::vector<u32> samples;
+    const std::atomic<bool> never{false};
+    run.readAll(
+        [&](std::span<const u32> scans) { samples.insert(samples.end(), scans.begin(), scans.end()); }, never,
+        status);
+    run.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(samples, (std::vector<u32>{2, 4, 6, 16, 18, 20}));
   }
 }
 

@@ -104,6 +104,7 @@ class tVanticEventRegistration {
 
   u32 registered() const { return count_ != 0 ? 1 : 0; }
   u32 count() const { return count_; }
+  nVNTLB100::iEventDispatcher* dispatcher() const { return events_; }
   // The n-th registration held, for arming and disarming it.
   const nVNTLB100::tEventObserverSpecification& specification(u32 index) const {
     return specifications_[index];

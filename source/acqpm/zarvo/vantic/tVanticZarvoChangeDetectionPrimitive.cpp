@@ -10,6 +10,9 @@ using nORVFW::tChangeDetection;
 namespace {
 // What a change event reads as when its overrun byte is missing.
 constexpr u8 kMissingOverrun = 0xFF;
+// How long a start waits for the changes of an earlier run still on their way to be handed over: a
+// poll's round trip, or the event thread's delivery of what it holds, on a busy machine.
+constexpr u32 kEarlierChangesMs = 1000;
 }  // namespace
 
 tVanticZarvoChangeDetectionPrimitive::tVanticZarvoChangeDetectionPrimitive(
@@ -53,6 +56,11 @@ void tVanticZarvoChangeDetectionPrimitive::synchronize(nIRQSV100::iSynchronizedR
 void tVanticZarvoChangeDetectionPrimitive::start(tStatus2& status) {
   if (status.isFatal()) return;
   resetData();
+  // A change of the last run can still be on its way: held by the event thread, or given up by the
+  // board to a poll not yet delivered. Nothing in the event tells the runs apart, so the change path
+  // ignores events while no run is started, and the start lets those of the last run arrive first.
+  // What the firmware had not yet sent it took back at its stop.
+  if (events_.dispatcher() != nullptr) events_.dispatcher()->awaitDelivery(kEarlierChangesMs);
   running_.store(1);
   interruptStatus_.clear();
   const u64 limit = sampleLimit();
@@ -115,6 +123,7 @@ u32 tVanticZarvoChangeDetectionPrimitive::onEvent(u16, u16, u16 eventId, i32, st
                                                   tStatus2& status) {
   if (status.isFatal() || eventLock_ == nullptr) return 1;
   if (eventId == kChangeEvent) {
+    if (running_.load() == 0) return 1;
     i32 code = 0;
     nKOSVA::tSyncLockGuard guard(*eventLock_, &code);
     if (guard.isHeld()) takeChangeEvent(payload);

@@ -30,7 +30,8 @@ class tVanticZarvoChangeDetectionPrimitive final
   // A running primitive is stopped and its observers removed before anything goes.
   ~tVanticZarvoChangeDetectionPrimitive() override;
 
-  // The run's limit and whether it is finite go to the firmware.
+  // The run's limit and whether it is finite go to the firmware, once the changes of the last run still
+  // on their way have been handed over.
   void start(tStatus2& status) override;
   void stop(tStatus2& status) override;
   // Registers the change event, then the error event.
@@ -41,7 +42,8 @@ class tVanticZarvoChangeDetectionPrimitive final
   void setEdgeLinesB(u32 mask, u32 value, tStatus2& status) override;
   void getChangeCount(u64& count, tStatus2& status) override;
 
-  // Answers 1. A change event short of its overrun byte counts as an overrun.
+  // Answers 1. A change event short of its overrun byte counts as an overrun; one while no run is
+  // started is an earlier run's, and is ignored.
   u32 onEvent(u16 classKey, u16 instance, u16 eventId, i32 eventStatus, std::span<const u8> payload,
               tStatus2& status) override;
 
