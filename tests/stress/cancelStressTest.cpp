@@ -84,19 +84,22 @@ tTimedRun runTask(const tTaskDescription& task, const tTaskOptions& options, tVi
   std::atomic<bool> started{false};
   std::atomic<bool> ended{false};
   std::atomic<tLanding> landing{tLanding::none};
+  // Written before `starting` is set, read by the canceller after it sees it.
+  tClock::time_point began;
   std::thread canceller;
   if (cancelAfter != nullptr) {
     canceller = std::thread([&, delay = *cancelAfter] {
       while (!starting) std::this_thread::yield();
-      // A sleep can overrun a run of a millisecond or less; a spin falls where it was asked to.
-      const tClock::time_point moment = tClock::now() + delay;
+      // From the moment the run's times count from, however late this thread saw the start. A sleep
+      // can overrun a run of a millisecond or less; a spin falls where it was asked to.
+      const tClock::time_point moment = began + delay;
       while (tClock::now() < moment) std::this_thread::yield();
       landing = ended ? tLanding::inTheStop : started ? tLanding::inTheRun : tLanding::inTheStart;
       run.requestCancel();
     });
   }
   const std::atomic<bool> never{false};
-  const tClock::time_point began = tClock::now();
+  began = tClock::now();
   starting = true;
   timed.outcome = nACQHOST::checkRun(task, options, bench, run, never, &started, [&] {
     timed.ended = tClock::now() - began;
@@ -112,12 +115,20 @@ long long us(tClock::duration span) {
   return static_cast<long long>(std::chrono::duration_cast<microseconds>(span).count());
 }
 
-// A run whose data an input or output buffer holds also ends with the buffer's end, which a cancel
-// finishes with -50150.
+// The buffers whose cancel finishes a run's data with -50150, a code that many other failures share.
+constexpr std::array<std::string_view, 2> kBufferCancels{"platform/strma/tInputBufferSupervisor.cpp",
+                                                         "platform/strma/tOutputBufferSupervisor.cpp"};
+
+// A run whose data an input or output buffer holds also ends with the buffer's end, which the buffer's
+// own cancel finishes with -50150.
 bool endsCancelled(const nACQHOST::tTaskOutcome& outcome, tDataSource source) {
   const i32 code = outcome.status.getCode();
-  if (code == nERTRC100::kStatusInvalidRequest)
-    return source == tDataSource::streamBuffer || source == tDataSource::bufferedOutput;
+  if (code == nERTRC100::kStatusInvalidRequest) {
+    if (source != tDataSource::streamBuffer && source != tDataSource::bufferedOutput) return false;
+    const std::string_view file = outcome.status.getFile() != nullptr ? outcome.status.getFile() : "";
+    return std::any_of(kBufferCancels.begin(), kBufferCancels.end(),
+                       [&](std::string_view cancel) { return file.ends_with(cancel); });
+  }
   return std::find(kCancelledEnds.begin(), kCancelledEnds.end(), code) != kCancelledEnds.end();
 }
 
@@ -144,24 +155,27 @@ struct tCancelNote {
 // None is open at present.
 constexpr std::array<tCancelNote, 0> kOpenCancels{};
 
-// Tasks that a cancel never, or only by a rare chance, cuts short: their rounds show that it leaves
-// the run whole or ends it as a cancel should.
+// Tasks that a cancel never cuts short: their rounds show that it leaves the run whole.
 constexpr std::array kWholeAfterCancel{
     tCancelNote{"pci", "ao", tTransfer::immediate,
                 "the board's DAC takes each write at once and its cancel does nothing"},
-    tCancelNote{"usb", "ao", tTransfer::dma,
-                "the start lets the FIFO go only once every sample is on the board, whose clock then takes "
-                "them all at once, so the generation has ended by the start's return, and its end comes "
-                "straight over the interrupt endpoint; only a cancel that comes before the host has heard "
-                "that end ends the run cancelled"},
     tCancelNote{nullptr, "dio", tTransfer::immediate,
-                "the host writes and reads the lines through calls their supervisor does not cancel"},
+                "the host writes and reads the lines through calls their supervisor does not cancel, in a "
+                "loop that the user's cancel alone ends"},
     tCancelNote{nullptr, "freqout", tTransfer::immediate,
                 "the output's calls all come in the start and the stop, under the task runner's lock, "
                 "which a cancel waits for"},
     tCancelNote{nullptr, "fgen", tTransfer::immediate,
                 "the generator's calls all come in the start and the stop, under the task runner's lock, "
                 "which a cancel waits for"},
+};
+
+// Tasks whose run has ended on the board by the time the start returns: only a cancel that comes
+// before the host has heard that end cuts one short, so their rounds need not find a cut-short run.
+constexpr std::array kEndedByTheStart{
+    tCancelNote{"usb", "ao", tTransfer::dma,
+                "the start lets the FIFO go only once every sample is on the board, whose clock then takes "
+                "them all at once, and the end comes straight over the interrupt endpoint"},
 };
 
 // Why the task stands in `notes`, or null when it does not.
@@ -238,9 +252,10 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
       const u64 threads = nKOSVA::tThreadControllerFactory::liveCount();
       const char* fault = noteFor(kOpenCancels, board, task, transfer);
       const char* whole = noteFor(kWholeAfterCancel, board, task, transfer);
+      const char* early = noteFor(kEndedByTheStart, board, task, transfer);
       // Past the set rounds, rounds go on until a cancel has cut one short.
       const u32 rounds = fault != nullptr ? 0 : kCancelRounds;
-      const u32 mostRounds = fault != nullptr || whole != nullptr ? rounds : kMostRounds;
+      const u32 mostRounds = fault != nullptr || whole != nullptr || early != nullptr ? rounds : kMostRounds;
       std::array<u32, 4> landings{};
       u32 cancelled = 0;
       std::set<i32> codes;
@@ -276,8 +291,14 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
             EXPECT_TRUE(outcome.isRight()) << at;
           }
         }
-        if (fault == nullptr && whole == nullptr) {
-          EXPECT_GT(cancelled, 0u) << "no cancel cut a run short in " << round << " rounds";
+        // A cancel that lands in the run could have cut it short; one that a loaded machine let come
+        // only in the stop could not.
+        const u32 inTheRun = landings[static_cast<u32>(tLanding::inTheRun)];
+        if (whole != nullptr) {
+          EXPECT_EQ(cancelled, 0u) << "a cancel cut short a task that it leaves whole: " << whole;
+        } else if (fault == nullptr && early == nullptr && inTheRun != 0) {
+          EXPECT_GT(cancelled, 0u) << "no cancel cut a run short in " << round << " rounds, " << inTheRun
+                                   << " of whose cancels landed in the run";
         }
         const tTimedRun after = runTask(task, options, bench, nullptr);
         EXPECT_TRUE(after.outcome.isRight()) << "after the cancelled rounds: " << describe(after.outcome);
@@ -296,9 +317,11 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
           us(longestStop),
           fault != nullptr   ? "; not cancelled: "
           : whole != nullptr ? "; runs whole: "
+          : early != nullptr ? "; ended by the start: "
                              : "",
           fault != nullptr   ? fault
           : whole != nullptr ? whole
+          : early != nullptr ? early
                              : "");
     }
   }
