@@ -9,38 +9,38 @@ tBaseCDI_DMATransferPrimitive::tBaseCDI_DMATransferPrimitive(const tDeviceSyncCo
                                                              const nOBMOD100::tGUID* guid, tStatus2& status)
     : syncContext_(syncContext), fifo_(fifo), guid_(guid) {
   if (status.isFatal()) return;
-  state_ = 1;
+  state_ = kUnlinked;
   if (syncContext_ != nullptr) lock_ = openDeviceSyncObject(*syncContext_, status);
 }
 
 tBaseCDI_DMATransferPrimitive::~tBaseCDI_DMATransferPrimitive() {
   tStatus2 scratch;
   const u32 was = state_;
-  if (was == 4) disarm(scratch);
-  if (was == 3 || was == 4) state_ = 2;
-  if (was >= 2 && was <= 4) unlink(scratch);
+  if (was == kArmed) disarm(scratch);
+  if (was == kCommitted || was == kArmed) state_ = kLinked;
+  if (was >= kLinked && was <= kArmed) unlink(scratch);
   nKOSVA::syncClose(lock_, nullptr);
 }
 
 void tBaseCDI_DMATransferPrimitive::link(tStatus2& status) {
   if (status.isFatal()) return;
-  if (fifo_ == nullptr || (sampleMode_ == 1 && endObserver_ == nullptr))
+  if (fifo_ == nullptr || (sampleMode_ == kFinite && endObserver_ == nullptr))
     return status.raise(nERTRC100::kStatusMissingObject);
-  if (sampleMode_ == 1) endObserver_->attach(this, status);
+  if (sampleMode_ == kFinite) endObserver_->attach(this, status);
   fifo_->addListener(tBaseCDI_FIFOPrimitive::kStopList, &stopListener_, status);
   fifo_->addListener(tBaseCDI_FIFOPrimitive::kErrorList, &errorListener_, status);
-  if (status.isNotFatal()) state_ = 2;
+  if (status.isNotFatal()) state_ = kLinked;
 }
 
 void tBaseCDI_DMATransferPrimitive::commit(tStatus2& status) {
-  if (status.isNotFatal()) state_ = 3;
+  if (status.isNotFatal()) state_ = kCommitted;
 }
 
 void tBaseCDI_DMATransferPrimitive::arm(tStatus2& status) {
   if (status.isFatal()) return;
   fifo_->startDMA(channel(), status);
   if (status.isFatal()) return;
-  state_ = 4;
+  state_ = kArmed;
   finished_ = 0;
   aborted_ = 0;
 }
@@ -53,10 +53,10 @@ void tBaseCDI_DMATransferPrimitive::disarm(tStatus2& status) {
   tStatus2 local;
   if (fifo_ != nullptr) fifo_->stopDMA(channel(), local);
   status.merge(local);
-  state_ = 3;
+  state_ = kCommitted;
 }
 
-void tBaseCDI_DMATransferPrimitive::uncommit(tStatus2&) { state_ = 2; }
+void tBaseCDI_DMATransferPrimitive::uncommit(tStatus2&) { state_ = kLinked; }
 
 void tBaseCDI_DMATransferPrimitive::unlink(tStatus2&) {
   if (fifo_ != nullptr) {
@@ -64,7 +64,7 @@ void tBaseCDI_DMATransferPrimitive::unlink(tStatus2&) {
     fifo_->removeListener(tBaseCDI_FIFOPrimitive::kStopList, &stopListener_, scratch);
     fifo_->removeListener(tBaseCDI_FIFOPrimitive::kErrorList, &errorListener_, scratch);
   }
-  state_ = 1;
+  state_ = kUnlinked;
 }
 
 u32 tBaseCDI_DMATransferPrimitive::onStopInterrupt(tPrimitive*, tStatus2& status) {
@@ -98,7 +98,8 @@ void tBaseCDI_DMATransferPrimitive::onErrorDeferred(tPrimitive*, tStatus2&) {
 }
 
 void tBaseCDI_DMATransferPrimitive::stop(tStatus2& status) {
-  if (sampleMode_ == 1 && aborted_ == 0 && status.isSuccess()) status.raise(nERTRC100::kWarningStoppedEarly);
+  if (sampleMode_ == kFinite && aborted_ == 0 && status.isSuccess())
+    status.raise(nERTRC100::kWarningStoppedEarly);
   if (finished_ != 0 || fifo_ == nullptr) return;
   tStatus2 local;
   reportOnce(lock_, finished_, [&] {

@@ -1,8 +1,7 @@
 #pragma once
 // The correlated digital input transfer by DMA: the FIFO feeds a DMA channel; the primitive routes the
 // FIFO to the channel, starts and stops it, and listens to its stop (list A) and error (list B)
-// conditions to report the end once to its end observer. State: 1 unlinked, 2 linked, 3 committed,
-// 4 armed.
+// conditions to report the end once to its end observer.
 #include "platform/obmod/tGUID.h"
 #include "source/acqpm/cdio/tBaseCDI_FIFOPrimitive.h"
 #include "source/acqpm/cdio/tCDIODMATransferLink.h"

@@ -14,50 +14,51 @@ tBaseCDO_DMATransferPrimitive::tBaseCDO_DMATransferPrimitive(const nOBMOD100::tG
     endLock_ = openDeviceSyncObject(*syncContext_, status);
     completionLock_ = openDeviceSyncObject(*syncContext_, status);
   }
-  state_ = 1;
+  state_ = kUnlinked;
 }
 
 tBaseCDO_DMATransferPrimitive::~tBaseCDO_DMATransferPrimitive() {
   tStatus2 scratch;
   const u32 was = state_;
-  if (was == 4) disarm(scratch);
-  if (was == 3 || was == 4) state_ = 2;
-  if (was >= 2 && was <= 4) unlink(scratch);
+  if (was == kArmed) disarm(scratch);
+  if (was == kCommitted || was == kArmed) state_ = kLinked;
+  if (was >= kLinked && was <= kArmed) unlink(scratch);
   nKOSVA::syncClose(endLock_, nullptr);
   nKOSVA::syncClose(completionLock_, nullptr);
 }
 
 bool tBaseCDO_DMATransferPrimitive::isConsistent() const {
   if (fifo_ == nullptr || guid_ == nullptr) return false;
-  if (state_ == 2) return endObserver_ != nullptr && (channel_ != nullptr || channelIndex_ != 0xFFFFFFFF);
-  return state_ == 3 || state_ == 4;
+  if (state_ == kLinked)
+    return endObserver_ != nullptr && (channel_ != nullptr || channelIndex_ != kNoChannelIndex);
+  return state_ == kCommitted || state_ == kArmed;
 }
 
 void tBaseCDO_DMATransferPrimitive::link(tStatus2& status) {
   if (status.isFatal()) return;
-  if (fifo_ == nullptr || (sampleMode_ != 0 && endObserver_ == nullptr))
+  if (fifo_ == nullptr || (sampleMode_ != kNoTarget && endObserver_ == nullptr))
     return status.raise(nERTRC100::kStatusMissingObject);
   const auto add = [&](u32 list, iPrimitiveListener* listener, u32& flag) {
     fifo_->addListener(list, listener, status);
     if (status.isNotFatal()) flag = 1;
   };
-  if (sampleMode_ == 0) add(tBaseCDO_FIFOPrimitive::kStopList, &stopListener_, inList1_);
-  if (sampleMode_ == 1) {
+  if (sampleMode_ == kNoTarget) add(tBaseCDO_FIFOPrimitive::kStopList, &stopListener_, inList1_);
+  if (sampleMode_ == kFinite) {
     add(tBaseCDO_FIFOPrimitive::kObserverList, static_cast<tCDO_FIFOEmptyObserver*>(this), inList5_);
     endObserver_->attach(this, status);
     // The counts are unsigned words of the settings.
     if (static_cast<u32>(countA) >= static_cast<u32>(countB))
       add(tBaseCDO_FIFOPrimitive::kStopList, &stopListener_, inList1_);
   }
-  if (sampleMode_ == 2) endObserver_->attach(this, status);
+  if (sampleMode_ == kModeBit8) endObserver_->attach(this, status);
   add(tBaseCDO_FIFOPrimitive::kErrorList, &errorListener_, inList2_);
-  if (status.isNotFatal()) state_ = 2;
+  if (status.isNotFatal()) state_ = kLinked;
 }
 
 void tBaseCDO_DMATransferPrimitive::commit(tStatus2& status) {
   if (status.isFatal()) return;
-  fifo_->modeBit8 = sampleMode_ == 2 ? 1 : 0;
-  state_ = 3;
+  fifo_->modeBit8 = sampleMode_ == kModeBit8 ? 1 : 0;
+  state_ = kCommitted;
 }
 
 void tBaseCDO_DMATransferPrimitive::arm(tStatus2& status) {
@@ -72,7 +73,7 @@ void tBaseCDO_DMATransferPrimitive::arm(tStatus2& status) {
     finished_ = ended;
     return;
   }
-  state_ = 4;
+  state_ = kArmed;
 }
 
 void tBaseCDO_DMATransferPrimitive::start(tStatus2& status) {
@@ -86,10 +87,10 @@ void tBaseCDO_DMATransferPrimitive::disarm(tStatus2& status) {
   if (fifo_ != nullptr) fifo_->stopDMA(channel(), local);
   status.merge(local);
   completionPending_ = 0;
-  state_ = 3;
+  state_ = kCommitted;
 }
 
-void tBaseCDO_DMATransferPrimitive::uncommit(tStatus2&) { state_ = 2; }
+void tBaseCDO_DMATransferPrimitive::uncommit(tStatus2&) { state_ = kLinked; }
 
 void tBaseCDO_DMATransferPrimitive::unlink(tStatus2& status) {
   const auto remove = [&](u32 list, iPrimitiveListener* listener, u32& flag) {
@@ -102,13 +103,13 @@ void tBaseCDO_DMATransferPrimitive::unlink(tStatus2& status) {
   remove(tBaseCDO_FIFOPrimitive::kStopList, &stopListener_, inList1_);
   remove(tBaseCDO_FIFOPrimitive::kErrorList, &errorListener_, inList2_);
   remove(tBaseCDO_FIFOPrimitive::kObserverList, static_cast<tCDO_FIFOEmptyObserver*>(this), inList5_);
-  state_ = 1;
+  state_ = kUnlinked;
 }
 
 void tBaseCDO_DMATransferPrimitive::transferComplete(tStatus2& status) {
   if (status.isFatal()) return;
   underLock(completionLock_, [&] {
-    if (sampleMode_ != 1 || completionPending_ != 0 || finished_ != 0) return;
+    if (sampleMode_ != kFinite || completionPending_ != 0 || finished_ != 0) return;
     completionPending_ = 1;
     fifo_->signalCompletionWait(status);
   });
@@ -126,7 +127,7 @@ void tBaseCDO_DMATransferPrimitive::onFIFOEmpty(tCDO_FIFOEmptyObservable*, tStat
 
 void tBaseCDO_DMATransferPrimitive::stop(tStatus2& status) {
   if (fifo_ == nullptr) return;
-  if (sampleMode_ == 1) {
+  if (sampleMode_ == kFinite) {
     underLock(completionLock_, [&] {
       if (emptied_ == 0 && status.isSuccess()) status.raise(nERTRC100::kWarningStoppedEarly);
       if (completionPending_ != 0) {

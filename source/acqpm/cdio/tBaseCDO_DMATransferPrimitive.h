@@ -2,8 +2,7 @@
 // The correlated digital output transfer by DMA: a DMA channel fills the FIFO; the primitive routes
 // the channel, listens to the FIFO's stop (list A) and error (list B) conditions and, for a finite
 // generation, waits for the FIFO to run empty (list 5) after the coordinator has handed over the last
-// sample. Sample modes: 0 no target, 1 finite, 2 the FIFO's bit-8 mode. State: 1 unlinked, 2 linked,
-// 3 committed, 4 armed. completionLock guards completionPending and emptied, endLock the end report.
+// sample. completionLock guards completionPending and emptied, endLock the end report.
 #include "platform/obmod/tGUID.h"
 #include "source/acqpm/cdio/tBaseCDO_FIFOPrimitive.h"
 #include "source/acqpm/cdio/tCDIODMATransferLink.h"

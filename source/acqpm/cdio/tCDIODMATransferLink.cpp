@@ -14,13 +14,13 @@ nKOSVA::tSync* openTransferLock(u32 kind, u32 attribute, nERTRC100::tStatus2& st
 
 void tCDIODMATransferLink::setEndObserver(iCDIOEndObserver* observer, nERTRC100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (state_ != 1) return status.raise(nERTRC100::kStatusLinkEngineState);
+  if (state_ != kUnlinked) return status.raise(nERTRC100::kStatusLinkEngineState);
   endObserver_ = observer;
 }
 
 void tCDIODMATransferLink::setSampleMode(u32 sampleMode, nERTRC100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (state_ != 1) return status.raise(nERTRC100::kStatusLinkEngineState);
+  if (state_ != kUnlinked) return status.raise(nERTRC100::kStatusLinkEngineState);
   sampleMode_ = sampleMode;
 }
 

@@ -33,9 +33,15 @@ void reportOnce(nKOSVA::tSync* lock, std::atomic<u32>& flag, Report report) {
 // A platform lock of `kind` and `attribute`; null, with nothing opened, on an error status.
 nKOSVA::tSync* openTransferLock(u32 kind, u32 attribute, nERTRC100::tStatus2& status);
 
-// The DMA transfers' common part. State: 1 unlinked, 2 linked, 3 committed, 4 armed.
+// The DMA transfers' common part.
 class tCDIODMATransferLink {
  public:
+  enum tState : u32 { kUnlinked = 1, kLinked = 2, kCommitted = 3, kArmed = 4 };
+  // The settings' sample mode; the input knows only finite and not.
+  enum tSampleMode : u32 { kNoTarget = 0, kFinite = 1, kModeBit8 = 2 };
+  // The channel index while none is set.
+  static constexpr u32 kNoChannelIndex = 0xFFFFFFFF;
+
   // Before link only: -223748 in any other state, nothing changed.
   void setEndObserver(iCDIOEndObserver* observer, nERTRC100::tStatus2& status);
   void setSampleMode(u32 sampleMode, nERTRC100::tStatus2& status);
@@ -48,7 +54,7 @@ class tCDIODMATransferLink {
   u32 channel() const;
 
   nDMACO100::tDMAChannel* channel_ = nullptr;
-  u32 channelIndex_ = 0xFFFFFFFF;
+  u32 channelIndex_ = kNoChannelIndex;
   iCDIOEndObserver* endObserver_ = nullptr;
   u32 state_ = 0;
   u32 sampleMode_ = 0;

@@ -33,15 +33,15 @@ void tVanticZarvoCDI_DMATransferPrimitive::report(const tStatus2& outcome) {
 
 void tVanticZarvoCDI_DMATransferPrimitive::link(tStatus2& status) {
   if (status.isFatal()) return;
-  if (fifo_ == nullptr || (sampleMode_ == 1 && endObserver_ == nullptr))
+  if (fifo_ == nullptr || (sampleMode_ == kFinite && endObserver_ == nullptr))
     return status.raise(nERTRC100::kStatusMissingObject);
   worker_.createThread(status);
   fifo_->startDMA(channelIndex_ & 0xFF, status);
   if (status.isFatal()) return endWorker();
-  if (sampleMode_ == 1) endObserver_->attach(this, status);
+  if (sampleMode_ == kFinite) endObserver_->attach(this, status);
   fifo_->addListener(tBaseCDI_FIFOPrimitive::kStopList, &stopListener_, status);
   fifo_->addListener(tBaseCDI_FIFOPrimitive::kErrorList, &errorListener_, status);
-  if (status.isNotFatal()) state_ = 2;
+  if (status.isNotFatal()) state_ = kLinked;
 }
 
 void tVanticZarvoCDI_DMATransferPrimitive::arm(tStatus2& status) {
@@ -49,7 +49,7 @@ void tVanticZarvoCDI_DMATransferPrimitive::arm(tStatus2& status) {
   worker_.signalAction(status);
   if (status.isFatal()) return;
   fifo_->startDMA(channel(), status);
-  state_ = 4;
+  state_ = kArmed;
   finished_ = 0;
   aborted_ = 0;
 }
@@ -60,7 +60,7 @@ void tVanticZarvoCDI_DMATransferPrimitive::disarm(tStatus2& status) {
     worker_.waitForActionDone(kWorkerWaitMs, status);
   }
   if (fifo_ != nullptr) fifo_->stopDMA(channel(), status);
-  state_ = 3;
+  state_ = kCommitted;
 }
 
 void tVanticZarvoCDI_DMATransferPrimitive::unlink(tStatus2& status) {

@@ -18,9 +18,9 @@ tVanticZarvoCDO_DMATransferPrimitive::tVanticZarvoCDO_DMATransferPrimitive(
 tVanticZarvoCDO_DMATransferPrimitive::~tVanticZarvoCDO_DMATransferPrimitive() {
   tStatus2 scratch;
   const u32 was = state_;
-  if (was == 4) disarm(scratch);
-  if (was == 3 || was == 4) state_ = 2;
-  if (was >= 2 && was <= 4) unlink(scratch);
+  if (was == kArmed) disarm(scratch);
+  if (was == kCommitted || was == kArmed) state_ = kLinked;
+  if (was >= kLinked && was <= kArmed) unlink(scratch);
   endWorker();
 }
 
@@ -48,7 +48,7 @@ void tVanticZarvoCDO_DMATransferPrimitive::link(tStatus2& status) {
     fifo_->addListener(list, listener, status);
     if (status.isNotFatal()) flag = 1;
   };
-  if (sampleMode_ == 0) add(tBaseCDO_FIFOPrimitive::kStopList, &stopListener_, inList1_);
+  if (sampleMode_ == kNoTarget) add(tBaseCDO_FIFOPrimitive::kStopList, &stopListener_, inList1_);
   if (isFinite()) {
     add(tBaseCDO_FIFOPrimitive::kFourthList, &emptyListener_, inEmptyList_);
     if (!allFitAtOnce() && status.isNotFatal()) {
@@ -59,7 +59,7 @@ void tVanticZarvoCDO_DMATransferPrimitive::link(tStatus2& status) {
     worker_.createThread(status);
   }
   add(tBaseCDO_FIFOPrimitive::kErrorList, &errorListener_, inList2_);
-  if (status.isNotFatal()) state_ = 2;
+  if (status.isNotFatal()) state_ = kLinked;
 }
 
 void tVanticZarvoCDO_DMATransferPrimitive::arm(tStatus2& status) {
@@ -71,7 +71,7 @@ void tVanticZarvoCDO_DMATransferPrimitive::arm(tStatus2& status) {
   fifo_->clearFIFO(status);
   fifo_->startDMA(channel(), status);
   finished_ = 0;
-  state_ = 4;
+  state_ = kArmed;
 }
 
 void tVanticZarvoCDO_DMATransferPrimitive::armEmptySource(tStatus2& status) {
@@ -183,7 +183,7 @@ void tVanticZarvoCDO_DMATransferPrimitive::disarm(tStatus2& status) {
   if (fifo_ != nullptr) fifo_->stopDMA(channel(), local);
   status.merge(local);
   emptyArmed_ = 0;
-  state_ = 3;
+  state_ = kCommitted;
 }
 
 void tVanticZarvoCDO_DMATransferPrimitive::unlink(tStatus2& status) {

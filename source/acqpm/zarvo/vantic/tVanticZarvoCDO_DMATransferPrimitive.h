@@ -65,7 +65,7 @@ class tVanticZarvoCDO_DMATransferPrimitive final
   u32 onStopInterrupt(tPrimitive* hub, tStatus2& status) override;
   u32 onErrorPrimary(tPrimitive* hub, tStatus2& status) override;
   void report(i32 code);
-  bool isFinite() const { return sampleMode_ == 1; }
+  bool isFinite() const { return sampleMode_ == kFinite; }
   bool allFitAtOnce() const { return static_cast<u32>(countA) < static_cast<u32>(countB); }
   // Under lock B.
   void armEmptySource(tStatus2& status);
