@@ -26,7 +26,7 @@ void tChangeDetectionSupervisor::initialize(const nRSLAY100::tPrimitiveSettings*
   softwareAction_ = nAOSupervisor::findSoftwareActions(runtimeFacade, status);
   if (softwareAction_ == nullptr) return;
   deploy(settings, status);
-  if (status.isNotFatal()) state_ = 1;
+  if (status.isNotFatal()) state_ = kInitialized;
 }
 
 void tChangeDetectionSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
@@ -71,7 +71,7 @@ void tChangeDetectionSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map, t
     schedulerAction_ = nullptr;
     return;
   }
-  state_ = 2;
+  state_ = kLinked;
 }
 
 void tChangeDetectionSupervisor::reserveResource(tStatus2& status) {
@@ -100,7 +100,7 @@ void tChangeDetectionSupervisor::reserveResource(tStatus2& status) {
     if (status.isNotFatal()) doneEventEnabled_ = 1;
   }
   if (status.isNotFatal()) {
-    state_ = 3;
+    state_ = kReserved;
     return;
   }
   tStatus2 scratch;
@@ -125,7 +125,7 @@ void tChangeDetectionSupervisor::release(tStatus2& status) {
 
 void tChangeDetectionSupervisor::releaseResource(tStatus2& status) {
   release(status);
-  state_ = 2;
+  state_ = kLinked;
 }
 
 void tChangeDetectionSupervisor::linkResource(tStatus2& status) {
@@ -144,7 +144,7 @@ void tChangeDetectionSupervisor::linkResource(tStatus2& status) {
   primitive_->setLimit(finite_, sampleLimit_);
   if (streamDisabled_ == 0) primitive_->setSoftwareAction(softwareAction_);
   if (status.isNotFatal()) {
-    state_ = 4;
+    state_ = kResourceLinked;
     return;
   }
   tStatus2 scratch;
@@ -166,11 +166,11 @@ void tChangeDetectionSupervisor::unlinkPrimitive(tStatus2& status) {
 
 void tChangeDetectionSupervisor::unlinkResource(tStatus2& status) {
   unlinkPrimitive(status);
-  state_ = 3;
+  state_ = kReserved;
 }
 
 void tChangeDetectionSupervisor::unlink(tStatus2&) {
-  state_ = 1;
+  state_ = kInitialized;
   readableSupervisor_ = nullptr;
   transferSupervisor_ = nullptr;
   schedulerAction_ = nullptr;
@@ -215,7 +215,7 @@ void tChangeDetectionSupervisor::control(u32 code, nRSLAY100::iControlParameterB
         primitive_->setSampleBuffers(block, sampleBytes_, status);
       }
       if (status.isNotFatal()) {
-        state_ = 5;
+        state_ = kCommitted;
       } else {
         tStatus2 scratch;
         freeBuffers(scratch);
@@ -240,18 +240,18 @@ void tChangeDetectionSupervisor::control(u32 code, nRSLAY100::iControlParameterB
       break;
     case nRSLAY100::kStop:
       stopSequence(status);
-      state_ = 5;
+      state_ = kCommitted;
       break;
     case nRSLAY100::kUncommit:
       if (streamDisabled_ == 0) freeBuffers(status);
-      state_ = 4;
+      state_ = kResourceLinked;
       break;
     case kControlTakeLostSamples: {
       if (outBlock == nullptr) return status.raise(kStatusMissingObject);
       i32 written = 0;
       outBlock->writeU32(primitive_->takeLostSamples(), written);
       if (written < 0) status.raise(written);
-      if (written == 88800) status.raise(nERTRC100::kStatusInvalidRequest);
+      if (written == nERTRC100::kStatusBlockTooShort) status.raise(nERTRC100::kStatusInvalidRequest);
       break;
     }
     default:
@@ -266,7 +266,7 @@ void tChangeDetectionSupervisor::requestCancel(tStatus2& status) {
 
 void tChangeDetectionSupervisor::commitCancel(tStatus2& status) {
   if (state_ == kRunning) control(nRSLAY100::kStop, nullptr, nullptr, status);
-  if (state_ == 5) control(nRSLAY100::kUncommit, nullptr, nullptr, status);
+  if (state_ == kCommitted) control(nRSLAY100::kUncommit, nullptr, nullptr, status);
 }
 
 nSTRMA100::iInputStream* tChangeDetectionSupervisor::getInputStream(tStatus2&) { return primitive_; }

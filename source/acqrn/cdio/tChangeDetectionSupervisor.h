@@ -53,7 +53,7 @@ class tChangeDetectionSupervisor final
   u32 getState() const { return state_; }
 
  private:
-  static constexpr u32 kRunning = 6;
+  enum tState : u32 { kInitialized = 1, kLinked, kReserved, kResourceLinked, kCommitted, kRunning };
   void release(tStatus2& status);
   void unlinkPrimitive(tStatus2& status);
   void stopSequence(tStatus2& status);
