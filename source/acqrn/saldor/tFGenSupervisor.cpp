@@ -6,26 +6,10 @@ void tFGenSupervisor::controlParameter(u32 code, nRSLAY100::iControlParameterBlo
                                        nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) {
   tSaldorFGen* fgen = getInstrument();
   switch (code) {
-    case kFGenSetMode: {
-      if (!hasAll(inBlock, fgen, status)) return;
-      u8 mode = 0;
-      u16 first = 0, second = 0;
-      validated(*inBlock, status, [&](tBlockItems& in) {
-        mode = in.readU8();
-        first = in.readU16();
-        second = in.readU16();
-      });
-      return fgen->setMode(mode, first, second, status);
-    }
+    case kFGenSetMode:
     case kFGenGetMode:
-      if (!hasAll(outBlock, fgen, status)) return;
-      return validated(*outBlock, status,
-                       [&](tBlockItems& out) { out.writeU8(static_cast<u8>(fgen->getMode())); });
-    case kFGenReadValue: {
-      if (!hasAll(outBlock, fgen, status)) return;
-      const u16 value = fgen->readValue(status);
-      return validated(*outBlock, status, [&](tBlockItems& out) { out.writeU16(value); });
-    }
+    case kFGenReadValue:
+      return controlMode(code, inBlock, outBlock, status);
     case kFGenReadValue32: {
       if (!hasAll(outBlock, fgen, status)) return;
       const u32 value = fgen->readValue32(status);

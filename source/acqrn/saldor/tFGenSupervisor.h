@@ -8,12 +8,12 @@
 namespace nACQRT100 {
 
 enum tFGenControlCode : u32 {
-  kFGenSetMode = 259,            // in: u8 mode, u16 first value, u16 second value
-  kFGenGetMode = 260,            // out: u8
-  kFGenReadValue = 261,          // out: u16
-  kFGenReadValue32 = 262,        // out: u32
-  kFGenGetCommittedValue = 263,  // out: i32
-  kFGenReadFlags = 264,          // out: u32
+  kFGenSetMode = kSaldorSetMode,      // in: u8 mode, u16 first value, u16 second value
+  kFGenGetMode = kSaldorGetMode,      // out: u8
+  kFGenReadValue = kSaldorReadValue,  // out: u16
+  kFGenReadValue32 = 262,             // out: u32
+  kFGenGetCommittedValue = 263,       // out: i32
+  kFGenReadFlags = 264,               // out: u32
 };
 
 class tFGenSupervisor final

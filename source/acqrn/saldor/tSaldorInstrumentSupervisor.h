@@ -16,6 +16,10 @@
 
 namespace nACQRT100 {
 
+// The codes both instruments serve alike: the mode set from a u8 and two u16, the mode's low byte read
+// back, and the instrument's u16 value.
+enum tSaldorModeCode : u32 { kSaldorSetMode = 259, kSaldorGetMode = 260, kSaldorReadValue = 261 };
+
 // Settings gives `config` (the instrument's configuration), `identifier` and getReservationNumber().
 template <class Settings, class Instrument>
 class tSaldorInstrumentSupervisor : public tLifeCycleSupervisor<Settings, Instrument> {
@@ -122,6 +126,29 @@ class tSaldorInstrumentSupervisor : public tLifeCycleSupervisor<Settings, Instru
     tStatus2 scratch;
     if (observed) held->setDoneObserver(nullptr, scratch);
     if (registered > 0) writable_->unregisterEvent(nRSLAY110::kEventKindDone, scratch);
+  }
+
+  // One of the codes both instruments serve alike. -50004 without the block the code needs or without
+  // the instrument, -50150 for a block too short.
+  void controlMode(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
+                   nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) {
+    Instrument* held = getInstrument();
+    if (!hasAll(code == kSaldorSetMode ? inBlock : outBlock, held, status)) return;
+    if (code == kSaldorSetMode) {
+      u8 mode = 0;
+      u16 first = 0, second = 0;
+      validated(*inBlock, status, [&](tBlockItems& in) {
+        mode = in.readU8();
+        first = in.readU16();
+        second = in.readU16();
+      });
+      return held->setMode(mode, first, second, status);
+    }
+    if (code == kSaldorGetMode)
+      return validated(*outBlock, status,
+                       [&](tBlockItems& out) { out.writeU8(static_cast<u8>(held->getMode())); });
+    const u16 value = held->readValue(status);
+    validated(*outBlock, status, [&](tBlockItems& out) { out.writeU16(value); });
   }
 
   // The parameter block's code by the rule of tParameterBlockValidateHelper, or straight into the

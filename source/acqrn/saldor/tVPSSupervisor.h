@@ -10,9 +10,9 @@ namespace nACQRT100 {
 enum tVPSControlCode : u32 {
   kVPSEnableOff = 257,
   kVPSEnableOn = 258,
-  kVPSSetMode = 259,    // in: u8, u16, u16
-  kVPSGetMode = 260,    // out: u8, the mode's low byte
-  kVPSReadValue = 261,  // out: u16
+  kVPSSetMode = kSaldorSetMode,      // in: u8, u16, u16
+  kVPSGetMode = kSaldorGetMode,      // out: u8, the mode's low byte
+  kVPSReadValue = kSaldorReadValue,  // out: u16
 };
 
 class tVPSSupervisor final
