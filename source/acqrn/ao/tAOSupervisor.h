@@ -1,7 +1,6 @@
 #pragma once
 // What the analog-output supervisors of the PCI boards share. Unlike the analog-input ones they keep a
-// state word of their own (0 created, 1 initialized, 2 linked, 3 reserved, 4 resources linked, 5
-// committed, and above), call their primitive directly and open no event guard. Each reserves its
+// state word of their own, call their primitive directly and open no event guard. Each reserves its
 // primitive from the leaf pool the driver placed it in.
 #include <atomic>
 
@@ -99,6 +98,20 @@ bool readU32(nRSLAY100::iControlParameterBlock* block, u32& value, tStatus2& sta
 
 }  // namespace nAOSupervisor
 
+// The state word of these supervisors and of the ones built like them. A supervisor with an arm step
+// is armed in the sixth state and running in the seventh; one without it is started in the sixth.
+enum tAOSupervisorState : u32 {
+  kAOCreated = 0,
+  kAOInitialized = 1,
+  kAOLinked = 2,
+  kAOReserved = 3,
+  kAOResourcesLinked = 4,
+  kAOCommitted = 5,
+  kAOArmed = 6,
+  kAOStarted = 6,
+  kAORunning = 7,
+};
+
 // The operations every one of these supervisors shares: the state word, and the steps that only move
 // it. `Interface` is the supervisor interface the class offers (plain, or with an output stream).
 template <class Settings, class Interface>
@@ -106,22 +119,22 @@ class tAOSupervisor : public Interface {
  public:
   static void* baseCast(Interface* self, nOBMOD100::tClassId id) { return Interface::baseCast(self, id); }
 
-  // State 2, with a good status.
+  // Linked, with a good status.
   void link(nRSLAY100::iPrimitiveSupervisorMap&, tStatus2& status) override {
-    if (status.isNotFatal()) state_.store(2);
+    if (status.isNotFatal()) state_.store(kAOLinked);
   }
   void linkResource(tStatus2& status) override {
-    if (status.isNotFatal()) state_.store(4);
+    if (status.isNotFatal()) state_.store(kAOResourcesLinked);
   }
   // These two move the state whatever the status.
-  void unlinkResource(tStatus2&) override { state_.store(3); }
-  void unlink(tStatus2&) override { state_.store(1); }
+  void unlinkResource(tStatus2&) override { state_.store(kAOReserved); }
+  void unlink(tStatus2&) override { state_.store(kAOInitialized); }
   void requestCancel(tStatus2&) override {}
-  // From above 4: cancelCommitted undoes what the primitive shows as done, then state 4.
+  // Past resources linked: cancelCommitted undoes what the primitive shows as done, then back to it.
   void commitCancel(tStatus2& status) override {
-    if (status.isFatal() || state_.load() <= 4) return;
+    if (status.isFatal() || state_.load() <= kAOResourcesLinked) return;
     cancelCommitted(status);
-    state_.store(4);
+    state_.store(kAOResourcesLinked);
   }
 
   u32 getState() const { return state_.load(); }

@@ -12,7 +12,7 @@ void tBaseAOGroundRefSupervisor::initialize(const nRSLAY100::tPrimitiveSettings*
   runtimeFacade_ = runtimeFacade;
   if (nAOSupervisor::copySettings(settings, settings_, status) == nullptr) return;
   identifier_ = settings_.identifier;
-  state_.store(1);
+  state_.store(kAOInitialized);
 }
 
 void tBaseAOGroundRefSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
@@ -22,13 +22,13 @@ void tBaseAOGroundRefSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* set
 void tBaseAOGroundRefSupervisor::reserveResource(tStatus2& status) {
   if (status.isFatal()) return;
   reservation_.reserve(&identifier_, runtimeFacade_, status);
-  if (reservation_.isGranted() && status.isNotFatal()) state_.store(3);
+  if (reservation_.isGranted() && status.isNotFatal()) state_.store(kAOReserved);
 }
 
 void tBaseAOGroundRefSupervisor::releaseResource(tStatus2& status) {
   if (status.isFatal()) return;
   reservation_.release(status);
-  state_.store(2);
+  state_.store(kAOLinked);
 }
 
 void tBaseAOGroundRefSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
@@ -38,10 +38,10 @@ void tBaseAOGroundRefSupervisor::control(u32 code, nRSLAY100::iControlParameterB
   const bool ignored = settings_.groundRefIgnored != 0;
   switch (code) {
     case nRSLAY100::kCommit:
-      state_.store(5);
+      state_.store(kAOCommitted);
       return;
     case nRSLAY100::kUncommit:
-      state_.store(4);
+      state_.store(kAOResourcesLinked);
       return;
     case kEngage:
     case kDisengage:

@@ -10,7 +10,6 @@ using nACQPM::tBaseAOTimingControllerPrimitive;
 namespace {
 // Primitive states as the codes read them.
 constexpr u32 kCommitted = 2, kArmed = 3, kRunning = 4;
-constexpr u32 kSupervisorCommitted = 5, kSupervisorStarted = 6;
 }  // namespace
 
 tBaseAOTimingControllerSupervisor::~tBaseAOTimingControllerSupervisor() {
@@ -26,7 +25,7 @@ void tBaseAOTimingControllerSupervisor::initialize(const nRSLAY100::tPrimitiveSe
   softwareActions_ = nAOSupervisor::findSoftwareActions(runtimeFacade, status);
   if (nAOSupervisor::copySettings(settings, settings_, status) == nullptr) return;
   identifier_ = settings_.identifier;
-  state_.store(1);
+  state_.store(kAOInitialized);
 }
 
 void tBaseAOTimingControllerSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings,
@@ -86,7 +85,7 @@ void tBaseAOTimingControllerSupervisor::reserveResource(tStatus2& status) {
   }
   if (status.isNotFatal()) configure(status);
   if (status.isNotFatal()) {
-    state_.store(3);
+    state_.store(kAOReserved);
     return;
   }
   // What the supervisor could not prepare goes back, and so do the events it registered.
@@ -103,7 +102,7 @@ void tBaseAOTimingControllerSupervisor::releaseResource(tStatus2& status) {
     nAOSupervisor::setEvents(softwareActions_, false, status);
     eventsEnabled_ = false;
   }
-  state_.store(2);
+  state_.store(kAOLinked);
 }
 
 // A cancel ends a wait under way whatever word 22 says: with word 22 at 0 a wait whose time-out is
@@ -159,7 +158,7 @@ void tBaseAOTimingControllerSupervisor::controlBypassed(u32 code, nRSLAY100::iCo
   switch (code) {
     case kRequestStopA:
     case kRequestStopB:
-      state_.store(kSupervisorCommitted);
+      state_.store(kAOCommitted);
       return;
     case kSetControlFlag:
     case kClearControlFlag:
@@ -172,7 +171,7 @@ void tBaseAOTimingControllerSupervisor::controlBypassed(u32 code, nRSLAY100::iCo
     case kIsCommitted:
     case kIsArmed:
     case kIsRunning:
-      nAOSupervisor::writeU32(outBlock, state_.load() == kSupervisorCommitted ? 1 : 0, status);
+      nAOSupervisor::writeU32(outBlock, state_.load() == kAOCommitted ? 1 : 0, status);
       return;
     case kReadControlFlag:
       nAOSupervisor::writeU32(outBlock, 0, status);
@@ -197,7 +196,7 @@ void tBaseAOTimingControllerSupervisor::control(u32 code, nRSLAY100::iControlPar
   switch (code) {
     case nRSLAY100::kCommit:
       timing->commit(status);
-      if (status.isNotFatal()) state_.store(kSupervisorCommitted);
+      if (status.isNotFatal()) state_.store(kAOCommitted);
       return;
     case nRSLAY100::kStart:
       if (timing->getState() == kCommitted) {
@@ -205,16 +204,16 @@ void tBaseAOTimingControllerSupervisor::control(u32 code, nRSLAY100::iControlPar
         if (status.isFatal()) return;
       }
       timing->start(status);
-      state_.store(kSupervisorStarted);
+      state_.store(kAOStarted);
       return;
     case nRSLAY100::kStop:
     case kStopNow:
       stopOrDisarm(*timing, status);
-      state_.store(kSupervisorCommitted);
+      state_.store(kAOCommitted);
       return;
     case nRSLAY100::kUncommit:
       timing->uncommit(status);
-      state_.store(4);
+      state_.store(kAOResourcesLinked);
       return;
     default:
       break;
@@ -224,11 +223,11 @@ void tBaseAOTimingControllerSupervisor::control(u32 code, nRSLAY100::iControlPar
   switch (code) {
     case kRequestStopA:
       if (timing->getState() == kRunning) timing->requestStopA(status);
-      state_.store(kSupervisorCommitted);
+      state_.store(kAOCommitted);
       return;
     case kRequestStopB:
       if (timing->getState() == kRunning) timing->requestStopB(status);
-      state_.store(kSupervisorCommitted);
+      state_.store(kAOCommitted);
       return;
     case kSetControlFlag:
       if (timing->getState() == kRunning) timing->setControlFlag(1, status);

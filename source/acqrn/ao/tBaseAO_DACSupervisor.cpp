@@ -11,7 +11,7 @@ void tBaseAO_DACSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* sett
   if (status.isFatal()) return;
   runtimeFacade_ = runtimeFacade;
   deploy(settings, status);
-  state_.store(1);
+  state_.store(kAOInitialized);
 }
 
 void tBaseAO_DACSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
@@ -41,7 +41,7 @@ void tBaseAO_DACSupervisor::reserveResource(tStatus2& status) {
     dac->reserveHook(status);
   }
   if (status.isFatal()) return reservation_.giveBack();
-  state_.store(3);
+  state_.store(kAOReserved);
 }
 
 void tBaseAO_DACSupervisor::releaseResource(tStatus2& status) {
@@ -50,7 +50,7 @@ void tBaseAO_DACSupervisor::releaseResource(tStatus2& status) {
     if (reservation_.get() != nullptr) reservation_.get()->releaseHook(status);
     reservation_.release(status);
   }
-  state_.store(2);
+  state_.store(kAOLinked);
 }
 
 void tBaseAO_DACSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock*,
@@ -61,11 +61,11 @@ void tBaseAO_DACSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock*
   switch (code) {
     case nRSLAY100::kCommit:
       dac->commit(status);
-      if (status.isNotFatal()) state_.store(5);
+      if (status.isNotFatal()) state_.store(kAOCommitted);
       return;
     case nRSLAY100::kUncommit:
       dac->uncommit(status);
-      state_.store(4);
+      state_.store(kAOResourcesLinked);
       return;
     default:
       status.raise(kStatusUnsupported);

@@ -10,7 +10,7 @@ void tBaseAO_DACTransferSupervisor::initialize(const nRSLAY100::tPrimitiveSettin
   runtimeFacade_ = runtimeFacade;
   if (nAOSupervisor::copySettings(settings, settings_, status) == nullptr) return;
   softwareActions_ = nAOSupervisor::findSoftwareActions(runtimeFacade, status);
-  state_.store(1);
+  state_.store(kAOInitialized);
 }
 
 void tBaseAO_DACTransferSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
@@ -26,7 +26,7 @@ void tBaseAO_DACTransferSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map
     timingSupervisor_ = map.find(settings_.timingControllerKey);
     timingPrimitive_ = nullptr;
   }
-  state_.store(2);
+  state_.store(kAOLinked);
 }
 
 void tBaseAO_DACTransferSupervisor::reserveResource(tStatus2& status) {
@@ -36,7 +36,7 @@ void tBaseAO_DACTransferSupervisor::reserveResource(tStatus2& status) {
     eventsEnabled_ = true;
   }
   if (status.isNotFatal()) {
-    state_.store(3);
+    state_.store(kAOReserved);
     return;
   }
   // A failed reservation gets no release: the event that was registered goes back now.
@@ -55,13 +55,13 @@ void tBaseAO_DACTransferSupervisor::linkResource(tStatus2& status) {
     if (timing == nullptr) return status.raise(kStatusWrongClass);
     timingPrimitive_ = timing->getPrimitive();
   }
-  state_.store(4);
+  state_.store(kAOResourcesLinked);
 }
 
 void tBaseAO_DACTransferSupervisor::unlinkResource(tStatus2&) {
   for (std::size_t i = 0; i < channels_.size(); ++i) channels_[i].dac = nullptr;
   timingPrimitive_ = nullptr;
-  state_.store(3);
+  state_.store(kAOReserved);
 }
 
 void tBaseAO_DACTransferSupervisor::releaseResource(tStatus2& status) {
@@ -69,13 +69,13 @@ void tBaseAO_DACTransferSupervisor::releaseResource(tStatus2& status) {
     nAOSupervisor::setEvents(softwareActions_, false, status);
     eventsEnabled_ = false;
   }
-  state_.store(2);
+  state_.store(kAOLinked);
 }
 
 void tBaseAO_DACTransferSupervisor::unlink(tStatus2&) {
   channels_.clear();
   timingSupervisor_ = nullptr;
-  state_.store(1);
+  state_.store(kAOInitialized);
 }
 
 void tBaseAO_DACTransferSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock*,
@@ -83,17 +83,17 @@ void tBaseAO_DACTransferSupervisor::control(u32 code, nRSLAY100::iControlParamet
   if (status.isFatal()) return;
   switch (code) {
     case nRSLAY100::kCommit:
-      state_.store(5);
+      state_.store(kAOCommitted);
       return;
     case nRSLAY100::kStop:
       if (settings_.softwareActionsEnabled != 0) {
         if (softwareActions_ == nullptr) return status.raise(kStatusMissingObject);
         softwareActions_->write(nRSLAY110::tSoftwareActionForIsDoneEvent(status), status);
       }
-      state_.store(5);
+      state_.store(kAOCommitted);
       return;
     case nRSLAY100::kUncommit:
-      state_.store(4);
+      state_.store(kAOResourcesLinked);
       return;
     default:
       status.raise(kStatusUnsupported);

@@ -25,7 +25,7 @@ void tBaseAO_FIFOSupervisor::initialize(const nRSLAY100::tPrimitiveSettings* set
   runtimeFacade_ = runtimeFacade;
   if (nAOSupervisor::copySettings(settings, settings_, status) == nullptr) return;
   identifier_ = settings_.identifier;
-  state_.store(1);
+  state_.store(kAOInitialized);
 }
 
 void tBaseAO_FIFOSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
@@ -61,7 +61,7 @@ void tBaseAO_FIFOSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map, tStat
     sourceSupervisor_ = map.find(settings_.sourceKey);
   if (settings_.dataSourceKind == static_cast<i32>(tBaseAO_FIFOPrimitive::kSourceDMA))
     dmaChannelSupervisor_ = map.find(settings_.dmaChannelKey);
-  state_.store(2);
+  state_.store(kAOLinked);
 }
 
 void tBaseAO_FIFOSupervisor::reserveResource(tStatus2& status) {
@@ -73,7 +73,7 @@ void tBaseAO_FIFOSupervisor::reserveResource(tStatus2& status) {
     dataSource_ = makeOwned<tAO_FIFOSampleAdaptor>(status, identifier_);
   configure(status);
   if (status.isNotFatal()) {
-    state_.store(3);
+    state_.store(kAOReserved);
     return;
   }
   reservation_.giveBack();
@@ -104,12 +104,12 @@ void tBaseAO_FIFOSupervisor::linkResource(tStatus2& status) {
     nSTRMA100::iBufferReadable<u8>* buffer = bufferReadable->getBufferReadable(status);
     if (status.isNotFatal()) dataSource_->linkStream(stream, buffer, fifo);
   }
-  if (status.isNotFatal()) state_.store(4);
+  if (status.isNotFatal()) state_.store(kAOResourcesLinked);
 }
 
 void tBaseAO_FIFOSupervisor::unlinkResource(tStatus2& status) {
   if (status.isNotFatal() && reservation_.get() != nullptr) reservation_.get()->dmaChannel = nullptr;
-  state_.store(3);
+  state_.store(kAOReserved);
 }
 
 void tBaseAO_FIFOSupervisor::releaseResource(tStatus2& status) {
@@ -118,7 +118,7 @@ void tBaseAO_FIFOSupervisor::releaseResource(tStatus2& status) {
       reservation_.get()->sampleSource = nullptr;
     reservation_.release(status);
   }
-  state_.store(2);
+  state_.store(kAOLinked);
 }
 
 void tBaseAO_FIFOSupervisor::query(u32 value, nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status) {
@@ -133,27 +133,27 @@ void tBaseAO_FIFOSupervisor::control(u32 code, nRSLAY100::iControlParameterBlock
   switch (code) {
     case nRSLAY100::kCommit:
       fifo->commit(status);
-      if (status.isNotFatal()) state_.store(5);
+      if (status.isNotFatal()) state_.store(kAOCommitted);
       return;
     case nRSLAY100::kArm:
       fifo->arm(status);
-      if (status.isNotFatal()) state_.store(6);
+      if (status.isNotFatal()) state_.store(kAOArmed);
       return;
     case nRSLAY100::kStart:
       fifo->start(status);
-      if (status.isNotFatal()) state_.store(7);
+      if (status.isNotFatal()) state_.store(kAORunning);
       return;
     case nRSLAY100::kStop:
       if (fifo->getState() == kRunning) fifo->stop(status);
-      state_.store(6);
+      state_.store(kAOArmed);
       return;
     case nRSLAY100::kDisarm:
       if (fifo->getState() == kArmed) fifo->disarm(status);
-      state_.store(5);
+      state_.store(kAOCommitted);
       return;
     case nRSLAY100::kUncommit:
       fifo->uncommit(status);
-      state_.store(4);
+      state_.store(kAOResourcesLinked);
       return;
     default:
       break;

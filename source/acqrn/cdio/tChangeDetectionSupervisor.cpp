@@ -26,7 +26,7 @@ void tChangeDetectionSupervisor::initialize(const nRSLAY100::tPrimitiveSettings*
   softwareAction_ = nAOSupervisor::findSoftwareActions(runtimeFacade, status);
   if (softwareAction_ == nullptr) return;
   deploy(settings, status);
-  if (status.isNotFatal()) state_ = kInitialized;
+  if (status.isNotFatal()) state_ = kAOInitialized;
 }
 
 void tChangeDetectionSupervisor::deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) {
@@ -71,7 +71,7 @@ void tChangeDetectionSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map, t
     schedulerAction_ = nullptr;
     return;
   }
-  state_ = kLinked;
+  state_ = kAOLinked;
 }
 
 void tChangeDetectionSupervisor::reserveResource(tStatus2& status) {
@@ -100,7 +100,7 @@ void tChangeDetectionSupervisor::reserveResource(tStatus2& status) {
     if (status.isNotFatal()) doneEventEnabled_ = 1;
   }
   if (status.isNotFatal()) {
-    state_ = kReserved;
+    state_ = kAOReserved;
     return;
   }
   tStatus2 scratch;
@@ -125,7 +125,7 @@ void tChangeDetectionSupervisor::release(tStatus2& status) {
 
 void tChangeDetectionSupervisor::releaseResource(tStatus2& status) {
   release(status);
-  state_ = kLinked;
+  state_ = kAOLinked;
 }
 
 void tChangeDetectionSupervisor::linkResource(tStatus2& status) {
@@ -144,7 +144,7 @@ void tChangeDetectionSupervisor::linkResource(tStatus2& status) {
   primitive_->setLimit(finite_, sampleLimit_);
   if (streamDisabled_ == 0) primitive_->setSoftwareAction(softwareAction_);
   if (status.isNotFatal()) {
-    state_ = kResourceLinked;
+    state_ = kAOResourcesLinked;
     return;
   }
   tStatus2 scratch;
@@ -166,11 +166,11 @@ void tChangeDetectionSupervisor::unlinkPrimitive(tStatus2& status) {
 
 void tChangeDetectionSupervisor::unlinkResource(tStatus2& status) {
   unlinkPrimitive(status);
-  state_ = kReserved;
+  state_ = kAOReserved;
 }
 
 void tChangeDetectionSupervisor::unlink(tStatus2&) {
-  state_ = kInitialized;
+  state_ = kAOInitialized;
   readableSupervisor_ = nullptr;
   transferSupervisor_ = nullptr;
   schedulerAction_ = nullptr;
@@ -215,7 +215,7 @@ void tChangeDetectionSupervisor::control(u32 code, nRSLAY100::iControlParameterB
         primitive_->setSampleBuffers(block, sampleBytes_, status);
       }
       if (status.isNotFatal()) {
-        state_ = kCommitted;
+        state_ = kAOCommitted;
       } else {
         tStatus2 scratch;
         freeBuffers(scratch);
@@ -232,7 +232,7 @@ void tChangeDetectionSupervisor::control(u32 code, nRSLAY100::iControlParameterB
         primitive_->start(status);
       }
       if (status.isNotFatal()) {
-        state_ = kRunning;
+        state_ = kAOStarted;
       } else {
         tStatus2 scratch;
         stopSequence(scratch);
@@ -240,11 +240,11 @@ void tChangeDetectionSupervisor::control(u32 code, nRSLAY100::iControlParameterB
       break;
     case nRSLAY100::kStop:
       stopSequence(status);
-      state_ = kCommitted;
+      state_ = kAOCommitted;
       break;
     case nRSLAY100::kUncommit:
       if (streamDisabled_ == 0) freeBuffers(status);
-      state_ = kResourceLinked;
+      state_ = kAOResourcesLinked;
       break;
     case kControlTakeLostSamples: {
       if (outBlock == nullptr) return status.raise(kStatusMissingObject);
@@ -261,12 +261,12 @@ void tChangeDetectionSupervisor::control(u32 code, nRSLAY100::iControlParameterB
 }
 
 void tChangeDetectionSupervisor::requestCancel(tStatus2& status) {
-  if (state_ == kRunning && primitive_ != nullptr) primitive_->requestAbort(status);
+  if (state_ == kAOStarted && primitive_ != nullptr) primitive_->requestAbort(status);
 }
 
 void tChangeDetectionSupervisor::commitCancel(tStatus2& status) {
-  if (state_ == kRunning) control(nRSLAY100::kStop, nullptr, nullptr, status);
-  if (state_ == kCommitted) control(nRSLAY100::kUncommit, nullptr, nullptr, status);
+  if (state_ == kAOStarted) control(nRSLAY100::kStop, nullptr, nullptr, status);
+  if (state_ == kAOCommitted) control(nRSLAY100::kUncommit, nullptr, nullptr, status);
 }
 
 nSTRMA100::iInputStream* tChangeDetectionSupervisor::getInputStream(tStatus2&) { return primitive_; }

@@ -5,7 +5,7 @@
 // changes), programs the edges, provides the sample buffers, starts and stops it and lets the stream
 // layer read its samples; with a transfer, the end of the acquisition goes to that transfer. Codes: 1 commit,
 // 2 start, 3 stop, 4 uncommit, 256 reads and clears the lost-sample flag into the output block. It keeps its
-// own state word.
+// own state word, as the analog-output supervisors do, with no arm step.
 
 #include "platform/digrn/iDigReadablePrim.h"
 #include "platform/rslay/tGeneralIdentifier.h"
@@ -53,7 +53,6 @@ class tChangeDetectionSupervisor final
   u32 getState() const { return state_; }
 
  private:
-  enum tState : u32 { kInitialized = 1, kLinked, kReserved, kResourceLinked, kCommitted, kRunning };
   void release(tStatus2& status);
   void unlinkPrimitive(tStatus2& status);
   void stopSequence(tStatus2& status);

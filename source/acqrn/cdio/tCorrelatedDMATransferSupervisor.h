@@ -101,7 +101,7 @@ class tCorrelatedDMATransferSupervisor final
     deploy(settings, status);
     if (status.isFatal()) return;
     endObserver_ = nERTRC100::makeOwned<tCDIOEndObserver<Traits>>(status);
-    if (status.isNotFatal()) this->state_.store(1);
+    if (status.isNotFatal()) this->state_.store(kAOInitialized);
   }
   // A settings object of another class: -89000; a primitive already linked refuses the new sample
   // mode with -223748, with the copy already updated.
@@ -120,7 +120,7 @@ class tCorrelatedDMATransferSupervisor final
     coordinatorSupervisor_ = nOBMOD100::cast<nDMACO100::iDMATransferCoordinatorSupervisor>(
         map.find(this->settings_.coordinatorKey));
     if (coordinatorSupervisor_ == nullptr) return status.raise(nERTRC100::kStatusWrongClass);
-    this->state_.store(2);
+    this->state_.store(kAOLinked);
   }
   void reserveResource(tStatus2& status) override {
     if (status.isFatal()) return;
@@ -128,7 +128,7 @@ class tCorrelatedDMATransferSupervisor final
     if (tPrimitive* primitive = this->reservation_.get())
       Traits::configure(*primitive, this->settings_, status);
     if (status.isFatal()) this->reservation_.giveBack();
-    if (this->reservation_.isGranted() && status.isNotFatal()) this->state_.store(3);
+    if (this->reservation_.isGranted() && status.isNotFatal()) this->state_.store(kAOReserved);
   }
   void linkResource(tStatus2& status) override {
     if (status.isFatal()) return;
@@ -139,17 +139,17 @@ class tCorrelatedDMATransferSupervisor final
     if (status.isNotFatal()) primitive->setEndObserver(endObserver_.get(), status);
     completionSink_ = coordinatorSupervisor_->getCompletionSink(status);
     if (status.isNotFatal()) endObserver_->setCompletionSink(completionSink_);
-    if (status.isNotFatal()) this->state_.store(4);
+    if (status.isNotFatal()) this->state_.store(kAOResourcesLinked);
     primitive->link(status);
   }
   void unlinkResource(tStatus2& status) override {
     if (tPrimitive* primitive = this->reservation_.get()) primitive->unlink(status);
-    this->state_.store(3);
+    this->state_.store(kAOReserved);
   }
   void releaseResource(tStatus2& status) override {
     if (status.isFatal()) return;
     this->reservation_.release(status);
-    this->state_.store(2);
+    this->state_.store(kAOLinked);
   }
   void control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock*,
                tStatus2& status) override {
@@ -162,17 +162,17 @@ class tCorrelatedDMATransferSupervisor final
     };
     switch (code) {
       case nRSLAY100::kCommit:
-        return run(&tPrimitive::commit, 5, false);
+        return run(&tPrimitive::commit, kAOCommitted, false);
       case nRSLAY100::kArm:
-        return run(&tPrimitive::arm, 6, false);
+        return run(&tPrimitive::arm, kAOArmed, false);
       case nRSLAY100::kDisarm:
-        return run(&tPrimitive::disarm, 5, true);
+        return run(&tPrimitive::disarm, kAOCommitted, true);
       case nRSLAY100::kUncommit:
-        return run(&tPrimitive::uncommit, 4, true);
+        return run(&tPrimitive::uncommit, kAOResourcesLinked, true);
       case nRSLAY100::kStart:
-        return run(&tPrimitive::start, 7, false);
+        return run(&tPrimitive::start, kAORunning, false);
       case nRSLAY100::kStop:
-        return run(&tPrimitive::stop, 6, true);
+        return run(&tPrimitive::stop, kAOArmed, true);
       default:
         status.raise(nERTRC100::kStatusUnsupported);
     }
@@ -182,9 +182,9 @@ class tCorrelatedDMATransferSupervisor final
   void cancelCommitted(tStatus2& status) override {
     tPrimitive* primitive = this->reservation_.get();
     const u32 state = this->state_.load();
-    if (primitive == nullptr || state > 7) return;
-    if (state == 7) primitive->stop(status);
-    if (state >= 6) primitive->disarm(status);
+    if (primitive == nullptr || state > kAORunning) return;
+    if (state == kAORunning) primitive->stop(status);
+    if (state >= kAOArmed) primitive->disarm(status);
     primitive->uncommit(status);
   }
 

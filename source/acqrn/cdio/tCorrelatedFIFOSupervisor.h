@@ -49,7 +49,7 @@ class tCorrelatedFIFOSupervisor final
     if (status.isFatal()) return;
     this->runtimeFacade_ = runtimeFacade;
     deploy(settings, status);
-    if (status.isNotFatal()) this->state_.store(1);
+    if (status.isNotFatal()) this->state_.store(kAOInitialized);
   }
   void deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) override {
     if (nAOSupervisor::copySettings(settings, this->settings_, status) == nullptr) return;
@@ -61,12 +61,12 @@ class tCorrelatedFIFOSupervisor final
     if (status.isFatal()) return;
     reservation_.reserve(&identifier_, this->runtimeFacade_, status);
     configure(status);
-    if (reservation_.isGranted() && status.isNotFatal()) this->state_.store(3);
+    if (reservation_.isGranted() && status.isNotFatal()) this->state_.store(kAOReserved);
   }
   void releaseResource(tStatus2& status) override {
     if (status.isFatal()) return;
     reservation_.release(status);
-    this->state_.store(2);
+    this->state_.store(kAOLinked);
   }
   void control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock*,
                tStatus2& status) override {
@@ -76,19 +76,19 @@ class tCorrelatedFIFOSupervisor final
     switch (code) {
       case nRSLAY100::kCommit:
         fifo->commit(status);
-        if (status.isNotFatal()) this->state_.store(5);
+        if (status.isNotFatal()) this->state_.store(kAOCommitted);
         return;
       case nRSLAY100::kArm:
         fifo->start(status);
-        if (status.isNotFatal()) this->state_.store(6);
+        if (status.isNotFatal()) this->state_.store(kAOArmed);
         return;
       case nRSLAY100::kDisarm:
         fifo->stop(status);
-        this->state_.store(5);
+        this->state_.store(kAOCommitted);
         return;
       case nRSLAY100::kUncommit:
         fifo->uncommit(status);
-        this->state_.store(4);
+        this->state_.store(kAOResourcesLinked);
         return;
       default:
         status.raise(nERTRC100::kStatusUnsupported);
@@ -97,13 +97,13 @@ class tCorrelatedFIFOSupervisor final
   void commitCancel(tStatus2& status) override {
     if (!Traits::kCancelsUnderError && status.isFatal()) return;
     const u32 state = this->state_.load();
-    if (state <= 4) return;
+    if (state <= kAOResourcesLinked) return;
     tFIFO* fifo = reservation_.get();
-    if (fifo != nullptr && state <= 6) {
-      if (state == 6) fifo->stop(status);
+    if (fifo != nullptr && state <= kAOArmed) {
+      if (state == kAOArmed) fifo->stop(status);
       fifo->uncommit(status);
     }
-    this->state_.store(4);
+    this->state_.store(kAOResourcesLinked);
   }
 
   // Null while none is reserved.

@@ -62,7 +62,7 @@ void tBaseCDIImmediateTransferSupervisor::control(u32 code, nRSLAY100::iControlP
       primitive->state = 2;
       primitive->state = 3;
       primitive->cancelled.store(0);
-      state_.store(5);
+      state_.store(kAOCommitted);
       return;
     case nRSLAY100::kStart: {
       const nKOSVA::tAbsoluteTime now = nKOSVA::tKOSVASysInfo::getTime();
@@ -73,7 +73,7 @@ void tBaseCDIImmediateTransferSupervisor::control(u32 code, nRSLAY100::iControlP
     case nRSLAY100::kUncommit:
       primitive->state = 2;
       primitive->state = 1;
-      state_.store(4);
+      state_.store(kAOResourcesLinked);
       return;
     default:
       if (!runStartOrStop(code, *primitive, status)) status.raise(nERTRC100::kStatusUnsupported);
@@ -83,8 +83,8 @@ void tBaseCDIImmediateTransferSupervisor::control(u32 code, nRSLAY100::iControlP
 void tBaseCDIImmediateTransferSupervisor::cancelCommitted(tStatus2& status) {
   nACQPM::tBaseCDIImmediateTransferPrimitive* primitive = reservation_.get();
   const u32 state = state_.load();
-  if (primitive == nullptr || state > 6) return;
-  if (state == 6) stopSequence(*primitive, status);
+  if (primitive == nullptr || state > kAOStarted) return;
+  if (state == kAOStarted) stopSequence(*primitive, status);
   primitive->state = 1;
 }
 
@@ -134,12 +134,12 @@ void tBaseCDOImmediateTransferSupervisor::control(u32 code, nRSLAY100::iControlP
     case nRSLAY100::kCommit:
       primitive->commit(status);
       primitive->arm(status);
-      if (status.isNotFatal()) state_.store(5);
+      if (status.isNotFatal()) state_.store(kAOCommitted);
       return;
     case nRSLAY100::kUncommit:
       primitive->state = 2;
       primitive->uncommit(status);
-      state_.store(4);
+      state_.store(kAOResourcesLinked);
       return;
     default:
       if (!runStartOrStop(code, *primitive, status)) status.raise(nERTRC100::kStatusUnsupported);
@@ -149,8 +149,8 @@ void tBaseCDOImmediateTransferSupervisor::control(u32 code, nRSLAY100::iControlP
 void tBaseCDOImmediateTransferSupervisor::cancelCommitted(tStatus2& status) {
   nACQPM::tBaseCDOImmediateTransferPrimitive* primitive = reservation_.get();
   const u32 state = state_.load();
-  if (primitive == nullptr || state > 6) return;
-  if (state == 6) stopSequence(*primitive, status);
+  if (primitive == nullptr || state > kAOStarted) return;
+  if (state == kAOStarted) stopSequence(*primitive, status);
   primitive->state = 2;
   primitive->uncommit(status);
 }

@@ -32,8 +32,7 @@ class tCDIODoneNotifier final : public nKOSVA::tAllocated, public nACQPM::iCDIOD
   tDoneObserver done_;
 };
 
-// What both twins share: the reservation, the done event and the state word (0 created, 1
-// initialized, 2 linked, 3 reserved, 4 resources linked, 5 committed, 6 started).
+// What both twins share: the reservation, the done event and the state word, which has no arm step.
 template <class Settings, class Primitive, class Interface>
 class tCorrelatedImmediateSupervisor : public tAOSupervisor<Settings, Interface> {
  public:
@@ -47,7 +46,7 @@ class tCorrelatedImmediateSupervisor : public tAOSupervisor<Settings, Interface>
     if (status.isFatal()) return;
     doneNotifier_ = nERTRC100::makeOwned<tCDIODoneNotifier>(status, softwareActions_);
     deploy(settings, status);
-    if (status.isNotFatal()) this->state_.store(1);
+    if (status.isNotFatal()) this->state_.store(kAOInitialized);
   }
   void deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) override {
     if (nAOSupervisor::copySettings(settings, this->settings_, status) == nullptr) return;
@@ -73,7 +72,7 @@ class tCorrelatedImmediateSupervisor : public tAOSupervisor<Settings, Interface>
       releaseResource(scratch);
       return;
     }
-    this->state_.store(3);
+    this->state_.store(kAOReserved);
   }
   // Withdraws the done event only when the reservation registered it: a leaf that held no primitive
   // registered none.
@@ -86,12 +85,12 @@ class tCorrelatedImmediateSupervisor : public tAOSupervisor<Settings, Interface>
       softwareActions_->unregisterEvent(nRSLAY110::kEventKindDone, scratch);
       status.merge(scratch);
     }
-    this->state_.store(2);
+    this->state_.store(kAOLinked);
   }
   // Ends a blocked read or write.
   void requestCancel(tStatus2& status) override {
     Primitive* primitive = reservation_.get();
-    if (status.isNotFatal() && primitive != nullptr && this->state_.load() >= 4)
+    if (status.isNotFatal() && primitive != nullptr && this->state_.load() >= kAOResourcesLinked)
       primitive->cancelled.store(1);
   }
 
@@ -112,12 +111,12 @@ class tCorrelatedImmediateSupervisor : public tAOSupervisor<Settings, Interface>
       primitive.finished = 0;
       primitive.doneNotified = 0;
       primitive.fifo()->startFIFO(status);
-      if (status.isNotFatal()) this->state_.store(6);
+      if (status.isNotFatal()) this->state_.store(kAOStarted);
       return true;
     }
     if (code != nRSLAY100::kStop) return false;
     stopSequence(primitive, status);
-    this->state_.store(5);
+    this->state_.store(kAOCommitted);
     return true;
   }
   // Code 3: the primitive's stop, then the FIFO's end sequence with a status that is dropped.

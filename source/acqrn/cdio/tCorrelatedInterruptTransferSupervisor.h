@@ -75,7 +75,7 @@ class tCorrelatedInterruptTransferSupervisor final
     deploy(settings, status);
     if (status.isFatal()) return;
     mover_ = nERTRC100::makeOwned<typename Traits::tMover>(status);
-    if (status.isNotFatal()) this->state_.store(1);
+    if (status.isNotFatal()) this->state_.store(kAOInitialized);
   }
   void deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) override {
     if (nAOSupervisor::copySettings(settings, this->settings_, status) == nullptr) return;
@@ -86,7 +86,7 @@ class tCorrelatedInterruptTransferSupervisor final
     if (status.isFatal()) return;
     sourceSupervisor_ = map.find(this->settings_.transfer.sourceKey);
     fifoSupervisor_ = map.find(this->settings_.transfer.fifoSupervisorKey);
-    this->state_.store(2);
+    this->state_.store(kAOLinked);
   }
   // A grant that is no interrupt transfer of this direction goes back at once, with -89000.
   void reserveResource(tStatus2& status) override {
@@ -95,7 +95,7 @@ class tCorrelatedInterruptTransferSupervisor final
     if (tPrimitive* primitive = reservation_.get(); primitive != nullptr && status.isNotFatal())
       primitive->dataMover = mover_.get();
     configure(status);
-    if (reservation_.isGranted() && status.isNotFatal()) this->state_.store(3);
+    if (reservation_.isGranted() && status.isNotFatal()) this->state_.store(kAOReserved);
   }
   // The stream and FIFO supervisors must be of the direction's classes (-89000).
   void linkResource(tStatus2& status) override {
@@ -115,18 +115,18 @@ class tCorrelatedInterruptTransferSupervisor final
       primitive->unlink(scratch);
       return;
     }
-    this->state_.store(4);
+    this->state_.store(kAOResourcesLinked);
   }
   void unlinkResource(tStatus2& status) override {
     if (tPrimitive* primitive = reservation_.get()) primitive->unlink(status);
     if (mover_ != nullptr) mover_->unlink();
-    this->state_.store(3);
+    this->state_.store(kAOReserved);
   }
   void releaseResource(tStatus2& status) override {
     if (status.isFatal()) return;
     if (tPrimitive* primitive = reservation_.get()) primitive->dataMover = nullptr;
     reservation_.release(status);
-    this->state_.store(2);
+    this->state_.store(kAOLinked);
   }
   void control(u32 code, nRSLAY100::iControlParameterBlock*, nRSLAY100::iControlParameterBlock*,
                tStatus2& status) override {
@@ -141,28 +141,28 @@ class tCorrelatedInterruptTransferSupervisor final
           primitive->state = 2;
           return;
         }
-        this->state_.store(5);
+        this->state_.store(kAOCommitted);
         return;
       case nRSLAY100::kArm:
         Traits::arm(*primitive, *mover_, status);
         primitive->state = status.isNotFatal() ? 4 : 3;
-        if (status.isNotFatal()) this->state_.store(6);
+        if (status.isNotFatal()) this->state_.store(kAOArmed);
         return;
       case nRSLAY100::kStart:
         primitive->start(status);
-        if (status.isNotFatal()) this->state_.store(7);
+        if (status.isNotFatal()) this->state_.store(kAORunning);
         return;
       case nRSLAY100::kStop:
         primitive->stop(status);
-        this->state_.store(6);
+        this->state_.store(kAOArmed);
         return;
       case nRSLAY100::kDisarm:
         primitive->state = 3;
-        this->state_.store(5);
+        this->state_.store(kAOCommitted);
         return;
       case nRSLAY100::kUncommit:
         primitive->state = 2;
-        this->state_.store(4);
+        this->state_.store(kAOResourcesLinked);
         return;
       default:
         status.raise(nERTRC100::kStatusUnsupported);
@@ -183,8 +183,8 @@ class tCorrelatedInterruptTransferSupervisor final
   void cancelCommitted(tStatus2& status) override {
     tPrimitive* primitive = reservation_.get();
     const u32 state = this->state_.load();
-    if (primitive == nullptr || state > 7) return;
-    if (state == 7) primitive->stop(status);
+    if (primitive == nullptr || state > kAORunning) return;
+    if (state == kAORunning) primitive->stop(status);
     primitive->state = 2;
   }
 
