@@ -94,8 +94,10 @@ u32 tStreamBuffer::read(u8* destination, u32 count, u32 timeoutMs, tStatus2& sta
   const u32 first = std::min(taken, capacity_ - head_);
   std::memcpy(destination, data_ + head_, first);
   std::memcpy(destination + first, data_, taken - first);
-  head_ = (head_ + taken) % capacity_;
   count_ -= taken;
+  // An emptied ring starts again at its front, so that a reader that keeps up keeps the producer in
+  // the first pages of the storage however long the run: the rest is never touched.
+  head_ = count_ == 0 ? 0 : (head_ + taken) % capacity_;
   if (taken == 0 && finished_) status.merge(outcome_);
   signalLocked();
   return taken;

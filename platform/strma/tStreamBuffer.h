@@ -2,7 +2,9 @@
 // A byte ring between one producer (a transfer at interrupt level, a coordinator, a primitive) and one
 // reader (the host side of the task). The producer never waits and never allocates: what does not fit
 // is refused. The reader waits for data or for the producer's finish, after which it reads what is
-// left and then the outcome. Every operation may be called from any thread.
+// left and then the outcome. Every operation may be called from any thread. The storage is taken
+// whole at construction, but the ring starts again at its front each time the reader empties it, so
+// the memory it touches follows how far the reader falls behind, not the length of the run.
 #include <mutex>
 
 #include "platform/kosva/tSync.h"

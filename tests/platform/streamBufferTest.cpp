@@ -59,15 +59,30 @@ TEST(StreamBuffer, KeepsOrderAcrossTheWrapAndRefusesWhatDoesNotFit) {
 TEST(StreamBuffer, PullsFromASourceInTwoPiecesAtTheWrap) {
   tStatus2 status;
   tStreamBuffer buffer(8, status);
+  const u8 filler[6] = {9, 9, 9, 9, 9, 7};
+  buffer.write(filler, 6, status);
+  take(buffer, 5, status);
+  tCountingSource source(100);
+  EXPECT_EQ(buffer.writeFromSource(&source, 7, status), 7u);
+  EXPECT_EQ(source.reads, 2u);
+  EXPECT_EQ(take(buffer, 8, status), (std::vector<u8>{7, 0, 1, 2, 3, 4, 5, 6}));
+  tCountingSource shortSource(3);
+  EXPECT_EQ(buffer.writeFromSource(&shortSource, 5, status), 3u);
+}
+
+// A reader that keeps up keeps the ring at the front of its storage, so a long run touches no more of
+// it than the reader's lag: a ring emptied near its end takes the next data whole from its front.
+TEST(StreamBuffer, AnEmptiedRingStartsAgainAtItsFront) {
+  tStatus2 status;
+  tStreamBuffer buffer(8, status);
   const u8 filler[6] = {};
   buffer.write(filler, 6, status);
   take(buffer, 6, status);
   tCountingSource source(100);
   EXPECT_EQ(buffer.writeFromSource(&source, 7, status), 7u);
-  EXPECT_EQ(source.reads, 2u);
+  EXPECT_EQ(source.reads, 1u);
   EXPECT_EQ(take(buffer, 8, status), (std::vector<u8>{0, 1, 2, 3, 4, 5, 6}));
-  tCountingSource shortSource(3);
-  EXPECT_EQ(buffer.writeFromSource(&shortSource, 5, status), 3u);
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 TEST(StreamBuffer, AReaderGetsTheDataThenTheOutcome) {
