@@ -1,7 +1,6 @@
 #include "host/tVirtualBench.h"
 
 #include <array>
-#include <chrono>
 
 #include "platform/kosva/moduleServices.h"
 #include "platform/obmod/tClass.h"
@@ -50,9 +49,6 @@ constexpr std::array kBoardKinds{
                0x7C41, fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbSecondGeneration, 0, &kSmallStation},
 };
 
-// The bus-interface chip's identity word, which the module checks before it trusts the chip.
-constexpr u32 kChipAdjustment = 0x4F0;
-constexpr u32 kChipAdjustmentValue = 0x00001001;
 // Node attributes: the bus class of the slot's parent, the product id and the bus tag.
 constexpr u32 kBusClassAttribute = 1, kVendorAttribute = 1;
 constexpr u32 kProductIdAttribute = 2, kBusTagAttribute = 9;
@@ -102,9 +98,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
       place_(tree_.takePlace()),
       deviceNumber_(kFirstDeviceNumber + place_),
       guid_(guidAt(place_)),
-      analogInput_(board_, dma_, kind.fifoSamples),
-      analogOutput_(board_, kind.aoFIFOSamples, &dma_) {
-  analogInput_.watchLines(&digitalLines_);
+      pci_(kind.fifoSamples, kind.aoFIFOSamples) {
   nBUSDV100::tDeviceTreeNode& root = tree_.tree().addNode(nullptr);
   if (kind.usb != nullptr) {
     const tUsbBoardKind& usb = *kind.usb;
@@ -141,17 +135,18 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
     nBUSDV100::tDeviceTreeNode& node = tree_.tree().addNode(&slot);
     node.setNumericAttribute(kProductIdAttribute, kind.productId);
     node.setTagAttribute(kBusTagAttribute, kind.busTag);
-    tree_.tree().addDevice(node, deviceNumber_, &bus_);
+    tree_.tree().addDevice(node, deviceNumber_, &pci_.bus);
   }
-  board_.setReadValue(nACQSIM::tSpaceId::chip, kChipAdjustment, 32, kChipAdjustmentValue);
-  correlatedDigital_.setInputInstrument(true);
   const nACQSIM::tEEPROMBytes calibration =
       nACQSIM::tEEPROMImageBuilder(kind.calibrationRecords, 0)
           .texts(kCalibrationTexts[0], kCalibrationTexts[1], kCalibrationTexts[2])
           .bytes();
-  eeprom_.load(calibration);
+  pci_.eeprom.load(calibration);
   if (usbBoard_ != nullptr) usbBoard_->flash().load(calibration);
-  clock_ = std::thread([this] { runClock(); });
+  std::function<void(u32)> alongside;
+  if (usbCorrelatedDigital_ != nullptr)
+    alongside = [this](u32 ticks) { usbCorrelatedDigital_->tickPaced(ticks); };
+  clock_ = std::make_unique<tBoardClock>(pci_.board, pci_.bus.interruptLine(), std::move(alongside));
   if (beforeStart) beforeStart(*this);
   if (status.isFatal()) return;
 
@@ -170,7 +165,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
 }
 
 std::vector<i32> tVirtualBench::outputValues(u32 output) {
-  if (usbAnalogOutput_ == nullptr) return analogOutput_.outputs(output);
+  if (usbAnalogOutput_ == nullptr) return pci_.analogOutput.outputs(output);
   const std::vector<std::vector<u16>> all = usbAnalogOutput_->outputs();
   std::vector<i32> values;
   if (output >= all.size()) return values;
@@ -180,14 +175,12 @@ std::vector<i32> tVirtualBench::outputValues(u32 output) {
 
 std::vector<u32> tVirtualBench::correlatedWords() {
   return usbCorrelatedDigital_ != nullptr ? usbCorrelatedDigital_->driven()
-                                          : correlatedDigital_.outputWords();
+                                          : pci_.correlatedDigital.outputWords();
 }
 
 tVirtualBench::~tVirtualBench() {
   stopDevice();
-  clockRunning_ = false;
-  clock_.join();
-  analogInput_.watchLines(nullptr);
+  clock_.reset();
 }
 
 void tVirtualBench::control(u32 code, nRSLAY100::iControlParameterBlock* in,
@@ -206,63 +199,6 @@ void tVirtualBench::placeBetween(nBUSDV100::iUSBDeviceHardware& between) {
 void tVirtualBench::stopDevice() {
   if (driver_ != nullptr) nOBMOD100::deleteObject(driver_);
   driver_ = nullptr;
-}
-
-namespace {
-
-// Ticks of the board's clock, taken with the interrupt lock held.
-class tTicks final : public nIRQSV100::iSynchronizedRoutine {
- public:
-  tTicks(nACQSIM::tVirtualPciBoard& board, u32 count) : board_(board), count_(count) {}
-  void runSynchronized() override { board_.step(count_); }
-
- private:
-  nACQSIM::tVirtualPciBoard& board_;
-  u32 count_;
-};
-
-}  // namespace
-
-// The board's clock keeps the pace of a sample clock, and like the board's FIFO it waits for the
-// consumer: it ticks only between the passes of the interrupt handlers, and while the board's
-// interrupt is raised it stands still for a while, so that a transfer that moves the FIFO by
-// interrupt keeps up however loaded the machine is, as it would beside a real sample clock. A USB
-// board's correlated FIFOs tick with it and wait for their consumer and producer. Time spent waiting
-// is not made up afterwards.
-void tVirtualBench::runClock() {
-  using tClock = std::chrono::steady_clock;
-  constexpr u64 kTicksPerSecond = 100000;
-  constexpr u64 kMaxTicksAtOnce = 64;
-  constexpr auto kPatience = std::chrono::milliseconds(5);
-  constexpr auto kPause = std::chrono::microseconds(20);
-  tClock::time_point last = tClock::now();
-  tClock::time_point waitingSince = last;
-  bool waiting = false;
-  while (clockRunning_) {
-    const tClock::time_point now = tClock::now();
-    if (board_.isInterruptRaised() && (!waiting || now - waitingSince < kPatience)) {
-      if (!waiting) waitingSince = now;
-      waiting = true;
-      last = now;
-      std::this_thread::sleep_for(kPause);
-      continue;
-    }
-    waiting = false;
-    const u64 due = u64(std::chrono::duration_cast<std::chrono::microseconds>(now - last).count()) *
-                    kTicksPerSecond / 1000000;
-    if (due == 0) {
-      std::this_thread::sleep_for(kPause);
-      continue;
-    }
-    tTicks ticks(board_, u32(std::min(due, kMaxTicksAtOnce)));
-    bus_.interruptLine().synchronize(ticks);
-    if (usbCorrelatedDigital_ != nullptr)
-      usbCorrelatedDigital_->tickPaced(u32(std::min(due, kMaxTicksAtOnce)));
-    last = now;
-    // The interrupt lock is not fair: on a slow machine the ticks would take it back at once, and a
-    // thread that arms the board under the same lock could wait for it without end.
-    std::this_thread::sleep_for(kPause);
-  }
 }
 
 }  // namespace nACQHOST

@@ -5,27 +5,18 @@
 // by class name, attached and populated as the framework does when the device starts. Destroying the
 // bench stops the device and releases the board.
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "platform/busdv/tBus.h"
+#include "host/tBoardClock.h"
+#include "host/tVirtualPciHardware.h"
 #include "platform/busdv/tDeviceTree.h"
 #include "platform/ertrc/tStatus2.h"
 #include "platform/obmod/tGUID.h"
 #include "platform/rslay/iDriver.h"
-#include "simulator/pci/tVirtualAnalogInput.h"
-#include "simulator/pci/tVirtualAnalogOutput.h"
-#include "simulator/pci/tVirtualCorrelatedDigital.h"
-#include "simulator/pci/tVirtualDigitalLines.h"
-#include "simulator/pci/tVirtualDmaEngine.h"
-#include "simulator/pci/tVirtualEEPROM.h"
-#include "simulator/pci/tVirtualFrequencyOutput.h"
-#include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/usb/tVirtualLabStation.h"
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
@@ -116,7 +107,7 @@ class tBenchTree {
 
 class tVirtualBench {
  public:
-  static constexpr u32 kCorrelatedFIFODepth = 2047;
+  static constexpr u32 kCorrelatedFIFODepth = tVirtualPciHardware::kCorrelatedFIFODepth;
   // The texts of the calibration image the board's EEPROM, or a USB board's flash, holds.
   static constexpr std::array<std::string_view, 3> kCalibrationTexts{"S0042", "F0007", "CAL"};
 
@@ -133,10 +124,10 @@ class tVirtualBench {
 
   const tBoardKind& kind() const { return kind_; }
   const nOBMOD100::tGUID& deviceGUID() const { return guid_; }
-  nACQSIM::tVirtualPciBoard& board() { return board_; }
-  nACQSIM::tVirtualAnalogInput& analogInput() { return analogInput_; }
-  nACQSIM::tVirtualEEPROM& eeprom() { return eeprom_; }
-  nACQSIM::tVirtualAnalogOutput& analogOutput() { return analogOutput_; }
+  nACQSIM::tVirtualPciBoard& board() { return pci_.board; }
+  nACQSIM::tVirtualAnalogInput& analogInput() { return pci_.analogInput; }
+  nACQSIM::tVirtualEEPROM& eeprom() { return pci_.eeprom; }
+  nACQSIM::tVirtualAnalogOutput& analogOutput() { return pci_.analogOutput; }
   // A USB board's device and its firmware's analog input and output; null on a PCI board.
   nSim::tVirtualUsbDevice* usbBoard() { return usbBoard_.get(); }
   nSim::tVirtualUsbAnalogInput* usbAnalogInput() { return usbAnalogInput_.get(); }
@@ -152,10 +143,10 @@ class tVirtualBench {
   nSim::tVirtualLabStation* labStation() { return labStation_.get(); }
   // The words the correlated output drove, oldest first, on either kind of board.
   std::vector<u32> correlatedWords();
-  nACQSIM::tVirtualDigitalLines& digitalLines() { return digitalLines_; }
-  nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return frequencyOutput_; }
+  nACQSIM::tVirtualDigitalLines& digitalLines() { return pci_.digitalLines; }
+  nACQSIM::tVirtualFrequencyOutput& frequencyOutput() { return pci_.frequencyOutput; }
   // The instrument on port 0 is on: the lines change at each sample clock of the input FIFO.
-  nACQSIM::tVirtualCorrelatedDigital& correlatedDigital() { return correlatedDigital_; }
+  nACQSIM::tVirtualCorrelatedDigital& correlatedDigital() { return pci_.correlatedDigital; }
   // A driver control request, as the framework sends it; -50004 while no driver is started.
   void control(u32 code, nRSLAY100::iControlParameterBlock* in, nRSLAY100::iControlParameterBlock* out,
                tStatus2& status);
@@ -169,28 +160,18 @@ class tVirtualBench {
   // The USB device's open streams; 0 on a PCI board.
   u32 usbStreamsOpen() { return usbDevice_ != nullptr ? usbDevice_->streamsOpen() : 0; }
   // Interrupt handlers connected to the board's line.
-  u32 interruptConnections() { return bus_.interruptConnectionCount(); }
+  u32 interruptConnections() { return pci_.bus.interruptConnectionCount(); }
   // The board's accesses since the last call, oldest first.
-  std::vector<nACQSIM::tAccess> takeAccesses() { return board_.takeLog(); }
+  std::vector<nACQSIM::tAccess> takeAccesses() { return pci_.board.takeLog(); }
 
  private:
-  void runClock();
-
   const tBoardKind& kind_;
   std::unique_ptr<tBenchTree> ownTree_;
   tBenchTree& tree_;
   u32 place_;
   u32 deviceNumber_;
   nOBMOD100::tGUID guid_;
-  nACQSIM::tVirtualPciBoard board_;
-  nACQSIM::tVirtualDmaEngine dma_{board_};
-  nACQSIM::tVirtualAnalogInput analogInput_;
-  nACQSIM::tVirtualEEPROM eeprom_{board_};
-  nACQSIM::tVirtualAnalogOutput analogOutput_;
-  nACQSIM::tVirtualDigitalLines digitalLines_{board_};
-  nACQSIM::tVirtualFrequencyOutput frequencyOutput_{board_};
-  nACQSIM::tVirtualCorrelatedDigital correlatedDigital_{board_, digitalLines_, dma_, kCorrelatedFIFODepth};
-  nBUSDV100::tBus bus_{board_};
+  tVirtualPciHardware pci_;
   std::unique_ptr<nSim::tVirtualUsbDevice> usbBoard_;
   std::unique_ptr<nBUSDV100::tUSBDevice> usbDevice_;
   nBUSDV100::tDevice* usbDeviceNode_ = nullptr;
@@ -202,8 +183,8 @@ class tVirtualBench {
   std::unique_ptr<nSim::tVirtualUsbCorrelatedDigital> usbCorrelatedDigital_;
   std::unique_ptr<nSim::tVirtualLabStation> labStation_;
   nRSLAY100::iDriver* driver_ = nullptr;
-  std::atomic<bool> clockRunning_{true};
-  std::thread clock_;
+  // A USB board's correlated FIFOs tick with it and wait for their consumer and producer.
+  std::unique_ptr<tBoardClock> clock_;
 };
 
 }  // namespace nACQHOST
