@@ -11,8 +11,6 @@ using nACQSIM::tAccess;
 using nACQSIM::tCause;
 using nACQSIM::tSpaceId;
 using nACQTEST::kFlush;
-using nACQTEST::r16;
-using nACQTEST::r32;
 using nACQTEST::tCountingListener;
 using nACQTEST::tZarvoBoard;
 using nACQTEST::w16;

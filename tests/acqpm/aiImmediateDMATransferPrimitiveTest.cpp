@@ -148,7 +148,7 @@ TEST_F(tImmediateDMATest, CommitLaysOutTheHeaderTheRingAndTheDescriptors) {
     const auto* descriptors = reinterpret_cast<const u32*>(transfer.descriptorBlock().getPointer());
     const u64 data = transfer.dataBlock().getPhysicalAddress();
     const u64 first = transfer.descriptorBlock().getPhysicalAddress();
-    for (u32 i = 0; i < c.blocks; ++i) {
+    for (std::size_t i = 0; i < c.blocks; ++i) {
       EXPECT_EQ(descriptors[3 * i], 4 * c.divisor);
       EXPECT_EQ(descriptors[3 * i + 1], u32(data + 44 + u64(i) * 4 * c.divisor));
       EXPECT_EQ(descriptors[3 * i + 2], u32(first + 12 * ((i + 1) % c.blocks)));

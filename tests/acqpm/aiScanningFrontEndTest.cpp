@@ -58,10 +58,10 @@ class tFrontEndTest : public tZarvoBoard {
 
 TEST(FrontEndCaps, LookUpGainCodesByRangeEndToEnd) {
   struct tCase {
-    tFrontEndCaps kind;
+    tFrontEndCaps kind = tFrontEndCaps::none;
     tEngineeringRange range;
-    i32 code;
-    u16 gain;
+    i32 code = 0;
+    u16 gain = 0;
   };
   const tCase cases[] = {
       {tFrontEndCaps::c, {{-10, 0, 1}, {10, 0, 1}}, 0, 0},

@@ -13,7 +13,6 @@
 #include "tests/acqpm/fakeTimingEvents.h"
 #include "tests/acqpm/zarvoBoard.h"
 
-using nACQPM::iPrimitiveListener;
 using nACQPM::tBaseAI_WFNSCPrimitive;
 using nACQPM::tZarvoAI_ADCPrimitive;
 using nACQSIM::tAccess;

@@ -30,7 +30,6 @@ using nACQSIM::tCause;
 using nACQSIM::tSpaceId;
 using nACQTEST::kFlush;
 using nACQTEST::r16;
-using nACQTEST::r32;
 using nACQTEST::tZarvoBoard;
 using nACQTEST::w16;
 using nACQTEST::w32;
@@ -590,7 +589,7 @@ struct tGeneration {
     fifo.getChannelOrder()[0] = 1;
     fifo.getChannelOrder()[1] = 0;
     fifo.transferCondition = 1;
-    fifo.sampleCount = 2 * updates;
+    fifo.sampleCount = u64{2} * updates;
     timing.parameters.firstBufferUpdates = updates;
     timing.parameters.bufferUpdates = updates;
     timing.parameters.bufferCount = 1;

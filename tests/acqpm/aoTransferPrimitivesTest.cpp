@@ -244,11 +244,11 @@ struct tInterruptRig {
 TEST(AOInterruptTransfer, PrefillAndDataRequestsFillTheFIFOUpToTheCount) {
   struct tCase {
     nACQPM::tAOInterruptTransferConfig config;
-    u32 bufferBytes;
-    u32 requests;
-    const char* log;
-    i32 outcome;
-    u64 written;
+    u32 bufferBytes = 0;
+    u32 requests = 0;
+    const char* log = nullptr;
+    i32 outcome = 0;
+    u64 written = 0;
   };
   const tCase cases[] = {
       // The prefill holds the whole generation: no data requests.

@@ -40,7 +40,7 @@ class tEEPROMBoard : public tZarvoBoard {
   nKOSVA::tClockOverride clockOverride_{clock_};
   nACQSIM::tVirtualEEPROM part_{board_};
   nACQSIM::tEEPROMImageBuilder image_ =
-      std::move(nACQSIM::tEEPROMImageBuilder(3, 0).texts("A1234", "B5678", "CARD").formatByte(7));
+      nACQSIM::tEEPROMImageBuilder(3, 0).texts("A1234", "B5678", "CARD").formatByte(7);
 };
 
 }  // namespace nACQTEST

@@ -119,7 +119,7 @@ TEST(VanticAIBulkImmediateTransfer, ReadsEachScanByAStreamingRequestAndATimingSt
   EXPECT_EQ(calls[0].instance, 2);
   EXPECT_EQ(calls[0].flag, 0);
   EXPECT_EQ(word(calls[0].arguments, 0), 4u);
-  for (u32 k = 0; k < 6; ++k) {
+  for (std::size_t k = 0; k < 6; ++k) {
     EXPECT_EQ(buffer[2 * k], k) << k;
     EXPECT_EQ(buffer[2 * k + 1], 0xA0) << k;
   }

@@ -96,7 +96,7 @@ TEST(VanticAIImmediateTransfer, ReadsScansInRepliesOfTheBudgetAndSwapsEachSample
   EXPECT_EQ(usb.immediate->read(buffer.data(), 5, status, bytes, 1000, 3), 5u);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(usb.asked(), "(5,0)(3,0)(1,0)");
-  for (u32 k = 0; k < 20; ++k) {
+  for (std::size_t k = 0; k < 20; ++k) {
     EXPECT_EQ(buffer[2 * k], k) << k;
     EXPECT_EQ(buffer[2 * k + 1], 0x12) << k;
   }

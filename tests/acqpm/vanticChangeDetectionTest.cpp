@@ -88,7 +88,7 @@ struct tStartedDetection : tDetection {
     EXPECT_EQ(status.getCode(), 0);
   }
   tImageLines lines{*dio.group(0)};
-  std::vector<u8> buffers = std::vector<u8>(2 * 4);
+  std::vector<u8> buffers = std::vector<u8>(std::size_t{2} * 4);
 };
 
 TEST(VanticChangeDetection, ProgramsTheFirmwareAndRegistersBothEventsOnce) {

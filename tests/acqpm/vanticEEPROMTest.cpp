@@ -240,8 +240,8 @@ TEST(VanticEEPROM, LimitsWithoutRoomForAByteAreRefusedAndASimulatedPartReadsZero
 TEST(VanticCalDeviceFunctions, TheDescriptionsKindChoosesTheMapAndAllOnesStandsForAKilobyte) {
   struct tCase {
     nACQRT100::tCalibrationDescription calibration;
-    bool tenLineMap;
-    i32 code;
+    bool tenLineMap = false;
+    i32 code = 0;
   };
   const tCase cases[] = {
       {{1, 0xFFFFFFFF}, false, 0},
