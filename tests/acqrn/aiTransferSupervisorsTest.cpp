@@ -464,7 +464,7 @@ TEST_F(AITransferSupervisorsTest, AnInterruptTaskStreamsEveryScanThroughTheFIFOS
   const u64 allocations = nKOSVA::tAllocationControl::attempts();
   startAcquisition(20);
   board_.step(30);
-  for (int i = 0; i < 10000 && buffer().getTotalWritten() < 20u * kChannelCount * 4; ++i)
+  for (int i = 0; i < 10000 && buffer().getTotalWritten() < u64{20} * kChannelCount * 4; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(buffer().getTotalWritten(), 20u * kChannelCount * 4);
   EXPECT_EQ(nKOSVA::tAllocationControl::attempts(), allocations) << "moving samples allocates nothing";

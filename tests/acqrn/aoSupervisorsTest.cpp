@@ -104,14 +104,15 @@ class AOSupervisorsTest : public nACQTEST::tZarvoBoard {
   // told to generate `scans`, and the timing controller (key 2) counting as many updates.
   void addGeneration(tTaskRunner& runner, u32 bufferScans, u32 scans, tStatus2& status) {
     nSTRMA100::tOutputBufferSettings buffer;
-    if (!buffer.data.resize(bufferScans * 2 * sizeof(i16))) status.raise(nERTRC100::kStatusAllocationFailed);
+    if (!buffer.data.resize(std::size_t{bufferScans} * 2 * sizeof(i16)))
+      status.raise(nERTRC100::kStatusAllocationFailed);
     runner.addSupervisor("nSTRMA100::tOutputBufferSupervisor", written(buffer), status);
     tAO_FIFOSettings fifo;
     name(fifo.identifier, "AO_FIFO");
     fifo.dataSourceKind = 1;
     fifo.sourceKey = 0;
     fifo.transferCondition = 1;
-    fifo.sampleCount = scans * 2;
+    fifo.sampleCount = u64{scans} * 2;
     fifo.channels.pushBack(0);
     fifo.channels.pushBack(1);
     fifo.setRuntimePrimitiveID(1);

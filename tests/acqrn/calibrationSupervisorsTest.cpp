@@ -23,7 +23,6 @@ using nACQSIM::tAccess;
 using nACQSIM::tDirection;
 using nACQSIM::tSpaceId;
 using nERTRC100::tStatus2;
-using nOBMOD100::tGUID;
 using nRSLAY100::tControlParameterBlock;
 
 // A block to be read, of little-endian items.
@@ -146,11 +145,11 @@ TEST_F(CalibrationSupervisorsTest, EEPROMControlRefusesWhatDoesNotFit) {
   EXPECT_EQ(unreserved.getCode(), -50004);
   supervisor->reserveResource(status_);
   struct tCase {
-    u32 code;
+    u32 code = 0;
     tBlockBytes in;
-    u32 outSize;
-    bool hasOut;
-    i32 expected;
+    u32 outSize = 0;
+    bool hasOut = false;
+    i32 expected = 0;
   };
   const tCase cases[] = {
       {266, tBlockBytes().u32s({0, 0}), 0, true, 0},

@@ -70,9 +70,9 @@ TEST_F(DigitizerSettings, TheGroupedFormIsTheBaseSevenBlocksTheGroupsAndTheIdent
   EXPECT_EQ(1u, wordAt(acquisition + 20));
   EXPECT_EQ(10000000u, wordAt(acquisition + 64));
   const std::size_t sources = acquisition + 160 + 4 + 12 + 4;
-  EXPECT_EQ(2u, wordAt(sources + 2 * 16 + 8));
-  EXPECT_EQ(3u, wordAt(sources + 3 * 16 + 12));
-  EXPECT_EQ(15u, wordAt(sources + 64 + 20 * 7 + 12));
+  EXPECT_EQ(2u, wordAt(sources + std::size_t{2} * 16 + 8));
+  EXPECT_EQ(3u, wordAt(sources + std::size_t{3} * 16 + 12));
+  EXPECT_EQ(15u, wordAt(sources + 64 + std::size_t{20} * 7 + 12));
   EXPECT_EQ((std::vector<u32>{0, 1, 0}), (std::vector<u32>{wordAt(at), wordAt(at + 4), wordAt(at + 8)}));
   EXPECT_EQ(1020u, settings->packedSize());
   deleteObject(settings);

@@ -133,7 +133,7 @@ TEST_F(LineFilterSupervisorTest, TasksThatAgreeShareALineAndAConflictNamesBothFi
 TEST_F(LineFilterSupervisorTest, DeployRefusesLinesBeyondTheRegistersAndALaterEntryWins) {
   struct tCase {
     tLineFilterEntry entry;
-    i32 code;
+    i32 code = 0;
   };
   for (const tCase& test : {tCase{{16, 1, kPFI}, -50005}, tCase{{8, 1, kLintra}, -50005},
                             tCase{{15, 1, kPFI}, 0}, tCase{{7, 1, kLintra}, 0}, tCase{{99, 1, 2}, 0}}) {

@@ -961,10 +961,10 @@ constexpr const char* kUsbPyrrinRegistrations =
 // they are listed; destruction leaves no entry and no stream open.
 TEST_F(OrvikDriverUsbTest, EveryUsbRowPopulatesAndGoesAway) {
   struct tRow {
-    u32 product;
-    const tUsbKind* kind;
-    u32 firmware;
-    std::size_t entries;
+    u32 product = 0;
+    const tUsbKind* kind = nullptr;
+    u32 firmware = 0;
+    std::size_t entries = 0;
     const char* registrations = nullptr;
   };
   for (const tRow& row : {

@@ -28,8 +28,8 @@ class PFIDigSupervisorTest : public tPopulatedPciBoardTest {
   }
 
   struct tTask {
-    const char* className;
-    u32 lineMask;
+    const char* className = nullptr;
+    u32 lineMask = 0;
     u32 lineMode = kOutput;
     u32 port = 2;
     u32 leaveLinesUnconfigured = 0;
@@ -80,7 +80,7 @@ class PFIDigSupervisorTest : public tPopulatedPciBoardTest {
 TEST_F(PFIDigSupervisorTest, EachClassTakesTheTerminalsOfItsMapAndGivesThemBack) {
   struct tCase {
     tTask task;
-    const char* terminals;
+    const char* terminals = nullptr;
   };
   const tCase cases[] = {
       {{"nACQRT100::tZarvoPFIDigSupervisor", 0x5}, "PFI0 PFI2 "},
