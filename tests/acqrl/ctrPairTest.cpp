@@ -283,13 +283,13 @@ TEST_F(CtrPair, ConstructionFailuresAreReportedAndDestructionGivesBackWhatWasObt
   EXPECT_EQ(device_->busesLent(), 0u);
 
   tStatus2 unknown;
-  tCtrPair(kDeviceId + 1, kWindow, &unknown);
+  { const tCtrPair map(kDeviceId + 1, kWindow, &unknown); }
   EXPECT_EQ(unknown.getCode(), -50150) << "the tree's own error";
 
   nBUSDV100::tDeviceTreeNode& bare = tree_.addNode(nullptr);
   tree_.addDevice(bare, 9, nullptr);
   tStatus2 noBus;
-  tCtrPair(9, kWindow, &noBus);
+  { const tCtrPair map(9, kWindow, &noBus); }
   EXPECT_EQ(noBus.getCode(), -50002);
 
   tStatus2 unmapped;
@@ -302,13 +302,13 @@ TEST_F(CtrPair, ConstructionFailuresAreReportedAndDestructionGivesBackWhatWasObt
   EXPECT_EQ(device_->busesLent(), 0u) << "destroying the failed map releases the bus object";
 
   tStatus2 earlier(-7);
-  tCtrPair(kDeviceId, kWindow, &earlier);
+  { const tCtrPair map(kDeviceId, kWindow, &earlier); }
   EXPECT_EQ(earlier.getCode(), -7);
   EXPECT_EQ(device_->busesLent(), 0u);
 
   nKOSVA::tAllocationControl::failNth(2);
   tStatus2 noLock;
-  tCtrPair(kDeviceId, kWindow, &noLock);
+  { const tCtrPair map(kDeviceId, kWindow, &noLock); }
   nKOSVA::tAllocationControl::reset();
   EXPECT_EQ(noLock.getCode(), -50352) << "a group lock that cannot be opened";
   EXPECT_EQ(bus_.openWindowCount(), 0u);

@@ -71,7 +71,7 @@ TEST_F(ContainersTest, AHashMapReaderKeepsTheFirstValueOfAKeyAndSkipsNullObjects
 TEST_F(ContainersTest, AFailedReadDeletesWhatItReadAndKeepsWhatWasHeld) {
   const struct {
     tByteSequence form;
-    i32 code;
+    i32 code = 0;
   } cases[] = {
       {seq().word(3).word(1).then(field(1)).word(1).then(field(2)).word(2).then(plain()),
        nERTRC100::kStatusWrongClass},

@@ -117,7 +117,7 @@ TEST_F(EEPROMSettingsTest, UpdateFromTakesContentsAndWordsButNotTheIdentifier) {
   held = alias;
   EXPECT_EQ(offsetIn(held, 3), 2U);
   tGeneralPrimitiveSettings& asGeneral = held;
-  asGeneral = alias;
+  asGeneral = static_cast<const tGeneralPrimitiveSettings&>(alias);
   ASSERT_NE(held.getResourceIdentifier(), nullptr);
   EXPECT_EQ(held.getResourceIdentifier()->equalTo(&named), 1U);
 }

@@ -95,7 +95,7 @@ TEST_F(UsbRoutablesTest, TheBoardsRoutableFailures) {
   routable.enableWrites(status_);
   struct tCase {
     tRouteValue route;
-    i32 code;
+    i32 code = 0;
   };
   // A register beyond the map, a field the route map lacks.
   for (const tCase& each : {tCase{{0x080000AD, 1}, -50003}, tCase{{0x08000001, 1}, -50020}}) {

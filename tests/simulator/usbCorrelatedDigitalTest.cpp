@@ -192,7 +192,7 @@ TEST(UsbCorrelatedDigital, AStopIsAnsweredOnceTheSampleTheClockTookIsDriven) {
   std::thread reader([&] {
     while (!done) lines.levels(0);
   });
-  const tBytes samples(kSamples * 4, 0x5A);
+  const tBytes samples(std::size_t{kSamples} * 4, 0x5A);
   u32 drivenLate = 0, linesKept = 0;
   for (u32 round = 0; round < kRounds && status.isNotFatal(); ++round) {
     usb.board.dataOut(kOutEndpoint).write(samples, status);
