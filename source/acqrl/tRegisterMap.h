@@ -16,7 +16,13 @@
 // A map whose registers lie behind a bus rather than in a mapped window attaches a register port;
 // its accesses then go through the port and can fail, which a flush reports and leaves the register
 // dirty for.
+//
+// An operation on a register whose row is known at compile time folds to its softcopy work and the
+// one mmio call: it tests the status once, and the row's width, kind, offset and after-write rule
+// become constants. The helpers on that path are inlined by force, since the compiler weighs them
+// before the row folds; the port's accesses and the raising of errors stay out of line.
 #include <atomic>
+#include <concepts>
 #include <initializer_list>
 #include <thread>
 
@@ -48,6 +54,32 @@ constexpr i32 unsupportedStatus(i32 otherwise) {
     return Layout::kUnsupportedStatus;
   } else {
     return otherwise;
+  }
+}
+
+// A port access with the caller's status, or with a scratch one when the caller gave none.
+void writePort(iRegisterPort& port, u32 space, u32 offset, u32 value, tStatus2* status);
+u32 readPort(iRegisterPort& port, u32 space, u32 offset, tStatus2* status);
+
+// The mmio access of one word of the given type.
+template <class Word>
+Word mmioReadWord(const volatile void* at) {
+  if constexpr (sizeof(Word) == 1) {
+    return mmioRead8(at);
+  } else if constexpr (sizeof(Word) == 2) {
+    return mmioRead16(at);
+  } else {
+    return mmioRead32(at);
+  }
+}
+template <class Word>
+void mmioWriteWord(volatile void* at, Word value) {
+  if constexpr (sizeof(Word) == 1) {
+    mmioWrite8(at, value);
+  } else if constexpr (sizeof(Word) == 2) {
+    mmioWrite16(at, value);
+  } else {
+    mmioWrite32(at, value);
   }
 }
 
@@ -126,8 +158,7 @@ class tRegisterMap {
   // Named setter: keeps the bits of the value that fall into the field, drops the rest; marks the
   // register dirty only when its softcopy changes.
   tRegisterMap& set(tField f, u32 value, tStatus2* status) {
-    if (holdsError(status)) return *this;
-    store(f.index, (softcopy_[f.index] & ~f.mask) | ((value << f.shift) & f.mask), status);
+    if (!holdsError(status)) store(f.index, merged(softcopy_[f.index], f.mask, f.shift, value), status);
     return *this;
   }
   // The setter, then a flush. For the whole register a changed value forces the write.
@@ -136,12 +167,14 @@ class tRegisterMap {
     if (f.mask == kRows[f.index].wholeMask()) {
       flushWhole(f.index, value & f.mask, force, status);
     } else {
-      set(f, value, status);
+      store(f.index, merged(softcopy_[f.index], f.mask, f.shift, value), status);
       flushRegister(f.index, force, status);
     }
     return *this;
   }
-  void flush(tRegister r, u32 force, tStatus2* status) { flushRegister(r.index, force, status); }
+  void flush(tRegister r, u32 force, tStatus2* status) {
+    if (!holdsError(status)) flushRegister(r.index, force, status);
+  }
   // Stores the value and writes it whatever the dirty byte says; the softcopy is 0 afterwards.
   void writeAndClear(tRegister r, u32 value, tStatus2* status) {
     if (holdsError(status)) return;
@@ -156,6 +189,57 @@ class tRegisterMap {
   // Reads a read register into its softcopy and answers it; under an error the softcopy becomes all
   // ones and nothing is read.
   u32 refresh(tRegister r, tStatus2* status) { return refreshRegister(r.index, status); }
+  // Reads the register once for each element of `into`, one access of its width each, as that many
+  // refreshes would; the softcopy keeps the last value read. Nothing is read and nothing changes
+  // under an error; a port's failed read ends the burst, its value uncounted. Answers how many were
+  // stored.
+  template <std::integral T, std::size_t N>
+  u32 readFifo(tRegister r, std::span<T, N> into, tStatus2* status) {
+    if (holdsError(status) || into.empty()) return 0;
+    if (port_ != nullptr) {
+      u32 stored = 0;
+      for (; stored < into.size(); ++stored) {
+        const u32 value = refreshRegister(r.index, status);
+        if (holdsError(status)) break;
+        into[stored] = static_cast<T>(value);
+      }
+      return stored;
+    }
+    const u32 last = byWidth(r.index, [&](auto word) {
+      const volatile void* at = address(r.index);
+      u32 value = 0;
+      for (T& element : into) {
+        value = mmioReadWord<decltype(word)>(at);
+        element = static_cast<T>(value);
+      }
+      return value;
+    });
+    std::atomic_ref<u32>(softcopy_[r.index]).store(last, std::memory_order_relaxed);
+    return static_cast<u32>(into.size());
+  }
+  // Writes each value as that many writeAndClear calls would, in order, one access of the register's
+  // width each, masked by its whole mask; the softcopy is 0 and the register clean afterwards.
+  // Nothing is written under an error. Answers how many values it took before an error stopped it.
+  template <std::integral T, std::size_t N>
+  u32 writeFifo(tRegister r, std::span<const T, N> values, tStatus2* status) {
+    if (holdsError(status) || values.empty()) return 0;
+    if (port_ != nullptr || !isWriteKind(kRows[r.index].kind) || !checkId(r.index, nullptr)) {
+      u32 taken = 0;
+      for (const T value : values) {
+        writeAndClear(r, static_cast<u32>(value), status);
+        if (holdsError(status)) break;
+        ++taken;
+      }
+      return taken;
+    }
+    byWidth(r.index, [&](auto word) {
+      volatile void* at = address(r.index);
+      for (const T value : values) mmioWriteWord(at, static_cast<decltype(word)>(value));
+    });
+    softcopy_[r.index] = 0;
+    dirty_[r.index] = 0;
+    return static_cast<u32>(values.size());
+  }
   // Reads a read register once and leaves its softcopy alone, for status that several threads test
   // at once; 0 under an error.
   u32 readOnce(tRegister r, tStatus2* status) const {
@@ -329,64 +413,64 @@ class tRegisterMap {
     u32 index_ = 0;
   };
 
-  volatile void* address(u32 index) const { return base_ + kRows[index].offset; }
-  void writeHardware(u32 index, u32 value, tStatus2* status) const {
-    if (port_ != nullptr) {
-      tStatus2 scratch;
-      return port_->writeRegister(space_, kRows[index].offset, value, status != nullptr ? *status : scratch);
-    }
-    switch (kRows[index].width) {
-      case 8:
-        return mmioWrite8(address(index), static_cast<u8>(value));
-      case 16:
-        return mmioWrite16(address(index), static_cast<u16>(value));
-      default:
-        return mmioWrite32(address(index), value);
-    }
-  }
-  u32 readHardware(u32 index, tStatus2* status) const {
-    if (port_ != nullptr) {
-      tStatus2 scratch;
-      return port_->readRegister(space_, kRows[index].offset, status != nullptr ? *status : scratch);
-    }
-    switch (kRows[index].width) {
-      case 8:
-        return mmioRead8(address(index));
-      case 16:
-        return mmioRead16(address(index));
-      default:
-        return mmioRead32(address(index));
-    }
+  static constexpr u32 merged(u32 softcopy, u32 mask, u32 shift, u32 value) {
+    return (softcopy & ~mask) | ((value << shift) & mask);
   }
 
-  // Generic records reach their dirty byte through the id they carry.
+  volatile void* address(u32 index) const { return base_ + kRows[index].offset; }
+  // Calls `access` with a zero of the unsigned type as wide as the register.
+  template <class Access>
+  [[gnu::always_inline]] static auto byWidth(u32 index, Access access) {
+    switch (kRows[index].width) {
+      case 8:
+        return access(u8{});
+      case 16:
+        return access(u16{});
+      default:
+        return access(u32{});
+    }
+  }
+  [[gnu::always_inline]] void writeHardware(u32 index, u32 value, tStatus2* status) const {
+    if (port_ != nullptr) return writePort(*port_, space_, kRows[index].offset, value, status);
+    byWidth(index, [&](auto word) { mmioWriteWord(address(index), static_cast<decltype(word)>(value)); });
+  }
+  [[gnu::always_inline]] u32 readHardware(u32 index, tStatus2* status) const {
+    if (port_ != nullptr) return readPort(*port_, space_, kRows[index].offset, status);
+    return byWidth(index, [&](auto word) -> u32 { return mmioReadWord<decltype(word)>(address(index)); });
+  }
+
+  // Generic records reach their dirty byte through the id they carry; every other record's id is its
+  // index from construction on.
   bool checkId(u32 index, tStatus2* status) const {
-    if ((ids_[index] & kRegisterIndexMask) < kRegisterCount) return true;
+    if (!kRows[index].generic || (ids_[index] & kRegisterIndexMask) < kRegisterCount) return true;
     raise(nERTRC100::kStatusOutOfRange, status);
     return false;
   }
+  // The four below expect a status in which their caller found no error. The one error that store
+  // raises, a generic record's unset id, stops the flush that may follow it as well.
   void markDirtyOf(u32 index, tStatus2* status) {
-    if (holdsError(status) || !checkId(index, status)) return;
-    dirty_[index] = 1;
+    if (checkId(index, status)) dirty_[index] = 1;
   }
-  void store(u32 index, u32 value, tStatus2* status) {
+  [[gnu::always_inline]] void store(u32 index, u32 value, tStatus2* status) {
     if (value == softcopy_[index]) return;
     softcopy_[index] = value;
     if (isWriteKind(kRows[index].kind)) markDirtyOf(index, status);
   }
-  void flushRegister(u32 index, u32 force, tStatus2* status) {
-    if (holdsError(status) || !isWriteKind(kRows[index].kind) || !checkId(index, status)) return;
+  [[gnu::always_inline]] void flushRegister(u32 index, u32 force, tStatus2* status) {
+    if (!isWriteKind(kRows[index].kind) || !checkId(index, status)) return;
     if (force == 0 && dirty_[index] == 0) return;
+    const bool throughPort = port_ != nullptr;
     writeHardware(index, softcopy_[index], status);
     softcopy_[index] &= kRows[index].keepAfterWrite;
-    if (!holdsError(status)) dirty_[index] = 0;
+    // Only a port's write can fail.
+    if (!throughPort || !holdsError(status)) dirty_[index] = 0;
   }
-  void flushWhole(u32 index, u32 value, u32 force, tStatus2* status) {
+  [[gnu::always_inline]] void flushWhole(u32 index, u32 value, u32 force, tStatus2* status) {
     const bool changed = value != softcopy_[index];
     softcopy_[index] = value;
     flushRegister(index, changed || force != 0 ? 1 : 0, status);
   }
-  u32 refreshRegister(u32 index, tStatus2* status) {
+  [[gnu::always_inline]] u32 refreshRegister(u32 index, tStatus2* status) {
     const u32 value = holdsError(status) ? kRows[index].wholeMask() : readHardware(index, status);
     std::atomic_ref<u32>(softcopy_[index]).store(value, std::memory_order_relaxed);
     return value;
@@ -417,7 +501,7 @@ class tRegisterMap {
   }
   void flushById(u32 index, tStatus2* status, u32 force) {
     const tRegisterKind kind = kRows[index].kind;
-    if (isWriteKind(kind)) return flushRegister(index, force, status);
+    if (isWriteKind(kind)) return flush({index}, force, status);
     if (kind == tRegisterKind::kStrobe && Layout::kStrobeFlushDoesNothing) return;
     raise(kNotWritable, status);
   }
@@ -425,7 +509,7 @@ class tRegisterMap {
     if (holdsError(status)) return;
     const tFieldRow* row = fieldForValue(index, fieldId, value, status);
     if (row == nullptr) return;
-    store(index, (softcopy_[index] & ~row->mask) | ((value << row->shift) & row->mask), status);
+    store(index, merged(softcopy_[index], row->mask, row->shift, value), status);
   }
   void setFieldAndFlushById(u32 index, u32 fieldId, u32 value, tStatus2* status, u32 force) {
     if (holdsError(status)) return;
@@ -434,7 +518,7 @@ class tRegisterMap {
     if (kRows[index].kind == tRegisterKind::kStrobe)
       return writeHardware(index, (value << row->shift) & row->mask, status);
     if (fieldId == 0) return flushWhole(index, value, force, status);
-    store(index, (softcopy_[index] & ~row->mask) | ((value << row->shift) & row->mask), status);
+    store(index, merged(softcopy_[index], row->mask, row->shift, value), status);
     flushRegister(index, force, status);
   }
   u32 getFieldById(u32 index, u32 fieldId, tStatus2* status, bool readFirst) {

@@ -113,6 +113,25 @@ TEST_F(DigitizerMap, AFailedWriteKeepsTheRegisterDirtyForTheNextFlush) {
   EXPECT_EQ((tLog{w(0x34, 0)}), bus.log);
 }
 
+TEST_F(DigitizerMap, BurstsGoThroughThePortAndAFailedWriteEndsOneDirty) {
+  constexpr auto kCount = tTovanDigitizerRegisterMap::reg(2);
+  at(2).flush(&status, 0);
+  bus.log.clear();
+  bus.reads[0x08] = {7, 8, 9};
+  std::array<u32, 3> read{};
+  EXPECT_EQ(map.readFifo(kCount, std::span(read), &status), 3u);
+  EXPECT_EQ(read, (std::array<u32, 3>{7, 8, 9}));
+  EXPECT_EQ(map.softcopy(kCount), 9u);
+
+  bus.failWrites = 2;
+  const std::array<u32, 3> values{5, 6, 7};
+  EXPECT_EQ(map.writeFifo(kCount, std::span(values), &status), 1u);
+  EXPECT_EQ(-50405, status.getCode());
+  EXPECT_EQ(map.softcopy(kCount), 6u);
+  EXPECT_TRUE(map.isDirty(kCount));
+  EXPECT_EQ((tLog{r(0x08, 7), r(0x08, 8), r(0x08, 9), w(0x08, 5)}), bus.log);
+}
+
 TEST_F(DigitizerMap, PackedIdsAndTriggerLineRoutes) {
   map.writeField(0x1800000A, 5, status);
   EXPECT_EQ((tLog{w(0x34, 0x50000)}), bus.log);

@@ -227,6 +227,41 @@ TEST_F(ZarvoMap, ReadRegistersRefreshTheirSoftcopy) {
   EXPECT_EQ(failed.getCode(), -1);
 }
 
+// A burst is as many refreshes or write-and-clears: one access of the register's width per element.
+TEST_F(ZarvoMap, FifoBurstsMakeOneAccessPerElement) {
+  flushAll();
+  window_.setReadValue(0x01C, 32, 0x12345678);
+  std::array<u16, 3> narrow{};
+  EXPECT_EQ(map_->readFifo(tZarvoMap::reg(74), std::span(narrow), &status_), 3u);
+  EXPECT_EQ(narrow, (std::array<u16, 3>{0x5678, 0x5678, 0x5678}));
+  EXPECT_EQ(map_->softcopy(tZarvoMap::reg(74)), 0x12345678u) << "the softcopy keeps the whole word";
+
+  const std::array<i16, 2> samples{-2, 3};
+  EXPECT_EQ(map_->writeFifo(kR17, std::span(samples), &status_), 2u);
+  const std::array<u32, 2> words{0xFFFFFFFF, 5};
+  EXPECT_EQ(map_->writeFifo(kR79, std::span(words), &status_), 2u);
+  EXPECT_EQ(window_.log, (std::vector<tAccess>{{'r', 32, 0x01C, 0x12345678},
+                                               {'r', 32, 0x01C, 0x12345678},
+                                               {'r', 32, 0x01C, 0x12345678},
+                                               {'w', 16, 0x17E, 0xFFFE},
+                                               {'w', 16, 0x17E, 0x0003},
+                                               {'w', 32, 0x0A4, 0xFFFFFFFF},
+                                               {'w', 32, 0x0A4, 5}}));
+  EXPECT_EQ(map_->softcopy(kR17), 0u);
+  EXPECT_FALSE(map_->isDirty(kR17));
+  EXPECT_EQ(map_->softcopy(kR79), 0u);
+  EXPECT_EQ(status_.getCode(), 0);
+
+  window_.log.clear();
+  tStatus2 failed(-7);
+  EXPECT_EQ(map_->readFifo(tZarvoMap::reg(74), std::span(narrow), &failed), 0u);
+  EXPECT_EQ(map_->writeFifo(kR79, std::span(words), &failed), 0u);
+  EXPECT_EQ(map_->writeFifo(kR79, std::span<const u32>(), &status_), 0u);
+  EXPECT_TRUE(window_.log.empty());
+  EXPECT_EQ(map_->softcopy(tZarvoMap::reg(74)), 0x12345678u);
+  EXPECT_EQ(failed.getCode(), -7);
+}
+
 TEST_F(ZarvoMap, OnlyRegistersWithFieldsHaveAFieldInterface) {
   u32 count = 0;
   for (u32 i = 0; i < tZarvoMap::kRegisterCount; ++i) count += map_->fieldRegister(i) != nullptr;
