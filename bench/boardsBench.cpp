@@ -99,10 +99,10 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
     if (word < 0) return;
     auto* entries = reinterpret_cast<u32*>(descriptors_.getPointer());
     for (u32 i = 0; i < kBlockCount; ++i) {
-      entries[3 * i] = kBlockBytes;
-      entries[3 * i + 1] = u32(ring_.getPhysicalAddress() + u64(i) * kBlockBytes);
-      entries[3 * i + 2] =
-          u32(descriptors_.getPhysicalAddress() + u64((i + 1) % kBlockCount) * kDescriptorBytes);
+      u32* entry = entries + std::size_t(3) * i;
+      entry[0] = kBlockBytes;
+      entry[1] = u32(ring_.getPhysicalAddress() + u64(i) * kBlockBytes);
+      entry[2] = u32(descriptors_.getPhysicalAddress() + u64((i + 1) % kBlockCount) * kDescriptorBytes);
     }
     tStatus2 status;
     connection_ = hardware_.bus.connectInterrupt(0, 0, this, nullptr, status);
