@@ -77,81 +77,102 @@ void tZarvoAITimingControllerPrimitive::idleThirdTrigger(tStatus2& status) {
 
 void tZarvoAITimingControllerPrimitive::commit(tStatus2& status) {
   if (status.isFatal()) return;
-  const std::array<i32, 24>& w = record_.block.words;
   const u32 mode = timingMode();
-  const tRegister trigger = nReg::kTriggerConfig, sample = nReg::kSampleClockConfig,
-                  clock = nReg::kClockConfig, third = nReg::kThirdTriggerConfig,
-                  control = nReg::kTimingControl;
   set(nReg::kTimingOption, 6, flag(record_.item5 == 1), status);
-  if (mode >= 1) {
-    retrigger_ = kNoRetrigger;
-    set(trigger, 0, 0, status);
-    setBits(trigger, 15, 11,
-            word(w[0]) == kNoStartTrigger ? 0 : tZarvoEnum::validateTriggerSource(word(w[0]), &status),
-            status);
-    set(trigger, 5, flag(w[1] != 0), status);
+  if (mode >= 1) programStartTrigger(status);
+  programSampleClock(mode, status);
+  programConvert(mode, status);
+  set(nReg::kTimingControl, 12, flag(record_.item14 == 1), status);
+  set(nReg::kTriggerConfig, 3, record_.sampleIntervalEnable, status);
+  programTimingCounters(status);
+  flushWrites(status);
+  connectListeners(status);
+  registerSocket(map_->getBus(), status);
+  if (status.isNotFatal()) {
+    suppressReprogram_ = 1;
+    state_.setState2();
   }
+  undoOnError(status, [&](tStatus2& scratch) { uncommit(scratch); });
+}
+
+void tZarvoAITimingControllerPrimitive::programStartTrigger(tStatus2& status) {
+  const std::array<i32, 24>& w = record_.block.words;
+  const tRegister trigger = nReg::kTriggerConfig;
+  retrigger_ = kNoRetrigger;
+  set(trigger, 0, 0, status);
+  setBits(trigger, 15, 11,
+          word(w[0]) == kNoStartTrigger ? 0 : tZarvoEnum::validateTriggerSource(word(w[0]), &status), status);
+  set(trigger, 5, flag(w[1] != 0), status);
+}
+
+void tZarvoAITimingControllerPrimitive::programSampleClock(u32 mode, tStatus2& status) {
+  const std::array<i32, 24>& w = record_.block.words;
+  const tRegister sample = nReg::kSampleClockConfig, clock = nReg::kClockConfig;
   if (mode < 2) {
     set(clock, 11, 1, status);
-    idleSampleClock(status);
-  } else {
-    retrigger_ = kNoRetrigger;
-    set(trigger, 0, 0, status);
-    set(clock, 11, flag(w[2] == 1), status);
-    setBits(sample, 4, 0, tZarvoEnum::validateAITimingSource(word(w[3]), &status), status);
-    set(sample, 15, word(w[4]), status);
-    set(sample, 5, word(w[5]), status);
-    const bool externalClock = record_.sampleIntervalEnable == 0 && w[3] != 0 && w[3] != 18 && w[0] != 0;
-    set(sample, 6, externalClock ? 0 : word(w[6]), status);
-    set(clock, 8, flag(w[15] == 1), status);
-    setBits(clock, 4, 0, tZarvoEnum::validateClockSource(word(w[13]), &status), status);
-    set(clock, 5, word(w[14]), status);
-    setBits(sample, 11, 7, w[7] == 32 ? 0 : tZarvoEnum::validateTriggerSource(word(w[7]), &status), status);
-    set(sample, 14, word(w[8]), status);
-    set(sample, 12, word(w[9]), status);
-    set(sample, 13, word(w[10]), status);
+    return idleSampleClock(status);
   }
+  retrigger_ = kNoRetrigger;
+  set(nReg::kTriggerConfig, 0, 0, status);
+  set(clock, 11, flag(w[2] == 1), status);
+  setBits(sample, 4, 0, tZarvoEnum::validateAITimingSource(word(w[3]), &status), status);
+  set(sample, 15, word(w[4]), status);
+  set(sample, 5, word(w[5]), status);
+  const bool externalClock = record_.sampleIntervalEnable == 0 && w[3] != 0 && w[3] != 18 && w[0] != 0;
+  set(sample, 6, externalClock ? 0 : word(w[6]), status);
+  set(clock, 8, flag(w[15] == 1), status);
+  setBits(clock, 4, 0, tZarvoEnum::validateClockSource(word(w[13]), &status), status);
+  set(clock, 5, word(w[14]), status);
+  setBits(sample, 11, 7, w[7] == 32 ? 0 : tZarvoEnum::validateTriggerSource(word(w[7]), &status), status);
+  set(sample, 14, word(w[8]), status);
+  set(sample, 12, word(w[9]), status);
+  set(sample, 13, word(w[10]), status);
+}
+
+void tZarvoAITimingControllerPrimitive::programConvert(u32 mode, tStatus2& status) {
+  const std::array<i32, 24>& w = record_.block.words;
+  const tRegister trigger = nReg::kTriggerConfig, clock = nReg::kClockConfig,
+                  third = nReg::kThirdTriggerConfig, control = nReg::kTimingControl;
   if (mode < 3) {
     setBits(trigger, 10, 6, w[2] != 0 ? 28 : tZarvoEnum::validateConvertSource(word(w[11]), &status), status);
     set(trigger, 4, 0, status);
     idleThirdTrigger(status);
     set(clock, 9, 0, status);
     set(clock, 10, 0, status);
-  } else {
-    if (record_.convertMode == 2) {
-      retrigger_ = flag(record_.postTriggerCount != 0);
-      set(trigger, 0, flag(record_.item4 == 0), status);
-    } else {
-      retrigger_ = kNoRetrigger;
-      set(trigger, 0, 0, status);
-    }
-    setBits(trigger, 10, 6, tZarvoEnum::validateConvertSource(word(w[11]), &status), status);
-    set(trigger, 4, word(w[12]), status);
-    setBits(third, 4, 0, tZarvoEnum::validateTriggerSource(word(w[16]), &status), status);
-    set(third, 15, word(w[17]), status);
-    set(third, 5, word(w[18]), status);
-    set(third, 6, word(w[19]), status);
-    if (retrigger_ == 1) {
-      setBits(third, 11, 7, tZarvoEnum::validateClockSource(word(w[20]), &status), status);
-      set(third, 14, word(w[21]), status);
-      set(third, 12, word(w[22]), status);
-      set(third, 13, word(w[23]), status);
-      map_->set(nACQRT100::tZarvoMap::whole(nReg::kPostTriggerCount), record_.postTriggerCount - 1, &status);
-      set(control, 2, 1, status);
-      set(control, 1, 1, status);
-    } else if (retrigger_ == 0) {
-      set(control, 2, 0, status);
-      set(control, 1, 0, status);
-    }
-    if (retrigger_ <= 1)
-      map_->set(nACQRT100::tZarvoMap::whole(nReg::kPreTriggerCount), record_.preTriggerCount - 1, &status);
-    set(clock, 9, record_.item21, status);
-    set(clock, 10, record_.item22, status);
+    return;
   }
-  set(control, 12, flag(record_.item14 == 1), status);
-  set(trigger, 3, record_.sampleIntervalEnable, status);
-  programTimingCounters(status);
-  flushWrites(status);
+  if (record_.convertMode == 2) {
+    retrigger_ = flag(record_.postTriggerCount != 0);
+    set(trigger, 0, flag(record_.item4 == 0), status);
+  } else {
+    retrigger_ = kNoRetrigger;
+    set(trigger, 0, 0, status);
+  }
+  setBits(trigger, 10, 6, tZarvoEnum::validateConvertSource(word(w[11]), &status), status);
+  set(trigger, 4, word(w[12]), status);
+  setBits(third, 4, 0, tZarvoEnum::validateTriggerSource(word(w[16]), &status), status);
+  set(third, 15, word(w[17]), status);
+  set(third, 5, word(w[18]), status);
+  set(third, 6, word(w[19]), status);
+  if (retrigger_ == 1) {
+    setBits(third, 11, 7, tZarvoEnum::validateClockSource(word(w[20]), &status), status);
+    set(third, 14, word(w[21]), status);
+    set(third, 12, word(w[22]), status);
+    set(third, 13, word(w[23]), status);
+    map_->set(nACQRT100::tZarvoMap::whole(nReg::kPostTriggerCount), record_.postTriggerCount - 1, &status);
+    set(control, 2, 1, status);
+    set(control, 1, 1, status);
+  } else if (retrigger_ == 0) {
+    set(control, 2, 0, status);
+    set(control, 1, 0, status);
+  }
+  if (retrigger_ <= 1)
+    map_->set(nACQRT100::tZarvoMap::whole(nReg::kPreTriggerCount), record_.preTriggerCount - 1, &status);
+  set(clock, 9, record_.item21, status);
+  set(clock, 10, record_.item22, status);
+}
+
+void tZarvoAITimingControllerPrimitive::connectListeners(tStatus2& status) {
   if (record_.listenerKind == 1) {
     addStartListener(&startCounter_, status, 1);
     startCounter_.reset();
@@ -162,12 +183,6 @@ void tZarvoAITimingControllerPrimitive::commit(tStatus2& status) {
   if (startListeners_.hasActive()) startPair_.connect(*dispatcher_, nSource::kA3, status);
   if (sampleClockListeners_.hasActive()) sampleClockPair_.connect(*dispatcher_, nSource::kA4, status);
   if (endPairNeeded()) endPair_.connect(*dispatcher_, nSource::kA0, status);
-  registerSocket(map_->getBus(), status);
-  if (status.isNotFatal()) {
-    suppressReprogram_ = 1;
-    state_.setState2();
-  }
-  undoOnError(status, [&](tStatus2& scratch) { uncommit(scratch); });
 }
 
 void tZarvoAITimingControllerPrimitive::programTimingCounters(tStatus2& status) {

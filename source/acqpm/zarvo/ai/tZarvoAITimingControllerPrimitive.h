@@ -45,6 +45,14 @@ class tZarvoAITimingControllerPrimitive
   // Runs `body` between the opening and the closing of a programming sequence.
   template <class F>
   void bracketed(tStatus2& status, F&& body);
+  // The steps of commit, in the order their registers are written: the start trigger (timing modes
+  // 1 and up), the sample clock (modes 2 and up, else idle), the convert clock and the retrigger
+  // (mode 3, else idle), and, after the writes went out, the start and sample-clock listeners and the
+  // interrupt pairs they need.
+  void programStartTrigger(tStatus2& status);
+  void programSampleClock(u32 mode, tStatus2& status);
+  void programConvert(u32 mode, tStatus2& status);
+  void connectListeners(tStatus2& status);
   // The values of an idle engine: internal clocks, no external trigger.
   void idleSampleClock(tStatus2& status);
   void idleThirdTrigger(tStatus2& status);
