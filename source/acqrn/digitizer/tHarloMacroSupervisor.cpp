@@ -246,8 +246,12 @@ void tHarloMacroSupervisor::runCode(const tHarloCodeRow& row, const tSerializedP
     case kFetch:
       return fetch(blocks, status);
     default:
-      break;
+      return runPrimitiveCode(code, blocks, status);
   }
+}
+
+void tHarloMacroSupervisor::runPrimitiveCode(u32 code, const tSerializedParameters& blocks,
+                                             tStatus2& status) {
   tHarloMacroPrimitive* held = primitive();
   if (held == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
   switch (code) {

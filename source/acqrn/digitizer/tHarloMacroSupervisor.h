@@ -111,6 +111,8 @@ class tHarloMacroSupervisor
 
  private:
   void runCode(const tHarloCodeRow& row, const tSerializedParameters& blocks, tStatus2& status);
+  // The codes that act on the reserved primitive: -50004 without one.
+  void runPrimitiveCode(u32 code, const tSerializedParameters& blocks, tStatus2& status);
   void fetch(const tSerializedParameters& blocks, tStatus2& status);
   void forgetSettings();
 
