@@ -219,51 +219,58 @@ void tBaseAOTimingControllerSupervisor::control(u32 code, nRSLAY100::iControlPar
       break;
   }
   if (bypassed()) return controlBypassed(code, inBlock, outBlock, status);
+  controlTiming(code, *timing, inBlock, outBlock, status);
+}
+
+void tBaseAOTimingControllerSupervisor::controlTiming(u32 code, tBaseAOTimingControllerPrimitive& timing,
+                                                      nRSLAY100::iControlParameterBlock* inBlock,
+                                                      nRSLAY100::iControlParameterBlock* outBlock,
+                                                      tStatus2& status) {
   u32 value = 0;
   switch (code) {
     case kRequestStopA:
-      if (timing->getState() == kRunning) timing->requestStopA(status);
+      if (timing.getState() == kRunning) timing.requestStopA(status);
       state_.store(kAOCommitted);
       return;
     case kRequestStopB:
-      if (timing->getState() == kRunning) timing->requestStopB(status);
+      if (timing.getState() == kRunning) timing.requestStopB(status);
       state_.store(kAOCommitted);
       return;
     case kSetControlFlag:
-      if (timing->getState() == kRunning) timing->setControlFlag(1, status);
+      if (timing.getState() == kRunning) timing.setControlFlag(1, status);
       return;
     case kClearControlFlag:
-      if (timing->getControlFlag() != 0) timing->setControlFlag(0, status);
+      if (timing.getControlFlag() != 0) timing.setControlFlag(0, status);
       return;
     case kUpdateInterval:
       tParameterBlockValidateHelper::validate(inBlock, status);
       tParameterBlockValidateHelper::validate(outBlock, status);
       if (status.isFatal()) return;
-      if (timing->getState() != kRunning) {
+      if (timing.getState() != kRunning) {
         nAOSupervisor::writeU32(outBlock, 0, status);
         return;
       }
       if (!nAOSupervisor::readU32(inBlock, value, status)) return;
-      timing->updateWhileRunning(value, status);
+      timing.updateWhileRunning(value, status);
       nAOSupervisor::writeU32(outBlock, 1, status);
       return;
     case kIsCommitted:
-      nAOSupervisor::writeU32(outBlock, timing->getState() == kCommitted ? 1 : 0, status);
+      nAOSupervisor::writeU32(outBlock, timing.getState() == kCommitted ? 1 : 0, status);
       return;
     case kIsArmed:
-      nAOSupervisor::writeU32(outBlock, timing->getState() == kArmed ? 1 : 0, status);
+      nAOSupervisor::writeU32(outBlock, timing.getState() == kArmed ? 1 : 0, status);
       return;
     case kIsRunning:
-      nAOSupervisor::writeU32(outBlock, timing->getState() == kRunning ? 1 : 0, status);
+      nAOSupervisor::writeU32(outBlock, timing.getState() == kRunning ? 1 : 0, status);
       return;
     case kReadControlFlag:
-      nAOSupervisor::writeU32(outBlock, timing->getControlFlag(), status);
+      nAOSupervisor::writeU32(outBlock, timing.getControlFlag(), status);
       return;
     case kReadTotalUpdates: {
       tParameterBlockValidateHelper::validate(outBlock, status);
       if (status.isFatal()) return;
       tStatus2 local;
-      const u64 total = timing->readTotalUpdates(local, 0);
+      const u64 total = timing.readTotalUpdates(local, 0);
       // Both values go out before the block's report is looked at.
       i32 code64 = 0, code32 = 0;
       outBlock->writeU64(total, code64);
@@ -272,12 +279,12 @@ void tBaseAOTimingControllerSupervisor::control(u32 code, nRSLAY100::iControlPar
       return;
     }
     case kWait:
-      runWait(*timing, status);
+      runWait(timing, status);
       return;
     case kWaitWithTimeout:
       if (!nAOSupervisor::readU32(inBlock, value, status)) return;
-      timing->setTimeout(value, status);
-      runWait(*timing, status);
+      timing.setTimeout(value, status);
+      runWait(timing, status);
       return;
     default:
       status.raise(kStatusUnsupported);

@@ -62,6 +62,10 @@ class tBaseAOTimingControllerSupervisor
   void stopOrDisarm(nACQPM::tBaseAOTimingControllerPrimitive& timing, tStatus2& status);
   void controlBypassed(u32 code, nRSLAY100::iControlParameterBlock* inBlock,
                        nRSLAY100::iControlParameterBlock* outBlock, tStatus2& status);
+  // The codes past the life cycle's, on a timing engine the settings do not bypass.
+  void controlTiming(u32 code, nACQPM::tBaseAOTimingControllerPrimitive& timing,
+                     nRSLAY100::iControlParameterBlock* inBlock, nRSLAY100::iControlParameterBlock* outBlock,
+                     tStatus2& status);
   bool bypassed() const { return settings_.timingWords[27] != 0; }
 
   tAOReservation<nACQPM::tBaseAOTimingControllerPrimitive> reservation_;
