@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# acqhost's command line: the board listing, and that a wrong board, task, transfer or channel list
-# names what is valid and fails; the calibration data of a board's EEPROM; the routes found between
-# two terminals.
+# acqhost's command line: the class list, the board listing, and that a wrong board, task, transfer or
+# channel list names what is valid and fails; the calibration data of a board's EEPROM; the routes
+# found between two terminals.
 set -u
 acqhost="$1"
 failures=0
@@ -20,6 +20,12 @@ expect() {
   fi
 }
 
+# Every class the module registers, each once.
+classes="$("$acqhost" classes)"
+if [ "$(wc -l <<<"$classes")" != 182 ] || [ -n "$(sort <<<"$classes" | uniq -d)" ]; then
+  echo "acqhost classes: $(wc -l <<<"$classes") lines, wanted 182 distinct names; repeated: $(sort <<<"$classes" | uniq -d)"
+  failures=$((failures + 1))
+fi
 expect 0 '^pci +PCI board .*; tasks: ai, ao, cdi, cdo, dio, change, freqout$' boards
 expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs, 2 analog outputs; tasks: ai, ao, dio, change, freqout$' boards
 expect 0 '^1,1$' run usb-pyrrin dio --transfer immediate --samples 2 --channels 0,7
