@@ -1,9 +1,9 @@
 #include "source/acqpm/zarvo/vantic/tBaseAI_USBBulkImmediateTransferPrimitive.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/kosva/tTimerTimebase.h"
+#include "source/acqpm/sampleByteOrder.h"
 
 namespace nACQPM {
 
@@ -238,8 +238,7 @@ u32 tBaseAI_USBBulkImmediateTransferPrimitive::read(void* destination, u32 scans
 
 void tBaseAI_USBBulkImmediateTransferPrimitive::convertByteOrder(u8* data, u32 byteCount, u32 sampleWidth) {
   if (sampleWidth != 2 && sampleWidth != 4) return;
-  const std::size_t whole = std::size_t{byteCount} / sampleWidth * sampleWidth;
-  for (std::size_t at = 0; at < whole; at += sampleWidth) std::reverse(data + at, data + at + sampleWidth);
+  reverseSampleBytes(data, data, byteCount, sampleWidth);
 }
 
 u32 tBaseAI_USBBulkImmediateTransferPrimitive::toWaitTime(u64 value, u32 unit) {

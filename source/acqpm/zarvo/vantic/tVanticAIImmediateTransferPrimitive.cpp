@@ -4,6 +4,7 @@
 
 #include "platform/stdsc/tDeviceGUIDStatusDescription.h"
 #include "source/acqpm/ai/tAIImmediateSampleList.h"
+#include "source/acqpm/sampleByteOrder.h"
 #include "source/firmware/orvfw/tAIImmediateTap.h"
 #include "source/toolbox/tDeadlineTimer.h"
 
@@ -239,11 +240,8 @@ u32 tVanticAIImmediateTransferPrimitive<Tap>::read(void* destination, u32 scans,
       }
     }
     // Whatever arrived before an error is kept: the scans it completes are counted.
-    u8* cursor = out + std::size_t{passStart} * sampleWidth_;
-    for (std::size_t at = 0; at + sampleWidth_ <= staging_.size(); at += sampleWidth_) {
-      std::reverse_copy(staging_.data() + at, staging_.data() + at + sampleWidth_, cursor);
-      cursor += sampleWidth_;
-    }
+    reverseSampleBytes(staging_.data(), out + std::size_t{passStart} * sampleWidth_, staging_.size(),
+                       sampleWidth_);
   }
   i32 stopCode = 0;
   timer.stop(&stopCode);
