@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/ertrc/newObject.h"
-
 namespace kbusb {
 
 using nERTRC100::kStatusAllocationFailed;
@@ -33,20 +31,20 @@ void tUSBBusCompletion::setup(nVNTLB100::iMessageDispatcher* dispatcher, tStatus
   if (status.isFatal()) return;
   dispatcher_ = dispatcher;
   transfer_.reset();
-  transfer_ = nERTRC100::makeOwned<nVNTLB100::tRequestTransfer>(status, context_, status);
+  transfer_.emplace(context_, status);
 }
 
 // The library lends the context a reply object only while an exchange on it is submitted; without one
 // nothing is outstanding on this context, so there is nothing to wait for or to ready for reuse.
 void tUSBBusCompletion::complete(tStatus2& status) {
-  if (transfer_ != nullptr && dispatcher_ != nullptr) {
+  if (transfer_.has_value() && dispatcher_ != nullptr) {
     tStatus2 ended;
     dispatcher_->end(*transfer_, ended);
     status.merge(ended);
   }
   nVNTLB100::tReplyObject* reply = context_.replyObject();
   if (status.isNotFatal() && reply != nullptr) reply->wait(nVNTLB100::kWaitForever, status);
-  if (transfer_ != nullptr) {
+  if (transfer_.has_value()) {
     tStatus2 dropped;
     if (dispatcher_ != nullptr) dispatcher_->end(*transfer_, dropped);
     transfer_.reset();
@@ -57,7 +55,7 @@ void tUSBBusCompletion::complete(tStatus2& status) {
     status.merge(reset);
   }
   tStatus2 made;
-  transfer_ = nERTRC100::makeOwned<nVNTLB100::tRequestTransfer>(made, context_, made);
+  transfer_.emplace(context_, made);
   status.merge(made);
 }
 
@@ -103,12 +101,13 @@ u32 tKitbayUSBBus::read32(u32 address, tStatus2& status) {
     status.raise(nERTRC100::kStatusMissingObject);
     return 0;
   }
-  nKOSVA::tVector<u8> request;
-  nKOSVA::tVector<u8> value;
-  appendLittleEndian(request, addressWidth_, address, status);
-  if (status.isNotFatal()) access_->callMethod00(request, value, status);
+  readAddress_.clear();
+  readValue_.clear();
+  appendLittleEndian(readAddress_, addressWidth_, address, status);
+  if (status.isNotFatal()) access_->callMethod00(readAddress_.span(), readValue_, status);
   if (completion_ != nullptr) completion_->complete(status);
   if (status.isFatal()) return 0;
+  const nKOSVA::tVector<u8>& value = readValue_;
   if (value.size() < dataWidth_) {
     status.raise(nERTRC100::kStatusMalformedPacket);
     return 0;

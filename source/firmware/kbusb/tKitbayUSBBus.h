@@ -5,8 +5,8 @@
 // device the register maps reach the simulation object instead, and a flush goes there too. Clients on
 // several threads share a bus (the digitizer's primitive, its sensor, the routable): each access and
 // each flush runs whole under the bus's lock.
-#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/busdv/tDeviceTree.h"
 #include "platform/kosva/tVector.h"
@@ -22,7 +22,8 @@ using nERTRC100::tStatus2;
 void appendLittleEndian(nKOSVA::tVector<u8>& bytes, u32 count, u32 value, tStatus2& status);
 
 // What the bus waits on after each transaction: it ends the exchange on its own context and readies
-// the context and a fresh transfer for the next one.
+// the context and a fresh transfer for the next one, made in place so that an exchange allocates
+// nothing.
 class tUSBBusCompletion : public nKOSVA::tAllocated {
  public:
   explicit tUSBBusCompletion(tStatus2& status);
@@ -36,7 +37,7 @@ class tUSBBusCompletion : public nKOSVA::tAllocated {
  private:
   nVNTLB100::iMessageDispatcher* dispatcher_ = nullptr;
   nVNTLB100::tRequestContext context_;
-  std::unique_ptr<nVNTLB100::tRequestTransfer> transfer_;
+  std::optional<nVNTLB100::tRequestTransfer> transfer_;
 };
 
 class tKitbayUSBBus final : public nACQRT100::iDigitizerBus {
@@ -87,6 +88,9 @@ class tKitbayUSBBus final : public nACQRT100::iDigitizerBus {
   // Guards the queue and the request sequence; flushes run inside writes, so it may be held again.
   std::recursive_mutex lock_;
   nKOSVA::tVector<u8> queue_;
+  // A read's address and the value it brought, kept from one read to the next under lock_.
+  nKOSVA::tVector<u8> readAddress_;
+  nKOSVA::tVector<u8> readValue_;
 };
 
 }  // namespace kbusb
