@@ -22,8 +22,6 @@ namespace {
 // How often a poll waiting for its reply looks whether the dispatcher is stopping. The reply is not
 // given up before: it carries events the device no longer holds, and a late one would be dropped.
 constexpr u32 kPollReplyTimeoutMs = 1000;
-constexpr u32 kLargestEventTransfer = 4096;
-constexpr u32 kLargestPollReply = nWire::kReplyHeaderSize + kLargestEventTransfer;
 
 // One request to the device's event source under the library's transaction id. `body` receives what
 // follows the reply's status record. `replyRoom` bytes for the reply are taken before the request goes
@@ -214,7 +212,7 @@ class tInterruptEventDispatcher final : public tDeviceEventDispatcher, private n
 
   void start(tStatus2& status) {
     stream_.resume();
-    if (!buffer_.resize(kLargestEventTransfer)) {
+    if (!buffer_.resize(nWire::kLargestEventTransfer)) {
       status.raise(kStatusAllocationFailed);
       return;
     }
@@ -341,7 +339,7 @@ class tPolledEventDispatcher final : public tDeviceEventDispatcher, private nKOS
       }
       tStatus2 status;
       // A poll takes the device's events with it: the room for them is taken before it asks.
-      callEventSource(messages_, nWire::kEventSourcePoll, {}, kPollReplyTimeoutMs, kLargestPollReply,
+      callEventSource(messages_, nWire::kEventSourcePoll, {}, kPollReplyTimeoutMs, nWire::kLargestPollReply,
                       &stopping_, status, [this](std::span<const u8> body) {
                         if (body.size() >= 2) deliverRecords(body.subspan(2));
                       });

@@ -178,7 +178,16 @@ class tMessageDispatcherCore : public iMessageDispatcher, public nKOSVA::tAlloca
         return nullptr;
       }
     }
-    return nERTRC100::newObject<tReplyObject>(status);
+    // A reply object is made with the room of the largest reply to a poll, which a polled board's
+    // poll takes before it asks: lent to a poll for the first time while a task runs, one made bare
+    // would then take storage.
+    tReplyObject* reply = nERTRC100::newObject<tReplyObject>(status);
+    if (reply != nullptr) reply->reserveReply(nWire::kLargestPollReply, status);
+    if (status.isFatal()) {
+      delete reply;
+      return nullptr;
+    }
+    return reply;
   }
 
   static std::mutex& everyLock() {

@@ -29,6 +29,9 @@ inline constexpr u8 kEventSourcePoll = 8;      // reply: status record, u16 coun
 inline constexpr u8 kEventSourceEnable = 9;    // u16 class key, u16 instance, u16 event id
 inline constexpr u8 kEventSourceDisable = 10;  // the same
 inline constexpr u8 kLibraryVtid = 0;
+// The most an event transfer carries, and so the largest reply to a poll.
+inline constexpr u32 kLargestEventTransfer = 4096;
+inline constexpr u32 kLargestPollReply = kReplyHeaderSize + kLargestEventTransfer;
 
 inline u16 readU16(const u8* at) { return static_cast<u16>((at[0] << 8) | at[1]); }
 inline u32 readU32(const u8* at) {

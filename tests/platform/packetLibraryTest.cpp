@@ -656,14 +656,15 @@ TEST(PacketLibrary, TheReplyObjectsKeptForLaterTransfersCanBeFreed) {
     dispatcher->end(other, status);
     dispatcher->end(one, status);
   };
-  // The free list keeps the room it grew to.
+  // The free list keeps the room it grew to. Each reply object is made with room for a reply: the
+  // object, its list of replies and the first reply's buffer.
   twoAtOnce();
   tMessageDispatcherFactory::freeKeptReplies();
   const u64 none = nKOSVA::tAllocationControl::liveBlocks();
   twoAtOnce();
-  EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), none + 2);
+  EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), none + 6);
   twoAtOnce();
-  EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), none + 2);
+  EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), none + 6);
   tMessageDispatcherFactory::freeKeptReplies();
   EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), none);
   EXPECT_EQ(status.getCode(), 0);
