@@ -152,17 +152,9 @@ void tZarvoAIDeviceFIFOPrimitive::disableErrorInterrupt(tStatus2* status) {
 }
 
 u32 tZarvoAIDeviceFIFOPrimitive::readSamples(void* destination, u32 count, tStatus2& status) {
-  u32 stored = 0;
-  for (; stored < count && status.isNotFatal(); ++stored) {
-    const u32 sample = map_->refresh(nReg::kFIFOData, &status);
-    if (status.isFatal()) break;
-    if (wideSamples_) {
-      static_cast<u32*>(destination)[stored] = sample;
-    } else {
-      static_cast<u16*>(destination)[stored] = static_cast<u16>(sample);
-    }
-  }
-  return stored;
+  if (wideSamples_)
+    return map_->readFifo(nReg::kFIFOData, std::span(static_cast<u32*>(destination), count), &status);
+  return map_->readFifo(nReg::kFIFOData, std::span(static_cast<u16*>(destination), count), &status);
 }
 
 void tZarvoAIDeviceFIFOPrimitive::clear(tStatus2& status) {

@@ -32,7 +32,6 @@ consteval std::array<nACQRT100::nZarvo::tField, sizeof...(j)> positions(std::ind
 constexpr auto kPositions = positions(std::make_index_sequence<nReg::kPositionCount>());
 
 u32 flag(bool on) { return on ? 1 : 0; }
-u32 sampleWord(i16 sample) { return static_cast<u32>(static_cast<i32>(sample)); }
 
 }  // namespace
 
@@ -283,7 +282,7 @@ void tZarvoAO_FIFOPrimitive::disarm(tStatus2& status) {
 }
 
 void tZarvoAO_FIFOPrimitive::writeData(const i16* data, u32 count, tStatus2& status) {
-  for (u32 i = 0; i < count; ++i) map_->writeAndClear(nReg::kFIFOData, sampleWord(data[i]), &status);
+  map_->writeFifo(nReg::kFIFOData, std::span(data, count), &status);
 }
 
 void tZarvoAO_FIFOPrimitive::writeUpdated(const i16* data, u32 count, tStatus2& status) {
@@ -306,6 +305,8 @@ bool tZarvoAO_FIFOPrimitive::refuses(u32 count, bool block, tStatus2& status) {
   return refused;
 }
 
+// One flush of the posted writes per call, after the burst: what the caller does next (read the FIFO's
+// status for another round, strobe or start the timing) must find the samples on the board.
 u32 tZarvoAO_FIFOPrimitive::writeSamples(const i16* data, u32 count, tStatus2& status) {
   if (status.isFatal()) return 0;
   if (dataSourceKind != kSourceNone) {
