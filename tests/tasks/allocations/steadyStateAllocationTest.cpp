@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/kosva/memory.h"
 #include "tests/acqpm/digitizerBench.h"
 #include "tests/tasks/allocations/heapWatch.h"
 #include "tests/tasks/taskFixture.h"
@@ -63,6 +64,38 @@ void expectWholeAndSteady(tTaskRun& run, const tStatus2& status, u64 scans, u64 
   EXPECT_EQ(scans, planned);
   EXPECT_TRUE(window.watched());
   EXPECT_TRUE(allocatedNothing(window.count));
+}
+
+}  // namespace
+
+// Stands for the module's code, which the watch knows by its namespace.
+namespace nACQRT100 {
+[[gnu::noinline]] int* allocateForTheWatch(void*& platformBlock) {
+  platformBlock = nKOSVA::memNewUsingCRT(16, 0, nullptr);
+  return new int(3);
+}
+}  // namespace nACQRT100
+
+namespace {
+
+// The watch counts what the module takes from either allocator, and what a test takes apart from it;
+// without this a watch that named no frame would find every run clean.
+TEST(HeapWatch, CountsTheModulesAllocationsAndNotATestsOwn) {
+  tHeapWatch watch;
+  watch.open();
+  void* platformBlock = nullptr;
+  int* moduleBlock = nACQRT100::allocateForTheWatch(platformBlock);
+  // Kept in a volatile, so that the compiler cannot leave the allocation out.
+  int* volatile testBlock = new int(4);
+  const tHeapCount count = watch.close();
+  delete testBlock;
+  delete moduleBlock;
+  nKOSVA::memDelete(platformBlock);
+  EXPECT_EQ(count.platform, 1u);
+  EXPECT_EQ(count.ours, 1u);
+  EXPECT_EQ(count.others, 1u);
+  EXPECT_FALSE(count.none());
+  EXPECT_NE(count.first.find("allocateForTheWatch"), std::string::npos) << count.first;
 }
 
 class SteadyInput : public nACQTEST::tTaskFixture, public ::testing::WithParamInterface<const char*> {
