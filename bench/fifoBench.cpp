@@ -15,12 +15,10 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "bench/tPlainMemoryBoard.h"
-#include "platform/busdv/tDeviceTree.h"
 #include "source/acqpm/zarvo/ai/aiRegisters.h"
 #include "source/acqpm/zarvo/ai/tAIInterruptTransferPrimitive.h"
 #include "source/acqpm/zarvo/ai/tZarvoAIDeviceFIFOPrimitive.h"
@@ -29,33 +27,14 @@
 #include "source/acqpm/zarvo/ao/tZarvoAO_FIFOPrimitive.h"
 #include "source/acqrl/tZarvoBusResources.h"
 #include "source/acqrl/tZarvoInterruptSource.h"
+#include "tests/support/tZarvoDevice.h"
 
 namespace {
 
 using nACQRT100::tZarvoMap;
 using nERTRC100::tStatus2;
 
-// The board with its bus resources as the device builds them.
-class tPlainZarvo {
- public:
-  tPlainZarvo() {
-    nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
-    nBUSDV100::tDeviceTreeNode& function = tree_.addNode(&root);
-    device_ = &tree_.addDevice(function, 5, &bus_);
-    resources_.emplace(device_, description_, nullptr, guid_, status_);
-  }
-  bool ready() const { return status_.isSuccess() && resources_->map() != nullptr; }
-
-  nACQBENCH::tPlainMemoryBoard board_;
-  nBUSDV100::tBus bus_{board_};
-  nBUSDV100::iDeviceTree tree_;
-  nBUSDV100::tDeviceTreeInstall install_{&tree_};
-  nBUSDV100::tDevice* device_ = nullptr;
-  nOBMOD100::tGUID guid_{0x6C1F0A52, 0x3B27, 0x4D09, {0x8E, 0x41, 0x17, 0x5A, 0x90, 0x2C, 0xD3, 0x66}};
-  nACQRT100::tOrvikBoardDescription description_;
-  tStatus2 status_;
-  std::optional<nACQPM::tZarvoBusResources> resources_;
-};
+using tPlainZarvo = nACQTEST::tZarvoDevice<nACQBENCH::tPlainMemoryBoard>;
 
 template <u32 kWidth>
 void writeWord(volatile void* address, u32 value) {

@@ -5,12 +5,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <thread>
 
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "source/acqpm/tListenerList.h"
-#include "source/acqrl/tZarvoBusResources.h"
+#include "tests/support/tZarvoDevice.h"
 
 namespace nACQTEST {
 
@@ -36,17 +35,9 @@ inline tAccess r32(u32 offset, u32 value) {
 // flushWrites, as the board logs it.
 inline const tAccess kFlush{tSpaceId::chip, tDirection::write, 0, 0, 0};
 
-class tZarvoBoard : public ::testing::Test {
+class tZarvoBoard : public ::testing::Test, protected tZarvoDevice<nACQSIM::tVirtualPciBoard> {
  protected:
-  // With `dmaChannels`, the bus-interface chip has that many DMA channels, with their maps.
-  explicit tZarvoBoard(i32 dmaChannels = 0) {
-    busDescription_.busInterfaceDMA = dmaChannels != 0 ? 1 : 0;
-    busDescription_.dmaChannelCount = dmaChannels;
-    if (dmaChannels != 0) description_.bus = &busDescription_;
-    nBUSDV100::tDeviceTreeNode& root = tree_.addNode(nullptr);
-    nBUSDV100::tDeviceTreeNode& function = tree_.addNode(&root);
-    device_ = &tree_.addDevice(function, 5, &bus_);
-    resources_.emplace(device_, description_, nullptr, guid_, status_);
+  explicit tZarvoBoard(i32 dmaChannels = 0) : tZarvoDevice(dmaChannels) {
     for (u32 i = 0; i < nACQRT100::tZarvoMap::kRegisterCount; ++i)
       map().flush(nACQRT100::nZarvo::tRegister{i}, 0, &status_);
     board_.clearLog();
@@ -60,17 +51,6 @@ class tZarvoBoard : public ::testing::Test {
     std::erase_if(all, [](const tAccess& a) { return a.space != tSpaceId::controller && a.width != 0; });
     return all;
   }
-
-  nACQSIM::tVirtualPciBoard board_;
-  nBUSDV100::tBus bus_{board_};
-  nBUSDV100::iDeviceTree tree_;
-  nBUSDV100::tDeviceTreeInstall install_{&tree_};
-  nBUSDV100::tDevice* device_ = nullptr;
-  nOBMOD100::tGUID guid_{0x2599561A, 0xEF61, 0x44A2, {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2}};
-  nACQRT100::tBusDescription busDescription_;
-  nACQRT100::tOrvikBoardDescription description_;
-  nERTRC100::tStatus2 status_;
-  std::optional<nACQPM::tZarvoBusResources> resources_;
 };
 
 // A listener that counts its calls and answers a fixed value to the primary one.
