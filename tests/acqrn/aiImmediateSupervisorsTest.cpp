@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "platform/dmaco/tKOSVADMAReservationStrategy.h"
-#include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
 #include "platform/schda/tSchedulerActionSupervisor.h"
@@ -16,10 +15,12 @@
 #include "source/acqrn/ai/tAIImmediateDMATransferSupervisor.h"
 #include "source/acqrn/ai/tAIImmediateTransferSupervisor.h"
 #include "tests/acqpm/aiInputBoard.h"
+#include "tests/acqrn/registeredClasses.h"
 
 namespace {
 
 using namespace nACQRT100;
+using nACQTEST::written;
 using nERTRC100::tStatus2;
 using nRSLAY100::tResourcePool;
 using nRSLAY100::tTaskRunner;
@@ -31,15 +32,6 @@ constexpr const char* kPollingName = "nACQRT100::tAIImmediateTransferSupervisor"
 // The done and error events the task's stream has registered.
 u32 registered(tTaskRunner& runner) {
   return (runner.getEvents().isRegistered(1) ? 1 : 0) + (runner.getEvents().isRegistered(2) ? 1 : 0);
-}
-
-template <class Settings>
-std::vector<u8> written(const Settings& settings) {
-  nOBMOD100::tByteStreamWriter writer;
-  i32 code = 0;
-  writer.writeObject(&settings, code);
-  EXPECT_EQ(code, 0);
-  return {writer.getBytes().begin(), writer.getBytes().end()};
 }
 
 // The reader's time record: the stamps and increments it was handed.

@@ -13,7 +13,6 @@
 #include "platform/dmaco/tKOSVADMAReservationStrategy.h"
 #include "platform/kosva/memory.h"
 #include "platform/kosva/tClock.h"
-#include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
@@ -29,12 +28,15 @@
 #include "tests/acqpm/fakeTimingEvents.h"
 #include "tests/acqpm/zarvoBoard.h"
 #include "tests/acqrn/refusingPool.h"
+#include "tests/acqrn/registeredClasses.h"
 
 namespace {
 
 using namespace nACQRT100;
 using nACQSIM::tVirtualAnalogInput;
 using nACQSIM::tVirtualPciBoard;
+using nACQTEST::tRegistered;
+using nACQTEST::written;
 using nERTRC100::tStatus2;
 using nRSLAY100::tResourcePool;
 using nRSLAY100::tTaskRunner;
@@ -44,22 +46,6 @@ constexpr tTaskRunner::tControl kNone = tTaskRunner::tControl::kNone;
 constexpr u32 kBuffer = 0, kChannel = 1, kCoordinator = 2, kFIFO = 3, kTransfer = 4;
 constexpr u32 kChannelCount = 3;
 constexpr u32 kGranule = 1;  // FIFO samples a unit of the interrupt transfer moves
-
-template <class T>
-struct tRegistered {
-  const nOBMOD100::tClassImplementation implementation{T::className(), &T::newInstance, T::deleter(),
-                                                       T::classID()};
-};
-
-template <class Settings>
-std::vector<u8> written(Settings settings, u32 index) {
-  settings.setRuntimePrimitiveID(index);
-  nOBMOD100::tByteStreamWriter writer;
-  i32 code = 0;
-  writer.writeObject(&settings, code);
-  EXPECT_EQ(code, 0);
-  return {writer.getBytes().begin(), writer.getBytes().end()};
-}
 
 // What the board converts for `scans` scans of channels 0 to 2, in the order they arrive.
 std::vector<u32> expectedSamples(u32 scans) {

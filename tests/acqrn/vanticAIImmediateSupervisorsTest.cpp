@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "platform/kosva/tClock.h"
-#include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
 #include "simulator/usb/tVirtualUsbController.h"
@@ -17,10 +16,12 @@
 #include "source/acqrn/ai/tVanticZarvoAIImmediateTransferSupervisor.h"
 #include "source/acqrn/zarvo/orvik/tOrvikLeafPools.h"
 #include "tests/acqpm/usbPrimitiveBoard.h"
+#include "tests/acqrn/registeredClasses.h"
 
 namespace {
 
 using namespace nACQRT100;
+using nACQTEST::written;
 using nERTRC100::tStatus2;
 using nRSLAY100::tResourcePool;
 using nRSLAY100::tTaskRunner;
@@ -31,14 +32,6 @@ constexpr const char* kTapName = "nACQRT100::tVanticZarvoAIImmediateTransferSupe
 constexpr const char* kDMAName = "nACQRT100::tVanticZarvoAIImmediateDMATransferSupervisor";
 constexpr u16 kImmediateTap = 0x0314, kStreaming = 0x0002;
 constexpr u32 kEndpoint = 0x82;
-
-std::vector<u8> written(const tAIImmediateTransferSettings& settings) {
-  nOBMOD100::tByteStreamWriter writer;
-  i32 code = 0;
-  writer.writeObject(&settings, code);
-  EXPECT_EQ(code, 0);
-  return {writer.getBytes().begin(), writer.getBytes().end()};
-}
 
 u32 word(const std::vector<u8>& bytes, std::size_t at) {
   return (u32(bytes[at]) << 24) | (u32(bytes[at + 1]) << 16) | (u32(bytes[at + 2]) << 8) | bytes[at + 3];
