@@ -20,12 +20,18 @@ expect() {
   fi
 }
 
-# Every class the module registers, each once.
+# Every class the module registers, each once: settings, supervisors, primitives and topographies.
 classes="$("$acqhost" classes)"
 if [ "$(wc -l <<<"$classes")" != 182 ] || [ -n "$(sort <<<"$classes" | uniq -d)" ]; then
   echo "acqhost classes: $(wc -l <<<"$classes") lines, wanted 182 distinct names; repeated: $(sort <<<"$classes" | uniq -d)"
   failures=$((failures + 1))
 fi
+expect 0 '^nACQRT100::tDriver$' classes
+expect 0 '^nACQRT100::tZarvoLineFilterSettings$' classes
+expect 0 '^nACQRT100::tDMMSupervisor$' classes
+expect 0 '^nACQRT100::tPCIZarvoChangeDetectionPrimitive$' classes
+expect 0 '^nACQRT100::tPrimDataIdentifier<nACQPM::tModrakCartridgeSPIPrimData>$' classes
+expect 0 '^nUSBQuenna::tTopography$' classes
 expect 0 '^pci +PCI board .*; tasks: ai, ao, cdi, cdo, dio, change, freqout$' boards
 expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs, 2 analog outputs; tasks: ai, ao, dio, change, freqout$' boards
 expect 0 '^1,1$' run usb-pyrrin dio --transfer immediate --samples 2 --channels 0,7
