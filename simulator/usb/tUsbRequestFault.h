@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/ertrc/statusCodes.h"
 #include "platform/kosva/kosvaTypes.h"
 
 namespace nSim {
@@ -28,9 +29,9 @@ class tUsbRequestFault {
   enum class tRequest : u8 { control, message, poll };
   struct tStrike {
     tForm form;
-    i32 code;  // what the host sees: the reply's status, or -50401 for a stall
+    i32 code;  // what the host sees: the reply's status, or kStallCode for a stall
   };
-  static constexpr i32 kStallCode = -50401;
+  static constexpr i32 kStallCode = nERTRC100::kStatusDeviceIoError;
 
   explicit tUsbRequestFault(tCounted counted = tCounted::requests) : counted_(counted) {}
 

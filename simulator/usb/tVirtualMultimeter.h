@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/ertrc/statusCodes.h"
 #include "simulator/usb/tVirtualUsbBoard.h"
 
 namespace nSim {
@@ -20,7 +21,7 @@ class tVirtualMultimeter {
  public:
   static constexpr u16 kDataMemoryKey = 0x0865;
   static constexpr u16 kActionBitKey = 0x0866;
-  static constexpr i32 kFirmwareTimedOut = -225202;
+  static constexpr i32 kFirmwareTimedOut = nERTRC100::kStatusFirmwareReadTimedOut;
 
   // Installs the handlers on `board`, which must outlive this object.
   explicit tVirtualMultimeter(tVirtualUsbBoard& board);

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ertrc/statusCodes.h"
 #include "simulator/usb/tVirtualUsbBoard.h"
 
 namespace nSim {
@@ -35,8 +36,8 @@ class tVirtualUsbAnalogInput {
   static constexpr u16 kDMATapEvent = 1;
   static constexpr i32 kOverflow = -200361;
   // The firmware's answers: a read that ran out of time, and a request out of order.
-  static constexpr i32 kReadTimedOut = -225202;
-  static constexpr i32 kNotProgrammed = -50150;
+  static constexpr i32 kReadTimedOut = nERTRC100::kStatusFirmwareReadTimedOut;
+  static constexpr i32 kNotProgrammed = nERTRC100::kStatusInvalidRequest;
 
   // Installs the front end's, the timing engine's and the taps' handlers on `board`; the samples of
   // the sample endpoint go to `data` (not owned; null: the board has no data endpoint), those of

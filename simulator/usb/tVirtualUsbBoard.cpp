@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ertrc/statusCodes.h"
+
 namespace nSim {
 
 namespace {
@@ -13,7 +15,7 @@ constexpr u32 kRequestHeader = 8;
 constexpr u8 kPoll = 8;
 constexpr u8 kEnable = 9;
 constexpr u8 kDisable = 10;
-constexpr i32 kCancelledStream = -50150;
+constexpr i32 kCancelledStream = nERTRC100::kStatusInvalidRequest;
 // An event record: class key, instance and event id (two bytes each), status (four), then the payload
 // length (two) and the payload.
 constexpr std::size_t kEventHeader = 12;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ertrc/statusCodes.h"
+
 namespace nSim {
 
 namespace {
@@ -14,7 +16,7 @@ constexpr std::size_t kGrantArguments = 4;
 // The endpoint manager's configure, the endpoint as the instance: a new stream of the endpoint.
 constexpr u16 kEndpointManagerKey = 0x02FC;
 constexpr u8 kConfigureEndpoint = 8;
-constexpr i32 kNotProgrammed = -50150;
+constexpr i32 kNotProgrammed = nERTRC100::kStatusInvalidRequest;
 
 u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
   u32 value = 0;

@@ -1,5 +1,7 @@
 #include "simulator/usb/tVirtualUsbDigitalLines.h"
 
+#include "platform/ertrc/statusCodes.h"
+
 namespace nSim {
 
 namespace {
@@ -26,7 +28,7 @@ tVirtualUsbDigitalLines::tVirtualUsbDigitalLines(tVirtualUsbBoard& board) {
 void tVirtualUsbDigitalLines::onRequest(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
   if (request.instance >= kInstances) {
-    reply.status = -50150;
+    reply.status = nERTRC100::kStatusInvalidRequest;
     return;
   }
   tLines& lines = lines_[request.instance];

@@ -4,12 +4,14 @@
 #include <span>
 #include <utility>
 
+#include "platform/ertrc/statusCodes.h"
+
 namespace nSim {
 
 namespace {
 
 constexpr u8 kRead = 8, kWrite = 9, kWriteEnd = 10, kStart = 12;
-constexpr i32 kOutOfRange = -50150;
+constexpr i32 kOutOfRange = nERTRC100::kStatusInvalidRequest;
 
 u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
   u32 value = 0;

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/ertrc/statusCodes.h"
 #include "source/acqrl/tTovanDigitizerRegisterMap.h"
 
 namespace nTest {
@@ -50,7 +51,7 @@ class tRecordingDigitizerBus final : public nACQRT100::iDigitizerBus {
   u32 flushes = 0;
   // The n-th write from now (1 the next) fails with failCode.
   u32 failWrites = 0;
-  i32 failCode = -50405;
+  i32 failCode = nERTRC100::kStatusRequestCancelled;
 };
 
 }  // namespace nTest
