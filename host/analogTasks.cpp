@@ -1,0 +1,525 @@
+// The analog tasks: input and output on the PCI and USB boards.
+#include "host/taskRows.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "platform/ertrc/statusCodes.h"
+#include "platform/strma/tOutputBufferSupervisor.h"
+#include "simulator/pci/tVirtualAnalogInput.h"
+#include "simulator/usb/tVirtualUsbAnalogInput.h"
+#include "source/acqrn/ai/tAIDeviceFIFOSettings.h"
+#include "source/acqrn/ai/tAIImmediateTransferSettings.h"
+#include "source/acqrn/ai/tAIInterruptTransferSettings.h"
+#include "source/acqrn/ai/tAIScanningFrontEndSettings.h"
+#include "source/acqrn/ai/tAISubsystemSettings.h"
+#include "source/acqrn/ai/tAITimingControllerSettings.h"
+#include "source/acqrn/ai/tAI_ADCSettings.h"
+#include "source/acqrn/ai/tAI_DMATransferSettings.h"
+#include "source/acqrn/ao/tAOImmedTransferSettings.h"
+#include "source/acqrn/ao/tAOTimingControllerSettings.h"
+#include "source/acqrn/ao/tAO_DACSettings.h"
+#include "source/acqrn/ao/tAO_DACTransferSettings.h"
+#include "source/acqrn/ao/tAO_FIFOSettings.h"
+#include "source/acqrn/ao/tOutputDMATransferSettings.h"
+#include "source/acqrn/ao/tOutputTimingControllerSettings.h"
+#include "source/acqrn/aoRefactor/tAORefactorDACSettings.h"
+
+namespace nACQHOST {
+
+namespace {
+
+using nERTRC100::kStatusValueOutOfRange;
+
+// Analog input: a counted acquisition of the channel list.
+namespace nAI {
+
+// The subsystem drives the other primitives, so only its supervisor takes the life-cycle codes.
+enum tKey : u32 {
+  kStream = 0,
+  kChannel = 1,
+  kCoordinator = 2,
+  kADC = 10,
+  kFIFO = 11,
+  kFrontEnd = 12,
+  kTiming = 13,
+  kTransfer = 14,
+  kSubsystem = 15,
+};
+// The subsystem's transfer modes.
+constexpr i32 kModeImmediate = 0, kModeInterrupt = 1, kModeImmediateDMA = 2, kModeDMA = 3;
+// The timing engine's convert modes: a counted acquisition, or one that runs until stopped.
+constexpr i32 kCounted = 2, kRunUntilStopped = 0;
+constexpr u32 kMaxStreamBytes = 64u << 20;
+// The tag of the immediate DMA transfer's client requests.
+constexpr u64 kRingTag = 0x52696E67;
+// The trigger-block word that shapes the immediate transfers: for the immediate DMA ring, the code that
+// makes each block a scan of the channel list; for the immediate read's plan, entries that end at each
+// marked channel record.
+constexpr u32 kPlanWord = 7;
+constexpr i32 kBlockPerScan = 31;
+constexpr i32 kPlanByMarkedRecords = 19;
+
+constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
+                                tTransfer::immediateDMA};
+constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
+constexpr std::array<const char*, 4> kBoards{"pci", "usb", "usb-pyrrin", "usb-quenna"};
+
+// The stream takes the whole run, so that a slow reader loses nothing.
+u32 streamCapacity(const tTaskOptions& options) {
+  const u64 bytes = u64(options.samples) * options.channels.size() * sizeof(u32);
+  return u32(std::min<u64>(std::max<u64>(bytes, kDMABlockBytes), kMaxStreamBytes));
+}
+
+void addStream(tTaskPlan& plan, const tTaskOptions& options, tStatus2& status) {
+  addInputBuffer(plan, streamCapacity(options), kStream, status);
+}
+
+void addDMATransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::tGUID& device,
+                    tStatus2& status) {
+  addStream(plan, options, status);
+  addDMA(plan, device, kChannel, kCoordinator, kStream, kDMABlockBytes, kDMABlockCount, status);
+}
+
+// A USB board's buffered input: the coordinator, which has no DMA channel, moves the bulk endpoint's
+// transfers into the stream; the firmware sends each sample most significant byte first.
+void addBulkTransfer(tTaskPlan& plan, const tTaskOptions& options, const tUsbBoardKind& usb,
+                     const nOBMOD100::tGUID& device, tStatus2& status) {
+  addStream(plan, options, status);
+  addCoordinator(plan, kNoKey, kCoordinator, kStream, kDMABlockBytes, kDMABlockCount, status);
+  nACQRT100::tAI_DMATransferSettings transfer;
+  nameResource(transfer.identifier, device, "AI_DMATransfer", status);
+  nameResource(transfer.endpointIdentifier, device, "VanticEndpointManager", status, usb.aiEndpoint);
+  transfer.transferCoordinatorSupervisorKey = kCoordinator;
+  transfer.bulkSampleWidth = usb.sampleWidth;
+  // The supervisor drives the endpoint's life cycle, the subsystem the transfer's.
+  addSupervisor(plan, "nACQRT100::tVanticZarvoAIBulkTransferSupervisor", transfer, kTransfer,
+                tControl::kLifeCycle, status);
+  plan.sampleBytes = usb.sampleWidth;
+  plan.mostSignificantFirst = true;
+}
+
+// A USB board reads buffered over a bulk endpoint, or on demand through its immediate tap, or over
+// its DMA tap where the firmware has one; the subsystem reports the end of an on-demand run when the
+// task stops it.
+void addUsbTransfer(tTaskPlan& plan, const tTaskOptions& options, const tUsbBoardKind& usb,
+                    const nOBMOD100::tGUID& device, tStatus2& status) {
+  if (options.transfer == tTransfer::dma) {
+    addBulkTransfer(plan, options, usb, device, status);
+    return;
+  }
+  if (options.transfer != tTransfer::immediate) {
+    status.raise(kStatusValueOutOfRange);
+    return;
+  }
+  nACQRT100::tAIImmediateTransferSettings transfer;
+  nameResource(transfer.identifier, device, "AIImmediateTransfer", status);
+  addSupervisor(plan,
+                usb.dmaTap ? "nACQRT100::tVanticZarvoAIImmediateDMATransferSupervisor"
+                           : "nACQRT100::tVanticZarvoAIImmediateTransferSupervisor",
+                transfer, kTransfer, tControl::kNone, status);
+  plan.source = tDataSource::inputStream;
+  plan.sourceKey = kTransfer;
+  plan.sampleBytes = usb.sampleWidth;
+  plan.endReportedAtStop = true;
+}
+
+void addTransfer(tTaskPlan& plan, const tTaskOptions& options, const nOBMOD100::tGUID& device,
+                 tStatus2& status) {
+  switch (options.transfer) {
+    case tTransfer::dma: {
+      addDMATransfer(plan, options, device, status);
+      nACQRT100::tAI_DMATransferSettings transfer;
+      nameResource(transfer.identifier, device, "AI_DMATransfer", status);
+      transfer.deviceFIFOSupervisorKey = kFIFO;
+      transfer.dmaChannelSupervisorKey = kChannel;
+      transfer.transferCoordinatorSupervisorKey = kCoordinator;
+      transfer.useFIFOSampleSource = 1;
+      transfer.doneEventEnabled = 1;
+      addSupervisor(plan, "nACQRT100::tBaseAI_DMATransferSupervisor", transfer, kTransfer, tControl::kNone,
+                    status);
+      break;
+    }
+    case tTransfer::interrupt: {
+      addStream(plan, options, status);
+      nACQRT100::tAIInterruptTransferSettings transfer;
+      nameResource(transfer.identifier, device, "AIInterruptTransfer", status);
+      transfer.streamSupervisorKey = kStream;
+      transfer.deviceFIFOSupervisorKey = kFIFO;
+      addSupervisor(plan, "nACQRT100::tBaseAIInterruptTransferSupervisor", transfer, kTransfer,
+                    tControl::kNone, status);
+      break;
+    }
+    case tTransfer::immediate:
+    case tTransfer::immediateDMA: {
+      const bool dma = options.transfer == tTransfer::immediateDMA;
+      nACQRT100::tAIImmediateTransferSettings transfer;
+      nameResource(transfer.identifier, device, dma ? "AIImmediateDMATransfer" : "AIImmediateTransfer",
+                   status);
+      transfer.readOption1 = 0;
+      if (dma) transfer.primitiveConfig = kRingTag;
+      addSupervisor(
+          plan,
+          dma ? "nACQRT100::tAIImmediateDMATransferSupervisor" : "nACQRT100::tAIImmediateTransferSupervisor",
+          transfer, kTransfer, tControl::kNone, status);
+      plan.source = dma ? tDataSource::mappedRing : tDataSource::inputStream;
+      plan.sourceKey = kTransfer;
+      plan.ringTag = dma ? kRingTag : 0;
+      break;
+    }
+  }
+}
+
+i32 subsystemMode(tTransfer transfer) {
+  switch (transfer) {
+    case tTransfer::dma:
+      return kModeDMA;
+    case tTransfer::interrupt:
+      return kModeInterrupt;
+    case tTransfer::immediate:
+      return kModeImmediate;
+    case tTransfer::immediateDMA:
+      return kModeImmediateDMA;
+  }
+  return kModeDMA;
+}
+
+void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+          tTaskPlan& plan, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (options.samples == 0 || options.channels.empty()) {
+    status.raise(kStatusValueOutOfRange);
+    return;
+  }
+  for (const u32 channel : options.channels) {
+    if (channel >= board.aiChannels) {
+      status.raise(kStatusValueOutOfRange);
+      return;
+    }
+    plan.columns.push_back("ai" + std::to_string(channel));
+  }
+  plan.samplesPerScan = u32(options.channels.size());
+  plan.scans = options.samples;
+
+  // The FIFO supervisor is reserved before the transfer supervisor, which reads its primitive.
+  nACQRT100::tAI_ADCSettings adc;
+  nameResource(adc.identifier, device, "AI_ADC", status);
+  addSupervisor(plan, "nACQRT100::tBaseAI_ADCSupervisor", adc, kADC, tControl::kNone, status);
+  nACQRT100::tAIDeviceFIFOSettings fifo;
+  nameResource(fifo.identifier, device, "AIDeviceFIFO", status);
+  // The transfers read the FIFO a sample at a time: four bytes, or a USB board's sample width.
+  fifo.blockSize = board.usb != nullptr ? board.usb->sampleWidth : sizeof(u32);
+
+  addSupervisor(plan, "nACQRT100::tBaseAIDeviceFIFOSupervisor", fifo, kFIFO, tControl::kNone, status);
+  nACQRT100::tAIScanningFrontEndSettings frontEnd;
+  nameResource(frontEnd.identifier, device, "AIScanningFrontEnd", status);
+  // The immediate read takes a scan an entry of its plan: the last channel of the list ends the scan.
+  const bool scanEntries = options.transfer == tTransfer::immediate && board.usb == nullptr;
+  for (std::size_t i = 0; i < options.channels.size(); ++i) {
+    nACQRT100::tAIChannelRecord record;
+    // The input code names the channel; the terminal code 0 keeps the front end's configuration.
+    record.inputCode = i32(options.channels[i]);
+    record.flags = scanEntries && i + 1 == options.channels.size() ? 1 : 0;
+    if (!frontEnd.channelList.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+  addSupervisor(plan, "nACQRT100::tBaseAIScanningFrontEndSupervisor", frontEnd, kFrontEnd, tControl::kNone,
+                status);
+  // A counted acquisition: the start counter runs out after the scans asked for.
+  nACQRT100::tAITimingControllerSettings timing;
+  nameResource(timing.identifier, device, "AITimingController", status);
+  timing.timing.startMode = 3;
+  // On demand, a USB board's reads count the scans, and its timing engine runs until stopped.
+  const bool onDemand = board.usb != nullptr && options.transfer != tTransfer::dma;
+  timing.timing.convertMode = onDemand ? kRunUntilStopped : kCounted;
+  timing.timing.preTriggerCount = options.samples;
+  timing.timing.sampleIntervalFirst = 2;
+  timing.timing.sampleIntervalSecond = 2;
+  timing.timing.convertFirst = 2;
+  timing.timing.convertSecond = 2;
+  if (options.transfer == tTransfer::immediateDMA) {
+    timing.timing.blockPresent = 1;
+    timing.timing.block.words[kPlanWord] = kBlockPerScan;
+  } else if (scanEntries) {
+    timing.timing.blockPresent = 1;
+    timing.timing.block.words[kPlanWord] = kPlanByMarkedRecords;
+  }
+  addSupervisor(plan, "nACQRT100::tBaseAITimingControllerSupervisor", timing, kTiming, tControl::kNone,
+                status);
+  if (board.usb != nullptr) {
+    addUsbTransfer(plan, options, *board.usb, device, status);
+  } else {
+    addTransfer(plan, options, device, status);
+  }
+  nACQRT100::tAISubsystemSettings subsystem;
+  nameResource(subsystem.identifier, device, "AISubsystem", status);
+  subsystem.subsystemConfig = subsystemMode(options.transfer);
+  addSupervisor(plan, "nACQRT100::tBaseAISubsystemSupervisor", subsystem, kSubsystem, tControl::kLifeCycle,
+                status);
+}
+
+u32 expected(const tTaskOptions& options, const tBoardKind& board, u64 scan, u32 entry) {
+  if (board.usb != nullptr)
+    return nSim::tVirtualUsbAnalogInput::sampleFor(options.channels[entry], u32(scan),
+                                                   board.usb->sampleWidth);
+  return nACQSIM::tVirtualAnalogInput::sampleValue(options.channels[entry], scan);
+}
+
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
+  tTaskOptions options;
+  options.samples = 2000;
+  options.channels = {0, 1, 2};
+  options.transfer = transfer;
+  return options;
+}
+
+}  // namespace nAI
+
+// Analog output: a finite waveform on the channel list, written on demand, or from an output buffer into
+// the FIFO by interrupt or by DMA.
+namespace nAO {
+
+enum tKey : u32 {
+  kBuffer = 0,
+  kFIFO = 1,
+  kTiming = 2,
+  kChannel = 3,
+  kCoordinator = 4,
+  kFirstDAC = 10,
+  kTransfer = 30,
+};
+constexpr i32 kDMASource = 0, kStreamSource = 1;
+constexpr u32 kUpdateInterval = 100;  // timebase ticks
+constexpr u32 kBlockBytes = 0x1000, kBlockCount = 4;
+
+constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
+constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
+constexpr std::array<const char*, 4> kBoards{"pci", "usb", "usb-pyrrin", "usb-quenna"};
+constexpr u32 kSampleBytes = sizeof(i16);
+
+// The code of entry `entry` in scan `scan`: the entry in the top bits, the scan below, never negative.
+i16 code(u64 scan, u32 entry) { return i16((entry << 12) | u32(scan & 0xFFF)); }
+
+void planOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+                  tStatus2& status) {
+  nACQRT100::tAO_DACTransferSettings transfer;
+  for (u32 i = 0; i < options.channels.size(); ++i) {
+    nACQRT100::tAO_DACSettings dac;
+    nameResource(dac.identifier, device, "AO_DAC", status, options.channels[i]);
+    dac.config.outputMode = 1;
+    addSupervisor(plan, "nACQRT100::tBaseAO_DACSupervisor", dac, kFirstDAC + i, tControl::kLifeCycle, status);
+    if (!transfer.dacSupervisorKeys.pushBack(kFirstDAC + i)) status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+  addSupervisor(plan, "nACQRT100::tBaseAO_DACTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+                status);
+  plan.source = tDataSource::onDemandOutput;
+  plan.sourceKey = kTransfer;
+}
+
+// A USB board's channels as one group, written a scan at a time, each scan moved to the outputs by a
+// software update of the timing, which counts them.
+void planUsbOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+                     tStatus2& status) {
+  nACQRT100::tAORefactorDACSettings dacs;
+  for (const u32 channel : options.channels) {
+    nACQRT100::tAO_DACChannel record;
+    nameResource(record.identifier, device, "AO_DAC", status, channel);
+    record.config.outputMode = 1;
+    if (!dacs.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+  addSupervisor(plan, "nACQRT100::tAO_DACSupervisor", dacs, kFirstDAC, tControl::kLifeCycle, status);
+  nACQRT100::tOutputTimingControllerSettings timing;
+  nameResource(timing.identifier, device, "AOTiming", status);
+  timing.timing.iterations = 1;
+  timing.timing.firstIterationCount = u32(options.samples);
+  timing.timing.item5 = 1;  // updates by software
+  addSupervisor(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
+                status);
+  nACQRT100::tAOImmedTransferSettings write;
+  write.sampleStride = sizeof(i16);
+  write.strobeAfterEachSample = 1;
+  write.dacSupervisorKey = kFirstDAC;
+  write.timingControllerSupervisorKey = kTiming;
+  write.factoryClassName.set("nACQRT100::tAOImmedTransferPrimitiveFactory");
+  addSupervisor(plan, "nACQRT100::tAOImmedTransferSupervisor", write, kTransfer, tControl::kLifeCycle,
+                status);
+  plan.source = tDataSource::onDemandOutput;
+  plan.sourceKey = kTransfer;
+}
+
+// The waveform, two bytes a code, low byte first, in the buffer the FIFO's source pulls from.
+void addBuffer(tTaskPlan& plan, tStatus2& status) {
+  nSTRMA100::tOutputBufferSettings buffer;
+  if (!buffer.data.resize(plan.waveform.size() * sizeof(i16)))
+    status.raise(nERTRC100::kStatusAllocationFailed);
+  for (std::size_t i = 0; i < plan.waveform.size() && status.isNotFatal(); ++i) {
+    const u16 value = u16(plan.waveform[i]);
+    buffer.data[2 * i] = u8(value & 0xFF);
+    buffer.data[2 * i + 1] = u8(value >> 8);
+  }
+  addSupervisor(plan, "nSTRMA100::tOutputBufferSupervisor", buffer, kBuffer, tControl::kLifeCycle, status);
+  plan.source = tDataSource::bufferedOutput;
+  plan.sourceKey = kBuffer;
+}
+
+nACQRT100::tAO_FIFOSettings fifoSettings(const tTaskOptions& options, const nOBMOD100::tGUID& device,
+                                         const tTaskPlan& plan, tStatus2& status) {
+  nACQRT100::tAO_FIFOSettings fifo;
+  nameResource(fifo.identifier, device, "AO_FIFO", status);
+  fifo.transferCondition = 1;
+  fifo.sampleCount = plan.waveform.size();
+  for (const u32 channel : options.channels) {
+    if (!fifo.channels.pushBack(channel)) status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+  return fifo;
+}
+
+// A finite generation of one buffer of the scans asked for, started by software.
+void addTiming(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+               tStatus2& status) {
+  nACQRT100::tAOTimingControllerSettings timing;
+  nameResource(timing.identifier, device, "AOTiming", status);
+  timing.timingWords[5] = kUpdateInterval;
+  timing.timingWords[7] = options.samples;
+  timing.timingWords[8] = options.samples;
+  timing.timingWords[9] = 1;
+  addSupervisor(plan, "nACQRT100::tBaseAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
+                status);
+}
+
+void planInterrupt(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+                   tStatus2& status) {
+  addBuffer(plan, status);
+  nACQRT100::tAO_FIFOSettings fifo = fifoSettings(options, device, plan, status);
+  fifo.dataSourceKind = kStreamSource;
+  fifo.sourceKey = kBuffer;
+  addSupervisor(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  addTiming(options, device, plan, status);
+}
+
+// The FIFO is armed (emptied and held) before the coordinator starts its channel, and started once the
+// channel's first block has arrived.
+void planDMA(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan, tStatus2& status) {
+  addBuffer(plan, status);
+  nACQRT100::tAO_FIFOSettings fifo = fifoSettings(options, device, plan, status);
+  fifo.dataSourceKind = kDMASource;
+  fifo.sourceKey = kCoordinator;
+  fifo.dmaChannelKey = kChannel;
+  fifo.fifoMode = 1;
+  addSupervisor(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
+  addDMA(plan, device, kChannel, kCoordinator, kBuffer, kBlockBytes, kBlockCount, status);
+  addTiming(options, device, plan, status);
+}
+
+// A USB board's buffered output: the coordinator sends the buffer over a bulk endpoint into the board's
+// FIFO, and the board's clock takes a scan of the channel list from it at each update. The transfer
+// holds the clock until the coordinator has moved the data, and reports the end once; it is armed
+// before the coordinator, whose worker begins to move the data at its arm.
+void planUsbDMA(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+                tTaskPlan& plan, tStatus2& status) {
+  addBuffer(plan, status);
+  nACQRT100::tOutputTimingControllerSettings timing;
+  nameResource(timing.identifier, device, "AOTiming", status);
+  timing.timing.iterations = 1;
+  timing.timing.firstIterationCount = u32(options.samples);
+  timing.timing.runtimeValue = kUpdateInterval;
+  for (const u32 channel : options.channels) {
+    if (!timing.timing.channels.pushBack(channel)) status.raise(nERTRC100::kStatusAllocationFailed);
+  }
+  addSupervisor(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
+                status);
+  nACQRT100::tOutputDMATransferSettings transfer;
+  transfer.waitForNotification = 1;
+  transfer.transferCoordinatorSupervisorKey = kCoordinator;
+  transfer.timingControllerSupervisorKey = kTiming;
+  nameResource(transfer.identifier, device, "VanticEndpointManager", status, board.usb->aoEndpoint);
+  transfer.bulkSampleWidth = kSampleBytes;
+  addSupervisor(plan, "nACQRT100::tVanticAOBulkTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle,
+                status);
+  addCoordinator(plan, kNoKey, kCoordinator, kBuffer, kBlockBytes, kBlockCount, status);
+}
+
+void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
+          tTaskPlan& plan, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (options.samples == 0 || options.channels.empty() || options.channels.size() > board.aoChannels) {
+    status.raise(kStatusValueOutOfRange);
+    return;
+  }
+  for (const u32 channel : options.channels) {
+    if (channel >= board.aoChannels) {
+      status.raise(kStatusValueOutOfRange);
+      return;
+    }
+    plan.columns.push_back("ao" + std::to_string(channel));
+  }
+  plan.outputs = options.channels;
+  plan.samplesPerScan = u32(options.channels.size());
+  plan.scans = options.samples;
+  for (u64 scan = 0; scan < options.samples; ++scan) {
+    for (u32 entry = 0; entry < options.channels.size(); ++entry) plan.waveform.push_back(code(scan, entry));
+  }
+  if (board.usb != nullptr) {
+    if (options.transfer == tTransfer::immediate) {
+      planUsbOnDemand(options, device, plan, status);
+    } else if (options.transfer == tTransfer::dma) {
+      planUsbDMA(options, board, device, plan, status);
+    } else {
+      status.raise(kStatusValueOutOfRange);
+    }
+  } else if (options.transfer == tTransfer::interrupt) {
+    planInterrupt(options, device, plan, status);
+  } else if (options.transfer == tTransfer::dma) {
+    planDMA(options, device, plan, status);
+  } else if (options.transfer == tTransfer::immediate) {
+    planOnDemand(options, device, plan, status);
+  } else {
+    status.raise(kStatusValueOutOfRange);
+  }
+}
+
+u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
+  return u32(i32(code(scan, entry)));
+}
+
+// Two channels out of order, which every board with analog output has.
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
+  tTaskOptions options;
+  options.samples = 500;
+  options.channels = {1, 0};
+  options.transfer = transfer;
+  return options;
+}
+
+}  // namespace nAO
+
+u32 analogInputs(const tBoardKind& board) { return board.aiChannels; }
+u32 analogOutputs(const tBoardKind& board) { return board.aoChannels; }
+
+}  // namespace
+
+tTaskDescription analogInputTask() {
+  return tTaskDescription{"ai",
+                          "analog input: a counted acquisition of the channel list",
+                          nAI::kTransfers,
+                          nAI::kBoards,
+                          &nAI::plan,
+                          &nAI::expected,
+                          &nAI::checkOptions,
+                          &analogInputs,
+                          nAI::kUsbTransfers};
+}
+
+tTaskDescription analogOutputTask() {
+  return tTaskDescription{"ao",
+                          "analog output: a finite waveform on the channel list, as the outputs saw it",
+                          nAO::kTransfers,
+                          nAO::kBoards,
+                          &nAO::plan,
+                          &nAO::expected,
+                          &nAO::checkOptions,
+                          &analogOutputs,
+                          nAO::kUsbTransfers};
+}
+
+}  // namespace nACQHOST
