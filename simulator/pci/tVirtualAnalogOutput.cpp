@@ -40,11 +40,6 @@ bool tVirtualAnalogOutput::isRunning() {
   return running_;
 }
 
-bool tVirtualAnalogOutput::isGroundEngaged() {
-  std::lock_guard guard(lock_);
-  return ground_;
-}
-
 u32 tVirtualAnalogOutput::fifoCount() {
   std::lock_guard guard(lock_);
   return u32(fifo_.size());
@@ -81,7 +76,6 @@ void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, 
   if (width == 16 && offset == kFIFOReset && (value & 1) != 0) fifo_.clear();
   if (width == 16 && offset == kHold) held_ = (value & (1u << 12)) != 0;
   if (width == 16 && offset == kMode) repeating_ = (value & (1u << 1)) != 0;
-  if (width == 8 && offset == kGroundReference) ground_ = (value & 1) != 0;
   if (width == 16 && offset == kEnablesB) enablesB_ = value;
   if (width == 16 && offset == kGroupEnables) groupEnables_ = value;
   if (width == 32 && offset == kUpdateCountLoad) {

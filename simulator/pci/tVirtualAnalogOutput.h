@@ -35,7 +35,6 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   static constexpr u32 kBufferCountLoad = 0x158;  // 32-bit write: buffers, less one
   static constexpr u32 kMode = 0x14C;             // 16-bit write: bit 1 repeats the generation
   static constexpr u32 kHold = 0x184;             // 16-bit write: bit 12 holds the clock
-  static constexpr u32 kGroundReference = 0x0A3;  // 8-bit write: bit 0
   static constexpr u32 kEnablesB = 0x196, kGroupEnables = 0x176;
   static constexpr u32 kDMASelect = 0x009;  // 8-bit write: bits 4-7 choose the DMA channel
   static constexpr u32 kDataRequestBit = 1u << 1, kSummaryBit = 1u << 15;
@@ -53,7 +52,6 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   std::vector<i32> outputs(u32 dac);
   u64 updates();
   bool isRunning();
-  bool isGroundEngaged();
   u32 fifoCount();
   // Ticks an update waits for its scan; 0 reports an empty FIFO at once.
   void setPatience(u64 ticks);
@@ -86,7 +84,6 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   bool held_ = false;
   bool softwareUpdate_ = false;
   bool repeating_ = false;
-  bool ground_ = false;
   u32 loadedUpdates_ = 0;  // the update count register as last written
   u32 firstUpdates_ = 0;   // latched by the load strobe
   u32 laterUpdates_ = 0;

@@ -203,11 +203,6 @@ std::vector<u32> tVirtualCorrelatedDigital::outputWords() {
   return driven_;
 }
 
-u64 tVirtualCorrelatedDigital::inputSamples() {
-  std::lock_guard guard(lock_);
-  return inputSamples_;
-}
-
 u32 tVirtualCorrelatedDigital::inputCount() {
   std::lock_guard guard(lock_);
   return u32(input_.size());

@@ -48,7 +48,6 @@ class tVirtualCorrelatedDigital final : public iRegisterModel,
   void raiseCondition(tCondition condition);
   // Every word the output drove, in order.
   std::vector<u32> outputWords();
-  u64 inputSamples();
   u32 inputCount();
   u32 outputCount();
   bool isInputRunning();

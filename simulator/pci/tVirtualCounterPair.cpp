@@ -21,11 +21,6 @@ u32 tVirtualCounterPair::count(u32 counter) {
   return counters_[counter & 1].count;
 }
 
-bool tVirtualCounterPair::isCounting(u32 counter) {
-  std::lock_guard guard(lock_);
-  return counters_[counter & 1].counting;
-}
-
 bool tVirtualCounterPair::readRegister(tSpaceId space, u32 offset, u32 width, u32& value) {
   if (space != tSpaceId::controller || width != 16) return false;
   std::lock_guard guard(lock_);

@@ -15,7 +15,6 @@ class tVirtualCounterPair final : public iRegisterModel, public iBoardFunction {
   explicit tVirtualCounterPair(tVirtualPciBoard& board) : membership_(board, this, this) {}
 
   u32 count(u32 counter);
-  bool isCounting(u32 counter);
 
   bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;

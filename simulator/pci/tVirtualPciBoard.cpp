@@ -155,7 +155,6 @@ void tVirtualPciBoard::write(u32 kind, u32 index, u32 offset, u32 width, u32 val
 
 void tVirtualPciBoard::flushWrites() {
   std::lock_guard guard(lock_);
-  ++flushes_;
   log_.push_back({tSpaceId::chip, tDirection::write, 0, 0, 0});
 }
 
@@ -343,11 +342,6 @@ std::vector<tAccess> tVirtualPciBoard::takeLog() {
 std::vector<tAccess> tVirtualPciBoard::decodeFaults() {
   std::lock_guard guard(lock_);
   return faults_;
-}
-
-u64 tVirtualPciBoard::flushCount() {
-  std::lock_guard guard(lock_);
-  return flushes_;
 }
 
 void tVirtualPciBoard::setReadValue(tSpaceId space, u32 offset, u32 width, u32 value) {

@@ -155,7 +155,6 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   // Accesses that hit no register of the controller window (wrong offset, width or direction), or an
   // unaligned or non-32-bit access of the chip space.
   std::vector<tAccess> decodeFaults();
-  u64 flushCount();
 
   // Registers without a model of their own read what is set here (0 until set); write and read
   // registers at one offset stay apart.
@@ -234,7 +233,6 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   std::map<tKey, std::deque<u32>> injected_;
   std::map<tKey, u32> written_;
   std::map<u32, u32> properties_;
-  u64 flushes_ = 0;
   u64 standing_ = 0;       // one bit per tCause
   u64 strobeEnabled_ = 0;  // enables of the command group, set and cleared by strobes
   u32 changeStatus_[2] = {0, 0};

@@ -102,8 +102,6 @@ class tVirtualUsbBoard {
 
   tKind kind() const { return kind_; }
   u32 packetSize() const { return kind_ == tKind::oneIdPolled ? 64 : 512; }
-  // The transaction ids the board's pool may hand out, 1 upward.
-  u32 transactionIds() const { return kind_ == tKind::oneIdPolled ? 1 : 6; }
   bool hasInterruptEndpoint() const { return kind_ == tKind::sixIdsInterrupt; }
   nBUSDV100::iUSBBulkStream& bulkOut() { return out_; }
   nBUSDV100::iUSBBulkStream& bulkIn() { return in_; }

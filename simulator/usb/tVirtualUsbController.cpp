@@ -85,7 +85,6 @@ u32 tVirtualUsbController::bulk(u32 endpoint, u32 direction, std::span<u8> data,
   tBulkSink sink;
   {
     std::lock_guard guard(lock_);
-    bulkLog_.push_back({endpoint, direction, {data.begin(), data.end()}});
     if (direction == nBUSDV100::kDirectionDeviceToHost) std::fill(data.begin(), data.end(), u8{0});
     sink = sink_;
   }
@@ -174,11 +173,6 @@ std::vector<u8> tVirtualUsbController::cpuResetWrites() {
 std::vector<tUsbControlTransfer> tVirtualUsbController::controlLog() {
   std::lock_guard guard(lock_);
   return controlLog_;
-}
-
-std::vector<tUsbBulkTransfer> tVirtualUsbController::bulkLog() {
-  std::lock_guard guard(lock_);
-  return bulkLog_;
 }
 
 }  // namespace nSim

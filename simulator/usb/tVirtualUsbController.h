@@ -3,7 +3,7 @@
 // controller's program memory behind vendor request 0xA0 with the CPU reset register at 0xE600, the
 // two memories the loaded program serves with 0xA4 and 0xA5, the program's version (0xB0), the
 // descriptors, and the bulk data endpoints, whose transfers a test or a programmer can take. Every
-// transfer is logged.
+// control transfer is logged.
 #include <array>
 #include <functional>
 #include <map>
@@ -18,12 +18,6 @@ struct tUsbControlTransfer {
   u32 endpoint = 0;
   nBUSDV100::tUSBSetupPacket setup;
   std::vector<u8> data;  // sent, or received by the host
-};
-
-struct tUsbBulkTransfer {
-  u32 endpoint = 0;
-  u32 direction = 0;
-  std::vector<u8> data;
 };
 
 class tVirtualUsbController final : public nBUSDV100::iUSBDeviceHardware {
@@ -57,7 +51,7 @@ class tVirtualUsbController final : public nBUSDV100::iUSBDeviceHardware {
   void shortenNextRead(u8 request, u32 length);
   // Bytes a non-memory read request answers with; the rest of the data stage reads 0.
   void answerRequest(u8 request, std::vector<u8> bytes);
-  // Takes every bulk transfer out (direction 1) in place of the log's copy.
+  // Takes every bulk transfer out (direction 1).
   void setBulkSink(tBulkSink sink);
   // Makes the endpoint a stream of whole transfers, a board's packet or sample endpoint.
   void connectPipe(u32 endpoint, u32 direction, nBUSDV100::iUSBBulkStream& stream);
@@ -67,7 +61,6 @@ class tVirtualUsbController final : public nBUSDV100::iUSBDeviceHardware {
   // The values written to the CPU reset register, in order.
   std::vector<u8> cpuResetWrites();
   std::vector<tUsbControlTransfer> controlLog();
-  std::vector<tUsbBulkTransfer> bulkLog();
 
  private:
   std::vector<u8>* memoryFor(u8 request);
@@ -87,7 +80,6 @@ class tVirtualUsbController final : public nBUSDV100::iUSBDeviceHardware {
   tBulkSink sink_;
   std::map<u64, nBUSDV100::iUSBBulkStream*> pipes_;
   std::vector<tUsbControlTransfer> controlLog_;
-  std::vector<tUsbBulkTransfer> bulkLog_;
 };
 
 }  // namespace nSim

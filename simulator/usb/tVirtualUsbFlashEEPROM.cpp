@@ -53,7 +53,6 @@ void tVirtualUsbFlashEEPROM::onRequest(const tUsbRequest& request, tUsbReply& re
       break;
     }
     case kWriteEnd:
-      ++writeEnds_;
       break;
     case kStart:
       ++starts_;
@@ -71,11 +70,6 @@ void tVirtualUsbFlashEEPROM::load(std::span<const u8> bytes) {
 std::vector<u8> tVirtualUsbFlashEEPROM::bytes() {
   std::lock_guard guard(lock_);
   return bytes_;
-}
-
-u32 tVirtualUsbFlashEEPROM::writeEnds() {
-  std::lock_guard guard(lock_);
-  return writeEnds_;
 }
 
 u32 tVirtualUsbFlashEEPROM::starts() {

@@ -19,8 +19,7 @@ class tVirtualUsbFlashEEPROM {
 
   void load(std::span<const u8> bytes);
   std::vector<u8> bytes();
-  // End-of-write and start requests received.
-  u32 writeEnds();
+  // Start requests received.
   u32 starts();
   void shortenNextRead(u32 bytes);
 
@@ -29,7 +28,6 @@ class tVirtualUsbFlashEEPROM {
 
   std::mutex lock_;  // guards every member below
   std::vector<u8> bytes_;
-  u32 writeEnds_ = 0;
   u32 starts_ = 0;
   u32 shorten_ = 0;
 };
