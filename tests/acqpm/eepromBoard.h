@@ -9,12 +9,6 @@
 
 namespace nACQTEST {
 
-inline tAccess chipRead(u32 offset, u32 value) {
-  return {tSpaceId::chip, tDirection::read, 32, offset, value};
-}
-inline tAccess chipWrite(u32 offset, u32 value) {
-  return {tSpaceId::chip, tDirection::write, 32, offset, value};
-}
 inline tAccess configWrite(u32 value) { return {tSpaceId::config, tDirection::write, 32, 48, value}; }
 inline tAccess eepromWrite(u32 width, u32 offset, u32 value) {
   return {tSpaceId::eeprom, tDirection::write, static_cast<u8>(width), offset, value};

@@ -9,31 +9,10 @@
 
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "source/acqpm/tListenerList.h"
+#include "tests/support/accessTrace.h"
 #include "tests/support/tZarvoDevice.h"
 
 namespace nACQTEST {
-
-using nACQSIM::tAccess;
-using nACQSIM::tDirection;
-using nACQSIM::tSpaceId;
-
-inline tAccess w8(u32 offset, u32 value) {
-  return {tSpaceId::controller, tDirection::write, 8, offset, value};
-}
-inline tAccess w16(u32 offset, u32 value) {
-  return {tSpaceId::controller, tDirection::write, 16, offset, value};
-}
-inline tAccess w32(u32 offset, u32 value) {
-  return {tSpaceId::controller, tDirection::write, 32, offset, value};
-}
-inline tAccess r16(u32 offset, u32 value) {
-  return {tSpaceId::controller, tDirection::read, 16, offset, value};
-}
-inline tAccess r32(u32 offset, u32 value) {
-  return {tSpaceId::controller, tDirection::read, 32, offset, value};
-}
-// flushWrites, as the board logs it.
-inline const tAccess kFlush{tSpaceId::chip, tDirection::write, 0, 0, 0};
 
 class tZarvoBoard : public ::testing::Test, protected tZarvoDevice<nACQSIM::tVirtualPciBoard> {
  protected:

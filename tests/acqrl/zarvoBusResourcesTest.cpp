@@ -5,18 +5,15 @@
 #include "platform/kosva/memory.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "source/acqrl/tZarvoBusResources.h"
+#include "tests/support/accessTrace.h"
 
 using nACQPM::tZarvoBusResources;
-using nACQSIM::tAccess;
-using nACQSIM::tDirection;
-using nACQSIM::tSpaceId;
+using namespace nACQTEST;
 using nBUSDV100::fourCharTag;
 using nERTRC100::tStatus2;
 
 namespace {
 
-tAccess chipRead(u32 offset, u32 value) { return {tSpaceId::chip, tDirection::read, 32, offset, value}; }
-tAccess chipWrite(u32 offset, u32 value) { return {tSpaceId::chip, tDirection::write, 32, offset, value}; }
 tAccess command(u32 value) { return {tSpaceId::controller, tDirection::write, 32, 0x224, value}; }
 
 class tBusResourcesTest : public ::testing::Test {

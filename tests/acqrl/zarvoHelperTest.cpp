@@ -9,23 +9,14 @@
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "source/acqrl/zarvo/tZarvoHelper.h"
 #include "tests/acqrl/virtualController.h"
+#include "tests/support/accessTrace.h"
 
 using nACQRT100::tZarvoHelper;
-using nACQSIM::tAccess;
-using nACQSIM::tDirection;
-using nACQSIM::tSpaceId;
+using namespace nACQTEST;
 using nERTRC100::tStatus2;
 
 namespace {
 
-tAccess w(u32 offset, u8 width, u32 value) {
-  return {tSpaceId::controller, tDirection::write, width, offset, value};
-}
-tAccess w16(u32 offset, u32 value) { return w(offset, 16, value); }
-tAccess w32(u32 offset, u32 value) { return w(offset, 32, value); }
-tAccess r16(u32 offset, u32 value) { return {tSpaceId::controller, tDirection::read, 16, offset, value}; }
-// flushWrites, as the board logs it.
-const tAccess kFlush{tSpaceId::chip, tDirection::write, 0, 0, 0};
 const tAccess kAIOpen = w16(0x190, 0x0010), kAIClose = w16(0x190, 0x0100);
 const tAccess kAOOpen = w16(0x190, 0x0020), kAOClose = w16(0x190, 0x0200);
 
