@@ -340,60 +340,74 @@ u32 tTaskRun::readRing(std::span<u32> samples, u32 timeoutMs, tStatus2& status) 
 
 u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& sink,
                         const std::atomic<bool>& cancel, tStatus2& status) {
-  constexpr u32 kScansAtOnce = 256;
-  constexpr u32 kWaitMs = 100;
-  constexpr u32 kWordTimeoutMs = 10000;
   if (status.isFatal()) return 0;
   if (!runner_->isRunning()) {
     status.raise(nERTRC100::kStatusInvalidRequest);
     return 0;
   }
   nRSLAY100::iPrimitiveSupervisor* source = runner_->getMap().find(plan_.sourceKey);
-  const u32 width = plan_.samplesPerScan;
-  if (plan_.source == tDataSource::onDemandOutput || plan_.source == tDataSource::supplyLevels) {
-    auto* supervisor = nOBMOD100::cast<nSTRMA100::iOutputStreamPrimitiveSupervisor>(source);
-    nSTRMA100::iOutputStream* stream = supervisor != nullptr ? supervisor->getOutputStream(status) : nullptr;
-    if (stream == nullptr) {
-      if (status.isNotFatal()) status.raise(nERTRC100::kStatusMissingObject);
-      return 0;
-    }
-    for (u64 scan = 0; scan < plan_.scans && status.isNotFatal(); scan += kScansAtOnce) {
-      if (cancel) {
-        status.raise(nERTRC100::kStatusRequestCancelled);
-        break;
-      }
-      const u32 scans = u32(std::min<u64>(kScansAtOnce, plan_.scans - scan));
-      if (!plan_.words.empty()) {
-        // Each word waits to leave the port's FIFO before the next goes in.
-        stream->write(scans, kWordTimeoutMs, plan_.words.data() + scan, nullptr, status);
-      } else if (plan_.source == tDataSource::supplyLevels) {
-        // Each level waits for its supply to settle.
-        stream->write(scans, kWordTimeoutMs, plan_.waveform.data() + scan * width, nullptr, status);
-      } else {
-        stream->write(scans, 0, plan_.waveform.data() + scan * width, nullptr, status);
-      }
-    }
-  } else {
-    auto* buffer = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(source);
-    if (buffer == nullptr) {
-      status.raise(nERTRC100::kStatusMissingObject);
-      return 0;
-    }
-    constexpr u32 kStallMs = 10000;
-    tStatus2 outcome;
-    for (u32 waited = 0; !buffer->waitFinished(kWaitMs, outcome); waited += kWaitMs) {
-      if (cancel) {
-        status.raise(nERTRC100::kStatusRequestCancelled);
-        return 0;
-      }
-      // A generation that never ends gives up, rather than hang its host.
-      if (waited >= kStallMs) {
-        status.raise(nERTRC100::kStatusTimeout);
-        return 0;
-      }
-    }
-    status.merge(outcome);
+  const bool written =
+      plan_.source == tDataSource::onDemandOutput || plan_.source == tDataSource::supplyLevels;
+  if (!(written ? writeScans(source, cancel, status) : awaitGeneration(source, cancel, status))) return 0;
+  return deliverOutputs(sink);
+}
+
+bool tTaskRun::writeScans(nRSLAY100::iPrimitiveSupervisor* source, const std::atomic<bool>& cancel,
+                          tStatus2& status) {
+  constexpr u32 kScansAtOnce = 256;
+  constexpr u32 kWordTimeoutMs = 10000;
+  auto* supervisor = nOBMOD100::cast<nSTRMA100::iOutputStreamPrimitiveSupervisor>(source);
+  nSTRMA100::iOutputStream* stream = supervisor != nullptr ? supervisor->getOutputStream(status) : nullptr;
+  if (stream == nullptr) {
+    if (status.isNotFatal()) status.raise(nERTRC100::kStatusMissingObject);
+    return false;
   }
+  const u32 width = plan_.samplesPerScan;
+  for (u64 scan = 0; scan < plan_.scans && status.isNotFatal(); scan += kScansAtOnce) {
+    if (cancel) {
+      status.raise(nERTRC100::kStatusRequestCancelled);
+      break;
+    }
+    const u32 scans = u32(std::min<u64>(kScansAtOnce, plan_.scans - scan));
+    if (!plan_.words.empty()) {
+      // Each word waits to leave the port's FIFO before the next goes in.
+      stream->write(scans, kWordTimeoutMs, plan_.words.data() + scan, nullptr, status);
+    } else if (plan_.source == tDataSource::supplyLevels) {
+      // Each level waits for its supply to settle.
+      stream->write(scans, kWordTimeoutMs, plan_.waveform.data() + scan * width, nullptr, status);
+    } else {
+      stream->write(scans, 0, plan_.waveform.data() + scan * width, nullptr, status);
+    }
+  }
+  return true;
+}
+
+bool tTaskRun::awaitGeneration(nRSLAY100::iPrimitiveSupervisor* source, const std::atomic<bool>& cancel,
+                               tStatus2& status) {
+  constexpr u32 kWaitMs = 100;
+  constexpr u32 kStallMs = 10000;
+  auto* buffer = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(source);
+  if (buffer == nullptr) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return false;
+  }
+  tStatus2 outcome;
+  for (u32 waited = 0; !buffer->waitFinished(kWaitMs, outcome); waited += kWaitMs) {
+    if (cancel) {
+      status.raise(nERTRC100::kStatusRequestCancelled);
+      return false;
+    }
+    // A generation that never ends gives up, rather than hang its host.
+    if (waited >= kStallMs) {
+      status.raise(nERTRC100::kStatusTimeout);
+      return false;
+    }
+  }
+  status.merge(outcome);
+  return true;
+}
+
+u64 tTaskRun::deliverOutputs(const std::function<void(std::span<const u32> scans)>& sink) {
   if (!plan_.words.empty()) {
     std::vector<u32> driven = bench_.correlatedWords();
     driven.erase(driven.begin(), driven.begin() + std::ptrdiff_t(std::min(wordsBefore_, driven.size())));

@@ -77,6 +77,14 @@ class tTaskRun {
   // Output tasks: puts the waveform out, waits for the end, and hands `sink` what the outputs saw.
   u64 runOutput(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
                 tStatus2& status);
+  // The host's scans, through the source's output stream; false where there is no stream.
+  bool writeScans(nRSLAY100::iPrimitiveSupervisor* source, const std::atomic<bool>& cancel, tStatus2& status);
+  // Waits until the source's output buffer has been generated; false where it is missing, the run was
+  // cancelled or the generation stalled.
+  bool awaitGeneration(nRSLAY100::iPrimitiveSupervisor* source, const std::atomic<bool>& cancel,
+                       tStatus2& status);
+  // Hands `sink` what the port drove or the outputs saw in this run; the scans handed.
+  u64 deliverOutputs(const std::function<void(std::span<const u32> scans)>& sink);
 
   tTaskPlan plan_;
   tVirtualBench& bench_;
