@@ -16,6 +16,7 @@
 
 #include <array>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "bench/tPlainMemoryBoard.h"
@@ -31,34 +32,16 @@
 
 namespace {
 
+using nACQRT100::mmioReadWord;
+using nACQRT100::mmioWriteWord;
 using nACQRT100::tZarvoMap;
 using nERTRC100::tStatus2;
 
 using tPlainZarvo = nACQTEST::tZarvoDevice<nACQBENCH::tPlainMemoryBoard>;
 
+// The unsigned word as wide as a register row, for the bare loops' accesses.
 template <u32 kWidth>
-void writeWord(volatile void* address, u32 value) {
-  static_assert(kWidth == 8 || kWidth == 16 || kWidth == 32);
-  if constexpr (kWidth == 8) {
-    mmioWrite8(address, static_cast<u8>(value));
-  } else if constexpr (kWidth == 16) {
-    mmioWrite16(address, static_cast<u16>(value));
-  } else {
-    mmioWrite32(address, value);
-  }
-}
-
-template <u32 kWidth>
-u32 readWord(const volatile void* address) {
-  static_assert(kWidth == 8 || kWidth == 16 || kWidth == 32);
-  if constexpr (kWidth == 8) {
-    return mmioRead8(address);
-  } else if constexpr (kWidth == 16) {
-    return mmioRead16(address);
-  } else {
-    return mmioRead32(address);
-  }
-}
+using tWord = std::conditional_t<kWidth == 8, u8, std::conditional_t<kWidth == 16, u16, u32>>;
 
 namespace nDrain {
 
@@ -143,12 +126,12 @@ void bareDrain(benchmark::State& state) {
   const volatile void* dataRegister = board.controller() + kDataRow.offset;
   std::vector<u32> buffer(kSamplesPerInterrupt);
   for (auto _ : state) {
-    if ((readWord<kStatusRow.width>(statusRegister) & kEmptyMask) != 0) continue;
+    if ((mmioReadWord<tWord<kStatusRow.width>>(statusRegister) & kEmptyMask) != 0) continue;
     u32* into = buffer.data();
     for (u32 step = 0;;) {
       for (u32 i = 0; i < kSamplesPerStep; ++i) *into++ = mmioRead32(dataRegister);
       if (++step == kSteps) break;
-      if ((readWord<kStatusRow.width>(statusRegister) & kEmptyMask) != 0) break;
+      if ((mmioReadWord<tWord<kStatusRow.width>>(statusRegister) & kEmptyMask) != 0) break;
     }
     benchmark::DoNotOptimize(buffer.data());
   }
@@ -265,10 +248,11 @@ void bareRefill(benchmark::State& state) {
   for (auto _ : state) {
     board.present(kStatusRow.offset, kStatusRow.width, kRequest);
     for (u32 round = 0;; ++round) {
-      if ((readWord<kStatusRow.width>(statusRegister) & nReg::kDataRequestBit) == 0) break;
-      benchmark::DoNotOptimize(readWord<kStatusRow.width>(statusRegister) & nReg::kFIFOHalfFullBit);
+      if ((mmioReadWord<tWord<kStatusRow.width>>(statusRegister) & nReg::kDataRequestBit) == 0) break;
+      benchmark::DoNotOptimize(mmioReadWord<tWord<kStatusRow.width>>(statusRegister) &
+                               nReg::kFIFOHalfFullBit);
       for (const i16 sample : ramp) {
-        writeWord<kDataRow.width>(dataRegister, static_cast<u32>(static_cast<i32>(sample)));
+        mmioWriteWord(dataRegister, static_cast<tWord<kDataRow.width>>(static_cast<i32>(sample)));
       }
       if (round + 1 == kRounds) board.present(kStatusRow.offset, kStatusRow.width, 0);
     }
