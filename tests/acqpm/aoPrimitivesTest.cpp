@@ -484,6 +484,24 @@ TEST_F(tAOTest, TheTimingControllerCountsUpdatesAndSwitchesItsIntervalOnlyAfterT
   EXPECT_EQ(timing.getState(), 2u);
 }
 
+TEST_F(tAOTest, UncommitWritesTheModeInTwoStepsAndClearsTheStartTriggerEachTime) {
+  tZarvoAOTimingControllerPrimitive timing(&ao_, *resources_, 0, nullptr, nullptr, status_);
+  // The second round finds every softcopy as the first uncommit left it, and still writes.
+  for (int round = 0; round < 2; ++round) {
+    timing.commit(status_);
+    board_.clearLog();
+    timing.uncommit(status_);
+    ASSERT_TRUE(status_.isSuccess());
+    tTrace configuration = log();
+    std::erase_if(configuration, [](const tAccess& a) {
+      return a.offset != 0x14C && a.offset != 0x186 && a.offset != 0x190;
+    });
+    EXPECT_EQ(configuration, (tTrace{w16(0x190, 0x20), w16(0x14C, 0x0701), w16(0x14C, 0x0701),
+                                     w16(0x186, 0x0060), w16(0x190, 0x200)}))
+        << "round " << round;
+  }
+}
+
 TEST_F(tAOTest, AStartTriggerLeavesTheStateAndASecondArmReloadsTheCounters) {
   tZarvoAOTimingControllerPrimitive timing(&ao_, *resources_, 0, nullptr, nullptr, status_);
   timing.parameters.startTriggerSource = 3;

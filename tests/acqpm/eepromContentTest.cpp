@@ -288,7 +288,7 @@ TEST_F(EEPROMFacadeTest, TheCalibrationDescriptionChoosesTheMap) {
   const struct {
     u32 kind;
     i32 code;
-  } cases[] = {{1, 0}, {2, 0}, {3, -50150}};
+  } cases[] = {{1, 0}, {2, 0}, {3, -50150}, {5, -50150}};
   for (const auto& c : cases) {
     const nACQRT100::tCalibrationDescription calibration{c.kind, 1024};
     nACQRT100::tOrvikBoardDescription board = kBoard;

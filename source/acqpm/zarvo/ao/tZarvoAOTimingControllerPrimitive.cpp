@@ -135,10 +135,12 @@ void tZarvoAOTimingControllerPrimitive::uncommit(tStatus2& status) {
     tGroupLocks locks(*map_, {nReg::kTimebase, nReg::kMode}, &status);
     map_->strobe(nReg::kSequence, nReg::kSequenceOpen, &status);
     map_->setAndFlush(nReg::kExternalTimebase, 0, 0, &status);
+    // The mode is left in two steps and the start trigger cleared whatever the softcopies say: the
+    // engine may have changed them since they were last written.
     map_->set(nReg::kModeBits6To7, 0, &status).set(nReg::kModeBits8To10, 7, &status);
-    map_->flush(nReg::kMode, 0, &status);
-    map_->setAndFlush(nReg::kModeBits11To15, 0, 0, &status);
-    map_->setAndFlush(nReg::kStartTriggerSource, 0, 0, &status);
+    map_->flush(nReg::kMode, 1, &status);
+    map_->setAndFlush(nReg::kModeBits11To15, 0, 1, &status);
+    map_->setAndFlush(nReg::kStartTriggerSource, 0, 1, &status);
     map_->strobe(nReg::kSequence, nReg::kSequenceClose, &status);
   }
   state_.setState1();

@@ -33,6 +33,9 @@ void tOrvikCalDeviceFunctions::createEEPROM(const nACQRT100::tOrvikBoardDescript
   if (status.isFatal() || board == nullptr || board->calibration == nullptr) return;
   objects.device = nERTRC100::makeOwned<tZarvoEEPROM>(status, map, bus, simulated, status);
   if (status.isFatal()) return;
+  // Kind 5 lays the multifunction map out for the USB parts; a PCI or PXI board never has it.
+  if (board->calibration->contentMapKind == kMultifunctionMap5)
+    return status.raise(nERTRC100::kStatusInvalidRequest);
   createContentMapAndFacade(*board, objects, status);
   if (status.isNotFatal()) objects.calPWM = nERTRC100::makeOwned<tZarvoCalPWMPrimitive>(status, map);
 }

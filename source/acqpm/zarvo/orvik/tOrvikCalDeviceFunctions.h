@@ -25,8 +25,9 @@ class tOrvikCalDeviceFunctions {
   static constexpr u32 kMultifunctionMap5 = 5;
 
   // Nothing happens unless the status is good and the board has a calibration description. Builds the
-  // device (which reads the part; a simulated board's reads as zeros), the map (another kind: -50150,
-  // and nothing further is built), then the facade, initialized at once, and the calibration PWM.
+  // device (which reads the part; a simulated board's reads as zeros), the map (kind 1 or 2; another
+  // kind: -50150, and nothing further is built), then the facade, initialized at once, and the
+  // calibration PWM.
   // Over `objects.device`: the map its kind names (1 and 5 the multifunction map, 2 the ten-line
   // digital one; another kind -50150, and no facade), then the facade, initialized at once.
   static void createContentMapAndFacade(const nACQRT100::tOrvikBoardDescription& board,
