@@ -63,13 +63,32 @@ TEST_F(tFIFOTest, WithoutListenersCommitProgramsTheConditionAndTouchesNoInterrup
 
 TEST_F(tFIFOTest, TheDataConditionFieldMapsBackAndForth) {
   tZarvoAIDeviceFIFOPrimitive fifo(&fifo_, *resources_, status_);
-  map().set(nACQRT100::tZarvoMap::field(nACQRT100::tZarvoMap::reg(3), nACQRT100::bits(7, 6)), 3, &status_);
-  EXPECT_EQ(fifo.getDataCondition(status_), 1u);
-  // Condition 1 with a threshold of 0 selects field 3, with one and a field of 1 keeps field 1.
+  const auto conditionField =
+      nACQRT100::tZarvoMap::field(nACQRT100::tZarvoMap::reg(3), nACQRT100::bits(7, 6));
+  const auto fieldNow = [&] { return map().softcopy(nACQRT100::tZarvoMap::reg(3)) >> 6 & 3; };
+  constexpr u32 kConditionOfField[] = {0, 1, 2, 1};
+  for (u32 field = 0; field < 4; ++field) {
+    map().set(conditionField, field, &status_);
+    EXPECT_EQ(fifo.getDataCondition(status_), kConditionOfField[field]) << field;
+  }
+  // Condition 1 selects field 3 with a threshold of 0; with one it keeps a condition of 1 or 2 as
+  // field 1 and turns 0 into field 3. Each case starts from a field other than the one expected.
+  struct tCase {
+    u32 threshold, fieldBefore, value, fieldAfter;
+  };
+  const tCase cases[] = {{0, 0, 1, 3},   {0, 1, 1, 3}, {100, 2, 1, 1}, {100, 3, 1, 1},
+                         {100, 0, 1, 3}, {0, 3, 0, 0}, {0, 0, 2, 2},   {0, 3, 7, 0}};
+  for (const tCase& c : cases) {
+    fifo.setThreshold(c.threshold, status_, 0);
+    map().set(conditionField, c.fieldBefore, &status_);
+    fifo.setDataCondition(c.value, status_, 0);
+    EXPECT_EQ(fieldNow(), c.fieldAfter) << c.threshold << "/" << c.fieldBefore << "/" << c.value;
+  }
+  fifo.setThreshold(0, status_, 0);
   fifo.setDataCondition(1, status_, 0);
-  EXPECT_EQ(map().softcopy(nACQRT100::tZarvoMap::reg(3)) >> 6 & 3, 3u);
+  ASSERT_EQ(fieldNow(), 3u);
   fifo.setThreshold(100, status_, 1);
-  EXPECT_EQ(map().softcopy(nACQRT100::tZarvoMap::reg(3)) >> 6 & 3, 1u);
+  EXPECT_EQ(fieldNow(), 1u);
   board_.setReadValue(tSpaceId::controller, 0x104, 16, 0x2000);
   EXPECT_EQ(fifo.isDataAvailable(status_), 1u);
   tStatus2 failed;

@@ -3,6 +3,7 @@
 // commit and uncommit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -197,6 +198,47 @@ TEST_F(tWFNSCTest, EventWaitOnTimeLateTimedOutAndCancelled) {
   canceller.join();
   EXPECT_TRUE(cancelled.isSuccess());
   EXPECT_EQ(timing_.enables, 1u);
+}
+
+// On the board's own timing controller: arm leaves the start-trigger source off, since the wait's
+// subscription asks for no counting; the first wait enables it, and the board's start trigger, already
+// standing, is what ends that wait.
+TEST_F(tWFNSCTest, EventWaitOnTheBoardsTimingControllerEnablesTheStartTriggerSource) {
+  nACQRT100::tAITimingDescription description;
+  nACQPM::tZarvoAITimingControllerPrimitive controller(&description, &ai_, *resources_, status_);
+  nACQRT100::tAITimingConfig record;
+  record.startMode = 2;
+  controller.configure(record, status_);
+  tBaseAI_WFNSCPrimitive wait(controller, adc_);
+  wait.pollingWait = 0;
+  wait.warmupSampleCount = 1;
+  wait.commit(status_);
+  controller.commit(status_);
+  controller.arm(status_);
+  wait.arm(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  const auto enablesStartTrigger = [](const tAccess& access) {
+    return access.offset == 0x192 && (access.value & 0x0008) != 0;
+  };
+  std::vector<tAccess> trace = log();
+  EXPECT_EQ(std::find_if(trace.begin(), trace.end(), enablesStartTrigger), trace.end());
+
+  board_.raiseCause(nACQSIM::tCause::a5);
+  board_.clearLog();
+  wait.setTimeout(10000, status_);
+  EXPECT_EQ(wait.waitForEvent(status_), 1u);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(wait.consumedGeneration(), 1u);
+  trace = log();
+  EXPECT_NE(std::find_if(trace.begin(), trace.end(), enablesStartTrigger), trace.end());
+  EXPECT_FALSE(board_.isCauseStanding(nACQSIM::tCause::a5));
+
+  wait.disarm(status_);
+  controller.disarm(status_);
+  controller.uncommit(status_);
+  wait.uncommit(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
 }
 
 TEST_F(tWFNSCTest, EventWaitLateAndToldNotToWaitReturnsAtOnce) {

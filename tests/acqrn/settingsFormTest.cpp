@@ -7,6 +7,7 @@
 #include "platform/kosva/memory.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tPrimitiveSettings.h"
+#include "source/acqrn/zarvo/tZarvoLineFilterSettings.h"
 #include "source/package/staticConstruction.h"
 #include "tests/support/byteSequence.h"
 
@@ -296,6 +297,29 @@ TEST_F(SettingsFormTest, EveryClassWritesItsDefaultsAndReadsWritesAndClonesItsFo
     deleteObject(copy);
     deleteObject(settings);
   }
+}
+
+// A round trip cannot tell the three words of an entry apart: entries made by field name are written
+// as kind, line, filter, and a form read back lands in the fields of those names.
+TEST_F(SettingsFormTest, LineFilterEntriesGoOutAsKindLineFilterAndComeBackByName) {
+  nACQRT100::tZarvoLineFilterSettings settings;
+  settings.filterEntries.pushBack({.line = 3, .filter = 2, .kind = 1});
+  settings.filterEntries.pushBack({.line = 7, .filter = 1, .kind = 0});
+  i32 status = 0;
+  EXPECT_EQ(written(settings, status), seq().then(base()).then(id()).words({2, 1, 3, 2, 0, 7, 1}).vector());
+
+  nACQRT100::tZarvoLineFilterSettings read;
+  const tByteSequence form = seq().then(base()).then(id()).words({2, 0, 5, 3, 1, 6, 0});
+  tByteStreamReader reader(form.span());
+  read.readExternal(reader, status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(read.filterEntries.size(), 2u);
+  EXPECT_EQ(read.filterEntries[0].kind, 0u);
+  EXPECT_EQ(read.filterEntries[0].line, 5u);
+  EXPECT_EQ(read.filterEntries[0].filter, 3u);
+  EXPECT_EQ(read.filterEntries[1].kind, 1u);
+  EXPECT_EQ(read.filterEntries[1].line, 6u);
+  EXPECT_EQ(read.filterEntries[1].filter, 0u);
 }
 
 TEST_F(SettingsFormTest, EveryTruncatedFormEndsInAnError) {

@@ -20,6 +20,8 @@ class tRecordingPrimitive : public nOBMOD100::tClassHead<tRecordingPrimitive, "t
   void deploy(const nGENPX4ACQRT100::tGeneralPrimitiveSettings& settings, tStatus2& status) override {
     const auto* eeprom = nOBMOD100::cast<nGENPX4ACQRT100::tEEPROMSettings>(&settings);
     calls.push_back("deploy " + std::to_string(eeprom == nullptr ? 0 : eeprom->firstWord));
+    const auto* named = nOBMOD100::cast<nRSLAY100::tGeneralIdentifier>(settings.getResourceIdentifier());
+    deployedFrom.emplace_back(named == nullptr ? "" : named->getText());
     if (failWith != 0) status.raise(failWith);
   }
   const nOBMOD100::iExternalizable* getRuntimeData(tStatus2&) override {
@@ -34,6 +36,9 @@ class tRecordingPrimitive : public nOBMOD100::tClassHead<tRecordingPrimitive, "t
   void commitCancel(tStatus2&) override { calls.emplace_back("commitCancel"); }
 
   std::vector<std::string> calls;
+  // The name in the identifier of each deployed settings object, which tells the settings a
+  // supervisor holds from an object it was handed.
+  std::vector<std::string> deployedFrom;
   const nOBMOD100::iExternalizable* runtimeData = nullptr;
   i32 failWith = 0;
 };

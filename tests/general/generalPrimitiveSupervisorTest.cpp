@@ -100,10 +100,13 @@ TEST_F(GeneralPrimitiveSupervisorTest, Code257UpdatesTheHeldSettingsAndOnceCommi
   supervisor.control(1, &uncommitted, &out, status);
   // The held settings took the words of the update but kept their identifier.
   EXPECT_EQ(primitive_.calls, (tCalls{"deploy 5"}));
+  EXPECT_EQ(primitive_.deployedFrom, (tCalls{"general"}));
+  // Once committed the primitive is given the object read from the block, not the held settings.
   update.firstWord = 6;
   tControlParameterBlock committed(blockOf(update));
   supervisor.control(257, &committed, nullptr, status);
   EXPECT_EQ(primitive_.calls, (tCalls{"deploy 5", "deploy 6"}));
+  EXPECT_EQ(primitive_.deployedFrom, (tCalls{"general", "other"}));
   // A block that ends inside the settings object hands nothing on.
   update.firstWord = 7;
   std::vector<u8> cut = blockOf(update);
@@ -113,6 +116,7 @@ TEST_F(GeneralPrimitiveSupervisorTest, Code257UpdatesTheHeldSettingsAndOnceCommi
   EXPECT_EQ(status.getCode(), nERTRC100::kStatusInvalidRequest);
   supervisor.control(1, &out, &out, status = tStatus2());
   EXPECT_EQ(primitive_.calls, (tCalls{"deploy 5", "deploy 6", "deploy 6"}));
+  EXPECT_EQ(primitive_.deployedFrom, (tCalls{"general", "other", "general"}));
   supervisor.releaseResource(status);
   EXPECT_TRUE(status.isSuccess());
   EXPECT_EQ(held_.isReserved(), 0U);

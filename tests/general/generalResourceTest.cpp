@@ -36,11 +36,15 @@ TEST_F(GeneralResourceTest, ASingularPoolHasOneOwnerAtATime) {
     status = tStatus2();
     strategy.release(nullptr, status);
     EXPECT_EQ(pool->isReserved(), 0U);
+    // Release looks at neither argument: under an error it still frees the pool and reports nothing.
     EXPECT_EQ(strategy.reserve(nullptr, status), 1U);
     tStatus2 failed(-5);
-    strategy.release(nullptr, status);
+    strategy.release(nullptr, failed);
+    EXPECT_EQ(pool->isReserved(), 0U);
+    EXPECT_EQ(failed.getCode(), -5);
     EXPECT_EQ(strategy.reserve(nullptr, failed), 0U);
     EXPECT_EQ(pool->isReserved(), 0U);
+    EXPECT_EQ(failed.getCode(), -5);
     nOBMOD100::deleteObject(pool);
   }
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <thread>
 
 #include "tests/package/deviceFixture.h"
@@ -299,9 +300,20 @@ TEST_F(ChildDeviceTest, CapabilitiesComeFromTheParentStack) {
   nKOSVA::tAllocationControl::reset();
   EXPECT_EQ(refused.result, ntStatus(0xC000009A));
   EXPECT_EQ(capabilities.flags, 0x250u);
+  // Off the bus the child's own fields are written before it refuses; the parent's are not.
   pnp(child, kIrpMnStartDevice);
   pnp(functional, kIrpMnSurpriseRemoval);
+  capabilities.flags = 0xFFFFFFFF;
+  capabilities.address = capabilities.uiNumber = 0;
+  std::fill_n(capabilities.deviceState, 7, 9u);
+  capabilities.systemWake = 9;
   EXPECT_EQ(askWith(capabilities).result, ntStatus(0xC0000001));
+  EXPECT_EQ(capabilities.flags, 0xFFFD8250u);
+  EXPECT_EQ(capabilities.address, 7u);
+  EXPECT_EQ(capabilities.uiNumber, 7u);
+  EXPECT_EQ(std::vector<u32>(capabilities.deviceState, capabilities.deviceState + 7),
+            (std::vector<u32>{9, 9, 9, 9, 9, 9, 9}));
+  EXPECT_EQ(capabilities.systemWake, 9u);
   pnp(child, kIrpMnRemoveDevice);
   ObfDereferenceObject(child);
 }

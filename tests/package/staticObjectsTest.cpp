@@ -35,6 +35,41 @@ bool isRegistered(const char* name) {
   return nOBMOD100::tClass::forName(name, status).isValid();
 }
 
+// Gives topography A's records decompressed data of both kinds, held by `references` users each.
+void decompressInto(tTopographyLockRecord& graph, tComponentLockRecord& components, u64 references) {
+  constexpr std::string_view kGraph = "terminals PFI0 PFI1; edge PFI0 PFI1 0.0";
+  constexpr std::string_view kComponents = "group 5=1";
+  const u32 none = 0;
+  const u32 one = 1;
+  i32 code = 0;
+  graph.information = nRTGRF230::tDecompressor::decompressTopography(
+      0x01004012, 2, reinterpret_cast<const u8*>(kGraph.data()), kGraph.size(), &none, 0, nullptr,
+      graph.buffer, code);
+  graph.references = references;
+  nERTRC100::tStatus2 status;
+  components.nodes = nRTGRF230::tDecompressor::decompressComponents(
+      0x01004012, 1, reinterpret_cast<const u8*>(kComponents.data()), kComponents.size(), &one, 1,
+      components.buffer, status);
+  components.references = references;
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(status.isSuccess());
+  ASSERT_NE(graph.buffer, nullptr);
+  ASSERT_NE(components.buffer, nullptr);
+}
+
+// What the exit list leaves of a topography's records: no lock, nothing decompressed, no status.
+void expectClosedAndClean(const tTopographyLockRecord& graph, const tComponentLockRecord& components) {
+  EXPECT_EQ(graph.lock, nullptr);
+  EXPECT_EQ(graph.buffer, nullptr);
+  EXPECT_EQ(graph.information, nullptr);
+  EXPECT_EQ(graph.references, 0u);
+  EXPECT_EQ(components.lock, nullptr);
+  EXPECT_EQ(components.nodes, nullptr);
+  EXPECT_EQ(components.buffer, nullptr);
+  EXPECT_EQ(components.references, 0u);
+  EXPECT_TRUE(components.status.isSuccess());
+}
+
 // Each test loads the module, adds its own static objects the way the constructor table does, and
 // unloads it again: nothing may stay allocated or registered.
 class StaticObjectsTest : public ::testing::Test {
@@ -191,29 +226,11 @@ TEST_F(StaticObjectsTest, TopographyLocksAreOpenWhileLoadedAndCleanUpWhatIsStill
   EXPECT_NE(tTopographyLocks<tTopographyB>::components().lock, nullptr);
 
   // A still holds decompressed data of both kinds; B was never decompressed.
-  constexpr std::string_view kGraph = "terminals PFI0 PFI1; edge PFI0 PFI1 0.0";
-  constexpr std::string_view kComponents = "group 5=1";
-  const u32 none = 0;
-  const u32 one = 1;
-  i32 code = 0;
-  a.information = nRTGRF230::tDecompressor::decompressTopography(
-      0x01004012, 2, reinterpret_cast<const u8*>(kGraph.data()), kGraph.size(), &none, 0, nullptr, a.buffer,
-      code);
-  a.references = 2;
-  nERTRC100::tStatus2 status;
-  aComponents.nodes = nRTGRF230::tDecompressor::decompressComponents(
-      0x01004012, 1, reinterpret_cast<const u8*>(kComponents.data()), kComponents.size(), &one, 1,
-      aComponents.buffer, status);
-  aComponents.references = 1;
-  ASSERT_EQ(code, 0);
-  ASSERT_TRUE(status.isSuccess());
+  decompressInto(a, aComponents, 2);
+  if (HasFatalFailure()) return;
 
   callStaticDestructors();
-  EXPECT_EQ(a.lock, nullptr);
-  EXPECT_EQ(a.buffer, nullptr);
-  EXPECT_EQ(a.information, nullptr);
-  EXPECT_EQ(a.references, 0u);
-  EXPECT_EQ(aComponents.nodes, nullptr);
+  expectClosedAndClean(a, aComponents);
   EXPECT_EQ(tTopographyLocks<tTopographyB>::components().lock, nullptr);
 }
 
@@ -226,9 +243,27 @@ TEST_F(StaticObjectsTest, ALockThatCannotOpenKeepsItsStatusAndIsOnlyCleanedUp) {
   EXPECT_TRUE(isRegistered("test::nA::tTopography"));
   tAllocationControl::failNth(1);
   tTopographyLocks<tTopographyA>::constructComponents();
-  EXPECT_EQ(tTopographyLocks<tTopographyA>::components().status.getCode(), -50352);
+  tComponentLockRecord& aComponents = tTopographyLocks<tTopographyA>::components();
+  EXPECT_EQ(aComponents.status.getCode(), -50352);
+  EXPECT_EQ(aComponents.lock, nullptr);
 
-  a.references = 1;
+  // The exit list decides by the open status alone: a lock word beside a failed open is not the
+  // record's to close, while whatever was decompressed is still freed.
+  decompressInto(a, aComponents, 1);
+  if (HasFatalFailure()) return;
+  i32 code = 0;
+  nKOSVA::tSync* foreignGraphLock = nKOSVA::syncOpen(nKOSVA::tSyncParam{0, 1, 0}, &code);
+  nKOSVA::tSync* foreignComponentLock = nKOSVA::syncOpen(nKOSVA::tSyncParam{0, 1, 0}, &code);
+  ASSERT_EQ(code, 0);
+  a.lock = foreignGraphLock;
+  aComponents.lock = foreignComponentLock;
+
+  callStaticDestructors();
+  expectClosedAndClean(a, aComponents);
+  // The decompressed data went with the module; both locks are still alive.
+  ASSERT_EQ(tAllocationControl::liveBlocks(), liveBefore_ + 2);
+  nKOSVA::syncClose(foreignGraphLock, nullptr);
+  nKOSVA::syncClose(foreignComponentLock, nullptr);
 }
 
 }  // namespace
