@@ -137,18 +137,18 @@ constexpr tGraphText kLintraOrvikGraph = joinGraph(
               kAnalogTriggerEdges, kAnalogPFIEdges, kReferenceFromTriggerBus, kCounterEdges20});
 constexpr tGraphText kLintraOrvikComponents =
     joinGraph("", {kOrvikBoardGroup, kTimingGroups, kCounterGroup20});
-constexpr tGraphText ksaldor2LintraGraph =
+constexpr tGraphText kSaldor2LintraGraph =
     joinGraph("BAOPCL", {kLowPFITerminals, kLabStationTerminals, kAISet, kAOSet, kAnalogTriggerSet,
                          kCounterSets, kHighPFISet, kTriggerBusSet,
                          "terminals ai/StartTriggerLine line1-152;", kOrvikBoardEdges, kTimingEdges,
                          kAnalogTriggerEdges, kReferenceFromTriggerBus, kCounterEdges20, kLabStationEdges});
-constexpr tGraphText ksaldor2LintraComponents =
+constexpr tGraphText kSaldor2LintraComponents =
     joinGraph("", {kOrvikBoardGroup, kTimingGroups, kCounterGroup20, kLabStationGroup});
-constexpr tGraphText ksaldor2Graph = joinGraph(
+constexpr tGraphText kSaldor2Graph = joinGraph(
     "BAOPCL", {kLowPFITerminals, kLabStationTerminals, kAISet, kAOSet, kAnalogTriggerSet, kCounterSets,
                kHighPFISet, "terminals ai/StartTriggerLine line1-160;", kOrvikBoardEdges, kTimingEdges,
                kAnalogTriggerEdges, kReferenceFromPFI, kCounterEdges20, kLabStationEdges});
-constexpr tGraphText ksaldor2Components =
+constexpr tGraphText kSaldor2Components =
     joinGraph("", {kOrvikBoardGroup, kTimingGroups, kCounterGroup20, kLabStationGroup});
 constexpr tGraphText kUSBPyrrinLintraGraph =
     joinGraph("FBAOPC", {kLowPFITerminals, kAISet, kAOSet, kCounterSets, kHighPFISet, kTriggerBusSet,
@@ -173,7 +173,7 @@ constexpr tGraphText kUSBQuennaGraph = joinGraph(
               kQuennaBoardEdges, kTimingEdges, kReferenceFromPFI, kCounterEdges24});
 constexpr tGraphText kUSBQuennaComponents =
     joinGraph("", {kQuennaBoardGroup, kTimingGroups, kCounterGroup24});
-constexpr tGraphText ksaldor2chipGraph = joinGraph("", {kHighPFISet, "terminals scope/Trigger;"});
+constexpr tGraphText kSaldor2ChipGraph = joinGraph("", {kHighPFISet, "terminals scope/Trigger;"});
 
 constexpr u32 kNoLintraOrvik37PinGraphWords[] = {7, 4, 3, 3, 0, 0, 0};
 constexpr const char* kNoLintraOrvik37PinNames[] = {"AI",
@@ -261,11 +261,11 @@ constexpr tTerminalSetBit kLintraOrvikSets[] = {{"AI", 0x1},    {"AO", 0x2},    
                                                 {"APFI1", 0x8}, {"ATRIG", 0x10},   {"CTR0", 0x20},
                                                 {"CTR1", 0x40}, {"PFI8_15", 0x80}, {"TRIGBUS", 0x100}};
 constexpr u8 kLintraOrvikRoutables[] = {1, 3, 4, 5, 6};
-constexpr u32 ksaldor2chipGraphWords[] = {8, 0, 0};
-constexpr const char* ksaldor2chipNames[] = {"PFI8_15", "RTGRFThisIsNotATerminalSet",
+constexpr u32 kSaldor2ChipGraphWords[] = {8, 0, 0};
+constexpr const char* kSaldor2ChipNames[] = {"PFI8_15", "RTGRFThisIsNotATerminalSet",
                                              "RTGRFThisIsNotATerminalSet"};
-constexpr u32 ksaldor2LintraGraphWords[] = {7, 4, 1, 3, 3, 8, 8, 0, 0, 0};
-constexpr const char* ksaldor2LintraNames[] = {"AI",
+constexpr u32 kSaldor2LintraGraphWords[] = {7, 4, 1, 3, 3, 8, 8, 0, 0, 0};
+constexpr const char* kSaldor2LintraNames[] = {"AI",
                                                "AO",
                                                "ATRIG",
                                                "CTR0",
@@ -275,18 +275,18 @@ constexpr const char* ksaldor2LintraNames[] = {"AI",
                                                "RTGRFThisIsNotATerminalSet",
                                                "RTGRFThisIsNotATerminalSet",
                                                "RTGRFThisIsNotATerminalSet"};
-constexpr u32 ksaldor2LintraGroups[] = {70, 15, 8, 2, 20, 7};
-constexpr tTerminalSetBit ksaldor2LintraSets[] = {{"AI", 0x1},      {"AO", 0x2},    {"ATRIG", 0x4},
+constexpr u32 kSaldor2LintraGroups[] = {70, 15, 8, 2, 20, 7};
+constexpr tTerminalSetBit kSaldor2LintraSets[] = {{"AI", 0x1},      {"AO", 0x2},    {"ATRIG", 0x4},
                                                   {"CTR0", 0x8},    {"CTR1", 0x10}, {"PFI8_15", 0x20},
                                                   {"TRIGBUS", 0x40}};
-constexpr u8 ksaldor2LintraRoutables[] = {1, 3, 4, 5, 6, 2};
-constexpr u32 ksaldor2GraphWords[] = {7, 4, 1, 3, 3, 8, 0};
-constexpr const char* ksaldor2Names[] = {
+constexpr u8 kSaldor2LintraRoutables[] = {1, 3, 4, 5, 6, 2};
+constexpr u32 kSaldor2GraphWords[] = {7, 4, 1, 3, 3, 8, 0};
+constexpr const char* kSaldor2Names[] = {
     "AI", "AO", "ATRIG", "CTR0", "CTR1", "PFI8_15", "RTGRFThisIsNotATerminalSet"};
-constexpr u32 ksaldor2Groups[] = {70, 15, 8, 2, 20, 7};
-constexpr tTerminalSetBit ksaldor2Sets[] = {{"AI", 0x1},   {"AO", 0x2},    {"ATRIG", 0x4},
+constexpr u32 kSaldor2Groups[] = {70, 15, 8, 2, 20, 7};
+constexpr tTerminalSetBit kSaldor2Sets[] = {{"AI", 0x1},   {"AO", 0x2},    {"ATRIG", 0x4},
                                             {"CTR0", 0x8}, {"CTR1", 0x10}, {"PFI8_15", 0x20}};
-constexpr u8 ksaldor2Routables[] = {1, 3, 4, 5, 6, 2};
+constexpr u8 kSaldor2Routables[] = {1, 3, 4, 5, 6, 2};
 constexpr u32 kUSBPyrrinLintraGraphWords[] = {7, 4, 3, 3, 8, 8, 0, 0, 0, 0};
 constexpr const char* kUSBPyrrinLintraNames[] = {"AI",
                                                  "AO",
@@ -392,8 +392,8 @@ constexpr tBoardKind kBoardKinds[kBoardKindCount] = {
      kLintraOrvikSets,
      kLintraOrvikRoutables},
     {"nsaldor2chip::tTopography",
-     {9, ksaldor2chipGraph.view(), ksaldor2chipGraphWords},
-     ksaldor2chipNames,
+     {9, kSaldor2ChipGraph.view(), kSaldor2ChipGraphWords},
+     kSaldor2ChipNames,
      &tLockRecords<nsaldor2chip::tTopography>::topography,
      &tLockRecords<nsaldor2chip::tTopography>::components,
      0,
@@ -401,23 +401,23 @@ constexpr tBoardKind kBoardKinds[kBoardKindCount] = {
      {},
      {}},
     {"nsaldor2Lintra::tTopography",
-     {200, ksaldor2LintraGraph.view(), ksaldor2LintraGraphWords},
-     ksaldor2LintraNames,
+     {200, kSaldor2LintraGraph.view(), kSaldor2LintraGraphWords},
+     kSaldor2LintraNames,
      &tLockRecords<nsaldor2Lintra::tTopography>::topography,
      &tLockRecords<nsaldor2Lintra::tTopography>::components,
      200,
-     {122, ksaldor2LintraComponents.view(), ksaldor2LintraGroups},
-     ksaldor2LintraSets,
-     ksaldor2LintraRoutables},
+     {122, kSaldor2LintraComponents.view(), kSaldor2LintraGroups},
+     kSaldor2LintraSets,
+     kSaldor2LintraRoutables},
     {"nsaldor2::tTopography",
-     {200, ksaldor2Graph.view(), ksaldor2GraphWords},
-     ksaldor2Names,
+     {200, kSaldor2Graph.view(), kSaldor2GraphWords},
+     kSaldor2Names,
      &tLockRecords<nsaldor2::tTopography>::topography,
      &tLockRecords<nsaldor2::tTopography>::components,
      200,
-     {122, ksaldor2Components.view(), ksaldor2Groups},
-     ksaldor2Sets,
-     ksaldor2Routables},
+     {122, kSaldor2Components.view(), kSaldor2Groups},
+     kSaldor2Sets,
+     kSaldor2Routables},
     {"nUSBPyrrinLintra::tTopography",
      {125, kUSBPyrrinLintraGraph.view(), kUSBPyrrinLintraGraphWords},
      kUSBPyrrinLintraNames,
