@@ -27,14 +27,6 @@ bool tZarvoAITimingControllerPrimitive::isValid() const {
          dispatcher_ != nullptr;
 }
 
-void tZarvoAITimingControllerPrimitive::set(tRegister r, u32 bit, u32 value, tStatus2& status) {
-  map_->set(nReg::bitOf(r, bit), value, &status);
-}
-
-void tZarvoAITimingControllerPrimitive::setBits(tRegister r, u32 high, u32 low, u32 value, tStatus2& status) {
-  map_->set(nReg::bitsOf(r, high, low), value, &status);
-}
-
 template <class F>
 void tZarvoAITimingControllerPrimitive::bracketed(tStatus2& status, F&& body) {
   map_->strobe(nReg::kSequence, nReg::kSequenceOpen, &status);
@@ -49,41 +41,39 @@ void tZarvoAITimingControllerPrimitive::setTimingMode(u32 mode, tStatus2& status
 }
 
 void tZarvoAITimingControllerPrimitive::idleSampleClock(tStatus2& status) {
-  const tRegister sample = nReg::kSampleClockConfig, clock = nReg::kClockConfig;
-  setBits(sample, 4, 0, 0, status);
-  set(sample, 15, 0, status);
-  set(sample, 5, 1, status);
-  set(sample, 6, 1, status);
-  setBits(clock, 4, 0, 0, status);
-  set(clock, 5, 0, status);
-  setBits(sample, 11, 7, 0, status);
-  set(sample, 14, 0, status);
-  set(sample, 12, 1, status);
-  set(sample, 13, 1, status);
+  set(nReg::kSampleClockSource, 0, status);
+  set(nReg::kSampleClockBit15, 0, status);
+  set(nReg::kSampleClockBit5, 1, status);
+  set(nReg::kSampleClockBit6, 1, status);
+  set(nReg::kClockSource, 0, status);
+  set(nReg::kClockBit5, 0, status);
+  set(nReg::kSecondTriggerSource, 0, status);
+  set(nReg::kSecondTriggerBit14, 0, status);
+  set(nReg::kSecondTriggerBit12, 1, status);
+  set(nReg::kSecondTriggerBit13, 1, status);
 }
 
 void tZarvoAITimingControllerPrimitive::idleThirdTrigger(tStatus2& status) {
-  const tRegister r = nReg::kThirdTriggerConfig;
   const std::array<i32, 24>& w = record_.block.words;
-  setBits(r, 4, 0, 0, status);
-  set(r, 15, 0, status);
-  set(r, 5, 1, status);
-  set(r, 6, 1, status);
-  setBits(r, 11, 7, tZarvoEnum::validateClockSource(word(w[20]), &status), status);
-  set(r, 14, 0, status);
-  set(r, 12, 1, status);
-  set(r, 13, 1, status);
+  set(nReg::kThirdTriggerSource, 0, status);
+  set(nReg::kThirdTriggerBit15, 0, status);
+  set(nReg::kThirdTriggerBit5, 1, status);
+  set(nReg::kThirdTriggerBit6, 1, status);
+  set(nReg::kThirdClockSource, tZarvoEnum::validateClockSource(word(w[20]), &status), status);
+  set(nReg::kThirdClockBit14, 0, status);
+  set(nReg::kThirdClockBit12, 1, status);
+  set(nReg::kThirdClockBit13, 1, status);
 }
 
 void tZarvoAITimingControllerPrimitive::commit(tStatus2& status) {
   if (status.isFatal()) return;
   const u32 mode = timingMode();
-  set(nReg::kTimingOption, 6, flag(record_.item5 == 1), status);
+  set(nReg::kTimingOptionBit6, flag(record_.item5 == 1), status);
   if (mode >= 1) programStartTrigger(status);
   programSampleClock(mode, status);
   programConvert(mode, status);
-  set(nReg::kTimingControl, 12, flag(record_.item14 == 1), status);
-  set(nReg::kTriggerConfig, 3, record_.sampleIntervalEnable, status);
+  set(nReg::kTimingControlBit12, flag(record_.item14 == 1), status);
+  set(nReg::kInternalSampleTimer, record_.sampleIntervalEnable, status);
   programTimingCounters(status);
   flushWrites(status);
   connectListeners(status);
@@ -97,79 +87,76 @@ void tZarvoAITimingControllerPrimitive::commit(tStatus2& status) {
 
 void tZarvoAITimingControllerPrimitive::programStartTrigger(tStatus2& status) {
   const std::array<i32, 24>& w = record_.block.words;
-  const tRegister trigger = nReg::kTriggerConfig;
   retrigger_ = kNoRetrigger;
-  set(trigger, 0, 0, status);
-  setBits(trigger, 15, 11,
-          word(w[0]) == kNoStartTrigger ? 0 : tZarvoEnum::validateTriggerSource(word(w[0]), &status), status);
-  set(trigger, 5, flag(w[1] != 0), status);
+  set(nReg::kTriggerConfigBit0, 0, status);
+  set(nReg::kStartTriggerSource,
+      word(w[0]) == kNoStartTrigger ? 0 : tZarvoEnum::validateTriggerSource(word(w[0]), &status), status);
+  set(nReg::kStartTriggerEdge, flag(w[1] != 0), status);
 }
 
 void tZarvoAITimingControllerPrimitive::programSampleClock(u32 mode, tStatus2& status) {
   const std::array<i32, 24>& w = record_.block.words;
-  const tRegister sample = nReg::kSampleClockConfig, clock = nReg::kClockConfig;
   if (mode < 2) {
-    set(clock, 11, 1, status);
+    set(nReg::kClockBit11, 1, status);
     return idleSampleClock(status);
   }
   retrigger_ = kNoRetrigger;
-  set(nReg::kTriggerConfig, 0, 0, status);
-  set(clock, 11, flag(w[2] == 1), status);
-  setBits(sample, 4, 0, tZarvoEnum::validateAITimingSource(word(w[3]), &status), status);
-  set(sample, 15, word(w[4]), status);
-  set(sample, 5, word(w[5]), status);
+  set(nReg::kTriggerConfigBit0, 0, status);
+  set(nReg::kClockBit11, flag(w[2] == 1), status);
+  set(nReg::kSampleClockSource, tZarvoEnum::validateAITimingSource(word(w[3]), &status), status);
+  set(nReg::kSampleClockBit15, word(w[4]), status);
+  set(nReg::kSampleClockBit5, word(w[5]), status);
   const bool externalClock = record_.sampleIntervalEnable == 0 && w[3] != 0 && w[3] != 18 && w[0] != 0;
-  set(sample, 6, externalClock ? 0 : word(w[6]), status);
-  set(clock, 8, flag(w[15] == 1), status);
-  setBits(clock, 4, 0, tZarvoEnum::validateClockSource(word(w[13]), &status), status);
-  set(clock, 5, word(w[14]), status);
-  setBits(sample, 11, 7, w[7] == 32 ? 0 : tZarvoEnum::validateTriggerSource(word(w[7]), &status), status);
-  set(sample, 14, word(w[8]), status);
-  set(sample, 12, word(w[9]), status);
-  set(sample, 13, word(w[10]), status);
+  set(nReg::kSampleClockBit6, externalClock ? 0 : word(w[6]), status);
+  set(nReg::kSampleClockInternal, flag(w[15] == 1), status);
+  set(nReg::kClockSource, tZarvoEnum::validateClockSource(word(w[13]), &status), status);
+  set(nReg::kClockBit5, word(w[14]), status);
+  set(nReg::kSecondTriggerSource, w[7] == 32 ? 0 : tZarvoEnum::validateTriggerSource(word(w[7]), &status),
+      status);
+  set(nReg::kSecondTriggerBit14, word(w[8]), status);
+  set(nReg::kSecondTriggerBit12, word(w[9]), status);
+  set(nReg::kSecondTriggerBit13, word(w[10]), status);
 }
 
 void tZarvoAITimingControllerPrimitive::programConvert(u32 mode, tStatus2& status) {
   const std::array<i32, 24>& w = record_.block.words;
-  const tRegister trigger = nReg::kTriggerConfig, clock = nReg::kClockConfig,
-                  third = nReg::kThirdTriggerConfig, control = nReg::kTimingControl;
   if (mode < 3) {
-    setBits(trigger, 10, 6, w[2] != 0 ? 28 : tZarvoEnum::validateConvertSource(word(w[11]), &status), status);
-    set(trigger, 4, 0, status);
+    set(nReg::kConvertSource, w[2] != 0 ? 28 : tZarvoEnum::validateConvertSource(word(w[11]), &status),
+        status);
+    set(nReg::kConvertBit4, 0, status);
     idleThirdTrigger(status);
-    set(clock, 9, 0, status);
-    set(clock, 10, 0, status);
+    set(nReg::kClockBit9, 0, status);
+    set(nReg::kClockBit10, 0, status);
     return;
   }
   if (record_.convertMode == 2) {
     retrigger_ = flag(record_.postTriggerCount != 0);
-    set(trigger, 0, flag(record_.item4 == 0), status);
+    set(nReg::kTriggerConfigBit0, flag(record_.item4 == 0), status);
   } else {
     retrigger_ = kNoRetrigger;
-    set(trigger, 0, 0, status);
+    set(nReg::kTriggerConfigBit0, 0, status);
   }
-  setBits(trigger, 10, 6, tZarvoEnum::validateConvertSource(word(w[11]), &status), status);
-  set(trigger, 4, word(w[12]), status);
-  setBits(third, 4, 0, tZarvoEnum::validateTriggerSource(word(w[16]), &status), status);
-  set(third, 15, word(w[17]), status);
-  set(third, 5, word(w[18]), status);
-  set(third, 6, word(w[19]), status);
+  set(nReg::kConvertSource, tZarvoEnum::validateConvertSource(word(w[11]), &status), status);
+  set(nReg::kConvertBit4, word(w[12]), status);
+  set(nReg::kThirdTriggerSource, tZarvoEnum::validateTriggerSource(word(w[16]), &status), status);
+  set(nReg::kThirdTriggerBit15, word(w[17]), status);
+  set(nReg::kThirdTriggerBit5, word(w[18]), status);
+  set(nReg::kThirdTriggerBit6, word(w[19]), status);
   if (retrigger_ == 1) {
-    setBits(third, 11, 7, tZarvoEnum::validateClockSource(word(w[20]), &status), status);
-    set(third, 14, word(w[21]), status);
-    set(third, 12, word(w[22]), status);
-    set(third, 13, word(w[23]), status);
-    map_->set(nACQRT100::tZarvoMap::whole(nReg::kPostTriggerCount), record_.postTriggerCount - 1, &status);
-    set(control, 2, 1, status);
-    set(control, 1, 1, status);
+    set(nReg::kThirdClockSource, tZarvoEnum::validateClockSource(word(w[20]), &status), status);
+    set(nReg::kThirdClockBit14, word(w[21]), status);
+    set(nReg::kThirdClockBit12, word(w[22]), status);
+    set(nReg::kThirdClockBit13, word(w[23]), status);
+    set(nReg::kPostTriggerCountValue, record_.postTriggerCount - 1, status);
+    set(nReg::kRetriggerBit2, 1, status);
+    set(nReg::kRetriggerBit1, 1, status);
   } else if (retrigger_ == 0) {
-    set(control, 2, 0, status);
-    set(control, 1, 0, status);
+    set(nReg::kRetriggerBit2, 0, status);
+    set(nReg::kRetriggerBit1, 0, status);
   }
-  if (retrigger_ <= 1)
-    map_->set(nACQRT100::tZarvoMap::whole(nReg::kPreTriggerCount), record_.preTriggerCount - 1, &status);
-  set(clock, 9, record_.item21, status);
-  set(clock, 10, record_.item22, status);
+  if (retrigger_ <= 1) set(nReg::kPreTriggerCountValue, record_.preTriggerCount - 1, status);
+  set(nReg::kClockBit9, record_.item21, status);
+  set(nReg::kClockBit10, record_.item22, status);
 }
 
 void tZarvoAITimingControllerPrimitive::connectListeners(tStatus2& status) {
@@ -205,11 +192,11 @@ void tZarvoAITimingControllerPrimitive::programTimingCounters(tStatus2& status) 
     }
     map_->flush(nReg::kPreTriggerCount, 0, &status);
     map_->flush(nReg::kPostTriggerCount, 0, &status);
-    map_->writeAndClear(nReg::kCommand, map_->softcopy(nReg::kCommand) | 1u << 5, &status);
+    map_->writeAndClear(nReg::kCommand, map_->softcopy(nReg::kCommand) | nReg::kCommandLoadCounters, &status);
   }
   if (record_.samplesPerChannel > 1) helper_->loadDivisor(record_.samplesPerChannel - 1, &status);
-  map_->setAndFlush(nReg::bitOf(nReg::kTriggerConfig, 1), flag(retrigger_ == kNoRetrigger), 0, &status);
-  map_->setAndFlush(nReg::bitOf(nReg::kTimingControl, 13), flag(retrigger_ == 1), 0, &status);
+  map_->setAndFlush(nReg::kNoRetriggering, flag(retrigger_ == kNoRetrigger), 0, &status);
+  map_->setAndFlush(nReg::kRetriggering, flag(retrigger_ == 1), 0, &status);
   map_->strobe(nReg::kSequence, nReg::kSequenceClose, &status);
 }
 
@@ -221,19 +208,18 @@ void tZarvoAITimingControllerPrimitive::arm(tStatus2& status) {
   if (status.isFatal()) return;
   if (schedulerAction_ != nullptr) schedulerAction_->start(status);
   const u32 mode = timingMode();
-  const tRegister third = nReg::kThirdTriggerConfig;
   if (mode == 2) {
-    setBits(third, 4, 0, 0x1F, status);
-    set(third, 15, 1, status);
-    set(third, 5, 0, status);
-    set(third, 6, 0, status);
+    set(nReg::kThirdTriggerSource, 0x1F, status);
+    set(nReg::kThirdTriggerBit15, 1, status);
+    set(nReg::kThirdTriggerBit5, 0, status);
+    set(nReg::kThirdTriggerBit6, 0, status);
   }
   const bool internal = record_.sampleIntervalEnable == 1;
   const bool gateA = (mode == 2 || mode == 3) && sampleClockKind_ == 2 && internal;
   const bool gateB =
       mode == 3 && sampleClockKind_ == 2 && (record_.convertMode != 1 || record_.sampleIntervalEnable == 0);
-  set(nReg::kTimingControl, 14, flag(gateA), status);
-  set(nReg::kTimingControl, 15, flag(gateB), status);
+  set(nReg::kGateA, flag(gateA), status);
+  set(nReg::kGateB, flag(gateB), status);
   underInterruptLock(*dispatcher_, &status, [&](tStatus2* s) {
     if (hasStartInterruptListener()) dispatcher_->enableInterruptA3(s);
     if (sampleClockListeners_.hasActive()) dispatcher_->enableInterruptA4(s);
@@ -252,11 +238,11 @@ void tZarvoAITimingControllerPrimitive::arm(tStatus2& status) {
   // The arm command must not interleave with the interrupt service.
   underInterruptLock(*dispatcher_, &status, [&](tStatus2* s) {
     bracketed(*s, [&] {
-      map_->flush(third, 0, s);
+      map_->flush(nReg::kThirdTriggerConfig, 0, s);
       map_->flush(nReg::kTimingControl, 0, s);
     });
-    u32 command = map_->softcopy(nReg::kCommand) | 1u << 6 | 1u << 10;
-    if (internal) command |= 1u << 12 | 1u << 8;
+    u32 command = map_->softcopy(nReg::kCommand) | nReg::kCommandArm;
+    if (internal) command |= nReg::kCommandArmInternalTimer;
     map_->writeAndClear(nReg::kCommand, command, s);
   });
   flushWrites(status);
@@ -318,13 +304,12 @@ void tZarvoAITimingControllerPrimitive::disarm(tStatus2& status) {
   startTriggerInterrupt_ = 0;
   setGateBits(1, status);
   if (timingMode() == 2) {
-    const tRegister third = nReg::kThirdTriggerConfig;
     bracketed(status, [&] {
-      setBits(third, 4, 0, 0, status);
-      set(third, 15, 0, status);
-      set(third, 5, 0, status);
-      set(third, 6, 0, status);
-      map_->flush(third, 0, &status);
+      set(nReg::kThirdTriggerSource, 0, status);
+      set(nReg::kThirdTriggerBit15, 0, status);
+      set(nReg::kThirdTriggerBit5, 0, status);
+      set(nReg::kThirdTriggerBit6, 0, status);
+      map_->flush(nReg::kThirdTriggerConfig, 0, &status);
     });
   }
   flushWrites(status);
@@ -344,17 +329,18 @@ void tZarvoAITimingControllerPrimitive::uncommit(tStatus2& status) {
     sampleClockListeners_.remove(&sampleClockCounter_, status);
     sampleClockCounter_.reset();
   }
-  const tRegister trigger = nReg::kTriggerConfig, sample = nReg::kSampleClockConfig,
-                  clock = nReg::kClockConfig;
-  set(nReg::kTimingOption, 6, 0, status);
-  setBits(trigger, 15, 11, 0, status);
-  set(trigger, 5, 0, status);
-  set(clock, 11, 0, status);
+  set(nReg::kTimingOptionBit6, 0, status);
+  set(nReg::kStartTriggerSource, 0, status);
+  set(nReg::kStartTriggerEdge, 0, status);
+  set(nReg::kClockBit11, 0, status);
   idleSampleClock(status);
   idleThirdTrigger(status);
-  set(nReg::kTimingControl, 12, 0, status);
+  set(nReg::kTimingControlBit12, 0, status);
   bracketed(status, [&] {
-    for (tRegister r : {trigger, clock, sample, nReg::kThirdTriggerConfig}) map_->flush(r, 0, &status);
+    for (tRegister r :
+         {nReg::kTriggerConfig, nReg::kClockConfig, nReg::kSampleClockConfig, nReg::kThirdTriggerConfig}) {
+      map_->flush(r, 0, &status);
+    }
   });
   flushWrites(status);
   unregisterSocket();
@@ -370,8 +356,8 @@ void tZarvoAITimingControllerPrimitive::enableStartTriggerInterrupt(tStatus2& st
 void tZarvoAITimingControllerPrimitive::setGateBits(u32 value, tStatus2& status) {
   if (status.isFatal()) return;
   bracketed(status, [&] {
-    set(nReg::kTimingControl, 14, value & 1, status);
-    set(nReg::kTimingControl, 15, value & 1, status);
+    set(nReg::kGateA, value & 1, status);
+    set(nReg::kGateB, value & 1, status);
     map_->flush(nReg::kTimingControl, 0, &status);
   });
 }

@@ -40,8 +40,6 @@ class tZarvoAITimingControllerPrimitive
 
  private:
   void set(nACQRT100::nZarvo::tField field, u32 value, tStatus2& status) { map_->set(field, value, &status); }
-  void set(nACQRT100::nZarvo::tRegister r, u32 bit, u32 value, tStatus2& status);
-  void setBits(nACQRT100::nZarvo::tRegister r, u32 high, u32 low, u32 value, tStatus2& status);
   // Runs `body` between the opening and the closing of a programming sequence.
   template <class F>
   void bracketed(tStatus2& status, F&& body);
