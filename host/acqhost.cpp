@@ -1,9 +1,11 @@
 // acqhost: the least user-mode side that runs the module. It loads the module, brings up a virtual
 // board, asks the module for what the user asked, prints it and unloads the module again.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -79,9 +81,13 @@ std::string transferNames(const nACQHOST::tTaskDescription& task, const nACQHOST
   return names;
 }
 
+// The names in a column as wide as the longest, two spaces from the summaries.
 int printBoards() {
+  int width = 0;
   for (const nACQHOST::tBoardKind& kind : nACQHOST::boardKinds())
-    std::printf("%-8s %s; tasks: %s\n", kind.name, kind.summary, taskNames(&kind).c_str());
+    width = std::max(width, int(std::strlen(kind.name)));
+  for (const nACQHOST::tBoardKind& kind : nACQHOST::boardKinds())
+    std::printf("%-*s  %s; tasks: %s\n", width, kind.name, kind.summary, taskNames(&kind).c_str());
   return 0;
 }
 
@@ -90,20 +96,6 @@ int fail(const char* what, const tStatus2& status) {
   std::fprintf(stderr, "acqhost: %s failed: ", what);
   nACQHOST::printStatus(stderr, status);
   return status.getCode() == nERTRC100::kStatusRequestCancelled ? kCancelled : kFailed;
-}
-
-const char* spaceName(nACQSIM::tSpaceId space) {
-  switch (space) {
-    case nACQSIM::tSpaceId::controller:
-      return "controller";
-    case nACQSIM::tSpaceId::chip:
-      return "chip";
-    case nACQSIM::tSpaceId::eeprom:
-      return "eeprom";
-    case nACQSIM::tSpaceId::config:
-      return "config";
-  }
-  return "?";
 }
 
 // The board's register accesses since the last call, on stderr; dropped without --trace.
@@ -115,8 +107,7 @@ void trace(nACQHOST::tVirtualBench& bench, bool print) {
       std::fprintf(stderr, "flush\n");
       continue;
     }
-    std::fprintf(stderr, "%s%u %s 0x%03X 0x%0*X\n", access.direction == nACQSIM::tDirection::read ? "r" : "w",
-                 access.width, spaceName(access.space), access.offset, int(access.width / 4), access.value);
+    std::fprintf(stderr, "%s\n", nACQHOST::describeAccess(access).c_str());
   }
 }
 
@@ -125,7 +116,7 @@ struct tRunArguments {
   std::string task;
   u32 samples = 1000;
   std::vector<u32> channels{0};
-  std::string transfer = "dma";
+  std::string transfer;  // empty: the task's first transfer on the board
   bool trace = false;
 };
 
@@ -144,8 +135,10 @@ bool resolve(const tRunArguments& arguments, const nACQHOST::tBoardKind*& board,
                  arguments.task.c_str(), taskNames(board).c_str());
     return false;
   }
-  if (!nACQHOST::findTransfer(arguments.transfer, options.transfer) ||
-      !nACQHOST::usesTransfer(*task, *board, options.transfer)) {
+  if (arguments.transfer.empty()) {
+    options.transfer = nACQHOST::transfersOn(*task, *board).front();
+  } else if (!nACQHOST::findTransfer(arguments.transfer, options.transfer) ||
+             !nACQHOST::usesTransfer(*task, *board, options.transfer)) {
     std::fprintf(stderr, "acqhost: task %s has no transfer '%s'; its transfers are: %s\n", task->name,
                  arguments.transfer.c_str(), transferNames(*task, *board).c_str());
     return false;
@@ -292,25 +285,69 @@ int downloadFirmware(const std::string& boardName, const std::string& kindName, 
   });
 }
 
-// Reads the calibration data of the board's EEPROM and compares its texts with what the board holds.
-bool checkCalibration(const nACQHOST::tBoardKind& board) {
-  std::printf("%s eeprom: ", board.name);
-  std::fflush(stdout);
-  tStatus2 status;
-  nACQHOST::tVirtualBench bench(board, status);
-  const std::string report = nACQHOST::calibrationReport(bench, status);
+// "1 scan", "2 scans"; a noun whose plural is not its singular and an s gives both.
+std::string counted(u64 count, const char* noun, const char* plural = nullptr) {
+  if (count == 1) return "1 " + std::string(noun);
+  return std::to_string(count) + " " + (plural != nullptr ? plural : std::string(noun) + "s");
+}
+
+// Ends a line of check with its verdict. The device is stopped first, so that what its stop does counts
+// too; an access of the board that hit no register fails the run before any other fault, then an error
+// of `status`, then `wrong` when it is not empty. Adds the bench's stray accesses to `strays`.
+bool judge(nACQHOST::tVirtualBench& bench, const tStatus2& status, const std::string& wrong,
+           const std::string& right, std::size_t& strays) {
+  bench.stopDevice();
+  const std::vector<nACQSIM::tAccess> stray = bench.strayAccesses();
+  strays += stray.size();
+  if (!stray.empty()) {
+    std::printf("FAILED: %s hit no register of the board, the first %s\n",
+                counted(stray.size(), "access", "accesses").c_str(),
+                nACQHOST::describeAccess(stray.front()).c_str());
+    return false;
+  }
   if (status.isFatal()) {
     std::printf("FAILED: ");
     nACQHOST::printStatus(stdout, status);
     return false;
   }
-  for (const std::string_view text : nACQHOST::tVirtualBench::kCalibrationTexts) {
-    if (report.find(": " + std::string(text) + "\n") != std::string::npos) continue;
-    std::printf("FAILED: no text %.*s\n", int(text.size()), text.data());
+  if (!wrong.empty()) {
+    std::printf("FAILED: %s\n", wrong.c_str());
     return false;
   }
-  std::printf("ok, %u records of calibration data and the texts the board holds\n", board.calibrationRecords);
+  std::printf("ok, %s\n", right.c_str());
   return true;
+}
+
+// Reads the calibration data of the board's EEPROM and compares its texts with what the board holds.
+bool checkCalibration(const nACQHOST::tBoardKind& board, std::size_t& strays) {
+  std::printf("%s eeprom: ", board.name);
+  std::fflush(stdout);
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(board, status);
+  const std::string report = nACQHOST::calibrationReport(bench, status);
+  std::string wrong;
+  for (const std::string_view text : nACQHOST::tVirtualBench::kCalibrationTexts) {
+    if (report.find(": " + std::string(text) + "\n") == std::string::npos && wrong.empty())
+      wrong = "no text " + std::string(text);
+  }
+  return judge(
+      bench, status, wrong,
+      counted(board.calibrationRecords, "record") + " of calibration data and the texts the board holds",
+      strays);
+}
+
+// A run's samples against what the board produced: empty when every scan came as it should.
+std::string difference(const nACQHOST::tTaskOutcome& outcome) {
+  if (outcome.isRight()) return {};
+  return std::to_string(outcome.scans) + " of " + std::to_string(outcome.planned) + " scans, " +
+         std::to_string(outcome.wrong) + " samples differ" + (outcome.wrong != 0 ? "; first: " : "") +
+         outcome.firstDifference;
+}
+
+// What the virtual boards met over the whole check that nothing of theirs answers: each a line, which
+// must read 0 for a module that drives its boards right.
+void printTotals(std::size_t strays) {
+  std::printf("total: %s of a PCI board hit no register\n", counted(strays, "access", "accesses").c_str());
 }
 
 // Runs every task on every board that has it, in each of its transfers, and compares the samples with
@@ -323,6 +360,7 @@ int checkAll() {
   }
   std::signal(SIGINT, onInterrupt);
   int result = 0;
+  std::size_t strays = 0;
   for (const nACQHOST::tBoardKind& board : nACQHOST::boardKinds()) {
     for (const nACQHOST::tTaskDescription& task : nACQHOST::taskDescriptions()) {
       if (!nACQHOST::runsOn(task, board)) continue;
@@ -339,27 +377,16 @@ int checkAll() {
         } else {
           outcome = nACQHOST::checkTask(task, options, bench, gCancel);
         }
-        if (outcome.status.isFatal()) {
-          std::printf("FAILED: ");
-          nACQHOST::printStatus(stdout, outcome.status);
-          result = kFailed;
-        } else if (!outcome.isRight()) {
-          std::printf("FAILED: %llu of %llu scans, %llu samples differ%s%s\n",
-                      static_cast<unsigned long long>(outcome.scans),
-                      static_cast<unsigned long long>(outcome.planned),
-                      static_cast<unsigned long long>(outcome.wrong), outcome.wrong != 0 ? "; first: " : "",
-                      outcome.firstDifference.c_str());
-          result = kFailed;
-        } else {
-          std::printf("ok, %llu scans of %u samples as the board produced them\n",
-                      static_cast<unsigned long long>(outcome.scans),
-                      std::max<u32>(outcome.samplesPerScan, 1));
-        }
+        const std::string right = counted(outcome.scans, "scan") + " of " +
+                                  counted(std::max<u32>(outcome.samplesPerScan, 1), "sample") +
+                                  " as the board produced them";
+        if (!judge(bench, outcome.status, difference(outcome), right, strays)) result = kFailed;
         if (gCancel) return kCancelled;
       }
     }
-    if (!checkCalibration(board)) result = kFailed;
+    if (!checkCalibration(board, strays)) result = kFailed;
   }
+  printTotals(strays);
   return result;
 }
 
@@ -412,7 +439,9 @@ int run(int argc, char** argv) {
   runCommand->add_option("--samples", arguments.samples, "scans to acquire")
       ->check(CLI::Range(1u, 0x7FFFFFFFu));
   runCommand->add_option("--channels", channels, "the channel list, as 0,1,2");
-  runCommand->add_option("--transfer", arguments.transfer, "dma, interrupt, immediate or immediate-dma");
+  runCommand->add_option(
+      "--transfer", arguments.transfer,
+      "dma, interrupt, immediate or immediate-dma; the task's first on the board by default");
   runCommand->add_flag("--trace", arguments.trace, "print the board's register accesses on stderr");
   CLI11_PARSE(app, argc, argv);
 

@@ -530,6 +530,7 @@ void tTaskRun::stop(tStatus2& status) {
     bench_.analogInput().holdAt(nACQSIM::tVirtualAnalogInput::kNoHold);
   }
   runner_->stop(status);
+  bench_.checkStrayAccesses(status);
 }
 
 }  // namespace nACQHOST

@@ -42,7 +42,8 @@ class tTaskRun {
               tStatus2& status);
   // Asks every supervisor to cancel what it is doing; any thread.
   void requestCancel();
-  // Brings the supervisors down to initialized.
+  // Brings the supervisors down to initialized. An access of the board that hit no register since the
+  // last check fails the run (tVirtualBench::checkStrayAccesses).
   void stop(tStatus2& status);
 
   const tTaskPlan& plan() const { return plan_; }

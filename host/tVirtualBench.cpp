@@ -1,7 +1,10 @@
 #include "host/tVirtualBench.h"
 
 #include <array>
+#include <cstdio>
 
+#include "platform/ertrc/statusCodes.h"
+#include "platform/ertrc/tStatusDescription.h"
 #include "platform/kosva/moduleServices.h"
 #include "platform/obmod/tClass.h"
 #include "source/acqrn/zarvo/orvik/tDriver.h"
@@ -60,6 +63,20 @@ constexpr u32 kVendor = 0x12D8;
 constexpr u32 kFirstDeviceNumber = 5;
 nOBMOD100::tGUID guidAt(u32 place) {
   return {0x2599561A + place, 0xEF61, 0x44A2, {0x9E, 0x7C, 0x82, 0x04, 0x69, 0x45, 0xFC, 0xC2}};
+}
+
+const char* spaceName(nACQSIM::tSpaceId space) {
+  switch (space) {
+    case nACQSIM::tSpaceId::controller:
+      return "controller";
+    case nACQSIM::tSpaceId::chip:
+      return "chip";
+    case nACQSIM::tSpaceId::eeprom:
+      return "eeprom";
+    case nACQSIM::tSpaceId::config:
+      return "config";
+  }
+  return "?";
 }
 
 tBenchTree& treeOf(std::unique_ptr<tBenchTree>& own, tBenchTree* shared) {
@@ -161,7 +178,28 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
   }
   driver_->attach(guid_, deviceNumber_, status);
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
+  checkStrayAccesses(status);
   if (status.isFatal()) stopDevice();
+}
+
+std::string describeAccess(const nACQSIM::tAccess& access) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%u %s 0x%03X 0x%0*X",
+                access.direction == nACQSIM::tDirection::read ? "r" : "w", unsigned{access.width},
+                spaceName(access.space), access.offset, int(access.width / 4), access.value);
+  return text;
+}
+
+void tVirtualBench::checkStrayAccesses(tStatus2& status) {
+  const std::vector<nACQSIM::tAccess> strays = strayAccesses();
+  if (strays.size() <= straysChecked_) return;
+  const std::size_t count = strays.size() - straysChecked_;
+  const nACQSIM::tAccess first = strays[straysChecked_];
+  straysChecked_ = strays.size();
+  nERTRC100::tStatusDescription description;
+  description.addItem(kStrayAccessItem, std::to_string(count) + (count == 1 ? " access" : " accesses") +
+                                            " hit no register, the first " + describeAccess(first));
+  status.raise(nERTRC100::kStatusDeviceIoError, description);
 }
 
 std::vector<i32> tVirtualBench::outputValues(u32 output) {

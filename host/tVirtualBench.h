@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct tUsbBoardKind {
 };
 
 // A lab station's instruments beside its USB board's functions.
+// The item of a status that names a stray access: "2 accesses hit no register, the first w16
+// controller 0x1FE 0x0001".
+inline constexpr u32 kStrayAccessItem = 1;
+std::string describeAccess(const nACQSIM::tAccess& access);
+
 struct tLabStationKind {
   u16 supplyChannels = 0;
   bool hasDigitizer = false;
@@ -163,6 +169,13 @@ class tVirtualBench {
   u32 interruptConnections() { return pci_.bus.interruptConnectionCount(); }
   // The board's accesses since the last call, oldest first.
   std::vector<nACQSIM::tAccess> takeAccesses() { return pci_.board.takeLog(); }
+  // The PCI board's accesses that hit no register (offset, width or direction), over the bench's life.
+  std::vector<nACQSIM::tAccess> strayAccesses() { return pci_.board.decodeFaults(); }
+  // Raises -50401 when the board saw accesses that hit no register since the last call (the first
+  // call: since the board came up), with an item that names the first of them and their number. The
+  // bench calls it once the device has started, and a task run when it stops: a stray access fails
+  // what made it, as a board that does not decode it would.
+  void checkStrayAccesses(tStatus2& status);
 
  private:
   const tBoardKind& kind_;
@@ -183,6 +196,7 @@ class tVirtualBench {
   std::unique_ptr<nSim::tVirtualUsbCorrelatedDigital> usbCorrelatedDigital_;
   std::unique_ptr<nSim::tVirtualLabStation> labStation_;
   nRSLAY100::iDriver* driver_ = nullptr;
+  std::size_t straysChecked_ = 0;  // stray accesses that checkStrayAccesses has reported
   // A USB board's correlated FIFOs tick with it and wait for their consumer and producer.
   std::unique_ptr<tBoardClock> clock_;
 };

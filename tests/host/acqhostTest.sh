@@ -35,6 +35,16 @@ expect 0 '^nUSBQuenna::tTopography$' classes
 expect 0 '^pci +PCI board .*; tasks: ai, ao, cdi, cdo, dio, change, freqout$' boards
 expect 0 '^usb-pyrrin +first-generation USB board, 8 analog inputs, 2 analog outputs; tasks: ai, ao, dio, change, freqout$' boards
 expect 0 '^1,1$' run usb-pyrrin dio --transfer immediate --samples 2 --channels 0,7
+# The names stand in a column of their own, two spaces from the summaries, however long the longest.
+boards="$("$acqhost" boards)"
+if [ "$(cut -c1-18 <<<"$boards" | grep -cvE '^[a-z0-9-]+ +$')" != 0 ] || ! grep -q '^pci  ' <<<"$boards"; then
+  echo "acqhost boards: the names are not a column of their own:"
+  echo "$boards"
+  failures=$((failures + 1))
+fi
+# Without --transfer a run takes the task's first transfer on the board.
+expect 0 '^100037$' run lab-station dmm --samples 2
+expect 1 "^acqhost: task dmm has no transfer 'dma'; its transfers are: immediate$" run lab-station dmm --transfer dma
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna, lab-station, lab-station-lite$" run pcx ai
 expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, cdi, cdo, dio, change, freqout$" run pci dance
 expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
