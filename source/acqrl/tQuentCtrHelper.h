@@ -100,7 +100,7 @@ class tQuentCtrHelper final : public nKOSVA::tAllocated, public nCTRRN100::iQuen
         number < kCounterFieldCount ? (*tables_)[counter & 1][number] : kAbsentCounterField;
     nACQRT100::iFieldRegister* found = map_.getRegister(descriptor & nACQRT100::kRegisterIndexMask);
     if (found == nullptr) {
-      if (status != nullptr) status->raise(nERTRC100::kStatusOutOfRange, kComponentCounterChip);
+      if (status != nullptr) status->raise(nERTRC100::kStatusOutOfRange, kComponentCounterChip, "tCtrPair");
       return {};
     }
     return {found, nACQRT100::fieldIdOf(descriptor)};

@@ -4,7 +4,7 @@
 //
 //   struct tAI_DMATap : tRemoteObject<tAI_DMATap> {
 //     static constexpr u8 kApiId = 3, kClassId = 21;
-//     static constexpr const char* kSourceFile = __FILE__;
+//     static constexpr const char* kSourceFile = "tAI_DMATap";
 //     using tRemoteObject::tRemoteObject;
 //     void writeMethod08(u16 instance, tRequestTransfer& transfer, const u32& value, const u8& endpoint,
 //                        tStatus2& status) const { writeRequest<8>(instance, transfer, status, value,

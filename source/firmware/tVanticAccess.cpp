@@ -2,8 +2,13 @@
 
 namespace nACQRT100 {
 
+namespace {
+constexpr const char* kSource = "tVanticAccess";
+}  // namespace
+
 tVanticAccess::tVanticAccess(iMessageDispatcher* dispatcher, tStatus2& status) : dispatcher_(dispatcher) {
-  if (dispatcher_ == nullptr) status.raise(nERTRC100::kStatusMissingObject);
+  if (dispatcher_ == nullptr)
+    status.raise(nERTRC100::kStatusMissingObject, nERTRC100::kComponentModule, kSource);
 }
 
 void tVanticAccess::callMethod(u8 vtid, u16 classKey, u16 instanceId, u8 methodId, u16 argumentLength,
@@ -11,7 +16,7 @@ void tVanticAccess::callMethod(u8 vtid, u16 classKey, u16 instanceId, u8 methodI
                                tStatus2& status) {
   if (status.isFatal()) return;
   if (dispatcher_ == nullptr) {
-    status.raise(nERTRC100::kStatusMissingObject);
+    status.raise(nERTRC100::kStatusMissingObject, nERTRC100::kComponentModule, kSource);
     return;
   }
   if (argumentLength > arguments.size() || replyLength > reply.size()) {
@@ -19,7 +24,7 @@ void tVanticAccess::callMethod(u8 vtid, u16 classKey, u16 instanceId, u8 methodI
     return;
   }
   tRawReply into{reply.first(replyLength)};
-  nRemoteCall::call({static_cast<u8>(classKey >> 8), static_cast<u8>(classKey), __FILE__, vtid, instanceId},
+  nRemoteCall::call({static_cast<u8>(classKey >> 8), static_cast<u8>(classKey), kSource, vtid, instanceId},
                     methodId, *dispatcher_, status, in(raw(arguments.first(argumentLength))), out(into));
 }
 

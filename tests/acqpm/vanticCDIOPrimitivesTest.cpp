@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -108,6 +109,18 @@ struct tCDIOBoard {
   tStatus2 status;
   std::optional<nACQPM::tVanticZarvoCDIOSubsystem> cdio;
 };
+
+// Each query is one the USB FIFO does not offer: -50256, raised under the primitive's own name.
+template <class Fifo>
+void expectRefusedBy(Fifo& fifo, std::initializer_list<bool (Fifo::*)(tStatus2&)> queries,
+                     const char* source) {
+  for (const auto query : queries) {
+    tStatus2 refused;
+    EXPECT_FALSE((fifo.*query)(refused));
+    EXPECT_EQ(refused.getCode(), -50256);
+    EXPECT_STREQ(refused.getFile(), source);
+  }
+}
 
 std::string hex(const std::vector<u8>& bytes) {
   std::string out;
@@ -224,8 +237,10 @@ TEST(VanticCDIODispatcher, SourcesWithoutAnEventAreRefusedAndAFailedRequestKeeps
     sources.disable(source, &disable);
     sources.detach(source, detach);
     sources.detachPrimary(source, detachPrimary);
-    for (const tStatus2* each : {&attach, &primary, &enable, &disable, &detach, &detachPrimary})
+    for (const tStatus2* each : {&attach, &primary, &enable, &disable, &detach, &detachPrimary}) {
       EXPECT_EQ(each->getCode(), -50256);
+      EXPECT_STREQ(each->getFile(), "tVanticZarvoCDIODispatcher");
+    }
   }
   board.usb.board.answerNext(kOut, 19, tUsbAnswer::error, -50150);
   tStatus2 status;
@@ -401,6 +416,11 @@ TEST(VanticCDIPrimitives, AFIFOWithoutItsModeIsNotReadyAndOneWithADataListenerCa
   EXPECT_EQ(hex(bytes), "eeeeeeee");
   EXPECT_EQ(board.usb.methods(kIn), "15 12");
   EXPECT_EQ(hex(board.usb.board.calls().back().arguments), "0000000000000004");
+  expectRefusedBy(fifo,
+                  {&nACQPM::tVanticZarvoCDI_FIFOPrimitive::isStopConditionSet,
+                   &nACQPM::tVanticZarvoCDI_FIFOPrimitive::isErrorConditionSet,
+                   &nACQPM::tVanticZarvoCDI_FIFOPrimitive::isFlag17Set},
+                  "tVanticZarvoCDI_FIFOPrimitive");
 
   tDataListener data;
   fifo.interruptMode = 0;
@@ -430,12 +450,11 @@ TEST(VanticCDOPrimitives, WritesPackTheSampleBytesLeastSignificantFirst) {
   EXPECT_EQ(board.usb.methods(kOut), "14 14 13");
   board.usb.board.answerNext(kOut, 13, tUsbAnswer::error, -50150);
   EXPECT_EQ(fifo.writeSample(1, status), 0u);
-  for (const auto query : {&nACQPM::tVanticZarvoCDO_FIFOPrimitive::isFull,
-                           &nACQPM::tVanticZarvoCDO_FIFOPrimitive::isErrorConditionSet}) {
-    tStatus2 refused;
-    EXPECT_FALSE((fifo.*query)(refused));
-    EXPECT_EQ(refused.getCode(), -50256);
-  }
+  expectRefusedBy(fifo,
+                  {&nACQPM::tVanticZarvoCDO_FIFOPrimitive::isFull,
+                   &nACQPM::tVanticZarvoCDO_FIFOPrimitive::isErrorConditionSet,
+                   &nACQPM::tVanticZarvoCDO_FIFOPrimitive::isFlag4Set},
+                  "tVanticZarvoCDO_FIFOPrimitive");
 }
 
 // The output transfer in transfer mode 1 with the input sampling the lines it drives.

@@ -279,6 +279,9 @@ TEST(VanticDIOSubsystem, ACartridgeSlotWithoutTheBaseFunctionsIsRefusedAfterTheL
     tStatus2 status;
     tVanticZarvoDIOSubsystem dio(usb.context, board, status);
     EXPECT_EQ(status.getCode(), each.code);
+    if (each.code != 0) {
+      EXPECT_STREQ(status.getFile(), "tVanticZarvoDIOSubsystem");
+    }
     EXPECT_NE(dio.latching(1), nullptr);
     EXPECT_EQ(dio.commRouting() != nullptr, each.extended);
   }

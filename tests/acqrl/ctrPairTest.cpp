@@ -389,6 +389,7 @@ TEST_F(CtrPair, CounterFieldsResolveToTheirRegisterByVariant) {
     if (c.index == kAbsent) {
       EXPECT_EQ(field.registerObject, nullptr) << what;
       EXPECT_EQ(status.getCode(), -50003) << what;
+      EXPECT_STREQ(status.getFile(), "tCtrPair") << what;
       continue;
     }
     EXPECT_EQ(field.registerObject, map_->getRegister(c.index)) << what;

@@ -137,6 +137,7 @@ TEST(RawFirmwareCall, RefusesLengthsBeyondItsBuffersAndNeedsADispatcher) {
   tStatus2 orphan;
   nACQRT100::tVanticAccess none(nullptr, orphan);
   EXPECT_EQ(-50004, orphan.getCode());
+  EXPECT_STREQ("tVanticAccess", orphan.getFile());
 }
 
 // Sent only as a request written beforehand, never through a call of its own.

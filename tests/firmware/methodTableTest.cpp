@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "source/firmware/crtfw/tCartridgeActionBit.h"
 #include "source/firmware/crtfw/tCartridgeController.h"
 #include "source/firmware/crtfw/tCartridgeDataMemory.h"
+#include "source/firmware/crtfw/tCartridgeMisc.h"
+#include "source/firmware/crtfw/tCartridgeProcessor.h"
+#include "source/firmware/dgznc/tHarloDigitizer.h"
+#include "source/firmware/kbusb/tUSBEEAccess.h"
+#include "source/firmware/kbusb/tUSBRegAccess.h"
 #include "source/firmware/kerrin/Global_Class.h"
 #include "source/firmware/kerrin/SignalStreaming.h"
 #include "source/firmware/orvfw/PyrrinBriscoProgrammer.h"
@@ -38,7 +45,10 @@
 #include "source/firmware/ostfw/tControl.h"
 #include "source/firmware/ostfw/tEndpointManager.h"
 #include "source/firmware/ostfw/tSerialFlashProgrammer.h"
+#include "source/firmware/salfw/tDrennicDataFetch.h"
+#include "source/firmware/salfw/tFunctionGenerator.h"
 #include "source/firmware/salfw/tHardwareVerification.h"
+#include "source/firmware/salfw/tVariablePowerSupply.h"
 #include "tests/firmware/usbBoardFixture.h"
 
 namespace {
@@ -997,6 +1007,40 @@ TEST(FirmwareMethods, SendTheirRequestsAndReadTheirRepliesByteForByte) {
     EXPECT_EQ(1u, usb.board.calls().size());
     EXPECT_EQ(row.outputs, outputs);
   }
+}
+
+// The source a remote object made without a dispatcher raises its -50004 from.
+template <class C>
+std::string sourceWithoutDispatcher() {
+  tStatus2 status;
+  if constexpr (std::is_constructible_v<C, u8, u16, nVNTLB100::iMessageDispatcher*, tStatus2&>) {
+    const C object(1, 0, nullptr, status);
+  } else {
+    const C object(nullptr, 0, nullptr, status);
+  }
+  EXPECT_EQ(-50004, status.getCode());
+  return status.getFile() != nullptr ? status.getFile() : "";
+}
+
+TEST(FirmwareMethods, WithoutADispatcherRaiseUnderTheirClassNameAlone) {
+  for (const tRow& row : rows()) {
+    SCOPED_TRACE(row.name);
+    tStatus2 status;
+    row.call(nullptr, status);
+    // The row's name is the class, after its namespace if any, and the method.
+    const std::string named(row.name);
+    const std::string head = named.substr(0, named.rfind(' '));
+    EXPECT_EQ(-50004, status.getCode());
+    EXPECT_EQ(head.substr(head.rfind(' ') + 1), status.getFile() != nullptr ? status.getFile() : "");
+  }
+  EXPECT_EQ("tCartridgeProcessor", sourceWithoutDispatcher<nCRTFW::tCartridgeProcessor>());
+  EXPECT_EQ("tCartridgeMisc", sourceWithoutDispatcher<nCRTFW::tCartridgeMisc>());
+  EXPECT_EQ("tVariablePowerSupply", sourceWithoutDispatcher<nSALFW::tVariablePowerSupply>());
+  EXPECT_EQ("tFunctionGenerator", sourceWithoutDispatcher<nSALFW::tFunctionGenerator>());
+  EXPECT_EQ("tDrennicDataFetch", sourceWithoutDispatcher<nSALFW::tDrennicDataFetch>());
+  EXPECT_EQ("tHarloDigitizer", sourceWithoutDispatcher<nDGZNC100::tHarloDigitizer>());
+  EXPECT_EQ("tUSBEEAccess", sourceWithoutDispatcher<kbusb::tUSBEEAccess>());
+  EXPECT_EQ("tUSBRegAccess", sourceWithoutDispatcher<kbusb::tUSBRegAccess>());
 }
 
 }  // namespace

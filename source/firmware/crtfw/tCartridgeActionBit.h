@@ -11,7 +11,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tCartridgeActionBit : nACQRT100::tRemoteObject<tCartridgeActionBit> {
   static constexpr u8 kApiId = 8;
   static constexpr u8 kClassId = 102;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tCartridgeActionBit";
   using tRemoteObject::tRemoteObject;
 
   void callMethod09(const u32& bits, tStatus2& status) { call<9>(status, in(bits)); }

@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tCartridgeController : nACQRT100::tRemoteObject<tCartridgeController> {
   static constexpr u8 kApiId = 8;
   static constexpr u8 kClassId = 96;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tCartridgeController";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(tStatus2& status) { call<8>(status, in(tHeaderFlag{1})); }

@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tCartridgeDataMemory : nACQRT100::tRemoteObject<tCartridgeDataMemory> {
   static constexpr u8 kApiId = 8;
   static constexpr u8 kClassId = 101;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tCartridgeDataMemory";
   using tRemoteObject::tRemoteObject;
 
   void callMethod10(const u16& address, const u16& count, nKOSVA::tVector<u32>& words, tStatus2& status) {

@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tCartridgeMisc : nACQRT100::tRemoteObject<tCartridgeMisc> {
   static constexpr u8 kApiId = 8;
   static constexpr u8 kClassId = 103;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tCartridgeMisc";
   using tRemoteObject::tRemoteObject;
 };
 

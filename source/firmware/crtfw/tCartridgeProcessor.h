@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tCartridgeProcessor : nACQRT100::tRemoteObject<tCartridgeProcessor> {
   static constexpr u8 kApiId = 8;
   static constexpr u8 kClassId = 104;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tCartridgeProcessor";
   using tRemoteObject::tRemoteObject;
 };
 

@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tHarloDigitizer : nACQRT100::tReservingRemoteObject<tHarloDigitizer> {
   static constexpr u8 kApiId = 6;
   static constexpr u8 kClassId = 0;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tHarloDigitizer";
   using tReservingRemoteObject::tReservingRemoteObject;
 
   // busy: an acquisition is under way; error: the digitizer has failed; the third value is not read.

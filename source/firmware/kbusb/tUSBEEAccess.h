@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tUSBEEAccess : nACQRT100::tReservingRemoteObject<tUSBEEAccess> {
   static constexpr u8 kApiId = 10;
   static constexpr u8 kClassId = 16;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tUSBEEAccess";
   using tReservingRemoteObject::tReservingRemoteObject;
 
   // The second region.

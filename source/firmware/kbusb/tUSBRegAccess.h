@@ -11,7 +11,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tUSBRegAccess : nACQRT100::tReservingRemoteObject<tUSBRegAccess> {
   static constexpr u8 kApiId = 10;
   static constexpr u8 kClassId = 0;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tUSBRegAccess";
   using tReservingRemoteObject::tReservingRemoteObject;
 
   void callMethod00(std::span<const u8> address, nKOSVA::tVector<u8>& value, tStatus2& status) {

@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct Global_Class : nACQRT100::tRemoteObject<Global_Class> {
   static constexpr u8 kApiId = 0;
   static constexpr u8 kClassId = 0;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "Global_Class";
   using tRemoteObject::tRemoteObject;
 
   // 1 when the board's firmware must give way to the required version: it differs, and it is older or

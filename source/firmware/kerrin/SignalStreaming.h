@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct SignalStreaming : nACQRT100::tRemoteObject<SignalStreaming> {
   static constexpr u8 kApiId = 0;
   static constexpr u8 kClassId = 2;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "SignalStreaming";
   using tRemoteObject::tRemoteObject;
 
   static void writeMethod08(u16 instance, tRequestTransfer& transfer, const u32& count, u8 flag,

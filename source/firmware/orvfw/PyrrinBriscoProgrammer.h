@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct PyrrinBriscoProgrammer : nACQRT100::tRemoteObject<PyrrinBriscoProgrammer> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 254;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "PyrrinBriscoProgrammer";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(u8& readiness, tStatus2& status) { call<8>(status, in(), out(readiness)); }

@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct PyrrinChronix3Programmer : nACQRT100::tRemoteObject<PyrrinChronix3Programmer> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 255;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "PyrrinChronix3Programmer";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(u8& skip, tStatus2& status) { call<8>(status, in(), out(skip)); }

@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct PyrrinDigitalPotProgrammer : nACQRT100::tRemoteObject<PyrrinDigitalPotProgrammer> {
   static constexpr u8 kApiId = 4;
   static constexpr u8 kClassId = 0;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "PyrrinDigitalPotProgrammer";
   using tRemoteObject::tRemoteObject;
 
   void callMethod09(tStatus2& status) { call<9>(status); }

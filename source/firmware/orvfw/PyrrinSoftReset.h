@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct PyrrinSoftReset : nACQRT100::tRemoteObject<PyrrinSoftReset> {
   static constexpr u8 kApiId = 4;
   static constexpr u8 kClassId = 1;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "PyrrinSoftReset";
   using tRemoteObject::tRemoteObject;
 
   void callMethod09(u8 flag, tStatus2& status) { call<9>(status, in(tHeaderFlag{flag})); }

@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tAIDeviceFIFO : nACQRT100::tRemoteObject<tAIDeviceFIFO> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 17;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tAIDeviceFIFO";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(tStatus2& status) { call<8>(status); }

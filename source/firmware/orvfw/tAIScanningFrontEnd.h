@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tAIScanningFrontEnd : nACQRT100::tRemoteObject<tAIScanningFrontEnd> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 18;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tAIScanningFrontEnd";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(const u8& setting, tStatus2& status) { call<8>(status, in(setting)); }

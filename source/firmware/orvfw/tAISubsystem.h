@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tAISubsystem : nACQRT100::tRemoteObject<tAISubsystem> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 22;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tAISubsystem";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(const u8& converterMode, const u8& converterOption, const u8& timingA, const u8& timingB,

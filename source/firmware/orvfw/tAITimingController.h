@@ -12,7 +12,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tAITimingController : nACQRT100::tRemoteObject<tAITimingController> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 19;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tAITimingController";
   using tRemoteObject::tRemoteObject;
 
   // The 40 configuration values in wire order: values 1 to 6, value 7, values 8 to 40.

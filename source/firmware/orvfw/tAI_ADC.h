@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tAI_ADC : nACQRT100::tRemoteObject<tAI_ADC> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 16;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tAI_ADC";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(tStatus2& status) { call<8>(status); }

@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tAI_DMATap : nACQRT100::tRemoteObject<tAI_DMATap> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 21;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tAI_DMATap";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(const u32& value, const u8& endpoint, tStatus2& status) {

@@ -12,7 +12,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tAOTiming : nACQRT100::tRemoteObject<tAOTiming> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 33;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tAOTiming";
   using tRemoteObject::tRemoteObject;
 
   // Values 3 to 24 of the commit request, after its interval and its list.

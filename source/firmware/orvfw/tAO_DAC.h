@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tAO_DAC : nACQRT100::tRemoteObject<tAO_DAC> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 32;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tAO_DAC";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(const u8& v1, const u8& v2, const u8& v3, const u8& v4, const u8& v5, const u8& v6,

@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tAnalogTrigger : nACQRT100::tRemoteObject<tAnalogTrigger> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 3;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tAnalogTrigger";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(const u32& deviceValue, const u16& word2, const u16& word3, const u8& code0,

@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tCDI_FIFO : nACQRT100::tRemoteObject<tCDI_FIFO> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 42;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tCDI_FIFO";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(tStatus2& status) { call<8>(status); }

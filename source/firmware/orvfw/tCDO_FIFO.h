@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tCDO_FIFO : nACQRT100::tRemoteObject<tCDO_FIFO> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 41;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tCDO_FIFO";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(tStatus2& status) { call<8>(status); }

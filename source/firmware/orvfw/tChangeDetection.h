@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tChangeDetection : nACQRT100::tRemoteObject<tChangeDetection> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 44;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tChangeDetection";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(const u32& mask, const u32& value, tStatus2& status) { call<8>(status, in(mask, value)); }

@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tDigController : nACQRT100::tRemoteObject<tDigController> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 40;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tDigController";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(u32* lineStates, tStatus2& status) {

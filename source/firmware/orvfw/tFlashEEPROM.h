@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tFlashEEPROM : nACQRT100::tRemoteObject<tFlashEEPROM> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 5;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tFlashEEPROM";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(const u32& address, const u32& count, nKOSVA::tVector<u8>& bytes, tStatus2& status) {

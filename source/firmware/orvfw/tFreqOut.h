@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tFreqOut : nACQRT100::tRemoteObject<tFreqOut> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 45;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tFreqOut";
   using tRemoteObject::tRemoteObject;
 
   // The timebase travels as a flag: 1 for any selection but 0, never the selection itself.

@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tLineFilter : nACQRT100::tRemoteObject<tLineFilter> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 43;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tLineFilter";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(std::span<const u16> pfi, std::span<const u16> lintra, tStatus2& status) {

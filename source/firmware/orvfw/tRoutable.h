@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tRoutable : nACQRT100::tRemoteObject<tRoutable> {
   static constexpr u8 kApiId = 3;
   static constexpr u8 kClassId = 2;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tRoutable";
   using tRemoteObject::tRemoteObject;
 
   void callMethod09(std::span<const u32> first, std::span<const u32> second, tStatus2& status) {

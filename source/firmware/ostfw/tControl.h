@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tControl : nACQRT100::tRemoteObject<tControl> {
   static constexpr u8 kApiId = 2;
   static constexpr u8 kClassId = 254;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tControl";
   using tRemoteObject::tRemoteObject;
 
   // Method 9 over the record's dispatcher, with transaction id 0 and instance 0.

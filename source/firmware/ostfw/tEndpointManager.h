@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tEndpointManager : nACQRT100::tRemoteObject<tEndpointManager> {
   static constexpr u8 kApiId = 2;
   static constexpr u8 kClassId = 252;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tEndpointManager";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(const u8& firstSetting, const u8& secondSetting, tStatus2& status) {

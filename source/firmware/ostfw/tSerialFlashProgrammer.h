@@ -9,7 +9,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tSerialFlashProgrammer : nACQRT100::tRemoteObject<tSerialFlashProgrammer> {
   static constexpr u8 kApiId = 2;
   static constexpr u8 kClassId = 255;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tSerialFlashProgrammer";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(tStatus2& status) { call<8>(status); }

@@ -11,7 +11,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tDrennicDataFetch : nACQRT100::tRemoteObject<tDrennicDataFetch> {
   static constexpr u8 kApiId = 11;
   static constexpr u8 kClassId = 3;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tDrennicDataFetch";
   using tRemoteObject::tRemoteObject;
 
   // `samples` receives the sample bytes as they travel, high byte first.

@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tFunctionGenerator : nACQRT100::tRemoteObject<tFunctionGenerator> {
   static constexpr u8 kApiId = 11;
   static constexpr u8 kClassId = 2;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tFunctionGenerator";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(tStatus2& status) { call<8>(status); }

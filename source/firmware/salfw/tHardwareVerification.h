@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tHardwareVerification : nACQRT100::tRemoteObject<tHardwareVerification> {
   static constexpr u8 kApiId = 11;
   static constexpr u8 kClassId = 0;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tHardwareVerification";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(u8& plus5V, u8& minus15V, u8& plus15V, u8& unused, tStatus2& status) {

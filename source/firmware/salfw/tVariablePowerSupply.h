@@ -10,7 +10,7 @@ using namespace nACQRT100::nFirmwareNames;
 struct tVariablePowerSupply : nACQRT100::tRemoteObject<tVariablePowerSupply> {
   static constexpr u8 kApiId = 11;
   static constexpr u8 kClassId = 1;
-  static constexpr const char* kSourceFile = __FILE__;
+  static constexpr const char* kSourceFile = "tVariablePowerSupply";
   using tRemoteObject::tRemoteObject;
 
   void callMethod08(tStatus2& status) { call<8>(status); }

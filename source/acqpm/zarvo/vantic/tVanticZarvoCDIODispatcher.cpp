@@ -105,7 +105,7 @@ tVanticZarvoCDIODispatcher::tSourceObserver* tVanticZarvoCDIODispatcher::find(u3
   for (tSourceObserver& observer : observers_) {
     if (observer.row != nullptr && observer.row->source == source) return &observer;
   }
-  refuseOnUSB(__FILE__, &status);
+  refuseOnUSB("tVanticZarvoCDIODispatcher", &status);
   return nullptr;
 }
 

@@ -9,6 +9,10 @@ namespace nACQPM {
 
 using nORVFW::tCDI_FIFO;
 
+namespace {
+constexpr const char* kSource = "tVanticZarvoCDI_FIFOPrimitive";
+}  // namespace
+
 tVanticZarvoCDI_FIFOPrimitive::tVanticZarvoCDI_FIFOPrimitive(const tCDIOFIFOConfig* config,
                                                              iCDIOInterruptSources* sources,
                                                              const tVanticPrimitiveContext& context,
@@ -48,17 +52,17 @@ u32 tVanticZarvoCDI_FIFOPrimitive::readSamples(u8* buffer, u32 byteCount, tStatu
 }
 
 bool tVanticZarvoCDI_FIFOPrimitive::isStopConditionSet(tStatus2& status) {
-  refuseOnUSB(__FILE__, &status);
+  refuseOnUSB(kSource, &status);
   return false;
 }
 
 bool tVanticZarvoCDI_FIFOPrimitive::isErrorConditionSet(tStatus2& status) {
-  refuseOnUSB(__FILE__, &status);
+  refuseOnUSB(kSource, &status);
   return false;
 }
 
 bool tVanticZarvoCDI_FIFOPrimitive::isFlag17Set(tStatus2& status) {
-  refuseOnUSB(__FILE__, &status);
+  refuseOnUSB(kSource, &status);
   return false;
 }
 

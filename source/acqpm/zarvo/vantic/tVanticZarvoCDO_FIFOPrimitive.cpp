@@ -7,6 +7,7 @@ namespace nACQPM {
 using nORVFW::tCDO_FIFO;
 
 namespace {
+constexpr const char* kSource = "tVanticZarvoCDO_FIFOPrimitive";
 constexpr u32 kSources[3] = {nCDIOSource::kOutputStop, nCDIOSource::kOutputError,
                              nCDIOSource::kOutputDataRequest};
 constexpr u32 kConnectOrder[3] = {tFIFOInterruptHub::kListC, tFIFOInterruptHub::kListA,
@@ -56,17 +57,17 @@ u32 tVanticZarvoCDO_FIFOPrimitive::writeSample(u32 word, tStatus2& status) {
 }
 
 bool tVanticZarvoCDO_FIFOPrimitive::isFlag4Set(tStatus2& status) {
-  refuseOnUSB(__FILE__, &status);
+  refuseOnUSB(kSource, &status);
   return false;
 }
 
 bool tVanticZarvoCDO_FIFOPrimitive::isErrorConditionSet(tStatus2& status) {
-  refuseOnUSB(__FILE__, &status);
+  refuseOnUSB(kSource, &status);
   return false;
 }
 
 bool tVanticZarvoCDO_FIFOPrimitive::isFull(tStatus2& status) {
-  refuseOnUSB(__FILE__, &status);
+  refuseOnUSB(kSource, &status);
   return false;
 }
 
@@ -108,7 +109,7 @@ void tVanticZarvoCDO_FIFOPrimitive::strobeOutput(tStatus2& status) {
   call(status, [](tCDO_FIFO& fifo, tStatus2& s) { fifo.callMethod11(s); });
 }
 
-void tVanticZarvoCDO_FIFOPrimitive::clearFlag4(tStatus2& status) { refuseOnUSB(__FILE__, &status); }
+void tVanticZarvoCDO_FIFOPrimitive::clearFlag4(tStatus2& status) { refuseOnUSB(kSource, &status); }
 
 void tVanticZarvoCDO_FIFOPrimitive::startDMA(u32 source, tStatus2& status) {
   if (status.isFatal()) return;
@@ -126,9 +127,9 @@ void tVanticZarvoCDO_FIFOPrimitive::stopDMA(u32, tStatus2& status) {
   call(status, [](tCDO_FIFO& fifo, tStatus2& s) { fifo.callMethod16(s); });
 }
 
-void tVanticZarvoCDO_FIFOPrimitive::applyInterruptMode(tStatus2& status) { refuseOnUSB(__FILE__, &status); }
-void tVanticZarvoCDO_FIFOPrimitive::applyModeBit8(tStatus2& status) { refuseOnUSB(__FILE__, &status); }
-void tVanticZarvoCDO_FIFOPrimitive::applyModeBit9(tStatus2& status) { refuseOnUSB(__FILE__, &status); }
+void tVanticZarvoCDO_FIFOPrimitive::applyInterruptMode(tStatus2& status) { refuseOnUSB(kSource, &status); }
+void tVanticZarvoCDO_FIFOPrimitive::applyModeBit8(tStatus2& status) { refuseOnUSB(kSource, &status); }
+void tVanticZarvoCDO_FIFOPrimitive::applyModeBit9(tStatus2& status) { refuseOnUSB(kSource, &status); }
 
 u32 tVanticZarvoCDO_FIFOPrimitive::getInterruptMode(tStatus2&) { return interruptMode != 0 ? 1 : 2; }
 

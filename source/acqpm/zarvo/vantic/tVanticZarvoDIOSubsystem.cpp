@@ -23,7 +23,7 @@ tVanticZarvoDIOSubsystem::tVanticZarvoDIOSubsystem(const tVanticPrimitiveContext
     latching_[i] = makeOwned<tImmedDigLatchingPrimitive>(status, groups_[i].get());
   // A slot without the base functions takes the place of the board's own lines.
   if (board.cartridgeSlot != nullptr && board.cartridgeSlot->baseFunctions == 0)
-    refuseOnUSB(__FILE__, &status);
+    refuseOnUSB("tVanticZarvoDIOSubsystem", &status);
   if (status.isFatal() || board.digital == nullptr || board.digital->signalConditioning == 0) return;
   hwTiming_ = makeOwned<tVanticPlovexHWTimingControllerStub>(status);
   swTiming_ = makeOwned<tVanticPlovexSWTimingControllerStub>(status);
