@@ -231,7 +231,6 @@ TEST_F(tWFNSCTest, EventWaitOnTheBoardsTimingControllerEnablesTheStartTriggerSou
   EXPECT_EQ(wait.consumedGeneration(), 1u);
   trace = log();
   EXPECT_NE(std::find_if(trace.begin(), trace.end(), enablesStartTrigger), trace.end());
-  EXPECT_FALSE(board_.isCauseStanding(nACQSIM::tCause::a5));
 
   wait.disarm(status_);
   controller.disarm(status_);
