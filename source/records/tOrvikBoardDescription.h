@@ -225,6 +225,9 @@ struct tOrvikBoardDescription {
   const tDMMCaps* dmmCaps = nullptr;  // lab stations only
 
   bool isUSB() const { return bus != nullptr && bus->kind == tBusKind::usb; }
+  // The boards of the first USB generation, whichever their family tag: one transaction id, and
+  // device events that the host enables and polls for.
+  bool isFirstGenerationUSB() const { return firstGenerationUSB != nullptr; }
   bool hasAnalogTrigger() const { return analogInput != nullptr && analogInput->analogTrigger != nullptr; }
   u32 requiredFirmwareVersion() const {
     return firstGenerationUSB != nullptr ? firstGenerationUSB->firmwareVersion : kFirmwareVersion;

@@ -2,6 +2,7 @@
 // A virtual USB board with its message dispatcher, a transaction-id pool of ids 1 to 6 and the
 // context a USB primitive is made with.
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -88,6 +89,77 @@ class tUsbPrimitiveBoard : public tUsbBoard {
 
   nVNTLB100::iVTIDPool* pool = nullptr;
   nACQPM::tVanticPrimitiveContext context;
+};
+
+// A request as "class key.method", the key in hex.
+inline std::string requestName(const nSim::tUsbRequest& request) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x.%u", request.classKey, request.method);
+  return text;
+}
+
+// The board's logged requests in order, each followed by a space.
+inline std::string trace(nSim::tVirtualUsbBoard& board) {
+  std::string out;
+  for (const nSim::tUsbRequest& request : board.calls()) out += requestName(request) + " ";
+  return out;
+}
+
+// A device's event dispatcher that logs what primitives ask of it and the board's requests in one
+// sequence, in the order they happened: "+key/event", "-key/event:free ids" (the count of free
+// transaction ids shows whether a call still holds one), "arm", "disarm", "onkey/event",
+// "offkey/event", and each request as requestName gives it.
+class tSequencedEvents final : public nVNTLB100::iEventDispatcher {
+ public:
+  explicit tSequencedEvents(tUsbPrimitiveBoard& usb) : usb_(usb) {}
+  // Every USB primitive observes device events; the add numbered failAdd (from 1) fails.
+  void addObserver(const nVNTLB100::tEventObserverSpecification& s, tStatus2& status) override {
+    if (status.isFatal()) return;
+    EXPECT_EQ(s.kind(), nVNTLB100::kEventKindDevice);
+    if (++adds_ == failAdd) return status.raise(-50352);
+    add("+" + name(s.classKey(), s.eventId()));
+  }
+  void removeObserver(const nVNTLB100::tEventObserverSpecification& s, tStatus2&) override {
+    add("-" + name(s.classKey(), s.eventId()) + ":" + std::to_string(usb_.freeIds()));
+  }
+  void armObserver(const nVNTLB100::tEventObserverSpecification&, tStatus2&) override { add("arm"); }
+  void disarmObserver(const nVNTLB100::tEventObserverSpecification&, tStatus2&) override { add("disarm"); }
+  void enableEvent(u16 key, u16, u16 id, tStatus2&) override { add("on" + name(key, id)); }
+  void disableEvent(u16 key, u16, u16 id, tStatus2&) override { add("off" + name(key, id)); }
+
+  // Everything logged so far. A board log cleared since the last entry starts the requests again.
+  std::string sequence() {
+    catchUp();
+    return log_;
+  }
+  u32 failAdd = 0;
+
+ private:
+  static std::string name(u16 key, u16 id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x/%u", key, id);
+    return text;
+  }
+  void add(const std::string& entry) {
+    catchUp();
+    log_ += entry + " ";
+  }
+  void catchUp() {
+    const std::vector<nSim::tUsbRequest> calls = usb_.board.calls();
+    if (calls.size() < seen_) seen_ = 0;
+    for (; seen_ < calls.size(); ++seen_) log_ += requestName(calls[seen_]) + " ";
+  }
+
+  tUsbPrimitiveBoard& usb_;
+  u32 adds_ = 0;
+  std::size_t seen_ = 0;
+  std::string log_;
+};
+
+// A USB board whose primitives reach the sequenced event dispatcher.
+struct tUsbEventBoard : tUsbPrimitiveBoard {
+  tUsbEventBoard() { context.events = &events; }
+  tSequencedEvents events{*this};
 };
 
 }  // namespace nTest

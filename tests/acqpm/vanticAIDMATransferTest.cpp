@@ -23,29 +23,10 @@ constexpr u16 kTap = 0x0315;
 
 using tSink = nACQTEST::tCompletionSink;
 
-// What the primitive asks of the device's event dispatcher, in order.
-class tEventLog final : public nVNTLB100::iEventDispatcher {
- public:
-  void addObserver(const tEventObserverSpecification& s, tStatus2&) override { note("add", s); }
-  void removeObserver(const tEventObserverSpecification& s, tStatus2&) override { note("remove", s); }
-  void armObserver(const tEventObserverSpecification& s, tStatus2&) override { note("arm", s); }
-  void disarmObserver(const tEventObserverSpecification& s, tStatus2&) override { note("disarm", s); }
-  void enableEvent(u16 key, u16, u16 id, tStatus2&) override { note("enable", key, id); }
-  void disableEvent(u16 key, u16, u16 id, tStatus2&) override { note("disable", key, id); }
-  std::string log;
-
- private:
-  void note(const char* what, const tEventObserverSpecification& s) { note(what, s.classKey(), s.eventId()); }
-  void note(const char* what, u16 key, u16 id) {
-    log += std::string(what) + ":" + std::to_string(key) + "/" + std::to_string(id) + " ";
-  }
-};
-
 // The DMA transfer of a USB board with its timing engine, converter and FIFO, linked to a sink.
-class tDMABoard : public tUsbPrimitiveBoard {
+class tDMABoard : public tUsbEventBoard {
  public:
   explicit tDMABoard(u32 eventsEnabled = 1) {
-    context.events = &events;
     tStatus2 status;
     dma.emplace(nullptr, context, timing, adc, fifo, eventsEnabled, status);
     EXPECT_EQ(status.getCode(), 0);
@@ -53,7 +34,6 @@ class tDMABoard : public tUsbPrimitiveBoard {
     board.clearLog();
   }
 
-  tEventLog events;
   tStatus2 setup;
   nACQPM::tVanticZarvoAITimingControllerPrimitive timing{nullptr, nullptr, context, 1, 65, setup};
   nACQPM::tVanticZarvoAI_ADCPrimitive adc{nullptr, context, 1, setup};
@@ -64,7 +44,7 @@ class tDMABoard : public tUsbPrimitiveBoard {
 
 TEST(VanticAIDMATransfer, PrepareConnectsTheTapToTheEndpointAndReleaseDisconnectsIt) {
   tDMABoard usb;
-  EXPECT_EQ(usb.events.log, "add:789/1 ");
+  EXPECT_EQ(usb.events.sequence(), "+315/1 ");
   EXPECT_EQ(usb.dma->isObserverRegistered(), 1u);
   const u32 setting = 0x01020304;
   tStatus2 status;
@@ -119,14 +99,14 @@ TEST(VanticAIDMATransfer, TheFirstEndOfAnArmIsReportedOnce) {
   tStatus2 status;
   usb.dma->attach(status);
   usb.dma->arm(status);
-  EXPECT_EQ(usb.events.log, "add:789/1 arm:789/1 enable:789/1 ");
+  // The tap's event is switched on before the tap starts, and off after it has stopped.
+  EXPECT_EQ(usb.events.sequence(), "+315/1 315.8 arm on315/1 315.12 ");
   // The tap's end with success, a second end, then disarm: one report.
   usb.dma->onEvent(kTap, 0, 1, 0, {}, status);
   usb.dma->onEvent(kTap, 0, 1, -200361, {}, status);
   usb.dma->disarm(status);
   EXPECT_EQ(usb.sink.outcomes(), (std::vector<i32>{0}));
-  EXPECT_EQ(usb.events.log, "add:789/1 arm:789/1 enable:789/1 disable:789/1 disarm:789/1 ");
-  EXPECT_EQ(usb.methods(kTap), "8 12 13");
+  EXPECT_EQ(usb.events.sequence(), "+315/1 315.8 arm on315/1 315.12 315.13 off315/1 disarm ");
 
   // An overflow the tap reports, then the timing engine's end: the overflow.
   usb.dma->arm(status);
@@ -191,8 +171,7 @@ TEST(VanticAIDMATransfer, AFailedArmStopsTheTapAndReportsItsOwnEnd) {
   tStatus2 failed;
   usb.dma->arm(failed);
   EXPECT_EQ(failed.getCode(), -50150);
-  EXPECT_EQ(usb.methods(kTap), "12 13");
-  EXPECT_EQ(usb.events.log, "add:789/1 ");
+  EXPECT_EQ(usb.events.sequence(), "+315/1 315.12 315.13 ");
   // The roll-back's disarm reported with its own status, which the arm's failure did not reach.
   EXPECT_EQ(usb.sink.outcomes(), (std::vector<i32>{0}));
 }

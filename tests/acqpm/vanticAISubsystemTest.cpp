@@ -15,17 +15,6 @@ using nSim::tUsbAnswer;
 using nSim::tUsbRequest;
 using tSubsystem = nACQPM::tVanticZarvoAISubsystem;
 
-// Every request but the event source's as "class.method".
-std::string trace(nSim::tVirtualUsbBoard& board) {
-  std::string out;
-  for (const tUsbRequest& request : board.calls()) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x.%u ", request.classKey, request.method);
-    out += text;
-  }
-  return out;
-}
-
 const nACQRT100::tAITimingDescription kTiming{0x1A2, 0x5, {}};
 const nACQRT100::tAIFIFODescription kFIFO{4096, 0, 2};
 const nACQRT100::tAIFrontEndDescription kFrontEnd{0, 16, 0, 0, nACQRT100::tFrontEndCaps::b, 0};

@@ -18,32 +18,6 @@ using nVNTLB100::tEventObserverSpecification;
 constexpr u16 kTiming = 0x0313;
 constexpr i32 kBoardError = -200361;
 
-// Records each add and removal as "+id" or "-id"; the add numbered failAdd (from 1) fails.
-class tRecordingEvents final : public nVNTLB100::iEventDispatcher {
- public:
-  void addObserver(const tEventObserverSpecification& specification, tStatus2& status) override {
-    if (status.isFatal()) return;
-    EXPECT_EQ(specification.classKey(), kTiming);
-    EXPECT_EQ(specification.kind(), 4096);
-    if (++adds == failAdd) {
-      status.raise(-50352);
-      return;
-    }
-    log += "+" + std::to_string(specification.eventId()) + " ";
-  }
-  void removeObserver(const tEventObserverSpecification& specification, tStatus2& /*status*/) override {
-    log += "-" + std::to_string(specification.eventId()) + " ";
-  }
-  void armObserver(const tEventObserverSpecification&, tStatus2&) override {}
-  void disarmObserver(const tEventObserverSpecification&, tStatus2&) override {}
-  void enableEvent(u16, u16, u16, tStatus2&) override {}
-  void disableEvent(u16, u16, u16, tStatus2&) override {}
-
-  std::string log;
-  u32 adds = 0;
-  u32 failAdd = 0;
-};
-
 class tCountingListener final : public nACQPM::iPrimitiveListener {
  public:
   u32 handleInterrupt(nACQPM::tPrimitive*, tStatus2&) override {
@@ -58,10 +32,7 @@ class tCountingListener final : public nACQPM::iPrimitiveListener {
 const nACQRT100::tAITimingDescription kTimingDescription{};
 const nACQRT100::tAIDescription kAI{};
 
-struct tTimingBoard : tUsbPrimitiveBoard {
-  tTimingBoard() { context.events = &events; }
-  tRecordingEvents events;
-};
+using tTimingBoard = tUsbEventBoard;
 
 nACQRT100::tAITimingConfig record(i32 listenerKind, i32 convertMode = 1) {
   nACQRT100::tAITimingConfig config;
@@ -106,7 +77,7 @@ TEST(VanticAITimingController, CommitSendsTheConfigurationWholeOrInHalvesUnderOn
     } else {
       EXPECT_EQ(log[1].arguments.size(), 59u);
     }
-    EXPECT_TRUE(usb.events.log.empty());  // no active listener: nothing observed
+    EXPECT_EQ(usb.events.sequence(), trace(usb.board));  // no active listener: nothing observed
   }
   tTimingBoard usb;
   tStatus2 status;
@@ -126,24 +97,24 @@ TEST(VanticAITimingController, AFailedCommitIsUndoneOnceAndKeepsTheFirstError) {
   EXPECT_EQ(status.getCode(), kBoardError);
   EXPECT_EQ(usb.methods(kTiming), "16 15");
   EXPECT_EQ(timing.state(), 1u);
-  EXPECT_EQ(usb.events.log, "");  // the failed request added no counter, so nothing was observed
+  // The failed request added no counter, so nothing was observed.
+  EXPECT_EQ(usb.events.sequence(), "313.16 313.15 ");
 
   // The second add of a pair fails: the first is taken back by the undo, and a retry works.
-  usb.board.clearLog();
+  // The observers go before method 15 goes out, and no id is out while they go.
   usb.events.failAdd = 2;
   tStatus2 second;
   timing.commit(second);
   EXPECT_EQ(second.getCode(), -50352);
-  EXPECT_EQ(usb.events.log, "+1 -1 ");
+  EXPECT_EQ(usb.events.sequence(), "313.16 313.15 313.16 313.17 +313/1 -313/1:6 313.15 ");
   EXPECT_EQ(timing.startEventsRegistered(), 0u);
-  EXPECT_EQ(usb.methods(kTiming), "16 17 15");
-  usb.events.log.clear();
   tStatus2 retry;
   timing.commit(retry);
   EXPECT_EQ(retry.getCode(), 0);
-  EXPECT_EQ(usb.events.log, "+1 +3 ");
   timing.uncommit(retry);
-  EXPECT_EQ(usb.events.log, "+1 +3 -3 -1 ");
+  EXPECT_EQ(usb.events.sequence(),
+            "313.16 313.15 313.16 313.17 +313/1 -313/1:6 313.15 "
+            "313.16 313.17 +313/1 +313/3 -313/3:6 -313/1:6 313.15 ");
   EXPECT_EQ(retry.getCode(), 0);
 }
 
@@ -152,13 +123,14 @@ TEST(VanticAITimingController, EventsRunTheirListenerPassesOnlyWhileArmed) {
   tStatus2 status;
   tCountingListener start;
   tCountingListener sample;
+  std::size_t before = 0;
   {
     tVanticZarvoAITimingControllerPrimitive timing(&kTimingDescription, &kAI, usb.context, 1, 65, status);
     timing.configure(record(0), status);
     timing.addStartListener(&start, status, 1);
     timing.addSampleClockListener(&sample, status);
     timing.commit(status);
-    EXPECT_EQ(usb.events.log, "+1 +3 +2 +4 ");
+    EXPECT_EQ(usb.events.sequence(), "313.9 +313/1 +313/3 +313/2 +313/4 ");
     const std::vector<u8> three = countPayload(3);
     EXPECT_EQ(timing.onEvent(kTiming, 0, 1, 0, three, status), 1u);
     EXPECT_EQ(start.primary, 0u);  // not armed
@@ -179,9 +151,10 @@ TEST(VanticAITimingController, EventsRunTheirListenerPassesOnlyWhileArmed) {
     failed.raise(kBoardError);
     EXPECT_EQ(timing.onEvent(kTiming, 0, 1, 0, three, failed), 0u);
     EXPECT_EQ(start.primary, 3u);
-    usb.events.log.clear();
-  }  // destroyed committed and armed: what is registered is taken back
-  EXPECT_EQ(usb.events.log, "-4 -2 -3 -1 ");
+    usb.board.clearLog();
+    before = usb.events.sequence().size();
+  }  // destroyed committed and armed: what is registered is taken back, with no request
+  EXPECT_EQ(usb.events.sequence().substr(before), "-313/4:6 -313/2:6 -313/3:6 -313/1:6 ");
 }
 
 TEST(VanticAITimingController, StopWarnsOfAnEarlyStopOnlyWhenTheRecordAsksAndNothingElseWasRaised) {

@@ -29,39 +29,20 @@ constexpr i32 kBoardError = -200361;
 
 const std::array<u32, 4> kOutputTiming{0x11, 0x22, 0x33, 0x44};
 const nACQRT100::tAODescription kOutput{2, 2, nullptr, 1, 0, 0, 0, 0, nullptr, &kOutputTiming, 5, nullptr};
+const nACQRT100::tFirstGenerationUSBDescription kFirstGeneration;
 nACQRT100::tOrvikBoardDescription board(u32 tag = 0) {
   nACQRT100::tOrvikBoardDescription description;
   description.analogOutput = &kOutput;
   description.boardTag = tag;
+  if (tag != 0) description.firstGenerationUSB = &kFirstGeneration;
   return description;
 }
 const nACQRT100::tOrvikBoardDescription kBoard = board();
+// Both boards of the first USB generation: the family tag does not matter.
 const nACQRT100::tOrvikBoardDescription kPyrrinBoard = board(nACQRT100::kTagPyrrin);
+const nACQRT100::tOrvikBoardDescription kQuennaBoard = board(nACQRT100::kTagQuenna);
 
-// Logs every call as "+key.id", "-key.id", "arm", "disarm", "on", "off".
-class tRecordingEvents final : public nVNTLB100::iEventDispatcher {
- public:
-  void addObserver(const nVNTLB100::tEventObserverSpecification& s, tStatus2& status) override {
-    if (status.isFatal()) return;
-    if (failAdd) return status.raise(-50352);
-    log += "+" + name(s.classKey(), s.eventId()) + " ";
-  }
-  void removeObserver(const nVNTLB100::tEventObserverSpecification& s, tStatus2&) override {
-    log += "-" + name(s.classKey(), s.eventId()) + " ";
-  }
-  void armObserver(const nVNTLB100::tEventObserverSpecification&, tStatus2&) override { log += "arm "; }
-  void disarmObserver(const nVNTLB100::tEventObserverSpecification&, tStatus2&) override { log += "disarm "; }
-  void enableEvent(u16 key, u16, u16 id, tStatus2&) override { log += "on" + name(key, id) + " "; }
-  void disableEvent(u16 key, u16, u16 id, tStatus2&) override { log += "off" + name(key, id) + " "; }
-  static std::string name(u16 key, u16 id) { return std::to_string(key & 0xFF) + "." + std::to_string(id); }
-  std::string log;
-  bool failAdd = false;
-};
-
-struct tAOBoard : tUsbPrimitiveBoard {
-  tAOBoard() { context.events = &events; }
-  tRecordingEvents events;
-};
+using tAOBoard = tUsbEventBoard;
 
 // The arguments of the logged requests to `key`, in order.
 std::vector<bytes> argumentsTo(tUsbPrimitiveBoard& usb, u16 key) {
@@ -166,24 +147,26 @@ TEST(VanticAO_DAC, ACancelFromAnotherThreadEndsAWriteThatWaitsForTheBoard) {
   dac.commit(again);
   EXPECT_EQ(again.getCode(), 0);
 
-  // The Pyrrin board's dispatcher is not asked to abort: the id given back ends the write with the
-  // pool's cancel code alone.
-  tAOBoard pyrrin;
-  tVanticZarvoAO_DACPrimitive first(&kPyrrinBoard, 0, pyrrin.context, 1, setup);
-  pyrrin.board.answerNext(kDAC, 10, tUsbAnswer::late);
-  tStatus2 held;
-  std::thread blocked([&] {
-    const u16 code = 7;
-    EXPECT_FALSE(first.writeValue(reinterpret_cast<const u8*>(&code), held));
-  });
-  while (pyrrin.board.calls().empty()) std::this_thread::yield();
-  tStatus2 given;
-  first.cancel(given);
-  blocked.join();
-  EXPECT_EQ(held.getCode(), kPoolCancelled);
-  EXPECT_EQ(given.getCode(), 0);
-  pyrrin.board.releaseLate();
-  EXPECT_EQ(pyrrin.freeIds(), 6u);
+  // The dispatcher of a board of the first generation is not asked to abort: the id given back ends
+  // the write with the pool's cancel code alone.
+  for (const nACQRT100::tOrvikBoardDescription* description : {&kPyrrinBoard, &kQuennaBoard}) {
+    tAOBoard firstGeneration;
+    tVanticZarvoAO_DACPrimitive first(description, 0, firstGeneration.context, 1, setup);
+    firstGeneration.board.answerNext(kDAC, 10, tUsbAnswer::late);
+    tStatus2 held;
+    std::thread blocked([&] {
+      const u16 code = 7;
+      EXPECT_FALSE(first.writeValue(reinterpret_cast<const u8*>(&code), held));
+    });
+    while (firstGeneration.board.calls().empty()) std::this_thread::yield();
+    tStatus2 given;
+    first.cancel(given);
+    blocked.join();
+    EXPECT_EQ(held.getCode(), kPoolCancelled) << description->boardTag;
+    EXPECT_EQ(given.getCode(), 0);
+    firstGeneration.board.releaseLate();
+    EXPECT_EQ(firstGeneration.freeIds(), 6u);
+  }
 }
 
 TEST(VanticAO_FIFO, WritesTheBlockReversedAndTellsTheOwnerThatTheOutputStopped) {
@@ -256,19 +239,31 @@ TEST(VanticAO_FIFO, WritesTheBlockReversedAndTellsTheOwnerThatTheOutputStopped) 
   }
 }
 
+// The timing controller and FIFO as the subsystem of a board with `description` builds them, or, with
+// none, as a simulated device has them, never initialized.
 struct tTimingRig {
   explicit tTimingRig(const nACQRT100::tOrvikBoardDescription* description = nullptr) {
     tStatus2 status;
-    fifo = nERTRC100::makeOwned<tVanticZarvoAO_FIFOPrimitive>(status, usb.context,
-                                                              description != nullptr ? 1u : 0u, status);
-    timing = nERTRC100::makeOwned<tVanticZarvoAOTimingControllerPrimitive>(status, usb.context, fifo.get(),
-                                                                           status);
-    if (description != nullptr) timing->initialize(description, status);
+    if (description != nullptr) {
+      subsystem = nERTRC100::makeOwned<tVanticZarvoAOSubsystem>(status, description, usb.context, 0, status);
+      fifo = subsystem->fifo();
+      timing = subsystem->timing();
+    } else {
+      ownFIFO = nERTRC100::makeOwned<tVanticZarvoAO_FIFOPrimitive>(status, usb.context, 0u, status);
+      ownTiming = nERTRC100::makeOwned<tVanticZarvoAOTimingControllerPrimitive>(status, usb.context,
+                                                                                ownFIFO.get(), status);
+      fifo = ownFIFO.get();
+      timing = ownTiming.get();
+    }
+    EXPECT_EQ(status.getCode(), 0);
     usb.board.clearLog();
   }
   tAOBoard usb;
-  std::unique_ptr<tVanticZarvoAO_FIFOPrimitive> fifo;
-  std::unique_ptr<tVanticZarvoAOTimingControllerPrimitive> timing;
+  std::unique_ptr<tVanticZarvoAOSubsystem> subsystem;
+  std::unique_ptr<tVanticZarvoAO_FIFOPrimitive> ownFIFO;
+  std::unique_ptr<tVanticZarvoAOTimingControllerPrimitive> ownTiming;
+  tVanticZarvoAO_FIFOPrimitive* fifo = nullptr;
+  tVanticZarvoAOTimingControllerPrimitive* timing = nullptr;
 };
 
 struct tStopListener final : nACQPM::iOutputTimingListener, nACQPM::iOutputStopListener {
@@ -283,7 +278,7 @@ struct tStopListener final : nACQPM::iOutputTimingListener, nACQPM::iOutputStopL
 };
 
 TEST(VanticAOTiming, RunsTheLifeCycleWithTheRecordsValuesAndItsObservers) {
-  tTimingRig rig(&kPyrrinBoard);
+  tTimingRig rig(&kQuennaBoard);
   tStatus2 status;
   nACQRT100::tOutputTimingConfig config;
   config.runtimeValue = 100;
@@ -312,8 +307,11 @@ TEST(VanticAOTiming, RunsTheLifeCycleWithTheRecordsValuesAndItsObservers) {
   EXPECT_EQ(sent[1], (bytes{0, 0, 0, 1, 0, 0, 0, 0x63, 0, 0, 3, 0xE7, 0, 0, 3, 0xE8, 0xFF}));
   EXPECT_EQ(sent[2], (bytes{3}));
   EXPECT_EQ(sent[4], (bytes{0, 0, 3, 0xE7}));
-  EXPECT_EQ(rig.usb.events.log,
-            "+34.1 arm on34.1 +33.1 arm on33.1 off34.1 disarm -34.1 off33.1 disarm -33.1 ");
+  // Armed at the dispatcher too, as the board's events are polled. The disarm takes the FIFO's
+  // observer away before method 13 and its own after it, with method 13's id still out.
+  EXPECT_EQ(rig.usb.events.sequence(),
+            "321.9 321.10 +322/1 arm on322/1 +321/1 arm on321/1 321.11 321.16 321.17 321.12 321.18 "
+            "off322/1 disarm -322/1:6 321.13 off321/1 disarm -321/1:5 321.14 ");
 
   // Without the description (a simulated device) the flag is clear; field 4 set needs no listener.
   tTimingRig plain;
@@ -322,7 +320,7 @@ TEST(VanticAOTiming, RunsTheLifeCycleWithTheRecordsValuesAndItsObservers) {
   plain.timing->arm(status);
   plain.timing->disarm(status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(plain.usb.events.log, "");
+  EXPECT_EQ(plain.usb.events.sequence(), "321.10 321.13 ");
 }
 
 TEST(VanticAOTiming, InitializationSendsTheIntervalTableAndArmWithoutAListenerIsRefused) {
@@ -339,7 +337,7 @@ TEST(VanticAOTiming, InitializationSendsTheIntervalTableAndArmWithoutAListenerIs
   tTimingRig failing;
   tStopListener listener;
   failing.timing->setStopListener(&listener, status = tStatus2());
-  failing.usb.events.failAdd = true;
+  failing.usb.events.failAdd = 1;
   tStatus2 failed;
   failing.timing->arm(failed);
   EXPECT_EQ(failed.getCode(), -50352);
@@ -413,7 +411,7 @@ TEST(VanticAOTiming, TheFinishedEventTellsTheListenerAndTheSampleClockOperations
   rig.timing->clearStopListener(status);
   rig.timing->onEvent(kTiming, 0, 1, 0, {}, status);
   EXPECT_EQ(listener.stopped, 1u);
-  EXPECT_EQ(rig.timing->getFIFO(), rig.fifo.get());
+  EXPECT_EQ(rig.timing->getFIFO(), rig.fifo);
   EXPECT_EQ(rig.timing->isStopExpected(status), 0u);
 
   tStatus2 s1, s2, s3, s4, s5;

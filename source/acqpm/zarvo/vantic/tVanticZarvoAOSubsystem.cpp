@@ -26,7 +26,7 @@ tVanticZarvoAOSubsystem::tVanticZarvoAOSubsystem(const nACQRT100::tOrvikBoardDes
     if (sends) dacs_[channel]->writeValue(zero.data(), status);
   }
   fifo_ = nERTRC100::makeOwned<tVanticZarvoAO_FIFOPrimitive>(
-      status, context, description->boardTag == nACQRT100::kTagPyrrin ? 1u : 0u, status);
+      status, context, description->isFirstGenerationUSB() ? 1u : 0u, status);
   if (status.isFatal()) return;
   timing_ =
       nERTRC100::makeOwned<tVanticZarvoAOTimingControllerPrimitive>(status, context, fifo_.get(), status);

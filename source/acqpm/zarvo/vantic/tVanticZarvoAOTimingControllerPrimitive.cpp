@@ -75,14 +75,14 @@ void tVanticZarvoAOTimingControllerPrimitive::arm(tStatus2& status) {
   updateCount_ = 0;
   running_ = 1;
   finished_.store(0);
-  if (fifo_ != nullptr && fifo_->hasOwner()) fifo_->observer().arm(fifo_->isPyrrin(), status);
+  if (fifo_ != nullptr && fifo_->hasOwner()) fifo_->observer().arm(fifo_->isFirstGeneration(), status);
   if (config_.item5 == 0) {
     if (listener_.load() == nullptr) {
       if (status.isNotFatal())
         status.raise(nERTRC100::kStatusInvalidRequest, nERTRC100::kComponentModule, kSource, 0);
       return;
     }
-    observer_.arm(isPyrrin(), status);
+    observer_.arm(isFirstGeneration(), status);
   }
   if (status.isNotFatal()) return;
   tStatus2 scratch;
@@ -105,10 +105,15 @@ void tVanticZarvoAOTimingControllerPrimitive::stop(tStatus2& status) {
 void tVanticZarvoAOTimingControllerPrimitive::disarm(tStatus2& status) {
   if (status.isFatal()) return;
   tStatus2 local;
-  if (fifo_ != nullptr) fifo_->observer().disarm(fifo_->isPyrrin(), local);
-  frame_.call<tAOTiming>(local, [](tAOTiming& timing, tStatus2& s) { timing.callMethod13(s); });
-  status.merge(local);
-  observer_.disarm(isPyrrin(), status);
+  if (fifo_ != nullptr) fifo_->observer().disarm(fifo_->isFirstGeneration(), local);
+  // The id of method 13 stays out until the own observer is gone, and its release is no failure of the
+  // disarm.
+  frame_.callHolding<tAOTiming>(
+      local, [](tAOTiming& timing, tStatus2& s) { timing.callMethod13(s); },
+      [&] {
+        status.merge(local);
+        observer_.disarm(isFirstGeneration(), status);
+      });
 }
 
 void tVanticZarvoAOTimingControllerPrimitive::uncommit(tStatus2& status) {

@@ -76,8 +76,8 @@ class tVanticZarvoAOTimingControllerPrimitive
   void refreshCount(tStatus2& status);
   // Whether the firmware's counters say the generation has finished; so when it cannot be asked.
   bool firmwareFinished();
-  u32 isPyrrin() const {
-    return description_ != nullptr && description_->boardTag == nACQRT100::kTagPyrrin ? 1 : 0;
+  u32 isFirstGeneration() const {
+    return description_ != nullptr && description_->isFirstGenerationUSB() ? 1 : 0;
   }
 
   tSignals signals_{};

@@ -15,8 +15,8 @@ void fail(i32 code, tStatus2& status) {
   if (status.isNotFatal()) status.raise(code, nERTRC100::kComponentModule, kSource, 0);
 }
 
-bool isPyrrin(const nACQRT100::tOrvikBoardDescription* description) {
-  return description != nullptr && description->boardTag == nACQRT100::kTagPyrrin;
+bool isFirstGeneration(const nACQRT100::tOrvikBoardDescription* description) {
+  return description != nullptr && description->isFirstGenerationUSB();
 }
 
 const nACQRT100::tAODescription* outputOf(const nACQRT100::tOrvikBoardDescription* description) {
@@ -100,7 +100,7 @@ void tVanticZarvoAO_DACPrimitive::cancel(tStatus2& status) {
     return;
   }
   if (reserver->isOutstanding(status) == 0) return;
-  if (!isPyrrin(description_)) {
+  if (!isFirstGeneration(description_)) {
     const u8 id = reserver->id(status);
     if (frame_.dispatcher() == nullptr) {
       status.raise(nERTRC100::kStatusMissingObject, nERTRC100::kComponentModule, "tAutoVTIDAborter", 0);

@@ -28,8 +28,8 @@ class tVanticZarvoAO_DACPrimitive
   void disarm(tStatus2& status) override;
   // Clears what a cancel left in the reserver, then uncommits the channel.
   void uncommit(tStatus2& status) override;
-  // Breaks off the write in progress, if any. The Pyrrin board's dispatcher is not asked to abort;
-  // the id is only given back.
+  // Breaks off the write in progress, if any. On a board of the first USB generation the dispatcher
+  // is not asked to abort; the id is only given back.
   void cancel(tStatus2& status) override;
   // The code's bytes go to the board most significant first. No id and no error: nothing is sent.
   bool writeValue(const u8* code, tStatus2& status) override;

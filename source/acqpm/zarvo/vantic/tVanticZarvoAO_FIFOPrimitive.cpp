@@ -18,11 +18,11 @@ u32 refused(tStatus2& status) {
 
 }  // namespace
 
-tVanticZarvoAO_FIFOPrimitive::tVanticZarvoAO_FIFOPrimitive(const tVanticPrimitiveContext& context, u32 pyrrin,
-                                                           tStatus2& status)
+tVanticZarvoAO_FIFOPrimitive::tVanticZarvoAO_FIFOPrimitive(const tVanticPrimitiveContext& context,
+                                                           u32 firstGeneration, tStatus2& status)
     : frame_(context.dispatcher, context.pool, status),
       observer_(context.events, this, kClassKey, kStopEvent),
-      pyrrin_(pyrrin) {}
+      firstGeneration_(firstGeneration) {}
 
 bool tVanticZarvoAO_FIFOPrimitive::write(const u8* data, i32 count, tStatus2& status) {
   if (status.isFatal()) return false;

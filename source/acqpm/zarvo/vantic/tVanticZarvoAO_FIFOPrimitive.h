@@ -17,8 +17,9 @@ class tVanticZarvoAO_FIFOPrimitive
   static constexpr u16 kClassKey = 0x0322;
   static constexpr u16 kStopEvent = 1;
 
-  // Sends nothing. `pyrrin` is set on the board whose events are polled.
-  tVanticZarvoAO_FIFOPrimitive(const tVanticPrimitiveContext& context, u32 pyrrin, tStatus2& status);
+  // Sends nothing. `firstGeneration` is set on the boards of the first USB generation, whose events
+  // are polled.
+  tVanticZarvoAO_FIFOPrimitive(const tVanticPrimitiveContext& context, u32 firstGeneration, tStatus2& status);
 
   // The block goes in reverse byte order: the samples last first, each most significant byte first.
   // -50352 when the buffer cannot grow.
@@ -46,7 +47,7 @@ class tVanticZarvoAO_FIFOPrimitive
   // 0xFFFFFFFF while no transfer set one.
   u32 channelIndex() const { return channelIndex_; }
   bool hasOwner() const { return owner_.load() != nullptr; }
-  u32 isPyrrin() const { return pyrrin_; }
+  u32 isFirstGeneration() const { return firstGeneration_; }
   // Driven by the timing controller at its arm and disarm.
   tVanticArmedObserver& observer() { return observer_; }
 
@@ -58,7 +59,7 @@ class tVanticZarvoAO_FIFOPrimitive
   std::atomic<iOutputStopListener*> owner_{nullptr};
   std::atomic<u32> lastEventValue_{0};
   nKOSVA::tVector<u8> data_;
-  u32 pyrrin_;
+  u32 firstGeneration_;
 };
 
 }  // namespace nACQPM
