@@ -53,7 +53,7 @@ bool tUSBStream::owns(const u8* buffer, u32 length) {
   return found != buffers_.end() && found->second >= length;
 }
 
-void tUSBStream::transfer(const tTransferParameterUSBBulk& parameter, tStatus2& status) {
+void tUSBStream::transfer(const tTransferParameter& parameter, tStatus2& status) {
   if (status.isFatal()) return;
   if (control_ || !owns(parameter.buffer, parameter.length)) {
     status.raise(kStatusInvalidRequest);
@@ -66,7 +66,7 @@ iUSBBulkStream* tUSBStream::pipe() {
   return control_ ? nullptr : device_.hardware_.pipe(endpoint_, direction_);
 }
 
-u32 tUSBStream::run(const tTransferParameterUSBBulk& parameter, tStatus2& status) {
+u32 tUSBStream::run(const tTransferParameter& parameter, tStatus2& status) {
   const std::span<u8> data{parameter.buffer, parameter.length};
   iUSBBulkStream* stream = pipe();
   if (stream == nullptr) return device_.hardware_.bulk(endpoint_, direction_, data, status);
@@ -83,7 +83,7 @@ u32 tUSBStream::run(const tTransferParameterUSBBulk& parameter, tStatus2& status
   return length;
 }
 
-tUSBTransfer* tUSBStream::createTransfer(const tTransferParameterUSBBulk& parameter, tStatus2& status) {
+tUSBTransfer* tUSBStream::createTransfer(const tTransferParameter& parameter, tStatus2& status) {
   if (status.isFatal()) return nullptr;
   if (control_ || !owns(parameter.buffer, parameter.length)) {
     status.raise(kStatusInvalidRequest);
@@ -116,7 +116,7 @@ void tUSBStream::destroyTransfer(tUSBTransfer*& transfer, tStatus2& status) {
   if (destroying == nullptr) status.raise(kStatusInvalidRequest);
 }
 
-void tUSBStream::rearmTransfer(tUSBTransfer& transfer, const tTransferParameterUSBBulk& parameter,
+void tUSBStream::rearmTransfer(tUSBTransfer& transfer, const tTransferParameter& parameter,
                                tStatus2& status) {
   if (status.isFatal()) return;
   if (!owns(parameter.buffer, parameter.length)) {
@@ -197,7 +197,7 @@ void tUSBTransfer::body() {
       outcome.raise(kStatusInvalidRequest);
     } else {
       moving_ = true;
-      const tTransferParameterUSBBulk parameter = parameter_;
+      const tTransferParameter parameter = parameter_;
       guard.unlock();
       bytes = stream_.run(parameter, outcome);
       guard.lock();

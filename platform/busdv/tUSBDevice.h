@@ -14,6 +14,7 @@
 
 #include "platform/busdv/iUSBBulkStream.h"
 #include "platform/ertrc/tStatus2.h"
+#include "platform/obmod/tObject.h"
 
 namespace nBUSDV100 {
 
@@ -38,9 +39,22 @@ struct tInterruptStreamParameterUSB {
   u32 direction = kDirectionDeviceToHost;
   u32 endpoint = 0;
 };
-struct tTransferParameterUSBBulk {
+// What one transfer of a bulk stream moves: a buffer of the stream and its length. The stream's bulk
+// operations take this class or any class made from it.
+class tTransferParameter : public nOBMOD100::tClassHead<tTransferParameter, "nBUSDV100::tTransferParameter"> {
+ public:
+  tTransferParameter() = default;
+  tTransferParameter(u8* transferBuffer, u32 transferLength)
+      : buffer(transferBuffer), length(transferLength) {}
+
   u8* buffer = nullptr;
   u32 length = 0;
+};
+class tTransferParameterUSBBulk final
+    : public nOBMOD100::tClassHead<tTransferParameterUSBBulk, "nBUSDV100::tTransferParameterUSBBulk",
+                                   tTransferParameter> {
+ public:
+  using tClassHead::tClassHead;
 };
 struct tTransferParameterUSBControl {
   u8* buffer = nullptr;
@@ -121,18 +135,18 @@ class tUSBStream {
   // Gives back a buffer of this stream and clears the pointer; null is ignored. Runs under an error.
   void freeTransferBuffer(u8*& buffer, tStatus2& status);
   // -50150 on a stream of the other kind, or with a buffer that is not this stream's or too short.
-  void transfer(const tTransferParameterUSBBulk& parameter, tStatus2& status);
+  void transfer(const tTransferParameter& parameter, tStatus2& status);
   void transfer(const tTransferParameterUSBControl& parameter, tStatus2& status);
 
   // A reusable transfer over a buffer of this stream, run on a thread of its own once submitted:
   // -50150 on a control stream or with a buffer that is not this stream's, -50352 when it cannot be
   // had. destroyTransfer aborts what is pending and clears the pointer; null is ignored.
-  tUSBTransfer* createTransfer(const tTransferParameterUSBBulk& parameter, tStatus2& status);
+  tUSBTransfer* createTransfer(const tTransferParameter& parameter, tStatus2& status);
   void destroyTransfer(tUSBTransfer*& transfer, tStatus2& status);
   // Points an idle transfer at another buffer of this stream: -50150 while it is pending or for a
   // buffer that is not this stream's. This and submitTransfer, called while the thread is still
   // telling the observer of the last end, wait for that to finish.
-  void rearmTransfer(tUSBTransfer& transfer, const tTransferParameterUSBBulk& parameter, tStatus2& status);
+  void rearmTransfer(tUSBTransfer& transfer, const tTransferParameter& parameter, tStatus2& status);
   // Starts the transfer; `observer` hears its end. -50150 while it is still pending.
   void submitTransfer(tUSBTransfer& transfer, iTransferCompleteObserver& observer, tStatus2& status);
   // Ends a pending transfer, which then completes with -50150, and returns once its observer has been
@@ -152,7 +166,7 @@ class tUSBStream {
       : device_(device), control_(control), endpoint_(endpoint), direction_(direction) {}
   bool owns(const u8* buffer, u32 length);
   // Runs one submitted transfer to its end; answers the bytes moved.
-  u32 run(const tTransferParameterUSBBulk& parameter, tStatus2& status);
+  u32 run(const tTransferParameter& parameter, tStatus2& status);
   friend class tUSBTransfer;
 
   tUSBDevice& device_;
@@ -175,7 +189,7 @@ class tUSBTransfer {
 
  private:
   friend class tUSBStream;
-  tUSBTransfer(tUSBStream& stream, const tTransferParameterUSBBulk& parameter)
+  tUSBTransfer(tUSBStream& stream, const tTransferParameter& parameter)
       : stream_(stream), parameter_(parameter) {}
   void body();
   void abort();
@@ -186,7 +200,7 @@ class tUSBTransfer {
   tUSBStream& stream_;
   std::mutex lock_;  // guards everything below
   std::condition_variable changed_;
-  tTransferParameterUSBBulk parameter_;
+  tTransferParameter parameter_;
   iTransferCompleteObserver* observer_ = nullptr;
   bool pending_ = false;    // submitted, its observer not yet told
   bool started_ = false;    // taken up by the thread

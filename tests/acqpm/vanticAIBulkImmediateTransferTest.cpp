@@ -20,7 +20,7 @@ using nSim::tUsbRequest;
 using tBulk = nACQPM::tBaseAI_USBBulkImmediateTransferPrimitive;
 using tDMARead = nACQPM::tVanticZarvoAIImmediateDMATransferPrimitive;
 
-constexpr u16 kTap = 0x0315, kFIFO = 0x0311, kTiming = 0x0313, kStreaming = 0x0002;
+constexpr u16 kTap = 0x0315, kTiming = 0x0313, kStreaming = 0x0002;
 constexpr u32 kEndpoint = 0x82;
 
 u32 word(const std::vector<u8>& bytes, std::size_t at) {
@@ -182,11 +182,9 @@ TEST(VanticAIBulkImmediateTransfer, AStalledBoardTimesOutOnceRecoversAndTheNextR
   EXPECT_EQ(status.getCode(), -200474);
   EXPECT_STREQ(status.getFile(), "tVanticZarvoAIImmediateDMATransferPrimitive");
   ASSERT_NE(status.getDescription(), nullptr);
-  // One request went out, then the tap was stopped, the FIFO emptied and both started again.
-  EXPECT_EQ(usb.methods(kStreaming), "8");
-  EXPECT_EQ(usb.methods(kTap), "13 12");
-  EXPECT_EQ(usb.methods(kFIFO), "13");
-  EXPECT_EQ(usb.methods(kTiming), "12 14 11");
+  // One request and the timing start went out; then the timing was disarmed, the tap stopped, the
+  // FIFO emptied, the tap started again, and the timing armed again.
+  EXPECT_EQ(trace(usb.board), "2.8 313.12 313.14 315.13 311.13 315.12 313.11 ");
   EXPECT_EQ(buffer[4], 0xEE);
 
   usb.silent = false;
@@ -205,12 +203,15 @@ TEST(VanticAIBulkImmediateTransfer, AFailedOrOverlongTransferEndsTheRead) {
   EXPECT_EQ(usb.read->read(buffer.data(), 2, longer, bytes, 1000, 3), 0u);
   EXPECT_EQ(longer.getCode(), -50150);
   EXPECT_EQ(usb.methods(kStreaming), "8");
+  // Nothing of what came is handed out.
+  EXPECT_EQ(buffer, std::vector<u8>(8, 0xEE));
   // More than the transfer's buffer holds: the transfer itself fails, and so does the read.
   usb.extraBytes = 4096;
   tStatus2 babble;
   EXPECT_EQ(usb.read->read(buffer.data(), 1, babble, bytes, 1000, 3), 0u);
   EXPECT_EQ(babble.getCode(), -50150);
   EXPECT_STREQ(babble.getFile(), "tBaseAI_USBBulkImmediateTransferPrimitive");
+  EXPECT_EQ(buffer, std::vector<u8>(8, 0xEE));
 }
 
 TEST(VanticAIBulkImmediateTransfer, ACancelFreesABlockedReadAndNothingIsQueuedUntilTheNextArm) {
@@ -248,8 +249,10 @@ TEST(VanticAIBulkImmediateTransfer, ASimulatedDeviceOpensNoStreamAndAnUnreadOneC
   tStatus2 status;
   {
     tBulk simulated(&usb.device, kEndpoint, 2, 2, 1, status);
+    EXPECT_EQ(simulated.isOpen(), 1u);
     simulated.acquire(status);
     EXPECT_EQ(simulated.getState(), 2u);
+    EXPECT_EQ(simulated.isOpen(), 1u);
     EXPECT_EQ(usb.device.streamsOpen(), 0u);
     std::vector<u8> buffer(4);
     u32 bytes = 0;
@@ -272,7 +275,23 @@ TEST(VanticAIBulkImmediateTransfer, ASimulatedDeviceOpensNoStreamAndAnUnreadOneC
   bulk.release(status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(bulk.getState(), 1u);
+  EXPECT_EQ(bulk.isOpen(), 1u);
   EXPECT_EQ(usb.device.streamsOpen(), 0u);
+
+  // Without a device, or made under an error (state 0, no event), it is not open.
+  tBulk orphan(nullptr, kEndpoint, 2, 2, 0, status);
+  EXPECT_EQ(orphan.isOpen(), 0u);
+  tStatus2 failed;
+  failed.raise(-50150);
+  tBulk unmade(&usb.device, kEndpoint, 2, 2, 0, failed);
+  EXPECT_EQ(unmade.getState(), 0u);
+  EXPECT_EQ(unmade.isOpen(), 0u);
+  EXPECT_EQ(failed.getCode(), -50150);
+
+  // The reads' transfer parameter answers to the platform's class.
+  nACQPM::tVanticTransferParameter parameter(nullptr, 4096);
+  EXPECT_EQ(nOBMOD100::cast<nBUSDV100::tTransferParameter>(&parameter), &parameter);
+  EXPECT_EQ(nOBMOD100::cast<nBUSDV100::tTransferParameterUSBBulk>(&parameter), nullptr);
 }
 
 }  // namespace

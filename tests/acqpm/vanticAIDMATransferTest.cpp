@@ -16,7 +16,6 @@ namespace nTest {
 namespace {
 
 using nSim::tUsbAnswer;
-using nVNTLB100::tEventObserverSpecification;
 using tDMA = nACQPM::tVanticZarvoAI_DMATransferPrimitive;
 
 constexpr u16 kTap = 0x0315;

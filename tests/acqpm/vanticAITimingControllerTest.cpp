@@ -13,7 +13,6 @@ using nACQPM::tVanticZarvoAITimingControllerPrimitive;
 using nSim::tUsbAnswer;
 using nSim::tUsbReply;
 using nSim::tUsbRequest;
-using nVNTLB100::tEventObserverSpecification;
 
 constexpr u16 kTiming = 0x0313;
 constexpr i32 kBoardError = -200361;

@@ -53,6 +53,11 @@ tBaseAI_USBBulkImmediateTransferPrimitive::~tBaseAI_USBBulkImmediateTransferPrim
   device_ = nullptr;
 }
 
+u32 tBaseAI_USBBulkImmediateTransferPrimitive::isOpen() const {
+  const u32 state = state_.get();
+  return device_ != nullptr && completion_ != nullptr && state >= kClosed && state <= kArmed ? 1 : 0;
+}
+
 void tBaseAI_USBBulkImmediateTransferPrimitive::acquire(tStatus2& status) {
   if (status.isFatal()) return;
   if (simulated_ != 0) {
@@ -67,7 +72,8 @@ void tBaseAI_USBBulkImmediateTransferPrimitive::acquire(tStatus2& status) {
   if (stream_ == nullptr) return raiseHere(kStatusInvalidRequest, status);
   if (buffer_ == nullptr) buffer_ = stream_->getTransferBuffer(kBufferBytes, library);
   if (buffer_ == nullptr) return raiseHere(kStatusInvalidRequest, status);
-  if (transfer_ == nullptr) transfer_ = stream_->createTransfer({buffer_, kBufferBytes}, library);
+  if (transfer_ == nullptr)
+    transfer_ = stream_->createTransfer(tVanticTransferParameter(buffer_, kBufferBytes), library);
   if (transfer_ == nullptr) return raiseHere(kStatusInvalidRequest, status);
   state_.set(kOpen);
 }
@@ -170,7 +176,7 @@ void tBaseAI_USBBulkImmediateTransferPrimitive::queueTransfer(tStatus2& status) 
   nKOSVA::tSyncLockGuard guard(*lock_, &code);
   if (!guard.isHeld()) return raiseHere(kStatusInvalidRequest, status);
   if (cancelCount_.get() != 0) return;
-  stream_->rearmTransfer(*transfer_, {buffer_, kBufferBytes}, status);
+  stream_->rearmTransfer(*transfer_, tVanticTransferParameter(buffer_, kBufferBytes), status);
   completion_->reset(&code);
   merge(code, status);
   if (status.isFatal()) return;

@@ -11,6 +11,15 @@
 
 namespace nACQPM {
 
+// The parameter of the bulk reads' transfer: the platform's, whose class it answers to.
+class tVanticTransferParameter final : public nBUSDV100::tTransferParameter {
+ public:
+  using tTransferParameter::tTransferParameter;
+  ~tVanticTransferParameter() override = default;
+  tVanticTransferParameter(const tVanticTransferParameter&) = default;
+  tVanticTransferParameter& operator=(const tVanticTransferParameter&) = default;
+};
+
 class tBaseAI_USBBulkImmediateTransferPrimitive
     : public nOBMOD100::tClassHead<tBaseAI_USBBulkImmediateTransferPrimitive,
                                    "nACQPM::tBaseAI_USBBulkImmediateTransferPrimitive", tPrimitive>,
@@ -49,6 +58,9 @@ class tBaseAI_USBBulkImmediateTransferPrimitive
   // which ends a read waiting for it.
   void cancel(tStatus2& status);
   u32 getState() const { return state_.get(); }
+  // 1 while the device and the completion event are there and the state is 1 to 5; 0 after a
+  // construction under an error or one whose event could not be opened.
+  u32 isOpen() const;
   // Null forgets the target.
   void setSoftwareAction(nRSLAY110::iSoftwareActionStreamWritable* action, tStatus2& status);
 
