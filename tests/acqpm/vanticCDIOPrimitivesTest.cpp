@@ -560,7 +560,7 @@ TEST(VanticCDOPrimitives, AFiniteOutputWhoseEmptyEventIsRefusedEndsWithTheRefusa
   run.input.dma.abort(run.input.status);
   run.input.endRun();
   EXPECT_EQ(run.ends.after(1).size(), 1u);
-  EXPECT_EQ(board.usb.methods(kOut), "12 21 19 10 15 14 8 20 9 10 16 21 19");
+  EXPECT_EQ(board.usb.methods(kOut), "12 21 19 10 15 14 8 20 16 21 19");
   EXPECT_EQ(board.usb.freeIds(), 6u);
 }
 
@@ -622,8 +622,9 @@ TEST(VanticCDOPrimitives, ARunEmptyEventWhileTheFIFOHoldsSamplesIsNotTheRunsEnd)
 }
 
 // An output that runs dry while its end is not listened for, or whose FIFO fails, ends once with that
-// error; after it the worker arms nothing, and the stop stops and clears the FIFO without reporting
-// again. An output without an end has neither worker nor empty source.
+// error; after it the worker arms nothing, and the stop sends no finishing requests and reports
+// nothing more. The FIFO the error left is stopped and cleared by the next run before its clock runs.
+// An output without an end has neither worker nor empty source.
 TEST(VanticCDOPrimitives, ARunDryOrAFailedFIFOEndsTheRunOnceWithItsErrorAndNothingListensForTheEnd) {
   const u8 sample[] = {5, 0, 0, 0};
   struct tCase {
@@ -632,34 +633,43 @@ TEST(VanticCDOPrimitives, ARunDryOrAFailedFIFOEndsTheRunOnceWithItsErrorAndNothi
     i32 reported;
     const char* afterEnd;  // the output FIFO's requests from the end of the run
   } cases[] = {
-      {0, false, -200621, "9 10 16 19"},
-      {1, true, -200716, "9 10 16 21"},
+      {0, false, -200621, "16 19"},
+      {1, true, -200716, "16 21"},
   };
   for (const tCase& test : cases) {
     SCOPED_TRACE(test.sampleMode);
     tCDIOBoard board;
-    tOutputRun run(board, 1, 1, test.sampleMode);
-    run.startRun(sample);
-    if (test.fails) {
-      board.fifos.raiseError(kOut);
-    } else {
-      board.fifos.tick(2);  // the second tick finds nothing to drive
+    {
+      tOutputRun run(board, 1, 1, test.sampleMode);
+      run.startRun(sample);
+      if (test.fails) {
+        board.fifos.raiseError(kOut);
+      } else {
+        board.fifos.tick(2);  // the second tick finds nothing to drive
+      }
+      EXPECT_EQ(run.ends.after(1), (std::vector<i32>{test.reported}));
+      const std::string untilEnd = board.usb.methods(kOut);
+      EXPECT_EQ(untilEnd, "12 21 19 10 15 14 8");
+      run.dma.transferComplete(run.status);
+      run.endRun();
+      run.input.dma.abort(run.status);
+      run.input.endRun();
+      EXPECT_EQ(run.status.getCode(), 0);
+      EXPECT_EQ(run.ends.after(1).size(), 1u);
+      // A stop that overtakes the event thread before it has closed its report sends its first stop
+      // request; the finishing pair never goes out.
+      const std::string afterEnd = board.usb.methods(kOut).substr(untilEnd.size() + 1);
+      EXPECT_TRUE(afterEnd == test.afterEnd || afterEnd == std::string("9 ") + test.afterEnd) << afterEnd;
+      EXPECT_EQ(board.usb.freeIds(), 6u);
     }
-    EXPECT_EQ(run.ends.after(1), (std::vector<i32>{test.reported}));
-    const std::string untilEnd = board.usb.methods(kOut);
-    EXPECT_EQ(untilEnd, "12 21 19 10 15 14 8");
-    run.dma.transferComplete(run.status);
-    run.endRun();
-    run.input.dma.abort(run.status);
-    run.input.endRun();
-    EXPECT_EQ(run.status.getCode(), 0);
-    EXPECT_EQ(run.ends.after(1).size(), 1u);
-    // A stop that overtakes the event thread before it has closed its report sends its first stop
-    // request before the pair.
-    const std::string afterEnd = board.usb.methods(kOut).substr(untilEnd.size() + 1);
-    EXPECT_TRUE(afterEnd == test.afterEnd || afterEnd == std::string("9 ") + test.afterEnd) << afterEnd;
-    EXPECT_FALSE(board.fifos.isOutputRunning());
-    EXPECT_EQ(board.fifos.outputHeld(), 0u);
+    tOutputRun again(board, 1, 1, test.sampleMode);
+    board.usb.board.clearLog();
+    again.startRun(sample);
+    EXPECT_EQ(again.status.getCode(), 0);
+    EXPECT_EQ(board.usb.methods(kOut), "12 21 19 10 9 10 15 14 8");
+    again.endRun();
+    again.input.dma.abort(again.input.status);
+    again.input.endRun();
     EXPECT_EQ(board.usb.freeIds(), 6u);
   }
 }

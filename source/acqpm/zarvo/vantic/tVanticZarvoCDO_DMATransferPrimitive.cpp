@@ -35,7 +35,6 @@ void tVanticZarvoCDO_DMATransferPrimitive::report(i32 code) {
   tStatus2 outcome;
   outcome.raise(code);
   reportOnce(endLock_, finished_, [&] {
-    unsettled_ = 1;
     tStatus2 scratch;
     if (endObserver_ != nullptr) endObserver_->transferEnded(outcome, scratch);
   });
@@ -165,12 +164,6 @@ void tVanticZarvoCDO_DMATransferPrimitive::stop(tStatus2& status) {
       tStatus2 scratch;
       if (endObserver_ != nullptr) endObserver_->transferEnded(status, scratch);
     });
-  }
-  // An error report leaves the FIFO running: it is stopped and cleared here, so that nothing of the
-  // run stays in it once the task has stopped.
-  if (unsettled_.exchange(0) != 0) {
-    fifo_->stopFIFO(requests);
-    fifo_->clearFIFO(requests);
   }
   status.merge(requests);
 }

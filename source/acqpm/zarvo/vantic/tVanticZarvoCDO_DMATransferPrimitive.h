@@ -3,9 +3,9 @@
 // from the bulk endpoint whose index the supervisor gives as the clock source. The end of a finite
 // output (transfer mode 1) is the firmware's FIFO-empty event, which the transfer listens to once all
 // samples are on their way (or from the start, when they all fit at once); its handler stops the
-// transfer. The FIFO's stop and error events end it with an error, and its stop then stops and clears
-// the FIFO; a stop event before the run's start is an earlier run's. Lock B guards the empty source's
-// armed flag; the report lock makes the first end the only one the end observer hears.
+// transfer. The FIFO's stop and error events end it with an error, after which its stop sends no
+// finishing requests; a stop event before the run's start is an earlier run's. Lock B guards the empty
+// source's armed flag; the report lock makes the first end the only one the end observer hears.
 #include "source/acqpm/cdio/tBaseCDO_DMATransferPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoCDO_FIFOPrimitive.h"
 #include "source/toolbox/tSingleActionOnceSignallableThread.h"
@@ -28,8 +28,9 @@ class tVanticZarvoCDO_DMATransferPrimitive final
   // A finite output whose samples all fit at once listens for the empty FIFO from the start.
   void start(tStatus2& status) override;
   // Lets go of the empty source, waits up to 5 s for the worker (-224606), then, unless the run has
-  // ended, sends the FIFO's finishing requests and reports the caller's status. After an end reported
-  // with an error it sends only the finishing pair. The requests go out also under an error.
+  // ended, sends the FIFO's finishing requests and reports the caller's status. After an end already
+  // reported, an error's too, it sends nothing: the FIFO that an error left is stopped and cleared by
+  // the next run's clock connection. The requests go out also under an error.
   void stop(tStatus2& status) override;
   // Lets go of the empty source and waits for the worker as a stop does, then disconnects the clock.
   void disarm(tStatus2& status) override;
@@ -85,8 +86,6 @@ class tVanticZarvoCDO_DMATransferPrimitive final
   std::atomic<u32> stopping_{0};
   // From the start to the next arm: the FIFO may run dry.
   std::atomic<u32> running_{0};
-  // An error was reported and the FIFO not yet stopped and cleared; set under the report lock.
-  std::atomic<u32> unsettled_{0};
 };
 
 }  // namespace nACQPM
