@@ -1,40 +1,62 @@
 #include "host/tBoardClock.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <utility>
 
 namespace nACQHOST {
 
 namespace {
 
-// Ticks of the board's clock, taken with the interrupt lock held.
+using tClock = std::chrono::steady_clock;
+constexpr auto kPause = std::chrono::microseconds(20);
+
+// Ticks of the board's clock, taken with the interrupt lock held: one at a time, or all at once for a
+// clock that runs free.
 class tTicks final : public nIRQSV100::iSynchronizedRoutine {
  public:
-  tTicks(nACQSIM::tVirtualPciBoard& board, u32 count) : board_(board), count_(count) {}
-  void runSynchronized() override { board_.step(count_); }
+  tTicks(nACQSIM::tVirtualPciBoard& board, u32 count, tBoardClock::tPace pace)
+      : board_(board), count_(count), pace_(pace) {}
+  void runSynchronized() override {
+    if (pace_ == tBoardClock::tPace::paced) return board_.step(count_);
+    moved_ = board_.stepAtOnce(count_);
+  }
+  bool moved() const { return moved_; }
 
  private:
   nACQSIM::tVirtualPciBoard& board_;
   u32 count_;
+  tBoardClock::tPace pace_;
+  bool moved_ = false;
 };
 
 }  // namespace
 
 tBoardClock::tBoardClock(nACQSIM::tVirtualPciBoard& board, nIRQSV100::tInterruptLine& line,
-                         std::function<void(u32 ticks)> alongside)
-    : board_(board), line_(line), alongside_(std::move(alongside)), thread_([this] { run(); }) {}
+                         std::function<void(u32 ticks)> alongside, tPace pace)
+    : board_(board), line_(line), alongside_(std::move(alongside)), thread_([this, pace] {
+        if (pace == tPace::paced) return runPaced();
+        runFree();
+      }) {}
 
 tBoardClock::~tBoardClock() {
   running_ = false;
   thread_.join();
 }
 
-void tBoardClock::run() {
-  using tClock = std::chrono::steady_clock;
+double tBoardClock::cpuSeconds() {
+  clockid_t id{};
+  timespec spent{};
+  if (pthread_getcpuclockid(thread_.native_handle(), &id) != 0 || clock_gettime(id, &spent) != 0) return 0;
+  return double(spent.tv_sec) + double(spent.tv_nsec) * 1e-9;
+}
+
+void tBoardClock::runPaced() {
   constexpr u64 kMaxTicksAtOnce = 64;
   constexpr auto kPatience = std::chrono::milliseconds(5);
-  constexpr auto kPause = std::chrono::microseconds(20);
   tClock::time_point last = tClock::now();
   tClock::time_point waitingSince = last;
   bool waiting = false;
@@ -55,13 +77,39 @@ void tBoardClock::run() {
       continue;
     }
     const u32 ticks = u32(std::min(due, kMaxTicksAtOnce));
-    tTicks routine(board_, ticks);
+    tTicks routine(board_, ticks, tPace::paced);
     line_.synchronize(routine);
     if (alongside_) alongside_(ticks);
     last = now;
     // The interrupt lock is not fair: on a slow machine the ticks would take it back at once, and a
     // thread that arms the board under the same lock could wait for it without end.
     std::this_thread::sleep_for(kPause);
+  }
+}
+
+void tBoardClock::runFree() {
+  // About the board's FIFO: a round converts at most this many scans, however freely the DMA runs.
+  constexpr u32 kTicksAtOnce = 4096;
+  constexpr auto kPatience = std::chrono::milliseconds(5);
+  // A board that stopped moving is asked again at once for this long, then at the paced clock's pace.
+  constexpr auto kEager = std::chrono::milliseconds(1);
+  tClock::time_point moved = tClock::now();
+  while (running_) {
+    tTicks routine(board_, kTicksAtOnce, tPace::free);
+    line_.synchronize(routine);
+    if (alongside_) alongside_(kTicksAtOnce);
+    const tClock::time_point now = tClock::now();
+    if (routine.moved()) moved = now;
+    // Serving the interrupt is the consumer's part: while it stands, a DMA channel waits for its
+    // acknowledge and the FIFO behind it fills.
+    while (running_ && board_.isInterruptRaised() && tClock::now() - now < kPatience)
+      std::this_thread::yield();
+    // As in the paced clock, the unfair interrupt lock must not be taken back at once.
+    if (now - moved < kEager) {
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_for(kPause);
+    }
   }
 }
 

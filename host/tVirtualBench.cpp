@@ -160,10 +160,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
           .bytes();
   pci_.eeprom.load(calibration);
   if (usbBoard_ != nullptr) usbBoard_->flash().load(calibration);
-  std::function<void(u32)> alongside;
-  if (usbCorrelatedDigital_ != nullptr)
-    alongside = [this](u32 ticks) { usbCorrelatedDigital_->tickPaced(ticks); };
-  clock_ = std::make_unique<tBoardClock>(pci_.board, pci_.bus.interruptLine(), std::move(alongside));
+  startClock(tBoardClock::tPace::paced);
   if (beforeStart) beforeStart(*this);
   if (status.isFatal()) return;
 
@@ -214,6 +211,14 @@ std::vector<i32> tVirtualBench::outputValues(u32 output) {
 std::vector<u32> tVirtualBench::correlatedWords() {
   return usbCorrelatedDigital_ != nullptr ? usbCorrelatedDigital_->driven()
                                           : pci_.correlatedDigital.outputWords();
+}
+
+void tVirtualBench::startClock(tBoardClock::tPace pace) {
+  clock_.reset();
+  std::function<void(u32)> alongside;
+  if (usbCorrelatedDigital_ != nullptr)
+    alongside = [this](u32 ticks) { usbCorrelatedDigital_->tickPaced(ticks); };
+  clock_ = std::make_unique<tBoardClock>(pci_.board, pci_.bus.interruptLine(), std::move(alongside), pace);
 }
 
 tVirtualBench::~tVirtualBench() {

@@ -176,8 +176,13 @@ class tVirtualBench {
   // bench calls it once the device has started, and a task run when it stops: a stray access fails
   // what made it, as a board that does not decode it would.
   void checkStrayAccesses(tStatus2& status);
+  // From now on the board's clock runs free, for a measurement of rates; between runs only.
+  void runClockFree() { startClock(tBoardClock::tPace::free); }
+  tBoardClock& clock() { return *clock_; }
 
  private:
+  void startClock(tBoardClock::tPace pace);
+
   const tBoardKind& kind_;
   std::unique_ptr<tBenchTree> ownTree_;
   tBenchTree& tree_;

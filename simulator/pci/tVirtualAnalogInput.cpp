@@ -146,25 +146,51 @@ void tVirtualAnalogInput::watchTrigger() {
   lastTriggerLevel_ = level;
 }
 
-void tVirtualAnalogInput::advance(tVirtualPciBoard& board, u64) {
-  watchTrigger();
-  tScanOutcome cause = tScanOutcome::none;
-  bool ended = false;
+u32 tVirtualAnalogInput::convertScans(tVirtualPciBoard& board, u32 most) {
+  u32 converted = 0;
+  bool overflow = false, adcError = false, ended = false;
   {
     std::lock_guard guard(lock_);
-    cause = convertLocked();
+    while (converted < most) {
+      const tScanOutcome cause = convertLocked();
+      if (cause == tScanOutcome::none) break;
+      if (cause == tScanOutcome::adcError) {
+        adcError = true;
+        break;
+      }
+      ++converted;
+      overflow = overflow || cause == tScanOutcome::overflow;
+    }
     ended = std::exchange(ended_, false);
   }
-  if (cause == tScanOutcome::sampleClock || cause == tScanOutcome::overflow) {
+  if (converted != 0) {
     board.raiseCause(tCause::a5);
     board.raiseCause(tCause::a4);
   }
   if (ended) board.raiseCause(tCause::a6);
-  if (cause == tScanOutcome::overflow) board.raiseCause(tCause::a10);
-  if (cause == tScanOutcome::adcError) board.raiseCause(tCause::a11);
+  if (overflow) board.raiseCause(tCause::a10);
+  if (adcError) board.raiseCause(tCause::a11);
   dma_.pump();
   // The data request may have risen; the reads that take it down need no word, the line asks again.
-  if (cause != tScanOutcome::none) board.levelChanged();
+  if (converted != 0 || adcError) board.levelChanged();
+  return converted;
+}
+
+void tVirtualAnalogInput::advance(tVirtualPciBoard& board, u64) {
+  watchTrigger();
+  convertScans(board, 1);
+}
+
+bool tVirtualAnalogInput::advanceMany(tVirtualPciBoard& board, u64, u32 ticks) {
+  watchTrigger();
+  u32 left = ticks;
+  // The FIFO takes what fits; once the channel has drained it, the scans that waited go on.
+  while (left != 0) {
+    const u32 converted = convertScans(board, left);
+    if (converted == 0) break;
+    left -= converted;
+  }
+  return left != ticks;
 }
 
 u32 tVirtualAnalogInput::pull(u32* elements, u32 count) {

@@ -83,6 +83,7 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   bool isRaised() override;
   u32 statusBits(tSpaceId space, u32 offset, u32 width) override;
   void advance(tVirtualPciBoard& board, u64 tick) override;
+  bool advanceMany(tVirtualPciBoard& board, u64 tick, u32 ticks) override;
   u32 pull(u32* elements, u32 count) override;
 
  private:
@@ -91,6 +92,9 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   void watchTrigger();
   // Called with lock_ held; answers the cause the scan raises.
   tScanOutcome convertLocked();
+  // Converts at most `most` scans under one hold of lock_, raises their causes once and lets the DMA
+  // channel drain the FIFO; answers the scans converted.
+  u32 convertScans(tVirtualPciBoard& board, u32 most);
   u32 flagsLocked() const;
   bool requestsLocked() const;
   // The enable shows the request in the summary bit; the group's gate lets it reach the line.

@@ -153,6 +153,11 @@ tVirtualAnalogOutput::tUpdate tVirtualAnalogOutput::updateLocked() {
   return tUpdate::done;
 }
 
+bool tVirtualAnalogOutput::isIdle() {
+  std::lock_guard guard(lock_);
+  return !running_ && !softwareUpdate_;
+}
+
 void tVirtualAnalogOutput::advance(tVirtualPciBoard& board, u64) {
   bool end = false, empty = false, update = false;
   {

@@ -62,6 +62,7 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   bool isRaised() override;
   u32 statusBits(tSpaceId space, u32 offset, u32 width) override;
   void advance(tVirtualPciBoard& board, u64 tick) override;
+  bool isIdle() override;
   u32 push(const u32* elements, u32 count) override;
 
  private:

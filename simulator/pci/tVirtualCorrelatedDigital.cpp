@@ -129,6 +129,11 @@ void tVirtualCorrelatedDigital::writeRegister(tSpaceId space, u32 offset, u32 wi
   }
 }
 
+bool tVirtualCorrelatedDigital::isIdle() {
+  std::lock_guard guard(lock_);
+  return !inputRunning_ && !outputRunning_;
+}
+
 void tVirtualCorrelatedDigital::advance(tVirtualPciBoard& board, u64) {
   u32 status = 0;
   bool latched[4] = {};

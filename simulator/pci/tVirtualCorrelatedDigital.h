@@ -57,6 +57,7 @@ class tVirtualCorrelatedDigital final : public iRegisterModel,
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
   bool isRaised() override { return false; }
   void advance(tVirtualPciBoard& board, u64 tick) override;
+  bool isIdle() override;
   u32 pull(u32* elements, u32 count) override;
   // Takes words while the output FIFO has room; a full FIFO makes the channel wait.
   u32 push(const u32* elements, u32 count) override;

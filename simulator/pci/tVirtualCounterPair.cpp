@@ -45,6 +45,11 @@ void tVirtualCounterPair::writeRegister(tSpaceId space, u32 offset, u32 width, u
   }
 }
 
+bool tVirtualCounterPair::isIdle() {
+  std::lock_guard guard(lock_);
+  return !counters_[0].counting && !counters_[1].counting;
+}
+
 void tVirtualCounterPair::advance(tVirtualPciBoard& board, u64 /*tick*/) {
   bool reached[2] = {false, false};
   {

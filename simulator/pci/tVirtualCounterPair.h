@@ -20,6 +20,7 @@ class tVirtualCounterPair final : public iRegisterModel, public iBoardFunction {
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
   bool isRaised() override { return false; }
   void advance(tVirtualPciBoard& board, u64 tick) override;
+  bool isIdle() override;
 
  private:
   struct tCounter {

@@ -44,6 +44,11 @@ void tVirtualDigitalLines::passUnfilteredLocked() {
   }
 }
 
+bool tVirtualDigitalLines::isIdle() {
+  std::lock_guard guard(lock_);
+  return ((pfiRaw_ ^ pfi_.driven) & kPFILines) == 0;
+}
+
 void tVirtualDigitalLines::advance(tVirtualPciBoard&, u64) {
   std::lock_guard guard(lock_);
   for (u32 line = 0; line < pfiHeld_.size(); ++line) {

@@ -53,6 +53,7 @@ class tVirtualDigitalLines final : public iRegisterModel, public iBoardFunction 
   bool isRaised() override { return false; }
   // Lets the filtered PFI inputs catch up with what has held long enough.
   void advance(tVirtualPciBoard& board, u64 tick) override;
+  bool isIdle() override;
 
  private:
   struct tPort {

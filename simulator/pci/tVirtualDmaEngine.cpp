@@ -182,6 +182,11 @@ void tVirtualDmaEngine::pump() {
 
 void tVirtualDmaEngine::advance(tVirtualPciBoard&, u64) { pump(); }
 
+bool tVirtualDmaEngine::advanceMany(tVirtualPciBoard&, u64, u32) {
+  pump();
+  return false;
+}
+
 bool tVirtualDmaEngine::isRunning(u32 channel) {
   std::lock_guard guard(lock_);
   return channel < kChannelCount && channels_[channel].running;

@@ -62,6 +62,7 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
   bool isRaised() override;
   void advance(tVirtualPciBoard& board, u64 tick) override;
+  bool advanceMany(tVirtualPciBoard& board, u64 tick, u32 ticks) override;
 
  private:
   struct tChannel {

@@ -181,8 +181,11 @@ void tVirtualPciBoard::setProperty(u32 id, u32 value) {
 
 void tVirtualPciBoard::attachInterruptLine(nIRQSV100::tInterruptLine* line) { line_.store(line); }
 
+// The line serves a raised level again for as long as a handler claims it, and finds a low one by
+// itself; only a change that leaves the level raised needs to wake it.
 void tVirtualPciBoard::notifyLine() {
-  if (nIRQSV100::tInterruptLine* line = line_.load()) line->levelChanged();
+  nIRQSV100::tInterruptLine* line = line_.load();
+  if (line != nullptr && isInterruptRaised()) line->levelChanged();
 }
 
 bool tVirtualPciBoard::decodes(tSpaceId space, tDirection direction, u32 offset, u32 width) const {
@@ -435,6 +438,20 @@ void tVirtualPciBoard::step(u32 ticks) {
     }
     for (iBoardFunction* function : functions_) function->advance(*this, tick);
   }
+}
+
+bool tVirtualPciBoard::stepAtOnce(u32 ticks) {
+  std::lock_guard steps(stepLock_);
+  u64 first = 0;
+  {
+    std::lock_guard guard(lock_);
+    if (stalled_ || ticks == 0) return false;
+    first = tick_ + 1;
+    tick_ += ticks;
+  }
+  bool moved = false;
+  for (iBoardFunction* function : functions_) moved = function->advanceMany(*this, first, ticks) || moved;
+  return moved;
 }
 
 void tVirtualPciBoard::stall(bool stalled) {

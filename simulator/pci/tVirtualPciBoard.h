@@ -71,6 +71,20 @@ class iBoardFunction {
  public:
   // Called with the board's lock not held, once per tick.
   virtual void advance(tVirtualPciBoard& board, u64 tick) = 0;
+  // Whether further ticks would change nothing until the function is written to or driven; by
+  // default never.
+  virtual bool isIdle() { return false; }
+  // `ticks` ticks from `tick` on, in one pass where the function can, for a clock that runs free: the
+  // ticks of two functions need not interleave. Answers whether the function moved samples, so that a
+  // next round at once may move more. By default it advances tick by tick until it is idle, and
+  // answers false.
+  virtual bool advanceMany(tVirtualPciBoard& board, u64 tick, u32 ticks) {
+    for (u32 i = 0; i < ticks; ++i) {
+      advance(board, tick + i);
+      if (isIdle()) break;
+    }
+    return false;
+  }
 
  protected:
   ~iBoardFunction() = default;
@@ -176,6 +190,9 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   // A function whose interrupt level may have changed says so; not with the board's lock held.
   void levelChanged() { notifyLine(); }
   void step(u32 ticks);
+  // Advances every function by `ticks` at once (iBoardFunction::advanceMany), as a free-running clock
+  // does; answers whether any moved samples.
+  bool stepAtOnce(u32 ticks);
   void stall(bool stalled);
   u64 now();
 

@@ -140,25 +140,64 @@ TEST_F(VirtualAnalogInput, TheDataRequestStandsWhileTheFIFOMeetsItsConditionAndF
   EXPECT_FALSE(board_.isCauseStanding(tCause::a7)) << "data raise no cause of another source";
 }
 
-TEST_F(VirtualAnalogInput, TheSelectedDMAChannelDrainsTheFIFOIntoHostMemory) {
-  nKOSVA::tMemBlockReferenceBase block, descriptor;
-  i32 status = 0;
-  block.allocate(24, nKOSVA::kMemBlockForDMA, 8, &status);
-  descriptor.allocate(12, nKOSVA::kMemBlockForDMA, 8, &status);
-  auto* words = reinterpret_cast<u32*>(descriptor.getPointer());
-  words[0] = 24;
-  words[1] = u32(block.getPhysicalAddress());
-  words[2] = u32(descriptor.getPhysicalAddress());
-  const u32 window = tVirtualDmaEngine::kFirstWindow + 3 * tVirtualDmaEngine::kWindowStride;
-  board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x20, 32,
-               u32(descriptor.getPhysicalAddress()));
-  board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window, 32, 1);
+TEST_F(VirtualAnalogInput, AFreeRoundConvertsWhatTheFIFOTakesAndTheRestWaits) {
+  program(100);
+  write(tInput::kTimingStart, 16, 1);
+  EXPECT_TRUE(board_.stepAtOnce(10));
+  EXPECT_EQ(input_.scansConverted(), 2u) << "a third scan does not fit into 8 samples";
+  EXPECT_TRUE(board_.isCauseStanding(tCause::a5));
+  EXPECT_FALSE(board_.stepAtOnce(10)) << "a full FIFO moves nothing";
+  EXPECT_EQ(drain(),
+            (std::vector<u32>{0x03000000, 0x00000000, 0x05000000, 0x03000001, 0x00000001, 0x05000001}));
+  EXPECT_TRUE(board_.stepAtOnce(1));
+  EXPECT_EQ(input_.scansConverted(), 3u) << "no more scans than the round's ticks";
+  EXPECT_FALSE(board_.isCauseStanding(tCause::a10));
+}
+
+// Channel 3 running round a ring of one block of two scans, and the FIFO selected to it.
+class VirtualAnalogInputByDMA : public VirtualAnalogInput {
+ protected:
+  void SetUp() override {
+    i32 status = 0;
+    block_.allocate(24, nKOSVA::kMemBlockForDMA, 8, &status);
+    descriptor_.allocate(12, nKOSVA::kMemBlockForDMA, 8, &status);
+    ASSERT_EQ(status, 0);
+    auto* words = reinterpret_cast<u32*>(descriptor_.getPointer());
+    words[0] = 24;
+    words[1] = u32(block_.getPhysicalAddress());
+    words[2] = u32(descriptor_.getPhysicalAddress());
+    const u32 window = tVirtualDmaEngine::kFirstWindow + 3 * tVirtualDmaEngine::kWindowStride;
+    board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x20, 32,
+                 u32(descriptor_.getPhysicalAddress()));
+    board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window, 32, 1);
+  }
+  std::vector<u32> ring() const {
+    const auto* samples = reinterpret_cast<const u32*>(block_.getPointer());
+    return {samples, samples + 6};
+  }
+
+  nKOSVA::tMemBlockReferenceBase block_, descriptor_;
+};
+
+TEST_F(VirtualAnalogInputByDMA, AFreeRoundConvertsAsLongAsTheChannelDrainsTheFIFO) {
+  program(20);
+  write(tInput::kDMASelect, 8, 8);  // the select code of channel 3
+  write(tInput::kTimingStart, 16, 1);
+  EXPECT_TRUE(board_.stepAtOnce(11));
+  EXPECT_EQ(input_.scansConverted(), 11u) << "the FIFO of 8 samples held 33 in turn";
+  EXPECT_EQ(dma_.getBlocksDone(3), 5u);
+  EXPECT_EQ(input_.fifoCount(), 0u);
+  EXPECT_EQ(ring(),
+            (std::vector<u32>{0x0300000A, 0x0000000A, 0x0500000A, 0x03000009, 0x00000009, 0x05000009}))
+      << "the last scan begins the sixth block";
+}
+
+TEST_F(VirtualAnalogInputByDMA, TheSelectedDMAChannelDrainsTheFIFOIntoHostMemory) {
   program(2);
   write(tInput::kDMASelect, 8, 8);  // the select code of channel 3
   write(tInput::kTimingStart, 16, 1);
   board_.step(3);
-  const auto* samples = reinterpret_cast<const u32*>(block.getPointer());
-  EXPECT_EQ(std::vector<u32>(samples, samples + 6),
+  EXPECT_EQ(ring(),
             (std::vector<u32>{0x03000000, 0x00000000, 0x05000000, 0x03000001, 0x00000001, 0x05000001}));
   EXPECT_EQ(input_.fifoCount(), 0u);
   EXPECT_EQ(dma_.getBlocksDone(3), 1u);

@@ -147,8 +147,14 @@ TEST_F(tBoardTest, AnAddressOutsideEveryBoardIsAStrayAccess) {
 namespace {
 class tCounting final : public iBoardFunction {
  public:
-  void advance(tVirtualPciBoard&, u64 tick) override { last = tick; }
+  void advance(tVirtualPciBoard&, u64 tick) override {
+    last = tick;
+    ++ticks;
+  }
+  bool isIdle() override { return idle; }
   u64 last = 0;
+  u64 ticks = 0;
+  bool idle = false;
 };
 }  // namespace
 
@@ -163,6 +169,21 @@ TEST_F(tBoardTest, TheClockStepsItsFunctionsAndStandsStillWhenStalled) {
   board_.stall(false);
   board_.step(1);
   EXPECT_EQ(function.last, 4u);
+}
+
+TEST_F(tBoardTest, AFreeRoundAdvancesAFunctionTickByTickUntilItIsIdle) {
+  tCounting function;
+  tBoardMembership membership(board_, nullptr, &function);
+  EXPECT_FALSE(board_.stepAtOnce(4)) << "it moved no samples";
+  EXPECT_EQ(function.last, 4u);
+  EXPECT_EQ(function.ticks, 4u);
+  function.idle = true;
+  board_.stepAtOnce(6);
+  EXPECT_EQ(function.ticks, 5u) << "an idle function is advanced once";
+  EXPECT_EQ(board_.now(), 10u) << "the board's time moved by the whole round";
+  board_.stall(true);
+  board_.stepAtOnce(6);
+  EXPECT_EQ(board_.now(), 10u);
 }
 
 namespace {

@@ -149,6 +149,27 @@ TEST_P(AITaskByTransfer, GivesTheBoardsDataWithOneEndReportAgainWhenArmedAgainAn
   EXPECT_TRUE(poolIsFree());
 }
 
+// On a clock that runs free the board converts as fast as each transfer frees its FIFO or its ring,
+// and still loses no scan.
+TEST_F(AITask, OnAFreeRunningClockEachBufferedTransferGivesEveryScanInOrder) {
+  bench_.runClockFree();
+  for (const tTransfer transfer : {tTransfer::dma, tTransfer::interrupt, tTransfer::immediateDMA}) {
+    SCOPED_TRACE(nACQHOST::transferName(transfer));
+    const tTaskOptions run200k = options(transfer, 200000);
+    tStatus2 status;
+    tTaskRun run(task_, run200k, bench_, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    const tReading reading = readAll(run, run200k);
+    EXPECT_EQ(reading.outcome, 0);
+    EXPECT_EQ(reading.scans, 200000u);
+    EXPECT_EQ(reading.wrong, 0u);
+    EXPECT_TRUE(reading.ordered);
+    run.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryTransfer, AITaskByTransfer,
                          ::testing::Values(tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
                                            tTransfer::immediateDMA),
