@@ -54,7 +54,9 @@ class tImmedDigPool : public nOBMOD100::tClassHead<Self, kName, tImmedDigLeafPoo
 
   nDIGPM100::iImmedDigPrim* getPrimitive() const override { return primitive_; }
   nRSLAY100::iReservationStrategy& getStrategy() override { return strategy_; }
-  u32 isReserved() const override { return lines_ != nullptr ? lines_->isPartiallyReserved() : 0; }
+  u32 isReserved(tStatus2& /*status*/) const override {
+    return lines_ != nullptr ? lines_->isPartiallyReserved() : 0;
+  }
 
  private:
   nDIGPM100::iImmedDigPrim* primitive_;

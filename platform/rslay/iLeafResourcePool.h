@@ -23,7 +23,14 @@ class iLeafResourcePool
   virtual void releaseResource(const iResourceIdentifier* identifier, iRuntimeFacade* facade,
                                tStatus2& status) = 0;
   virtual u32 isEmpty(tStatus2& status) const = 0;
-  virtual u32 isReserved() const = 0;
+  // 1 while the pool counts as reserved; a pool may also report why into `status`.
+  virtual u32 isReserved(tStatus2& status) const = 0;
 };
+
+// The pool's reserved state alone, with whatever it would report dropped.
+inline u32 isReserved(const iLeafResourcePool& pool) {
+  tStatus2 ignored;
+  return pool.isReserved(ignored);
+}
 
 }  // namespace nRSLAY100

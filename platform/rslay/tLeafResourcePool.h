@@ -52,7 +52,7 @@ class tPrimitiveLeafPool final
   explicit tPrimitiveLeafPool(T* primitive) : primitive_(primitive) {}
 
   T* getPrimitive() const { return primitive_; }
-  u32 isReserved() const override { return strategy_.isReserved(); }
+  u32 isReserved(tStatus2& /*status*/) const override { return strategy_.isReserved(); }
   iReservationStrategy& getStrategy() override { return strategy_; }
 
  private:

@@ -21,8 +21,7 @@ class tDriverLoadFailureResourcePool final : public nRSLAY100::tLeafResourcePool
   u32 reserve(const nRSLAY100::iResourceIdentifier* identifier, tStatus2& status) override;
   void release(const nRSLAY100::iResourceIdentifier*, tStatus2&) override {}
   // Answers 1 and raises the stored code (source line 101).
-  u32 isReserved(tStatus2& status) const;
-  u32 isReserved() const override { return 1; }
+  u32 isReserved(tStatus2& status) const override;
   nRSLAY100::iReservationStrategy& getStrategy() override { return *this; }
 
  private:

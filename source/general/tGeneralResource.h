@@ -51,7 +51,7 @@ class tReservableResource : public nOBMOD100::tClassHead<Self, kName, Family> {
     Family::setResource(object, status);
     state_ = 0;
   }
-  u32 isReserved() const override { return state_ > 0 ? 1 : 0; }
+  u32 isReserved(tStatus2& /*status*/) const override { return state_ > 0 ? 1 : 0; }
 
   // Grants unless the status holds an error; a reserved singular pool refuses with -200022. The
   // identifier is not looked at.

@@ -31,7 +31,7 @@ void tInterchangeableResourcePool::markAll(u32 inUse) {
 u32 tInterchangeableResourcePool::reserve(const iResourceIdentifier* identifier, tStatus2& status) {
   if (status.isFatal()) return 0;
   if (namesTheDevice(identifier)) {
-    if (isReserved() == 0) return 1;
+    if (isReserved(status) == 0) return 1;
     status.raise(kStatusAlreadyReserved);
     return 0;
   }
@@ -98,7 +98,7 @@ void tInterchangeableResourcePool::release(const iResourceIdentifier* identifier
   status.merge(scratch);
 }
 
-u32 tInterchangeableResourcePool::isReserved() const {
+u32 tInterchangeableResourcePool::isReserved(tStatus2& /*status*/) const {
   for (const tMember& each : members_) {
     if (each.inUse != 0) return 1;
   }

@@ -32,7 +32,8 @@ class tInterchangeableResourcePool final
   // The member's resource when one is taken, or null.
   iResourcePool* reserveResource(const iResourceIdentifier* identifier, nRSLAY100::iRuntimeFacade* facade,
                                  tStatus2& status) override;
-  u32 isReserved() const override;
+  // 1 while any member is in use.
+  u32 isReserved(tStatus2& status) const override;
   iReservationStrategy& getStrategy() override { return *this; }
 
   // Grants when the asked member, or for -1 any member, or for the device's GUID every member, is free:

@@ -309,6 +309,31 @@ TEST_F(tImmediateDMATest, TheClientMapsTheBlockHandsOverItsEventAndUnmaps) {
   EXPECT_EQ(nKOSVA::clientEventCount(), 0u);
 }
 
+// Each client process maps the block for itself; only the view made last can be unmapped.
+TEST_F(tImmediateDMATest, EveryMapRequestMakesAViewOfItsOwn) {
+  transfer_.configuration = 0xC0FFEE;
+  transfer_.attach(status_);
+  transfer_.commit(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  tClientReply first;
+  tClientReply second;
+  ASSERT_EQ(request(1, 0xC0FFEE, 0, 0, first), 0);
+  ASSERT_EQ(request(1, 0xC0FFEE, 0, 0, second), 0);
+  EXPECT_NE(second.address, first.address);
+  EXPECT_EQ(second.size, first.size);
+  EXPECT_EQ(transfer_.dataBlock().userMappingCount(), 2u);
+  u32 words[11];
+  std::memcpy(words, reinterpret_cast<const void*>(second.address), sizeof words);
+  EXPECT_EQ(words[9], 4u) << "the second view shows the header too";
+  tClientReply unused;
+  EXPECT_EQ(request(2, 0xC0FFEE, first.address, first.size, unused), -223749);
+  EXPECT_EQ(request(2, 0xC0FFEE, second.address, second.size, unused), 0);
+  EXPECT_EQ(transfer_.dataBlock().userMappingCount(), 1u);
+  transfer_.uncommit(status_);
+  transfer_.detach(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+}
+
 // The client hands over one event after the other while the blocks signal the event at interrupt
 // level: each swap waits out the handlers, so none signals an event after it was let go.
 TEST_F(tImmediateDMATest, TheClientsEventIsReplacedWhileTheBlocksSignalIt) {

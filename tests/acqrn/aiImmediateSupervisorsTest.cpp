@@ -131,7 +131,7 @@ TEST_F(AIImmediateSupervisorsTest, TheSettingsReachTheReservedPrimitiveAndTheTas
     EXPECT_EQ(immediate_.getState(), nACQPM::tBaseAIImmediateTransferPrimitive::kIdle);
     EXPECT_EQ(registered(runner), 0u);
   }
-  EXPECT_EQ(pool_.isReserved(), 0u);
+  EXPECT_EQ(isReserved(pool_), 0u);
   EXPECT_EQ(outstanding_.get(), 0u);
 }
 
@@ -239,7 +239,7 @@ TEST_F(AIImmediateSupervisorsTest, TheBareTemplateHasNoPrimitiveToReserve) {
       written(settings_), status, kNone);
   runner.start(status);
   EXPECT_EQ(status.getCode(), -50256);
-  EXPECT_EQ(pool_.isReserved(), 0u);
+  EXPECT_EQ(isReserved(pool_), 0u);
   EXPECT_EQ(registered(runner), 0u) << "the events registered first are given back";
   // Nothing held: a read has no primitive to read through.
   auto* bare = nOBMOD100::cast<tBarePolling>(runner.getMap().find(settings_.getRuntimePrimitiveID()));
@@ -266,7 +266,7 @@ TEST_F(AIImmediateSupervisorsTest, AnEmptyLeafOrAnotherKindOfPrimitiveIsRefused)
     tTaskRunner runner(failed);
     started<tPollingSupervisor>(runner, kPollingName, failed);
     EXPECT_EQ(failed.getCode(), c.code);
-    EXPECT_EQ(leaf.isReserved(), 0u);
+    EXPECT_EQ(isReserved(leaf), 0u);
     tStatus2 scratch;
     pool.removeResource(&settings_.identifier, scratch, 1);
   }
@@ -338,7 +338,7 @@ TEST_F(AIImmediateDMASupervisorTest, TheSettingsBecomeTheHeadersOptionsAndTheCha
   EXPECT_EQ(status.getCode(), -50150);
   EXPECT_TRUE(std::string_view(status.getFile()).ends_with("tAIImmediateDMATransferSupervisor.cpp"));
   EXPECT_EQ(strategy_.reservedCount(), 0u);
-  EXPECT_EQ(pool_.isReserved(), 0u);
+  EXPECT_EQ(isReserved(pool_), 0u);
 }
 
 TEST_F(AIImmediateDMASupervisorTest, AReadMovesNoSamplesAndACancelEndsTheTransferIntoTheTasksEvents) {

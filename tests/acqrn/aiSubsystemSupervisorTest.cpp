@@ -91,7 +91,7 @@ TEST_F(AISubsystemSupervisorTest, ATaskHandsOverTheModeRunsTheChainAndGivesTheSu
   EXPECT_EQ(subsystem_->timingController()->state(), 1u);
   EXPECT_EQ(subsystem_->interruptTransfer()->lifeCycle(), 2u);
   EXPECT_EQ(bus_.interruptConnectionCount(), 0u);
-  EXPECT_EQ(pool_->isReserved(), 0u);
+  EXPECT_EQ(isReserved(*pool_), 0u);
 }
 
 TEST_F(AISubsystemSupervisorTest, StartRunsAndIsThenRefusedWhenTheSettingsSayTheTaskDoesNotStart) {
@@ -119,7 +119,7 @@ TEST_F(AISubsystemSupervisorTest, StartRunsAndIsThenRefusedWhenTheSettingsSayThe
   EXPECT_EQ(subsystem_->timingController()->state(), 1u) << "disarmed and uncommitted";
   supervisor.unlinkResource(cancel);
   supervisor.releaseResource(cancel);
-  EXPECT_EQ(pool_->isReserved(), 0u);
+  EXPECT_EQ(isReserved(*pool_), 0u);
 }
 
 TEST_F(AISubsystemSupervisorTest, CommitCancelUnwindsARunningTaskToLinked) {

@@ -119,8 +119,8 @@ TEST_F(AISupervisorsTest, ATaskReservesBothPrimitivesConfiguresTheFIFOAndGivesTh
     EXPECT_TRUE(status.isSuccess());
     EXPECT_EQ(outstanding_.get(), 0u);
   }
-  EXPECT_EQ(adcPool_.isReserved(), 0u);
-  EXPECT_EQ(fifoPool_.isReserved(), 0u);
+  EXPECT_EQ(isReserved(adcPool_), 0u);
+  EXPECT_EQ(isReserved(fifoPool_), 0u);
 }
 
 TEST_F(AISupervisorsTest, ALifeCycleCodeRunsOnThePrimitiveAndIsThenRefusedWithoutUndo) {
@@ -146,7 +146,7 @@ TEST_F(AISupervisorsTest, ALifeCycleCodeRunsOnThePrimitiveAndIsThenRefusedWithou
   fifo.unlink(down);
   EXPECT_TRUE(down.isSuccess());
   EXPECT_EQ(fifo.getState(), 10);
-  EXPECT_EQ(fifoPool_.isReserved(), 0u);
+  EXPECT_EQ(isReserved(fifoPool_), 0u);
 }
 
 TEST_F(AISupervisorsTest, CodeFourOneOTwoReachesTheConverterAndLeavesTheStateAlone) {
@@ -215,7 +215,7 @@ TEST_F(AISupervisorsTest, AnObjectOfAnotherKindInThePoolIsRefusedAndGivenBack) {
   auto& fifo = reserved<tBaseAIDeviceFIFOSupervisor>(runner, "nACQRT100::tBaseAIDeviceFIFOSupervisor",
                                                      fifoSettings_, status);
   EXPECT_EQ(status.getCode(), -89000);
-  EXPECT_EQ(converterAsFIFO.isReserved(), 0u);
+  EXPECT_EQ(isReserved(converterAsFIFO), 0u);
   EXPECT_EQ(outstanding_.get(), 0u);
   EXPECT_EQ(fifo.getPrimitive(), nullptr);
   tStatus2 control;

@@ -93,7 +93,7 @@ class tRefusingLeaf final
   void releaseResource(const nRSLAY100::iResourceIdentifier*, nRSLAY100::iRuntimeFacade*,
                        tStatus2&) override {}
   u32 isEmpty(tStatus2&) const override { return 0; }
-  u32 isReserved() const override { return 0; }
+  u32 isReserved(tStatus2& /*status*/) const override { return 0; }
 };
 
 class AORefactorSupervisorsTest : public ::testing::Test {
@@ -141,7 +141,7 @@ class AORefactorSupervisorsTest : public ::testing::Test {
   }
   bool anyReserved() {
     for (auto& pool : pools_)
-      if (pool.isReserved() != 0) return true;
+      if (isReserved(pool) != 0) return true;
     return false;
   }
 

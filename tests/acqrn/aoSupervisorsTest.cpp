@@ -126,9 +126,8 @@ class AOSupervisorsTest : public nACQTEST::tZarvoBoard {
     runner.addSupervisor("nACQRT100::tBaseAOTimingControllerSupervisor", written(timing), status);
   }
   bool anyReserved() {
-    return dacPools_[0]->isReserved() != 0 || dacPools_[1]->isReserved() != 0 ||
-           fifoPool_->isReserved() != 0 || groundPool_->isReserved() != 0 || timingPool_->isReserved() != 0 ||
-           emptyPool_.isReserved() != 0;
+    return isReserved(*dacPools_[0]) != 0 || isReserved(*dacPools_[1]) != 0 || isReserved(*fifoPool_) != 0 ||
+           isReserved(*groundPool_) != 0 || isReserved(*timingPool_) != 0 || isReserved(emptyPool_) != 0;
   }
 
   tRegistered<tBaseAO_DACSupervisor> dacClass_;
@@ -255,14 +254,14 @@ TEST_F(AOSupervisorsTest, ADACSupervisorOverAnEmptyLeafRefusesWritesAndStillGive
   dac->link(runner.getMap(), status);
   dac->reserveResource(status);
   ASSERT_TRUE(status.isSuccess());
-  EXPECT_EQ(emptyPool_.isReserved(), 1u);
+  EXPECT_EQ(isReserved(emptyPool_), 1u);
   const i16 code = 1;
   EXPECT_EQ(dac->write(1, 0, &code, nullptr, status), 0u);
   EXPECT_EQ(status.getCode(), -50004);
   tStatus2 down;
   dac->releaseResource(down);
   EXPECT_TRUE(down.isSuccess());
-  EXPECT_EQ(emptyPool_.isReserved(), 0u);
+  EXPECT_EQ(isReserved(emptyPool_), 0u);
   EXPECT_EQ(dac->getState(), 2u);
 }
 
@@ -275,7 +274,7 @@ TEST_F(AOSupervisorsTest, ADACRenamedWhileReservedGivesBackTheChannelItHolds) {
   runner.addSupervisor("nACQRT100::tBaseAO_DACSupervisor", written(settings), status);
   runner.start(status);
   ASSERT_TRUE(status.isSuccess()) << status.getCode();
-  EXPECT_EQ(dacPools_[0]->isReserved(), 1u);
+  EXPECT_EQ(isReserved(*dacPools_[0]), 1u);
   name(settings.identifier, "AO_DAC", 1);
   runner.getMap().find(0)->deploy(&settings, status);
   EXPECT_TRUE(status.isSuccess()) << status.getCode();
@@ -731,7 +730,7 @@ TEST_F(AOSupervisorsTest, ATimingControllerWithTheContextFlagRegistersNoEvents) 
     runner.stop(down);
     EXPECT_EQ(down.getCode(), 200010) << "a finite generation stopped early";
     EXPECT_FALSE(runner.getEvents().isRegistered(nRSLAY110::kEventKindDone));
-    EXPECT_EQ(pool.isReserved(), 0u);
+    EXPECT_EQ(isReserved(pool), 0u);
   }
   tStatus2 status;
   tResourcePool::instance(status)->removeResource(&identifiers_.back(), status, 1);

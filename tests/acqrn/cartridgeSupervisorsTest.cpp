@@ -72,7 +72,7 @@ class CartridgeSupervisors : public ::testing::Test {
     nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(scratch);
     for (const nRSLAY100::tGeneralIdentifier* name : {&miscName, &processorName, &spiName})
       pool->removeResource(name, scratch, 1);
-    EXPECT_EQ(miscPool.isReserved() + processorPool.isReserved() + spiPool.isReserved(), 0u);
+    EXPECT_EQ(isReserved(miscPool) + isReserved(processorPool) + isReserved(spiPool), 0u);
   }
 
   // The batch supervisor and the slot's three cartridge supervisors.
@@ -283,7 +283,7 @@ TEST_F(CartridgeSupervisors, AStartThatCannotAllocateLeavesNoReservationIntentOr
   nACQTEST::failEachAllocationOfStart(
       [&](tTaskRunner& runner, tStatus2&) { addTask(runner, defaultData()); },
       [&](u64 n) {
-        EXPECT_EQ(miscPool.isReserved() + processorPool.isReserved() + spiPool.isReserved(), 0u) << n;
+        EXPECT_EQ(isReserved(miscPool) + isReserved(processorPool) + isReserved(spiPool), 0u) << n;
         EXPECT_EQ(intentsOnLine(16) + intentsOnLine(20), 0u) << n;
         EXPECT_TRUE(routable("Slot3/Oversample")) << n;
         EXPECT_FALSE(cartridge.misc(kSlot).configured) << n;

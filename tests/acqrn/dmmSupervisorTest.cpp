@@ -128,8 +128,8 @@ class DMMSupervisorTest : public ::testing::Test {
     if (resources->reserveResource(&identifiers.front(), nullptr, probe) == nullptr || probe.isFatal())
       return false;
     resources->releaseResource(&identifiers.front(), nullptr, probe);
-    return probe.isSuccess() && counter.get() == 0 && miscPool->isReserved() == 0 &&
-           processorPool->isReserved() == 0 && spiPool->isReserved() == 0;
+    return probe.isSuccess() && counter.get() == 0 && isReserved(*miscPool) == 0 &&
+           isReserved(*processorPool) == 0 && isReserved(*spiPool) == 0;
   }
 
   nKOSVA::tManualClock clock;

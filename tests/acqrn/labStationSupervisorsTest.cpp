@@ -175,7 +175,7 @@ TEST_F(LabStationSupervisors, TheGeneratorRunsAFullCycleAndItsCodesSetTheModeAnd
     EXPECT_FALSE(runner.getEvents().isRegistered(kEventKindError));
   }
   EXPECT_EQ(lab.outstanding.get(), 0u);
-  EXPECT_EQ(lab.fgenPool->isReserved(), 0u);
+  EXPECT_EQ(isReserved(*lab.fgenPool), 0u);
   EXPECT_EQ(lab.generator.state().stops, 1u);
 }
 
@@ -278,7 +278,7 @@ TEST_F(LabStationSupervisors, AReservationWhoseEventsAreRefusedLeavesNoObserverK
   EXPECT_EQ(supervisor.getInstrument(), nullptr);
   EXPECT_EQ(writable.registered, 0);
   EXPECT_EQ(lab.outstanding.get(), 0u);
-  EXPECT_EQ(lab.fgenPool->isReserved(), 0u);
+  EXPECT_EQ(isReserved(*lab.fgenPool), 0u);
   tStatus2 cycle;
   lab.fgen->arm(cycle);
   lab.fgen->stop(cycle);

@@ -26,10 +26,12 @@ TEST(LoadFailurePoolTest, RefusesAndReportsTheStoredCodeByTheMergeRule) {
     tStatus2 reserving(c.held);
     EXPECT_EQ(pool.getStrategy().reserve(nullptr, reserving), 0U);
     EXPECT_EQ(reserving.getCode(), c.after);
+    // The framework asks through the leaf-pool interface.
+    const nRSLAY100::iLeafResourcePool& leaf = pool;
     tStatus2 asking(c.held);
-    EXPECT_EQ(pool.isReserved(asking), 1U);
+    EXPECT_EQ(leaf.isReserved(asking), 1U);
     EXPECT_EQ(asking.getCode(), c.after);
-    EXPECT_EQ(pool.isReserved(), 1U);
+    EXPECT_EQ(isReserved(pool), 1U);
     if (c.after != c.held) {
       EXPECT_STREQ(reserving.getFile(), "tDriverLoadFailureResourcePool");
       EXPECT_EQ(reserving.getLine(), 83);
@@ -38,7 +40,7 @@ TEST(LoadFailurePoolTest, RefusesAndReportsTheStoredCodeByTheMergeRule) {
     tStatus2 releasing;
     pool.getStrategy().release(nullptr, releasing);
     EXPECT_EQ(releasing.getCode(), 0);
-    EXPECT_EQ(pool.isReserved(), 1U);
+    EXPECT_EQ(isReserved(pool), 1U);
   }
 }
 

@@ -670,6 +670,56 @@ TEST_F(OrvikDriverUsbTest, ARestartRebuildsAnAnsweringBoardAndHandsASilentOneOn)
   }
 }
 
+// A restart whose identity question fails for another reason than silence ends with that error and
+// leaves the board as it was, so that the next restart still rebuilds it.
+TEST_F(OrvikDriverUsbTest, ARestartWhoseQuestionFailsLeavesTheBoardStanding) {
+  for (const tUsbKind* kind : {&kSecondGeneration, &kFirstGeneration}) {
+    plug(*kind, kind == &kFirstGeneration ? 0x0160C000 : 0x0260C000);
+    tStatus2 status;
+    populate(status);
+    ASSERT_EQ(status.getCode(), 0);
+    hardware_->board().clearLog();
+    hardware_->board().answerNext(0x0000, 0, nSim::tUsbAnswer::error, -50103);
+    driver_->control(nACQRT100::kDriverControlRestart, nullptr, nullptr, status);
+    EXPECT_EQ(status.getCode(), -50103);
+    EXPECT_EQ(calls(), "0000:0");
+    EXPECT_TRUE(driver_->isPopulated());
+    EXPECT_NE(driver_->getMessageDispatcher(), nullptr);
+    EXPECT_TRUE(isRegistered("AI_ADC", 0));
+    tStatus2 again;
+    driver_->control(nACQRT100::kDriverControlRestart, nullptr, nullptr, again);
+    EXPECT_EQ(again.getCode(), 0);
+    EXPECT_TRUE(driver_->isPopulated());
+    destroy();
+  }
+}
+
+// A silent first-generation board reports its silence whatever else fails on the way: a failure pool
+// that cannot be made leaves the silence in the request, not the allocator's code.
+TEST_F(OrvikDriverUsbTest, ASilentRestartReportsTheSilenceEvenWhenItsPoolCannotBeMade) {
+  for (u64 n = 1;; ++n) {
+    plug(kFirstGeneration, 0x0160C000);
+    tStatus2 status;
+    populate(status);
+    ASSERT_EQ(status.getCode(), 0);
+    hardware_->board().answerNext(0x0000, 0, nSim::tUsbAnswer::error, -50405);
+    nKOSVA::tAllocationControl::reset();
+    nKOSVA::tAllocationControl::failNth(n);
+    driver_->control(nACQRT100::kDriverControlRestart, nullptr, nullptr, status);
+    const bool reached = nKOSVA::tAllocationControl::attempts() >= n;
+    nKOSVA::tAllocationControl::reset();
+    // The question itself may be what could not be made; then the board stands as it was.
+    if (status.getCode() == -50352) {
+      EXPECT_TRUE(driver_->isPopulated()) << n;
+    } else {
+      EXPECT_EQ(status.getCode(), -50405) << n;
+      EXPECT_FALSE(driver_->isPopulated()) << n;
+    }
+    destroy();
+    if (!reached) break;
+  }
+}
+
 // The download request loads the first generation's FPGA and timing chip over the data endpoint and a
 // later board's serial flash; a completed bitstream fails the next population of the device.
 TEST_F(OrvikDriverUsbTest, ImagesGoToTheirProgrammersAndACompletedBitstreamFailsTheNextPopulation) {

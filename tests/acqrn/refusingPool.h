@@ -7,7 +7,7 @@ namespace nACQTEST {
 class tRefusingPool final
     : public nOBMOD100::tClassHead<tRefusingPool, "tRefusingPool", nRSLAY100::tLeafResourcePool> {
  public:
-  u32 isReserved() const override { return 0; }
+  u32 isReserved(nERTRC100::tStatus2& /*status*/) const override { return 0; }
   nRSLAY100::iReservationStrategy& getStrategy() override { return strategy_; }
 
  private:

@@ -105,7 +105,7 @@ TEST_F(Saldor2Digitizer, InitializeEnablesTheSensorAndRegistrationOpensThePrimit
   tStatus2 second;
   EXPECT_EQ(nullptr, pool->reserveResource(&wanted, nullptr, second));
   pool->releaseResource(&wanted, nullptr, status);
-  EXPECT_EQ(0u, objects.temperatureSensorPool()->isReserved());
+  EXPECT_EQ(0u, isReserved(*objects.temperatureSensorPool()));
   EXPECT_EQ(0, status.getCode());
 }
 
@@ -199,7 +199,7 @@ TEST_F(Saldor2Digitizer, TheRegistryMakesEachSingleResourcePoolEmpty) {
     i32 code = 0;
     nOBMOD100::tObject* made = nOBMOD100::tClass::forName(name, code).newInstance(code);
     const auto* cast = nOBMOD100::cast<std::remove_pointer_t<decltype(kind)>>(made);
-    const bool isEmpty = cast != nullptr && cast->getPrimitive() == nullptr && cast->isReserved() == 0;
+    const bool isEmpty = cast != nullptr && cast->getPrimitive() == nullptr && isReserved(*cast) == 0;
     nOBMOD100::deleteInstance(made, code);
     return isEmpty && code == 0;
   };

@@ -151,7 +151,7 @@ TEST_P(UsbAnalogOutputTask, AThreeChannelWaveformReachesTheOutputsWithTheUpdateC
     EXPECT_EQ(status.getCode(), 0);
     for (u32 c = 0; c < kChannels; ++c) EXPECT_FALSE(usb.firmware.committed(c));
     EXPECT_EQ(usb.freeIds(), 6u);
-    for (auto& pool : usb.pools) EXPECT_EQ(pool.isReserved(), 0u);
+    for (auto& pool : usb.pools) EXPECT_EQ(isReserved(pool), 0u);
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(UsbAnalogOutputTask, EachFailedAllocationOfAStartIsReportedAndLeavesNothi
         [&](tTaskRunner& runner, tStatus2& status) { addTask(runner, factory, 4, status); },
         [&](u64 n) {
           EXPECT_EQ(usb.freeIds(), 6u) << factory << " " << n;
-          for (auto& pool : usb.pools) EXPECT_EQ(pool.isReserved(), 0u) << factory << " " << n;
+          for (auto& pool : usb.pools) EXPECT_EQ(isReserved(pool), 0u) << factory << " " << n;
         });
   }
 }

@@ -120,7 +120,7 @@ TEST_F(VanticAIBulkTransferSupervisorTest, TheTaskLinksPrimitiveSinkAndEndpointA
   EXPECT_EQ(endpoint->getTransferDirection(), 1u);
   EXPECT_EQ(endpoint->getTransferSize(), 16u);
   EXPECT_EQ(outstanding_.get(), 1u);
-  EXPECT_EQ(endpoints.isReserved(), 1u);
+  EXPECT_EQ(isReserved(endpoints), 1u);
 
   // A redeploy reaches the held primitive.
   tAI_DMATransferSettings changed = settings_;
@@ -135,7 +135,7 @@ TEST_F(VanticAIBulkTransferSupervisorTest, TheTaskLinksPrimitiveSinkAndEndpointA
   EXPECT_EQ(dma_->endpointIndex(), 2u);
   EXPECT_EQ(dma_->channel(), tDMA::kUnlinked);
   EXPECT_EQ(outstanding_.get(), 0u);
-  EXPECT_EQ(endpoints.isReserved(), 0u);
+  EXPECT_EQ(isReserved(endpoints), 0u);
   EXPECT_EQ(methods(kTap), "");
 
   // A board without DMA channels: the channel key names none, and the primitive's channel stays unlinked.
@@ -222,7 +222,7 @@ TEST_F(VanticAIBulkTransferSupervisorTest, AStepThatCannotBeTakenGivesBackWhatWa
     EXPECT_EQ(status.getCode(), c.code) << c.what;
     EXPECT_EQ(outstanding_.get(), 0u) << c.what;
     if (c.endpointTaken) resources.releaseResource(&other, nullptr, status_);
-    EXPECT_EQ(endpoints.isReserved(), 0u) << c.what;
+    EXPECT_EQ(isReserved(endpoints), 0u) << c.what;
     // The endpoint's words are written only once everything before them is linked.
     EXPECT_EQ(endpoint->getTransferSize(), 32u) << c.what;
     EXPECT_EQ(endpoint->getTransferDirection(), 0u) << c.what;

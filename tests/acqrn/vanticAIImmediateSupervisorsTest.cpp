@@ -153,7 +153,7 @@ TEST_F(VanticAIImmediateSupervisorsTest, ReadsThroughEitherTapGiveTheSameSamples
     }
     runner.stop(status);
     EXPECT_TRUE(status.isSuccess()) << status.getCode();
-    EXPECT_EQ(pool_->isReserved(), 0u);
+    EXPECT_EQ(isReserved(*pool_), 0u);
     tResourcePool::instance(status)->removeResource(&settings_.identifier, status, 1);
   }
   EXPECT_EQ(device_.streamsOpen(), 0u);
@@ -169,7 +169,7 @@ TEST_F(VanticAIImmediateSupervisorsTest, APrimitiveOfTheOtherClassIsRefusedAndGi
   EXPECT_EQ(status.getCode(), -89000);
   ASSERT_NE(supervisor, nullptr);
   EXPECT_EQ(supervisor->getPrimitive(), nullptr);
-  EXPECT_EQ(pool_->isReserved(), 0u);
+  EXPECT_EQ(isReserved(*pool_), 0u);
   EXPECT_EQ(outstanding_.get(), 0u);
   // Every life-cycle code reaches no primitive and is refused.
   tStatus2 commit;

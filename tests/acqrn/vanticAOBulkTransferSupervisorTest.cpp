@@ -95,7 +95,7 @@ TEST_F(VanticAOBulkTransferSupervisorTest, TheTaskMakesThePrimitiveAndLinksItWit
   EXPECT_EQ(timing_.fifo.channelIndex, 2u);
   EXPECT_EQ(endpoint->getTransferDirection(), 0u);
   EXPECT_EQ(endpoint->getTransferSize(), 16u);
-  EXPECT_EQ(endpoints.isReserved(), 1u);
+  EXPECT_EQ(isReserved(endpoints), 1u);
 
   runner_->stop(status);
   EXPECT_TRUE(status.isSuccess()) << status.getCode();
@@ -103,7 +103,7 @@ TEST_F(VanticAOBulkTransferSupervisorTest, TheTaskMakesThePrimitiveAndLinksItWit
   EXPECT_EQ(sink().pipe, nullptr);
   EXPECT_EQ(supervisor->getPrimitive(), nullptr);
   EXPECT_EQ(supervisor->getBulkEndpoint(), nullptr);
-  EXPECT_EQ(endpoints.isReserved(), 0u);
+  EXPECT_EQ(isReserved(endpoints), 0u);
   EXPECT_EQ(outstanding_.get(), 0u);
 }
 
@@ -177,7 +177,7 @@ TEST_F(VanticAOBulkTransferSupervisorTest, AStepThatCannotBeTakenUndoesWhatCameB
     EXPECT_EQ(supervisor->getPrimitive(), nullptr) << c.what;
     EXPECT_EQ(outstanding_.get(), 0u) << c.what;
     if (c.endpointTaken) resources.releaseResource(&other, nullptr, status_);
-    EXPECT_EQ(endpoints.isReserved(), 0u) << c.what;
+    EXPECT_EQ(isReserved(endpoints), 0u) << c.what;
     EXPECT_EQ(endpoint->getTransferSize(), 32u) << c.what;
     runner_.reset();
     if (c.endpointRefused) {

@@ -138,7 +138,7 @@ TEST(VanticCDIOBulkTransferSupervisor, TheInputLinksPrimitiveSinkAndEndpointRuns
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(board.sink().pipe, nullptr);
   EXPECT_EQ(board.sink().source, nullptr);
-  EXPECT_EQ(board.endpoints.isReserved(), 0u);
+  EXPECT_EQ(isReserved(board.endpoints), 0u);
   EXPECT_EQ(supervisor->getTransferPrimitive(), nullptr);  // released with the endpoint
   EXPECT_EQ(board.cdio().cdiDMA()->getState(), 1u);
   // The primitive forgot its end observer, which a finite link needs, and the endpoint: a link of a

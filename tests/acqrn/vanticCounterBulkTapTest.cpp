@@ -49,7 +49,7 @@ TEST_F(VanticCounterBulkTapTest, TheTapReservesHandsOverAndDrivesItsEndpointFrom
   tStatus2 status;
   tap_.reserve(identifier_, nullptr, status);
   ASSERT_EQ(tap_.getEndpoint(), &*endpoint_);
-  EXPECT_EQ(endpointPool_->isReserved(), 1u);
+  EXPECT_EQ(isReserved(*endpointPool_), 1u);
   tap_.setPipeParameter(0x1234, status);
   EXPECT_EQ(endpoint_->pipe().getParameter(), 0x1234u);
   EXPECT_EQ(tap_.attach(&sink_, status), 6u);
@@ -72,7 +72,7 @@ TEST_F(VanticCounterBulkTapTest, TheTapReservesHandsOverAndDrivesItsEndpointFrom
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(sink_.pipe, nullptr);
   EXPECT_EQ(tap_.getEndpoint(), nullptr);
-  EXPECT_EQ(endpointPool_->isReserved(), 0u);
+  EXPECT_EQ(isReserved(*endpointPool_), 0u);
 }
 
 TEST_F(VanticCounterBulkTapTest, WithoutAnEndpointEveryStepThatNeedsOneFailsAndDetachStillWorks) {

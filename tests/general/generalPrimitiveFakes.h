@@ -66,7 +66,7 @@ class tPrimitiveInPool {
   tPrimitiveInPool(const tPrimitiveInPool&) = delete;
   tPrimitiveInPool& operator=(const tPrimitiveInPool&) = delete;
 
-  u32 isReserved() const { return pool_.isReserved(); }
+  u32 isReserved() const { return nRSLAY100::isReserved(pool_); }
 
  private:
   tStatus2 status_;

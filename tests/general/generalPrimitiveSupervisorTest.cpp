@@ -282,7 +282,7 @@ TEST_F(GeneralPrimitiveSupervisorTest, AGrantItCannotUseIsGivenBack) {
     bringUp(supervisor, settingsFor(each.identifier, 1), reserved);
     EXPECT_EQ(reserved.getCode(), each.code);
     EXPECT_NE(reserved.getDescription(), nullptr);
-    EXPECT_EQ(each.pool.isReserved(), 0U);
+    EXPECT_EQ(isReserved(each.pool), 0U);
     EXPECT_EQ(supervisor.getPrimitive(status), nullptr);
   }
   tGeneralPrimitiveSupervisor supervisor;

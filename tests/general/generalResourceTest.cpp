@@ -28,22 +28,22 @@ TEST_F(GeneralResourceTest, ASingularPoolHasOneOwnerAtATime) {
     auto& strategy = pool->getStrategy();
     tStatus2 status;
     EXPECT_EQ(strategy.reserve(nullptr, status), 1U);
-    EXPECT_EQ(pool->isReserved(), 1U);
+    EXPECT_EQ(isReserved(*pool), 1U);
     EXPECT_EQ(strategy.reserve(nullptr, status), 0U);
     EXPECT_EQ(status.getCode(), -200022);
     EXPECT_STREQ(status.getFile(), std::string_view(name).substr(17).data());
-    EXPECT_EQ(pool->isReserved(), 1U);
+    EXPECT_EQ(isReserved(*pool), 1U);
     status = tStatus2();
     strategy.release(nullptr, status);
-    EXPECT_EQ(pool->isReserved(), 0U);
+    EXPECT_EQ(isReserved(*pool), 0U);
     // Release looks at neither argument: under an error it still frees the pool and reports nothing.
     EXPECT_EQ(strategy.reserve(nullptr, status), 1U);
     tStatus2 failed(-5);
     strategy.release(nullptr, failed);
-    EXPECT_EQ(pool->isReserved(), 0U);
+    EXPECT_EQ(isReserved(*pool), 0U);
     EXPECT_EQ(failed.getCode(), -5);
     EXPECT_EQ(strategy.reserve(nullptr, failed), 0U);
-    EXPECT_EQ(pool->isReserved(), 0U);
+    EXPECT_EQ(isReserved(*pool), 0U);
     EXPECT_EQ(failed.getCode(), -5);
     nOBMOD100::deleteObject(pool);
   }
@@ -55,15 +55,15 @@ TEST_F(GeneralResourceTest, ASharedPoolCountsItsOwnersAndStaysAtZero) {
   tStatus2 status;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(pool->reserve(nullptr, status), 1U);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(pool->isReserved(), 1U);
+    EXPECT_EQ(isReserved(*pool), 1U);
     pool->release(nullptr, status);
   }
-  EXPECT_EQ(pool->isReserved(), 0U);
+  EXPECT_EQ(isReserved(*pool), 0U);
   pool->release(nullptr, status);
-  EXPECT_EQ(pool->isReserved(), 0U);
+  EXPECT_EQ(isReserved(*pool), 0U);
   EXPECT_EQ(pool->reserve(nullptr, status), 1U);
   pool->release(nullptr, status);
-  EXPECT_EQ(pool->isReserved(), 0U);
+  EXPECT_EQ(isReserved(*pool), 0U);
   EXPECT_TRUE(status.isSuccess());
   nOBMOD100::deleteObject(pool);
 }
@@ -74,7 +74,7 @@ TEST_F(GeneralResourceTest, SetResourceHoldsTheObjectAndFreesThePool) {
   tStatus2 status;
   general->reserve(nullptr, status);
   general->setResource(general, status);
-  EXPECT_EQ(general->isReserved(), 0U);
+  EXPECT_EQ(isReserved(*general), 0U);
   EXPECT_EQ(general->getResource(), general);
   tStatus2 failed(-1);
   general->setResource(nullptr, failed);
@@ -134,7 +134,7 @@ TEST_F(GeneralResourceTest, ThePoolOfPoolsReservesThroughThePoolsOwnStrategy) {
   EXPECT_EQ(status.getCode(), -200022);
   status = tStatus2();
   pools->releaseResource(&identifier, nullptr, status);
-  EXPECT_EQ(pool->isReserved(), 0U);
+  EXPECT_EQ(isReserved(*pool), 0U);
   pools->removeResource(&identifier, status, 0);
   EXPECT_TRUE(status.isSuccess());
   nOBMOD100::deleteObject(pool);

@@ -141,7 +141,7 @@ TEST_F(tPoolFixture, ExclusivePoolGrantsOneOwnerAtATime) {
   auto* typed = nOBMOD100::cast<tPool>(grant);
   ASSERT_NE(typed, nullptr);
   EXPECT_EQ(typed->getPrimitive(), &primitive);
-  EXPECT_EQ(leaf.isReserved(), 1u);
+  EXPECT_EQ(isReserved(leaf), 1u);
 
   EXPECT_EQ(pool().reserveResource(&name, nullptr, status), nullptr);
   EXPECT_EQ(status.getCode(), -50103);
@@ -151,7 +151,7 @@ TEST_F(tPoolFixture, ExclusivePoolGrantsOneOwnerAtATime) {
   nKOSVA::tAllocationControl::failFrom(1);
   pool().releaseResource(&name, nullptr, status);
   nKOSVA::tAllocationControl::reset();
-  EXPECT_EQ(leaf.isReserved(), 0u);
+  EXPECT_EQ(isReserved(leaf), 0u);
   EXPECT_NE(pool().reserveResource(&name, nullptr, status), nullptr);
   pool().releaseResource(&name, nullptr, status);
   EXPECT_TRUE(status.isSuccess());
@@ -195,7 +195,7 @@ TEST_F(tPoolFixture, LeafPoolIsHandedTheNextIdentifierOfTheChain) {
   };
   struct tRecordingPool final
       : nOBMOD100::tClassHead<tRecordingPool, "test::tRecordingPool", tLeafResourcePool> {
-    u32 isReserved() const override { return 0; }
+    u32 isReserved(tStatus2& /*status*/) const override { return 0; }
     iReservationStrategy& getStrategy() override { return strategy; }
     tRecordingStrategy strategy;
   };
@@ -227,16 +227,16 @@ TEST_F(tPoolFixture, BareGUIDReservesEveryPoolOfTheDeviceOrNone) {
   pool().addResource(&foreignName, &foreign, status);
 
   EXPECT_NE(pool().reserveResource(&kWholeDevice, nullptr, status), nullptr);
-  EXPECT_EQ(ai.isReserved() + ao.isReserved() + foreign.isReserved(), 2u);
+  EXPECT_EQ(isReserved(ai) + isReserved(ao) + isReserved(foreign), 2u);
   pool().releaseResource(&kWholeDevice, nullptr, status);
-  EXPECT_EQ(ai.isReserved() + ao.isReserved(), 0u);
+  EXPECT_EQ(isReserved(ai) + isReserved(ao), 0u);
 
   // One pool already held: the device as a whole is refused and nothing else stays reserved.
   pool().reserveResource(&aoName, nullptr, status);
   EXPECT_EQ(pool().reserveResource(&kWholeDevice, nullptr, status), nullptr);
   EXPECT_EQ(status.getCode(), -50103);
-  EXPECT_EQ(ai.isReserved(), 0u);
-  EXPECT_EQ(ao.isReserved(), 1u);
+  EXPECT_EQ(isReserved(ai), 0u);
+  EXPECT_EQ(isReserved(ao), 1u);
 
   status.clear();
   pool().removeResource(&kWholeDevice, status, 1);
@@ -269,7 +269,7 @@ struct tOneAtATime final : iReservationStrategy {
 struct tSharingPool final : nOBMOD100::tClassHead<tSharingPool, "test::tSharingPool", tLeafResourcePool> {
   explicit tSharingPool(iReservationStrategy& strategy) : strategy_(strategy) {}
   iReservationStrategy& getStrategy() override { return strategy_; }
-  u32 isReserved() const override { return 0; }
+  u32 isReserved(tStatus2& /*status*/) const override { return 0; }
   iReservationStrategy& strategy_;
 };
 
@@ -288,7 +288,7 @@ TEST_F(tPoolFixture, PoolsSharingAStrategyAreReservedOnceForTheWholeDevice) {
   EXPECT_NE(pool().reserveResource(&kWholeDevice, nullptr, status), nullptr);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(lines.reserves, 1);
-  EXPECT_EQ(leaf.isReserved(), 1u);
+  EXPECT_EQ(isReserved(leaf), 1u);
   pool().releaseResource(&kWholeDevice, nullptr, status);
   EXPECT_EQ(lines.releases, 1);
   EXPECT_FALSE(lines.held);
@@ -299,7 +299,7 @@ TEST_F(tPoolFixture, PoolsSharingAStrategyAreReservedOnceForTheWholeDevice) {
   status.clear();
   // Refused: what the whole device took before the refusal is given back, once.
   EXPECT_EQ(pool().reserveResource(&kWholeDevice, nullptr, status), nullptr);
-  EXPECT_EQ(leaf.isReserved(), 0u);
+  EXPECT_EQ(isReserved(leaf), 0u);
   EXPECT_TRUE(lines.held);
   // The two pools go with the test.
   status.clear();
@@ -314,7 +314,7 @@ TEST_F(tPoolFixture, APoolUnderTheBareGUIDAnswersEveryRequestForItsDevice) {
   EXPECT_EQ(pool().reserveResource(&aiName, nullptr, status), &placeholder);
   pool().releaseResource(&aiName, nullptr, status);
   EXPECT_TRUE(status.isSuccess());
-  EXPECT_EQ(placeholder.isReserved(), 0u);
+  EXPECT_EQ(isReserved(placeholder), 0u);
 }
 
 TEST_F(tPoolFixture, AFailedAdditionLeavesNothingBehind) {
@@ -359,7 +359,7 @@ TEST_F(tPoolFixture, ReservationsFromSeveralThreadsGrantOneOwnerAtATime) {
   for (std::thread& worker : workers) worker.join();
   EXPECT_FALSE(overlapped.load());
   EXPECT_GT(grants.load(), 0);
-  EXPECT_EQ(leaf.isReserved(), 0u);
+  EXPECT_EQ(isReserved(leaf), 0u);
 }
 
 }  // namespace

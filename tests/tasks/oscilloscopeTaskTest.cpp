@@ -123,7 +123,7 @@ class OscilloscopeTask : public ::testing::Test, public nTest::tDigitizerBench {
 TEST_F(OscilloscopeTask, ARecordIsFetchedInChunksWithOneDoneEvent) {
   nRSLAY100::tTaskRunner runner(status);
   nRSLAY100::iPrimitiveSupervisor& scope = startTask(runner);
-  EXPECT_EQ(1u, leaf.isReserved());
+  EXPECT_EQ(1u, isReserved(leaf));
   commitAndStart(scope);
   EXPECT_EQ(23u, digitizer.registers().get(0x08));
   EXPECT_EQ(7u, digitizer.registers().get(0x0C));
@@ -165,7 +165,7 @@ TEST_F(OscilloscopeTask, ARecordIsFetchedInChunksWithOneDoneEvent) {
 
   runner.stop(status);
   EXPECT_EQ(0, status.getCode());
-  EXPECT_EQ(0u, leaf.isReserved());
+  EXPECT_EQ(0u, isReserved(leaf));
 }
 
 TEST_F(OscilloscopeTask, AFetchTimesOutIsCancelledAndTheScopeIsReservedAgain) {
@@ -216,7 +216,7 @@ TEST_F(OscilloscopeTask, AFetchTimesOutIsCancelledAndTheScopeIsReservedAgain) {
   other.start(refused);
   EXPECT_EQ(-50103, refused.getCode());
   runner.stop(status);
-  EXPECT_EQ(0u, leaf.isReserved());
+  EXPECT_EQ(0u, isReserved(leaf));
   digitizer.holdBusy(false);
   other.start(status);
   EXPECT_EQ(0, status.getCode());
@@ -347,7 +347,7 @@ TEST_F(OscilloscopeTask, TheStateMachineGuardsEveryCode) {
   scope->releaseResource(status);
   EXPECT_EQ(0, status.getCode());
   EXPECT_EQ(2, scope->state());
-  EXPECT_EQ(0u, leaf.isReserved());
+  EXPECT_EQ(0u, isReserved(leaf));
 
   nRSLAY100::tStringIdentifier other;
   tStatus2 wrongClass;
@@ -398,7 +398,7 @@ TEST_F(OscilloscopeTask, AReservationThatCannotBeUsedOrIsReleasedUnderAnErrorIsG
     supervisor->reserveResource(refused);
     EXPECT_EQ(c.code, refused.getCode());
     EXPECT_EQ(1, supervisor->state()) << c.code;
-    EXPECT_EQ(0u, c.leaf->isReserved()) << c.code;
+    EXPECT_EQ(0u, isReserved(*c.leaf)) << c.code;
     nOBMOD100::deleteObject(object);
   }
   tStatus2 removed;
@@ -412,13 +412,13 @@ TEST_F(OscilloscopeTask, AReservationThatCannotBeUsedOrIsReleasedUnderAnErrorIsG
   held.releaseResource(failed);
   EXPECT_EQ(-50405, failed.getCode());
   EXPECT_EQ(2, held.state());
-  EXPECT_EQ(0u, leaf.isReserved());
+  EXPECT_EQ(0u, isReserved(leaf));
   EXPECT_EQ(nullptr, primitive.fetcher());
   held.reserveResource(status);
   EXPECT_EQ(0, status.getCode());
-  EXPECT_EQ(1u, leaf.isReserved());
+  EXPECT_EQ(1u, isReserved(leaf));
   runner.stop(status);
-  EXPECT_EQ(0u, leaf.isReserved());
+  EXPECT_EQ(0u, isReserved(leaf));
 }
 
 TEST_F(OscilloscopeTask, RepliesThatCannotBePlacedAreRefused) {

@@ -64,7 +64,7 @@ TEST_F(tInterchangeableFixture, AnyMemberTakesTheFirstFreeAndReleaseRestoresTheR
   EXPECT_EQ(first.getCurrent(), 0);
   EXPECT_EQ(reserve(second, status), 11);
   EXPECT_EQ(second.getCurrent(), 1);
-  EXPECT_EQ(pool.isReserved(), 1u);
+  EXPECT_EQ(isReserved(pool), 1u);
 
   // Reserved again without a release, the identifier asks for the member it holds.
   EXPECT_EQ(reserve(first, status), -1);
@@ -78,7 +78,7 @@ TEST_F(tInterchangeableFixture, AnyMemberTakesTheFirstFreeAndReleaseRestoresTheR
   EXPECT_EQ(reserve(third, status), 10);
   release(second, status);
   release(third, status);
-  EXPECT_EQ(pool.isReserved(), 0u);
+  EXPECT_EQ(isReserved(pool), 0u);
 }
 
 TEST_F(tInterchangeableFixture, RefusalsByIndex) {
@@ -103,7 +103,7 @@ TEST_F(tInterchangeableFixture, RefusalsByIndex) {
   }
   ASSERT_TRUE(status.isSuccess());
   for (tMutableNumberIdentifier& each : holders) release(each, status);
-  EXPECT_EQ(pool.isReserved(), 0u);
+  EXPECT_EQ(isReserved(pool), 0u);
 }
 
 // The device reserved as a whole holds every member, and only when none is held.
@@ -125,14 +125,14 @@ TEST_F(tInterchangeableFixture, TheWholeDeviceTakesEveryMember) {
   EXPECT_EQ(refused.getCode(), -50103);
   resourcePool().releaseResource(&device, nullptr, status);
   EXPECT_TRUE(status.isSuccess());
-  EXPECT_EQ(pool.isReserved(), 0u);
+  EXPECT_EQ(isReserved(pool), 0u);
   EXPECT_EQ(reserve(any, status), 10);
   release(any, status);
 }
 
 TEST(InterchangeableResourcePoolTest, EmptyPoolAndForeignIdentifiers) {
   tInterchangeableResourcePool pool;
-  EXPECT_EQ(pool.isReserved(), 0u);
+  EXPECT_EQ(isReserved(pool), 0u);
   tMutableNumberIdentifier any;
   tStatus2 status;
   EXPECT_EQ(pool.reserve(&any, status), 0u);
@@ -152,12 +152,12 @@ TEST(InterchangeableResourcePoolTest, EmptyPoolAndForeignIdentifiers) {
   tStatus2 released;
   pool.release(&foreign, released);
   EXPECT_EQ(released.getCode(), -89000);
-  EXPECT_EQ(pool.isReserved(), 1u);
+  EXPECT_EQ(isReserved(pool), 1u);
   tMutableNumberIdentifier holder(0);
   holder.setCurrent(0);
   tStatus2 failing(-1);
   pool.release(&holder, failing);
-  EXPECT_EQ(pool.isReserved(), 0u);
+  EXPECT_EQ(isReserved(pool), 0u);
   EXPECT_EQ(failing.getCode(), -1);
 }
 

@@ -24,7 +24,7 @@ class tCountingLeafPool final : public nOBMOD100::tClassHead<tCountingLeafPool<T
  public:
   explicit tCountingLeafPool(T* primitive) : primitive_(primitive) {}
   T* getPrimitive() const { return primitive_; }
-  u32 isReserved() const override { return reserved_; }
+  u32 isReserved(tStatus2& /*status*/) const override { return reserved_; }
   nRSLAY100::iReservationStrategy& getStrategy() override { return *this; }
   u32 reserve(const iResourceIdentifier*, tStatus2& status) override {
     ++reserves;
@@ -85,7 +85,7 @@ TEST_F(SingularReserverTest, HoldsTheGrantedPrimitiveUntilReleased) {
   reserver.reserve(status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(reserver.getPrimitive(), &primitive);
-  EXPECT_EQ(leaf.isReserved(), 1u);
+  EXPECT_EQ(isReserved(leaf), 1u);
 
   tStatus2 failed(-3);
   reserver.release(failed);
@@ -95,7 +95,7 @@ TEST_F(SingularReserverTest, HoldsTheGrantedPrimitiveUntilReleased) {
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(reserver.getPrimitive(), nullptr);
   EXPECT_EQ(leaf.releases, 1);
-  EXPECT_EQ(leaf.isReserved(), 0u);
+  EXPECT_EQ(isReserved(leaf), 0u);
 }
 
 TEST_F(SingularReserverTest, AGrantItCannotUseIsGivenBackAtOnce) {
@@ -110,7 +110,7 @@ TEST_F(SingularReserverTest, AGrantItCannotUseIsGivenBackAtOnce) {
     reserver.reserve(status);
     EXPECT_EQ(status.getCode(), each.expected);
     EXPECT_EQ(*each.releases, 1);
-    EXPECT_EQ(each.pool->isReserved(), 0u);
+    EXPECT_EQ(isReserved(*each.pool), 0u);
     EXPECT_EQ(reserver.getPrimitive(), nullptr);
     tStatus2 removed;
     pool().removeResource(&identifier, removed, 1);

@@ -184,7 +184,7 @@ class SupervisorOnThePoolTest : public ::testing::Test {
 
   // Nothing reserved, registered or linked, and the primitive idle; the pool grants the primitive again.
   void expectNothingHeld() {
-    EXPECT_EQ(leaf.isReserved(), 0u);
+    EXPECT_EQ(isReserved(leaf), 0u);
     EXPECT_FALSE(stream.isRegistered(1));
     EXPECT_FALSE(stream.isRegistered(2));
     EXPECT_EQ(primitive.writable, nullptr);
@@ -213,7 +213,7 @@ TEST_F(SupervisorOnThePoolTest, GoesUpToRunningAndBackDownHoldingEverythingOnThe
   for (const tStep& step : steps) step.up(supervisor, status);
   ASSERT_EQ(status.getCode(), 0);
   EXPECT_EQ(supervisor.getState(), 70);
-  EXPECT_EQ(leaf.isReserved(), 1u);
+  EXPECT_EQ(isReserved(leaf), 1u);
   EXPECT_TRUE(stream.isRegistered(1) && stream.isRegistered(2));
   EXPECT_EQ(primitive.writable, &stream);
   EXPECT_EQ(primitive.buffer, &peer.buffer);
@@ -242,7 +242,7 @@ TEST_F(SupervisorOnThePoolTest, IsCreatedByItsClassAndCastToTheFrameworksInterfa
   supervisor->link(map, status);
   supervisor->reserveResource(status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(leaf.isReserved(), 1u);
+  EXPECT_EQ(isReserved(leaf), 1u);
   supervisor->releaseResource(status);
   supervisor->unlink(status);
   EXPECT_EQ(nOBMOD100::cast<tTestSupervisor>(object)->getState(), 10);

@@ -450,7 +450,9 @@ void tBaseAIImmediateDMATransferPrimitive::handleRequest(const void* input, u32 
   switch (requestCode) {
     case kRequestMap: {
       i32 code = 0;
-      const u64 address = clientAddress_ != 0 ? clientAddress_ : data_.mapMemoryToUserMode(&code);
+      // Each request maps the block anew, since each client process needs a view of its own; the
+      // last one made is the one an unmap may name.
+      const u64 address = data_.mapMemoryToUserMode(&code);
       mergeCode(code, local);
       if (local.isNotFatal()) clientAddress_ = address;
       const u32 size = bufferSize_;

@@ -36,7 +36,7 @@ class tSingleResourcePool final
   explicit tSingleResourcePool(T resource) : resource_(resource) {}
 
   T getPrimitive() const { return resource_; }
-  u32 isReserved() const override { return strategy_.isReserved(); }
+  u32 isReserved(tStatus2& /*status*/) const override { return strategy_.isReserved(); }
   nRSLAY100::iReservationStrategy& getStrategy() override { return strategy_; }
 
  private:

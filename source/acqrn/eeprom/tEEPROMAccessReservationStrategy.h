@@ -18,7 +18,7 @@ class tEEPROMLeafPool final : public nOBMOD100::tClassHead<tEEPROMLeafPool, "nAC
   tEEPROMLeafPool(nOBMOD100::tObject* facade, nKOSVA::tSyncAtomicU32& counter)
       : tHeldObject(facade), counting_(&access_, &counter) {}
 
-  u32 isReserved() const override { return 0; }
+  u32 isReserved(tStatus2& /*status*/) const override { return 0; }
   nRSLAY100::iReservationStrategy& getStrategy() override { return counting_; }
 
  private:

@@ -17,7 +17,7 @@ class tLabStationLeafPool final
   explicit tLabStationLeafPool(T* held, nKOSVA::tSyncAtomicU32* counter = nullptr)
       : tHeldObject<T>(held), counting_(&strategy_, counter) {}
 
-  u32 isReserved() const override { return strategy_.isReserved(); }
+  u32 isReserved(tStatus2& /*status*/) const override { return strategy_.isReserved(); }
   nRSLAY100::iReservationStrategy& getStrategy() override { return counting_; }
   const Strategy& strategy() const { return strategy_; }
 

@@ -317,6 +317,9 @@ void tDriver::restart(tStatus2& status) {
       status.clear();
       silent = true;
     }
+    // Any other failure of the question ends the request before anything is taken down: the board
+    // stays as it was, and a later restart can still rebuild it.
+    if (status.isFatal()) return;
   }
   if (failurePool_.has_value() && failurePool_->refuse(status)) return;
   if (orvikDevice_ == nullptr) return status.raise(kStatusMissingObject);
@@ -336,12 +339,14 @@ void tDriver::restart(tStatus2& status) {
     }
     tStatus2 destroyed;
     destroyMessageDispatcher(destroyed);
-    status.merge(destroyed);
-    if (silent && !firstGeneration) return resetPort(status);
-    if (silent) {
-      if (destroyed.isNotFatal()) createFailurePool(silence, status);
+    if (silent && firstGeneration) {
+      // The request reports the board's silence alone: neither the teardown nor the pool's own
+      // build may take its place.
+      if (destroyed.isNotFatal()) createFailurePool(silence, destroyed);
       return status.raise(silence.getCode());
     }
+    status.merge(destroyed);
+    if (silent) return resetPort(status);
     createMessageDispatcher(status);
   }
   populate(status);

@@ -46,7 +46,7 @@ class tExclusiveLeafPool final
  public:
   explicit tExclusiveLeafPool(T* held) : tHeldObject<T>(held) {}
 
-  u32 isReserved() const override { return exclusive_.isReserved(); }
+  u32 isReserved(tStatus2& /*status*/) const override { return exclusive_.isReserved(); }
   nRSLAY100::iReservationStrategy& getStrategy() override { return exclusive_; }
 
  private:
@@ -63,7 +63,7 @@ class tCountedLeafPool final
   tCountedLeafPool(T* held, nKOSVA::tSyncAtomicU32& counter)
       : tHeldObject<T>(held), counting_(&exclusive_, &counter) {}
 
-  u32 isReserved() const override { return exclusive_.isReserved(); }
+  u32 isReserved(tStatus2& /*status*/) const override { return exclusive_.isReserved(); }
   nRSLAY100::iReservationStrategy& getStrategy() override { return counting_; }
 
  private:
@@ -81,7 +81,7 @@ class tUnboundedLeafPool final
   tUnboundedLeafPool(T* held, nKOSVA::tSyncAtomicU32& counter)
       : tHeldObject<T>(held), counting_(nullptr, &counter) {}
 
-  u32 isReserved() const override { return 0; }
+  u32 isReserved(tStatus2& /*status*/) const override { return 0; }
   nRSLAY100::iReservationStrategy& getStrategy() override { return counting_; }
 
  private:
@@ -98,7 +98,7 @@ class tCountedLineFilterPool final
   tCountedLineFilterPool(nACQPM::tLineFilterPrimitive* held, nKOSVA::tSyncAtomicU32& counter)
       : tHeldObject(held), counting_(&filters_, &counter) {}
 
-  u32 isReserved() const override { return filters_.isReserved(); }
+  u32 isReserved(tStatus2& /*status*/) const override { return filters_.isReserved(); }
   nRSLAY100::iReservationStrategy& getStrategy() override { return counting_; }
   const tZarvoLineFilterReservationStrategy& filterStrategy() const { return filters_; }
 
