@@ -64,7 +64,6 @@ constexpr i32 kPlanByMarkedRecords = 19;
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
                                 tTransfer::immediateDMA};
 constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
-constexpr std::array<const char*, 4> kBoards{"pci", "usb", "usb-pyrrin", "usb-quenna"};
 
 // The stream takes the whole run, so that a slow reader loses nothing.
 u32 streamCapacity(const tTaskOptions& options) {
@@ -220,6 +219,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     nACQRT100::tAIChannelRecord record;
     // The input code names the channel; the terminal code 0 keeps the front end's configuration.
     record.inputCode = i32(options.channels[i]);
+    record.range = {{-board.aiRangeVolts, 0, 1}, {board.aiRangeVolts, 0, 1}};
     record.flags = scanEntries && i + 1 == options.channels.size() ? 1 : 0;
     if (!frontEnd.channelList.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
   }
@@ -294,7 +294,6 @@ constexpr u32 kBlockBytes = 0x1000, kBlockCount = 4;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
 constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
-constexpr std::array<const char*, 4> kBoards{"pci", "usb", "usb-pyrrin", "usb-quenna"};
 constexpr u32 kSampleBytes = sizeof(i16);
 
 // The code of entry `entry` in scan `scan`: the entry in the top bits, the scan below, never negative.
@@ -502,7 +501,7 @@ tTaskDescription analogInputTask() {
   return tTaskDescription{"ai",
                           "analog input: a counted acquisition of the channel list",
                           nAI::kTransfers,
-                          nAI::kBoards,
+                          nFunction::kAnalogInput,
                           &nAI::plan,
                           &nAI::expected,
                           &nAI::checkOptions,
@@ -514,7 +513,7 @@ tTaskDescription analogOutputTask() {
   return tTaskDescription{"ao",
                           "analog output: a finite waveform on the channel list, as the outputs saw it",
                           nAO::kTransfers,
-                          nAO::kBoards,
+                          nFunction::kAnalogOutput,
                           &nAO::plan,
                           &nAO::expected,
                           &nAO::checkOptions,

@@ -41,41 +41,31 @@ u32 spread(const std::vector<u32>& lines, u32 value) {
   return word;
 }
 
-// A USB board's first line group, or the first generation's output group.
-constexpr u32 kUsbLines = 8;
-constexpr std::array<const char*, 4> kPciAndUsb{"pci", "usb", "usb-pyrrin", "usb-quenna"};
-
-// Static digital output on PFI lines, read back from the lines.
+// Static digital output on PFI lines, or on a board's port (USB: its line group), read back from the lines.
 namespace nDIO {
-
-constexpr u32 kPFILines = 16;
-constexpr u32 kImmedDigPort = 2;
 
 u32 pattern(u64 scan) { return u32(scan * 2654435761u) >> 7; }
 
-constexpr u32 kPyrrinProductId = 0x7B30;
+u32 outputOnlyLevels(tVirtualBench& bench) {
+  return bench.digitalLines().pfiLevels() >> u32(bench.kind().outputOnlyFromPFI);
+}
 
 void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
           tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
-  const bool usb = board.usb != nullptr;
   nDIGRN110::tImmedDigSettings lines;
-  if (options.samples == 0 || !lineMask(options.channels, usb ? kUsbLines : kPFILines, lines.lineMask))
+  if (options.samples == 0 || !lineMask(options.channels, board.staticLines, lines.lineMask))
     return status.raise(kStatusValueOutOfRange);
   lines.lineMode = nDIGRN110::kLineModeOutput;
-  if (usb) {
-    nameResource(lines.identifier, device, "ImmedDigPrim", status,
-                 board.productId == kPyrrinProductId ? 1 : 0);
-    addSupervisor(plan, "nDIGRN110::tImmedDigSup", lines, 0, tControl::kLifeCycle, status);
-  } else {
-    nameResource(lines.identifier, device, "ImmedDigPrim", status, kImmedDigPort);
-    addSupervisor(plan, "nACQRT100::tZarvoPFIDigSupervisor", lines, 0, tControl::kLifeCycle, status);
-  }
+  nameResource(lines.identifier, device, "ImmedDigPrim", status, board.staticResource);
+  addSupervisor(plan, board.pfiLines() ? "nACQRT100::tZarvoPFIDigSupervisor" : "nDIGRN110::tImmedDigSup",
+                lines, 0, tControl::kLifeCycle, status);
   plan.source = tDataSource::staticLines;
   plan.sourceKey = 0;
   plan.lines = options.channels;
+  if (board.outputOnlyFromPFI >= 0) plan.lineLevels = &outputOnlyLevels;
   for (const u32 line : options.channels)
-    plan.columns.push_back((usb ? "line" : "pfi") + std::to_string(line));
+    plan.columns.push_back((board.pfiLines() ? "pfi" : "line") + std::to_string(line));
   plan.samplesPerScan = u32(options.channels.size());
   plan.scans = options.samples;
   for (u64 scan = 0; scan < options.samples; ++scan)
@@ -86,11 +76,14 @@ u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
   return (pattern(scan) >> entry) & 1;
 }
 
-tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
   tTaskOptions options;
   options.samples = 64;
-  // Lines every board with the task has.
-  options.channels = {0, 3, 5, 7};
+  // Lines apart in the word, as far as the board has them.
+  options.channels.clear();
+  for (const u32 line : {0u, 3u, 5u, 7u}) {
+    if (line < board.staticLines) options.channels.push_back(line);
+  }
   options.transfer = transfer;
   return options;
 }
@@ -100,7 +93,6 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
 // Change detection on port 0: a sample of the lines at each change, the changes driven one a scan.
 namespace nChange {
 
-constexpr u32 kPort0Lines = 32;
 enum tKey : u32 { kLines = 0, kChange = 1 };
 
 u32 value(const tTaskOptions& options, u64 scan) { return spread(options.channels, u32(scan + 1)); }
@@ -109,8 +101,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
           tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
   nDIGRN110::tImmedDigSettings lines;
-  if (options.samples == 0 ||
-      !lineMask(options.channels, board.usb != nullptr ? kUsbLines : kPort0Lines, lines.lineMask))
+  if (options.samples == 0 || !lineMask(options.channels, board.port0Lines, lines.lineMask))
     return status.raise(kStatusValueOutOfRange);
   nameResource(lines.identifier, device, "ImmedDigPrim", status, 0);
   addSupervisor(plan, "nDIGRN110::tImmedDigSup", lines, kLines, tControl::kLifeCycle, status);
@@ -196,7 +187,6 @@ constexpr u64 kSamplePeriodFraction = 18446744073709ull;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate};
 constexpr std::array kUsbTransfers{tTransfer::dma};
-constexpr std::array<const char*, 3> kBoards{"pci", "usb", "usb-quenna"};
 // A USB board's FIFO holds 1023 samples: each transfer the coordinator grants asks for fewer.
 constexpr u32 kBulkBlockBytes = 0x800;
 
@@ -311,7 +301,6 @@ constexpr u32 kDMABlockBytes = 0x1000, kDMABlockCount = 4;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
 constexpr std::array kUsbTransfers{tTransfer::dma};
-constexpr std::array<const char*, 3> kBoards{"pci", "usb", "usb-quenna"};
 
 u32 word(u64 scan) { return 0xD0000000u | u32(scan & 0x0FFFFFFF); }
 
@@ -426,9 +415,8 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
 
 // The correlated tasks always use all of port 0.
 u32 wholePort(const tBoardKind&) { return 1; }
-// A USB board offers the lines of its first group instead.
-u32 pfiLines(const tBoardKind& board) { return board.usb != nullptr ? kUsbLines : nDIO::kPFILines; }
-u32 port0Lines(const tBoardKind& board) { return board.usb != nullptr ? kUsbLines : nChange::kPort0Lines; }
+u32 staticLines(const tBoardKind& board) { return board.staticLines; }
+u32 port0Lines(const tBoardKind& board) { return board.port0Lines; }
 // The frequency output's divisor takes four bits.
 u32 divisors(const tBoardKind&) { return 16; }
 
@@ -438,7 +426,7 @@ tTaskDescription correlatedInputTask() {
   return {"cdi",
           "correlated digital input: port 0 (USB: the first line group) sampled on the input FIFO's clock",
           nCDI::kTransfers,
-          nCDI::kBoards,
+          nFunction::kCorrelatedDigital,
           &nCDI::plan,
           &nCDI::expected,
           &nCDI::checkOptions,
@@ -451,7 +439,7 @@ tTaskDescription correlatedOutputTask() {
           "correlated digital output: a finite pattern on port 0 (USB: the first line group), as "
           "the port drove it",
           nCDO::kTransfers,
-          nCDO::kBoards,
+          nFunction::kCorrelatedDigital,
           &nCDO::plan,
           &nCDO::expected,
           &nCDO::checkOptions,
@@ -463,18 +451,18 @@ tTaskDescription staticLinesTask() {
   return {"dio",
           "static digital output on PFI lines (USB: the first line group), as the lines read back",
           kImmediateOnly,
-          kPciAndUsb,
+          nFunction::kStaticLines,
           &nDIO::plan,
           &nDIO::expected,
           &nDIO::checkOptions,
-          &pfiLines};
+          &staticLines};
 }
 
 tTaskDescription changeDetectionTask() {
   return tTaskDescription{"change",
                           "change detection on port 0 lines: a sample at each change",
                           kImmediateOnly,
-                          kPciAndUsb,
+                          nFunction::kChangeDetection,
                           &nChange::plan,
                           &nChange::expected,
                           &nChange::checkOptions,
@@ -485,7 +473,7 @@ tTaskDescription frequencyOutputTask() {
   return tTaskDescription{"freqout",
                           "the frequency output with the channel as divisor, as the board was set",
                           kImmediateOnly,
-                          kPciAndUsb,
+                          nFunction::kFrequencyOutput,
                           &nFreqOut::plan,
                           &nFreqOut::expected,
                           &nFreqOut::checkOptions,

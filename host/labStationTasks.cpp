@@ -34,7 +34,6 @@ constexpr u32 kChannels = 2;
 constexpr u32 kLeastScans = 4;
 constexpr u32 kMostScans = 0xFFFF;
 constexpr u32 kPreTriggerOffset = 32, kPostTriggerOffset = 36;
-constexpr std::array<const char*, 1> kBoards{"lab-station"};
 
 void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
           tStatus2& status) {
@@ -73,7 +72,6 @@ u32 channels(const tBoardKind&) { return kChannels; }
 // The instruments of both lab stations, as their driver object offers them: the multimeter as "tDMM" 0, the
 // function generator as "tFGen" 0, each supply channel as "tVPS" and the channel's number, and the
 // cartridge primitives of each slot under the slot's number.
-constexpr std::array<const char*, 2> kLabStation{"lab-station", "lab-station-lite"};
 
 // The options a check runs a lab-station task with.
 tTaskOptions checkRun(u32 samples, tTransfer transfer, std::vector<u32> channels = {0}) {
@@ -257,7 +255,7 @@ tTaskDescription multimeterTask() {
   return tTaskDescription{"dmm",
                           "the lab station's multimeter: a reading a scan, as the multimeter measured it",
                           kImmediateOnly,
-                          kLabStation,
+                          nFunction::kMultimeter,
                           &nDMM::plan,
                           &nDMM::expected,
                           &nDMM::checkOptions,
@@ -268,7 +266,7 @@ tTaskDescription functionGeneratorTask() {
   return tTaskDescription{"fgen",
                           "the lab station's function generator: configured, run and stopped, as it ran",
                           kImmediateOnly,
-                          kLabStation,
+                          nFunction::kFunctionGenerator,
                           &nFGen::plan,
                           &nFGen::expected,
                           &nFGen::checkOptions,
@@ -280,7 +278,7 @@ tTaskDescription powerSupplyTask() {
                           "the lab station's power supplies: levels interleaved over the channel list, as "
                           "each channel was set",
                           kImmediateOnly,
-                          kLabStation,
+                          nFunction::kPowerSupply,
                           &nVPS::plan,
                           &nVPS::expected,
                           &nVPS::checkOptions,
@@ -291,7 +289,7 @@ tTaskDescription oscilloscopeTask() {
   return tTaskDescription{"scope",
                           "the oscilloscope: a record of both digitizer channels, fetched when it has ended",
                           kImmediateOnly,
-                          nScope::kBoards,
+                          nFunction::kDigitizer,
                           &nScope::plan,
                           &nScope::expected,
                           &nScope::checkOptions,

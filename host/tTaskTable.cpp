@@ -84,10 +84,7 @@ const tTaskDescription* findTask(std::string_view text) {
 }
 
 bool runsOn(const tTaskDescription& task, const tBoardKind& board) {
-  for (const char* each : task.boards) {
-    if (std::string_view(each) == board.name) return true;
-  }
-  return false;
+  return (board.functions & task.needs) == task.needs;
 }
 
 std::span<const tTransfer> transfersOn(const tTaskDescription& task, const tBoardKind& board) {

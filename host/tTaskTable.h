@@ -79,7 +79,9 @@ struct tTaskPlan {
   std::vector<i16> waveform;         // on-demand output and supply levels: the codes, a scan after the other
   std::vector<u32> lineValues;       // static lines and changes: the line values, a word a scan
   std::vector<u32> lines;            // static lines: the line of each sample of the scan
-  std::vector<u32> readings;         // multimeter: the reading of each scan
+  // Static lines that read back what was written rather than the lines: the levels, read from the board.
+  u32 (*lineLevels)(tVirtualBench& bench) = nullptr;
+  std::vector<u32> readings;  // multimeter: the reading of each scan
   // Board state: reads the scan from the bench. `atStart` is what it read as the run began (empty while
   // it reads that), so that a count the board keeps over its life shows this run's part alone.
   std::vector<u32> (*boardState)(tVirtualBench& bench, std::span<const u32> atStart) = nullptr;
@@ -100,7 +102,7 @@ struct tTaskDescription {
   const char* name;
   const char* summary;
   std::span<const tTransfer> transfers;
-  std::span<const char* const> boards;  // names of the board kinds that have the task
+  u32 needs;  // nFunction bits: the task runs on the boards that have all of them
   // Builds the plan for `options` on the board; -50005 for options the task cannot take there.
   void (*plan)(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
                tTaskPlan& plan, tStatus2& status);

@@ -31,25 +31,176 @@ constexpr tUsbBoardKind kUsbQuenna{
 constexpr tLabStationKind kFullStation{3, true};
 constexpr tLabStationKind kSmallStation{1, false};
 
-// The PCI board of the second family (the bus tag its slot reports, its analog-input FIFO) and the USB
-// boards of both generations.
+using namespace nFunction;
+constexpr u32 kBoardFunctions =
+    kAnalogInput | kAnalogOutput | kCorrelatedDigital | kStaticLines | kChangeDetection | kFrequencyOutput;
+constexpr u32 kStationFunctions = kMultimeter | kFunctionGenerator | kPowerSupply;
+
+// Every row of the module's board table that has a function to run, on the virtual board of its family:
+// the PCI boards of the second family, with the bus tag their slot reports and their FIFOs, and the USB
+// boards of both generations. A PCI row's static lines are its PFI lines, 16 where its connector has
+// PFI 8 to 15 and 8 on a 37-pin connector, which lacks them; the 37-pin row without static-digital
+// resources has no port 0 and drives its output-only PFI lines 6 to 9 instead. The 37-pin boards'
+// outputs are PWM DACs, which no task writes. The virtual board's scan list names 64 channels, so the
+// PXIe row's 16 in the upper bank stay out.
 constexpr std::array kBoardKinds{
-    tBoardKind{"pci", "PCI board of the second family, 16 analog inputs, 4 analog outputs", 0x7A10,
-               fourCharTag("PCI "), 4095, 16, 3, 8191, 4, nullptr},
-    tBoardKind{"usb", "USB board of the second family, 8 analog inputs, 2 analog outputs", 0x7B20,
-               fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbSecondGeneration, 1023},
-    tBoardKind{"usb-pyrrin", "first-generation USB board, 8 analog inputs, 2 analog outputs", 0x7B30,
-               fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbPyrrin},
-    tBoardKind{"usb-quenna",
-               "first-generation USB board with correlated digital lines, 8 analog inputs, 2 analog outputs",
-               0x7B31, fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbQuenna, 1023},
-    tBoardKind{"lab-station",
-               "lab station: a cartridge slot with its multimeter, a function generator, 3 supply "
-               "channels and the digitizer",
-               0x7C40, fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbSecondGeneration, 0, &kFullStation},
-    tBoardKind{"lab-station-lite",
-               "lab station: a cartridge slot with its multimeter, a function generator and 1 supply channel",
-               0x7C41, fourCharTag("USB "), 1023, 8, 2, 0, 2, &kUsbSecondGeneration, 0, &kSmallStation},
+    tBoardKind{.name = "pci",
+               .summary = "PCI board of the second family, 16 analog inputs, 4 analog outputs",
+               .productId = 0x7A10,
+               .busTag = fourCharTag("PCI "),
+               .fifoSamples = 4095,
+               .aiChannels = 16,
+               .calibrationRecords = 3,
+               .aoFIFOSamples = 8191,
+               .aoChannels = 4,
+               .functions = kBoardFunctions,
+               .staticResource = tBoardKind::kPFIResource,
+               .staticLines = 16,
+               .port0Lines = 32},
+    tBoardKind{.name = "pxi",
+               .summary = "PXI board of the second family, 32 analog inputs, 2 analog outputs",
+               .productId = 0x7A11,
+               .busTag = fourCharTag("PXI "),
+               .fifoSamples = 4095,
+               .aiChannels = 32,
+               .calibrationRecords = 3,
+               .aoFIFOSamples = 2047,
+               .aoChannels = 2,
+               .functions = kBoardFunctions,
+               .staticResource = tBoardKind::kPFIResource,
+               .staticLines = 16,
+               .port0Lines = 8,
+               .variant = true},
+    tBoardKind{.name = "pcie",
+               .summary = "PCIe board of the second family, 16 analog inputs, no analog output",
+               .productId = 0x7A12,
+               .busTag = fourCharTag("PCIe"),
+               .fifoSamples = 2047,
+               .aiChannels = 16,
+               .aiRangeVolts = 5,
+               .calibrationRecords = 3,
+               .functions = kAnalogInput | kStaticLines | kFrequencyOutput,
+               .staticResource = tBoardKind::kPFIResource,
+               .staticLines = 16,
+               .port0Lines = 16,
+               .variant = true},
+    tBoardKind{.name = "pxie",
+               .summary = "PXIe board of the second family, 64 of its 80 analog inputs, 2 analog outputs",
+               .productId = 0x7A13,
+               .busTag = fourCharTag("PXIe"),
+               .fifoSamples = 4095,
+               .aiChannels = 64,
+               .calibrationRecords = 3,
+               .aoFIFOSamples = 2047,
+               .aoChannels = 2,
+               .functions = kBoardFunctions,
+               .staticResource = tBoardKind::kPFIResource,
+               .staticLines = 16,
+               .port0Lines = 8,
+               .variant = true},
+    tBoardKind{.name = "pci-37pin",
+               .summary = "PCI board with a 37-pin connector, 8 analog inputs, 2 PWM outputs",
+               .productId = 0x7A14,
+               .busTag = fourCharTag("PCI "),
+               .fifoSamples = 2047,
+               .aiChannels = 8,
+               .calibrationRecords = 3,
+               .functions = kAnalogInput | kStaticLines | kFrequencyOutput,
+               .staticResource = tBoardKind::kPFIResource,
+               .staticLines = 8,
+               .port0Lines = 2,
+               .variant = true},
+    tBoardKind{.name = "pci-37pin-lintra",
+               .summary = "PCI board with a 37-pin connector and the trigger bus, 8 analog inputs",
+               .productId = 0x7A15,
+               .busTag = fourCharTag("PCI "),
+               .fifoSamples = 2047,
+               .aiChannels = 8,
+               .calibrationRecords = 3,
+               .functions = kAnalogInput | kStaticLines | kFrequencyOutput,
+               .staticResource = 1,
+               .staticLines = 4,
+               .outputOnlyFromPFI = 6,
+               .port0Lines = 6,
+               .variant = true},
+    tBoardKind{.name = "usb",
+               .summary = "USB board of the second family, 8 analog inputs, 2 analog outputs",
+               .productId = 0x7B20,
+               .busTag = fourCharTag("USB "),
+               .fifoSamples = 1023,
+               .aiChannels = 8,
+               .calibrationRecords = 2,
+               .aoChannels = 2,
+               .usb = &kUsbSecondGeneration,
+               .correlatedFIFO = 1023,
+               .functions = kBoardFunctions,
+               .staticLines = 8,
+               .port0Lines = 8},
+    tBoardKind{.name = "usb-isolated",
+               .summary = "isolated USB board of the second family, 4 analog inputs",
+               .productId = 0x7B21,
+               .busTag = fourCharTag("USB "),
+               .fifoSamples = 1023,
+               .aiChannels = 4,
+               .calibrationRecords = 2,
+               .usb = &kUsbSecondGeneration,
+               .functions = kAnalogInput | kStaticLines | kFrequencyOutput,
+               .staticLines = 8,
+               .port0Lines = 8,
+               .variant = true},
+    tBoardKind{.name = "usb-pyrrin",
+               .summary = "first-generation USB board, 8 analog inputs, 2 analog outputs",
+               .productId = 0x7B30,
+               .busTag = fourCharTag("USB "),
+               .fifoSamples = 1023,
+               .aiChannels = 8,
+               .calibrationRecords = 2,
+               .aoChannels = 2,
+               .usb = &kUsbPyrrin,
+               .functions = kBoardFunctions & ~kCorrelatedDigital,
+               .staticResource = 1,
+               .staticLines = 8,
+               .port0Lines = 8},
+    tBoardKind{.name = "usb-quenna",
+               .summary =
+                   "first-generation USB board with correlated digital lines, 8 analog inputs, 2 analog "
+                   "outputs",
+               .productId = 0x7B31,
+               .busTag = fourCharTag("USB "),
+               .fifoSamples = 1023,
+               .aiChannels = 8,
+               .calibrationRecords = 2,
+               .aoChannels = 2,
+               .usb = &kUsbQuenna,
+               .correlatedFIFO = 1023,
+               .functions = kBoardFunctions,
+               .staticLines = 8,
+               .port0Lines = 8},
+    tBoardKind{.name = "lab-station",
+               .summary = "lab station: a cartridge slot with its multimeter, a function generator, 3 supply "
+                          "channels and the digitizer",
+               .productId = 0x7C40,
+               .busTag = fourCharTag("USB "),
+               .fifoSamples = 1023,
+               .aiChannels = 8,
+               .calibrationRecords = 2,
+               .aoChannels = 2,
+               .usb = &kUsbSecondGeneration,
+               .labStation = &kFullStation,
+               .functions = kStationFunctions | kDigitizer},
+    tBoardKind{.name = "lab-station-lite",
+               .summary =
+                   "lab station: a cartridge slot with its multimeter, a function generator and 1 supply "
+                   "channel",
+               .productId = 0x7C41,
+               .busTag = fourCharTag("USB "),
+               .fifoSamples = 1023,
+               .aiChannels = 8,
+               .calibrationRecords = 2,
+               .aoChannels = 2,
+               .usb = &kUsbSecondGeneration,
+               .labStation = &kSmallStation,
+               .functions = kStationFunctions},
 };
 
 // Node attributes: the bus class of the slot's parent, the product id and the bus tag.
@@ -88,6 +239,14 @@ tBenchTree& treeOf(std::unique_ptr<tBenchTree>& own, tBenchTree* shared) {
 }  // namespace
 
 std::span<const tBoardKind> boardKinds() { return kBoardKinds; }
+
+std::vector<const tBoardKind*> distinctBoardKinds() {
+  std::vector<const tBoardKind*> kinds;
+  for (const tBoardKind& kind : kBoardKinds) {
+    if (!kind.variant) kinds.push_back(&kind);
+  }
+  return kinds;
+}
 
 const tBoardKind* findBoardKind(std::string_view name) {
   for (const tBoardKind& kind : kBoardKinds) {

@@ -59,6 +59,21 @@ struct tLabStationKind {
   bool hasDigitizer = false;
 };
 
+// The functions of a board, as its row of the module's board table declares them; a task runs on every
+// board that has all the functions it needs.
+namespace nFunction {
+inline constexpr u32 kAnalogInput = 1u << 0;
+inline constexpr u32 kAnalogOutput = 1u << 1;  // DACs that a task can write; not the PWM outputs
+inline constexpr u32 kCorrelatedDigital = 1u << 2;
+inline constexpr u32 kStaticLines = 1u << 3;
+inline constexpr u32 kChangeDetection = 1u << 4;
+inline constexpr u32 kFrequencyOutput = 1u << 5;
+inline constexpr u32 kMultimeter = 1u << 6;
+inline constexpr u32 kFunctionGenerator = 1u << 7;
+inline constexpr u32 kPowerSupply = 1u << 8;
+inline constexpr u32 kDigitizer = 1u << 9;
+}  // namespace nFunction
+
 // A kind of virtual board: what the device tree says of it and what its hardware holds.
 struct tBoardKind {
   const char* name = nullptr;  // as the command line names it
@@ -67,15 +82,36 @@ struct tBoardKind {
   u32 busTag = 0;                      // the node's attribute 9
   u32 fifoSamples = 0;                 // the analog-input FIFO
   u32 aiChannels = 0;                  // analog inputs 0 to aiChannels - 1
+  i32 aiRangeVolts = 10;               // the widest input range its front end has, in volts either way
   u32 calibrationRecords = 0;          // analog-input records of each calibration section of its EEPROM
   u32 aoFIFOSamples = 0;               // the analog-output FIFO
   u32 aoChannels = 0;                  // analog outputs 0 to aoChannels - 1
   const tUsbBoardKind* usb = nullptr;  // null: a PCI board
   u32 correlatedFIFO = 0;              // a USB board's correlated FIFOs, in samples; 0: none
   const tLabStationKind* labStation = nullptr;
+  u32 functions = 0;  // nFunction bits
+  // The lines a static-digital task drives: the "ImmedDigPrim" resource of that number and its lines.
+  // A PCI board with static-digital resources offers its PFI lines as resource 2; another PCI board
+  // its port 0, a USB board its first line group (the first generation's Pyrrin board its output group,
+  // resource 1).
+  u32 staticResource = 0;
+  u32 staticLines = 0;
+  // A port of output-only lines, from this PFI line on, whose reads answer what it last wrote: the
+  // static-digital task reads the lines from the board instead. -1: the port reads its lines.
+  i32 outputOnlyFromPFI = -1;
+  u32 port0Lines = 0;  // the lines of port 0, whose changes the change detection sees
+  // A row of a family whose code an earlier kind already runs, with other values of its row: the fault
+  // sweeps and the stress runs, which cover code, leave it to that kind.
+  bool variant = false;
+
+  static constexpr u32 kPFIResource = 2;
+  bool pfiLines() const { return usb == nullptr && staticResource == kPFIResource; }
 };
 
 std::span<const tBoardKind> boardKinds();
+// The kinds that are no variant: each runs code that no other kind runs. The fault sweeps and the
+// stress runs take these.
+std::vector<const tBoardKind*> distinctBoardKinds();
 // Null for a name no kind has.
 const tBoardKind* findBoardKind(std::string_view name);
 

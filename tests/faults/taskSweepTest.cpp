@@ -1,5 +1,5 @@
-// Every task of the table on each board that has it, in each of its transfers, with each allocation of
-// its whole life failing in turn.
+// Every task of the table on each distinct kind of board that has it, in each of its transfers, with each
+// allocation of its whole life failing in turn.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,11 +33,11 @@ TEST_P(TaskSweep, EachAllocationOfAFirstRunFailingEndsInAnErrorOrTheRightSamples
 
 std::vector<tTaskOnBoard> everyTaskOnEveryBoard() {
   std::vector<tTaskOnBoard> runs;
-  for (const nACQHOST::tBoardKind& board : nACQHOST::boardKinds()) {
+  for (const nACQHOST::tBoardKind* board : nACQHOST::distinctBoardKinds()) {
     for (const nACQHOST::tTaskDescription& task : nACQHOST::taskDescriptions()) {
-      if (!nACQHOST::runsOn(task, board)) continue;
-      for (const nACQHOST::tTransfer transfer : nACQHOST::transfersOn(task, board))
-        runs.push_back({&board, &task, transfer});
+      if (!nACQHOST::runsOn(task, *board)) continue;
+      for (const nACQHOST::tTransfer transfer : nACQHOST::transfersOn(task, *board))
+        runs.push_back({board, &task, transfer});
     }
   }
   return runs;

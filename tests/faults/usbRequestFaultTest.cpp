@@ -29,8 +29,8 @@ constexpr u32 kSweptScans = 8;
 
 std::vector<const tBoardKind*> usbBoards() {
   std::vector<const tBoardKind*> boards;
-  for (const tBoardKind& board : nACQHOST::boardKinds()) {
-    if (board.usb != nullptr) boards.push_back(&board);
+  for (const tBoardKind* board : nACQHOST::distinctBoardKinds()) {
+    if (board->usb != nullptr) boards.push_back(board);
   }
   return boards;
 }

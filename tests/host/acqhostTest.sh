@@ -42,10 +42,31 @@ if [ "$(cut -c1-18 <<<"$boards" | grep -cvE '^[a-z0-9-]+ +$')" != 0 ] || ! grep 
   echo "$boards"
   failures=$((failures + 1))
 fi
+# Every row of the board table that has a function to run, with the tasks its functions allow.
+if [ "$(wc -l <<<"$boards")" != 12 ]; then
+  echo "acqhost boards: $(wc -l <<<"$boards") boards, wanted 12"
+  failures=$((failures + 1))
+fi
+expect 0 '^pcie +PCIe board .*; tasks: ai, dio, freqout$' boards
+expect 0 '^pci-37pin-lintra +PCI board with a 37-pin connector .*; tasks: ai, dio, freqout$' boards
+expect 0 '^usb-isolated +isolated USB board .*; tasks: ai, dio, freqout$' boards
+expect 0 '^1,520093697$' run pxi ai --samples 2 --channels 0,31
+expect 1 "^acqhost: task ai on board pxi has no channel 32; its channels are 0 to 31$" run pxi ai --channels 32
+expect 1 "^acqhost: task ai on board usb-isolated has no channel 4; its channels are 0 to 3$" \
+  run usb-isolated ai --channels 4
+expect 0 '^2,4098$' run pxie ao --transfer interrupt --samples 3 --channels 1,0
+expect 1 "^acqhost: board pci-37pin has no task 'ao'; its tasks are: ai, dio, freqout$" run pci-37pin ao
+expect 1 "^acqhost: task dio on board pci-37pin has no channel 8; its channels are 0 to 7$" \
+  run pci-37pin dio --channels 0,8
+expect 1 "^acqhost: task change on board pxi has no channel 8; its channels are 0 to 7$" \
+  run pxi change --channels 8
+# The 37-pin row without port 0 drives its output-only PFI lines 6 to 9, read from the board.
+expect 0 '^line0,line3$' run pci-37pin-lintra dio --samples 2 --channels 0,3
+expect 0 '^1,1$' run pci-37pin-lintra dio --samples 2 --channels 0,3
 # Without --transfer a run takes the task's first transfer on the board.
 expect 0 '^100037$' run lab-station dmm --samples 2
 expect 1 "^acqhost: task dmm has no transfer 'dma'; its transfers are: immediate$" run lab-station dmm --transfer dma
-expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna, lab-station, lab-station-lite$" run pcx ai
+expect 1 "^acqhost: no board 'pcx'; the boards are: pci, pxi, pcie, pxie, pci-37pin, pci-37pin-lintra, usb, usb-isolated, usb-pyrrin, usb-quenna, lab-station, lab-station-lite$" run pcx ai
 expect 1 "^acqhost: board pci has no task 'dance'; its tasks are: ai, ao, cdi, cdo, dio, change, freqout$" run pci dance
 expect 1 "^acqhost: task ai has no transfer 'smoke'; its transfers are: dma, interrupt, immediate, immediate-dma$" \
   run pci ai --transfer smoke
@@ -56,7 +77,7 @@ expect 1 "^acqhost: task change on board pci has no channel 32; its channels are
 expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom pci
 expect 0 '^section 14694: base 420, 388 bytes$' eeprom pci
 expect 0 '^text 14692: S0042$' eeprom pci
-expect 1 "^acqhost: no board 'pcx'; the boards are: pci, usb, usb-pyrrin, usb-quenna, lab-station, lab-station-lite$" eeprom pcx
+expect 1 "^acqhost: no board 'pcx'; the boards are: pci, pxi, pcie, pxie, pci-37pin, pci-37pin-lintra, usb, usb-isolated, usb-pyrrin, usb-quenna, lab-station, lab-station-lite$" eeprom pcx
 # A USB board's flash through the same supervisor: its calibration sections hold fewer records.
 expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom usb
 expect 0 '^section 14694: base 296, 264 bytes$' eeprom usb-pyrrin

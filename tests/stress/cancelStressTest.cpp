@@ -328,13 +328,7 @@ TEST_P(Stress, EveryBlockingTaskCancelledAtARandomMomentEndsAndGivesEverythingBa
   EXPECT_GT(combinations, 0u);
 }
 
-std::vector<const tBoardKind*> everyBoard() {
-  std::vector<const tBoardKind*> boards;
-  for (const tBoardKind& board : nACQHOST::boardKinds()) boards.push_back(&board);
-  return boards;
-}
-
-INSTANTIATE_TEST_SUITE_P(EachBoard, Stress, ::testing::ValuesIn(everyBoard()),
+INSTANTIATE_TEST_SUITE_P(EachBoard, Stress, ::testing::ValuesIn(nACQHOST::distinctBoardKinds()),
                          [](const ::testing::TestParamInfo<const tBoardKind*>& each) {
                            std::string name = each.param->name;
                            std::replace(name.begin(), name.end(), '-', '_');

@@ -70,8 +70,7 @@ std::unique_ptr<nACQHOST::tLoadedModule> DeviceChurn::module_;
 TEST_F(DeviceChurn, DevicesStartAndStopBesideTasksOnOtherDevices) {
   ASSERT_TRUE(module_->isLoaded());
   std::mt19937_64 random(seedFor("device churn"));
-  std::vector<const tBoardKind*> kinds;
-  for (const tBoardKind& kind : nACQHOST::boardKinds()) kinds.push_back(&kind);
+  std::vector<const tBoardKind*> kinds = nACQHOST::distinctBoardKinds();
   const std::atomic<bool> never{false};
   // Each kind's device and task once, alone.
   for (const tBoardKind* kind : kinds) {

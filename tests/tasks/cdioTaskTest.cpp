@@ -64,9 +64,9 @@ u32 loopbackExpected(const tTaskOptions& options, const nACQHOST::tBoardKind& bo
   return nACQHOST::findTask("cdo")->expected(options, board, scan, entry);
 }
 constexpr std::array kAll{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate};
-constexpr std::array<const char*, 3> kCorrelatedBoards{"pci", "usb", "usb-quenna"};
 const nACQHOST::tTaskDescription kLoopback{
-    "loopback", "", kAll, kCorrelatedBoards, &loopbackPlan, &loopbackExpected, nullptr, nullptr};
+    "loopback",        "",      kAll,   nACQHOST::nFunction::kCorrelatedDigital, &loopbackPlan,
+    &loopbackExpected, nullptr, nullptr};
 
 // Reads the loop-back run to its end: the instrument's samples until the output drives the lines,
 // then the output's words in order, none lost or repeated. Answers the samples that are neither, the
