@@ -58,14 +58,14 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     return status.raise(kStatusValueOutOfRange);
   lines.lineMode = nDIGRN110::kLineModeOutput;
   nameResource(lines.identifier, device, "ImmedDigPrim", status, board.staticResource);
-  addSupervisor(plan, board.pfiLines() ? "nACQRT100::tZarvoPFIDigSupervisor" : "nDIGRN110::tImmedDigSup",
+  addSupervisor(plan, board.drivesPFI() ? "nACQRT100::tZarvoPFIDigSupervisor" : "nDIGRN110::tImmedDigSup",
                 lines, 0, tControl::kLifeCycle, status);
   plan.source = tDataSource::staticLines;
   plan.sourceKey = 0;
   plan.lines = options.channels;
   if (board.outputOnlyFromPFI >= 0) plan.lineLevels = &outputOnlyLevels;
   for (const u32 line : options.channels)
-    plan.columns.push_back((board.pfiLines() ? "pfi" : "line") + std::to_string(line));
+    plan.columns.push_back((board.drivesPFI() ? "pfi" : "line") + std::to_string(line));
   plan.samplesPerScan = u32(options.channels.size());
   plan.scans = options.samples;
   for (u64 scan = 0; scan < options.samples; ++scan)

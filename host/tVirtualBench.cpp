@@ -109,6 +109,7 @@ constexpr std::array kBoardKinds{
                .staticResource = tBoardKind::kPFIResource,
                .staticLines = 8,
                .port0Lines = 2,
+               .pfiCount = 8,
                .variant = true},
     tBoardKind{.name = "pci-37pin-lintra",
                .summary = "PCI board with a 37-pin connector and the trigger bus, 8 analog inputs",
@@ -121,7 +122,7 @@ constexpr std::array kBoardKinds{
                .staticResource = 1,
                .staticLines = 4,
                .outputOnlyFromPFI = 6,
-               .port0Lines = 6,
+               .pfiCount = 10,
                .variant = true},
     tBoardKind{.name = "usb",
                .summary = "USB board of the second family, 8 analog inputs, 2 analog outputs",
@@ -318,6 +319,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
           .texts(kCalibrationTexts[0], kCalibrationTexts[1], kCalibrationTexts[2])
           .bytes();
   pci_.eeprom.load(calibration);
+  if (kind.usb == nullptr) pci_.digitalLines.setLines(kind.port0Lines, kind.pfiCount);
   if (usbBoard_ != nullptr) usbBoard_->flash().load(calibration);
   startClock(tBoardClock::tPace::paced);
   if (beforeStart) beforeStart(*this);

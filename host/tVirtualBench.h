@@ -91,21 +91,22 @@ struct tBoardKind {
   const tLabStationKind* labStation = nullptr;
   u32 functions = 0;  // nFunction bits
   // The lines a static-digital task drives: the "ImmedDigPrim" resource of that number and its lines.
-  // A PCI board with static-digital resources offers its PFI lines as resource 2; another PCI board
-  // its port 0, a USB board its first line group (the first generation's Pyrrin board its output group,
-  // resource 1).
+  // A PCI board with static-digital resources offers its PFI lines as resource 2, the 37-pin board
+  // without them its output-only PFI lines as resource 1, a USB board its first line group (the first
+  // generation's Pyrrin board its output group, resource 1).
   u32 staticResource = 0;
   u32 staticLines = 0;
   // A port of output-only lines, from this PFI line on, whose reads answer what it last wrote: the
   // static-digital task reads the lines from the board instead. -1: the port reads its lines.
   i32 outputOnlyFromPFI = -1;
-  u32 port0Lines = 0;  // the lines of port 0, whose changes the change detection sees
+  u32 port0Lines = 0;  // the lines of port 0, whose changes the change detection sees; 0: no port 0
+  u32 pfiCount = 16;   // a PCI board's PFI lines, 0 to pfiCount - 1
   // A row of a family whose code an earlier kind already runs, with other values of its row: the fault
   // sweeps and the stress runs, which cover code, leave it to that kind.
   bool variant = false;
 
   static constexpr u32 kPFIResource = 2;
-  bool pfiLines() const { return usb == nullptr && staticResource == kPFIResource; }
+  bool drivesPFI() const { return usb == nullptr && staticResource == kPFIResource; }
 };
 
 std::span<const tBoardKind> boardKinds();

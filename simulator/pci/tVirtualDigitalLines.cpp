@@ -3,7 +3,6 @@
 namespace nACQSIM {
 
 namespace {
-constexpr u32 kPFILines = 0xFFFF;
 constexpr u32 kEngineEnabled = 0x80;
 constexpr u32 kTransferStart = 0x40;
 constexpr u32 kLinkPath1 = 0x04;
@@ -12,14 +11,20 @@ constexpr u32 kLinkPath1 = 0x04;
 tVirtualDigitalLines::tVirtualDigitalLines(tVirtualPciBoard& board)
     : board_(board), membership_(board, this, this) {}
 
+void tVirtualDigitalLines::setLines(u32 port0, u32 pfi) {
+  std::lock_guard guard(lock_);
+  port0Lines_ = port0 >= 32 ? 0xFFFFFFFF : (1u << port0) - 1;
+  pfiLines_ = pfi >= 16 ? 0xFFFF : (1u << pfi) - 1;
+}
+
 void tVirtualDigitalLines::drivePort0(u32 value) {
   u32 changed = 0;
   u32 lost = 0;
   {
     std::lock_guard guard(lock_);
-    const u32 before = port0_.levels();
+    const u32 before = port0_.levels() & port0Lines_;
     port0_.driven = value;
-    const u32 after = port0_.levels();
+    const u32 after = port0_.levels() & port0Lines_;
     changed = (~before & after & risingEdges_) | (before & ~after & fallingEdges_);
     lost = changed & unacknowledged_;
     unacknowledged_ |= changed;
@@ -29,8 +34,8 @@ void tVirtualDigitalLines::drivePort0(u32 value) {
 
 void tVirtualDigitalLines::drivePFI(u32 value) {
   std::lock_guard guard(lock_);
-  const u32 changed = (value ^ pfiRaw_) & kPFILines;
-  pfiRaw_ = value & kPFILines;
+  const u32 changed = (value ^ pfiRaw_) & pfiLines_;
+  pfiRaw_ = value & pfiLines_;
   for (u32 line = 0; line < pfiHeld_.size(); ++line) {
     if (((changed >> line) & 1) != 0) pfiHeld_[line] = 0;
   }
@@ -46,7 +51,7 @@ void tVirtualDigitalLines::passUnfilteredLocked() {
 
 bool tVirtualDigitalLines::isIdle() {
   std::lock_guard guard(lock_);
-  return ((pfiRaw_ ^ pfi_.driven) & kPFILines) == 0;
+  return ((pfiRaw_ ^ pfi_.driven) & pfiLines_) == 0;
 }
 
 void tVirtualDigitalLines::advance(tVirtualPciBoard&, u64) {
@@ -60,12 +65,12 @@ void tVirtualDigitalLines::advance(tVirtualPciBoard&, u64) {
 
 u32 tVirtualDigitalLines::port0Levels() {
   std::lock_guard guard(lock_);
-  return port0_.levels();
+  return port0_.levels() & port0Lines_;
 }
 
 u32 tVirtualDigitalLines::pfiLevels() {
   std::lock_guard guard(lock_);
-  return pfi_.levels() & kPFILines;
+  return pfi_.levels() & pfiLines_;
 }
 
 u32 tVirtualDigitalLines::linkTransfers() {
@@ -77,11 +82,11 @@ bool tVirtualDigitalLines::readRegister(tSpaceId space, u32 offset, u32 width, u
   if (space != tSpaceId::controller) return false;
   std::lock_guard guard(lock_);
   if (offset == kPort0Data && width == 32) {
-    value = port0_.levels();
+    value = port0_.levels() & port0Lines_;
     return true;
   }
   if (offset == kPFIState && width == 16) {
-    value = pfi_.levels() & kPFILines;
+    value = pfi_.levels() & pfiLines_;
     return true;
   }
   // The link's registers answer only while the link is in use; otherwise they are the board's.

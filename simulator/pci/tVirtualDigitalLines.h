@@ -8,7 +8,8 @@
 // them unacknowledged (a lost change). The PFI inputs pass a filter whose two-bit code per line stands
 // in 0x0B0: a line with filter 1, 2 or 3 shows a new level only once it has held for 2, 8 or 32 ticks
 // of the board's clock, so a shorter pulse never shows; filter 0 shows every level at once. The board
-// has no trigger-bus lines for the filters of 0x0B4 to act on.
+// has no trigger-bus lines for the filters of 0x0B4 to act on. A board whose connector has fewer
+// lines (setLines) has nothing on the others: they read 0 and nothing driven onto them shows.
 #include <array>
 #include <mutex>
 
@@ -38,6 +39,9 @@ class tVirtualDigitalLines final : public iRegisterModel, public iBoardFunction 
   // Joins the board as a register model and a function of its clock.
   explicit tVirtualDigitalLines(tVirtualPciBoard& board);
 
+  // The lines the board's connector has: port 0's lines 0 to `port0` - 1 and PFI 0 to `pfi` - 1; all of
+  // them until set.
+  void setLines(u32 port0, u32 pfi);
   // What outside drives onto the input lines; a change of port 0 is detected as above. Not to be
   // called with the board's lock held.
   void drivePort0(u32 value);
@@ -78,6 +82,8 @@ class tVirtualDigitalLines final : public iRegisterModel, public iBoardFunction 
   u32 risingEdges_ = 0;
   u32 fallingEdges_ = 0;
   u32 unacknowledged_ = 0;
+  u32 port0Lines_ = 0xFFFFFFFF;  // the connector's lines, a bit each
+  u32 pfiLines_ = 0xFFFF;
   u32 pfiRaw_ = 0;                 // what outside drives onto the PFI lines
   std::array<u32, 16> pfiHeld_{};  // ticks each PFI line's raw level has held without showing
   u32 pfiFilters_ = 0;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/busdv/tBus.h"
+#include "simulator/pci/tVirtualDigitalLines.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/tMappedSpace.h"
 // The module's declarations of the access functions that the simulator defines.
@@ -240,4 +241,22 @@ TEST_F(tBoardTest, PartsComeAndGoWhileTheLineAndTheClockRun) {
   line.join();
   clock.join();
   EXPECT_FALSE(board_.isInterruptRaised());
+}
+
+// A connector with fewer lines has nothing on the others: what the controller drives there reads 0, and
+// what outside drives there neither shows nor raises a change.
+TEST_F(tBoardTest, LinesTheConnectorLacksReadZeroAndRaiseNoChange) {
+  tVirtualDigitalLines lines(board_);
+  lines.setLines(2, 8);
+  mmioWrite16(at(0x172), 0xFFFF);
+  mmioWrite16(at(0x1DE), 0xA5A5);
+  EXPECT_EQ(mmioRead16(at(0x1DC)), 0x00A5u);
+  EXPECT_EQ(lines.pfiLevels(), 0x00A5u);
+  mmioWrite32(at(0x240), 0xFFFFFFFF);
+  lines.drivePort0(0x0000000C);
+  EXPECT_EQ(mmioRead32(at(0x024)), 0u);
+  EXPECT_EQ(mmioRead32(at(0x240)), 0u);
+  lines.drivePort0(0x0000000D);
+  EXPECT_EQ(lines.port0Levels(), 0x1u);
+  EXPECT_EQ(mmioRead32(at(0x240)), 0x1u);
 }
