@@ -11,7 +11,9 @@
 // A layout provides: kRegisters (an array of tRegisterRow in index order), kGroupCount, kComponent
 // (the component errors are raised with) and kStrobeFlushDoesNothing (whether flush of a strobe
 // register is accepted and ignored rather than refused). It may give kUnsupportedStatus, the one code
-// that an operation the register's kind does not support raises, in place of -50012 and -50009.
+// that an operation the register's kind does not support raises, in place of -50012 and -50009, and
+// kUnsupportedReadKeepsErrorValue, when getField and readField of a register that cannot be read
+// answer 0xFFFFFFFF under an error, as every other getter does, rather than 0xDEADBEEF.
 //
 // A map whose registers lie behind a bus rather than in a mapped window attaches a register port;
 // its accesses then go through the port and can fail, which a flush reports and leaves the register
@@ -85,6 +87,8 @@ void mmioWriteWord(volatile void* at, Word value) {
 
 // The value every operation by field id answers for an operation its register does not support.
 inline constexpr u32 kUnsupportedFieldValue = 0xDEADBEEF;
+// The value a getter answers when the status already holds an error.
+inline constexpr u32 kErrorFieldValue = 0xFFFFFFFF;
 // Register ids carry the register index in their low 25 bits.
 inline constexpr u32 kRegisterIndexMask = 0x1FFFFFF;
 
@@ -122,6 +126,13 @@ class tRegisterMap {
   static_assert(kGroupCount < 32, "groups are kept as bits of one word");
   static constexpr i32 kNotWritable = unsupportedStatus<Layout>(nERTRC100::kStatusNotWritable);
   static constexpr i32 kNotReadable = unsupportedStatus<Layout>(nERTRC100::kStatusNotReadable);
+  static constexpr bool kUnsupportedReadKeepsErrorValue = [] {
+    if constexpr (requires { Layout::kUnsupportedReadKeepsErrorValue; }) {
+      return Layout::kUnsupportedReadKeepsErrorValue;
+    } else {
+      return false;
+    }
+  }();
 
   // A register of this map, by index.
   struct tRegister {
@@ -406,6 +417,7 @@ class tRegisterMap {
     tRegisterKind kind() const { return kRows[index_].kind; }
     u32 get(u32 fieldId, tStatus2* status, bool readFirst) {
       if (kind() != tRegisterKind::kStrobe) return map_->getFieldById(index_, fieldId, status, readFirst);
+      if (kUnsupportedReadKeepsErrorValue && holdsError(status)) return kErrorFieldValue;
       map_->raise(kNotReadable, status);
       return kUnsupportedFieldValue;
     }
@@ -522,11 +534,11 @@ class tRegisterMap {
     flushRegister(index, force, status);
   }
   u32 getFieldById(u32 index, u32 fieldId, tStatus2* status, bool readFirst) {
-    if (holdsError(status)) return 0xFFFFFFFF;
+    if (holdsError(status)) return kErrorFieldValue;
     const tFieldRow* row = fieldById(index, fieldId, status);
     if (row == nullptr) return kRows[index].wholeMask();
     if (readFirst) refreshRegister(index, status);
-    if (holdsError(status)) return 0xFFFFFFFF;
+    if (holdsError(status)) return kErrorFieldValue;
     return (softcopy_[index] & row->mask) >> row->shift;
   }
 

@@ -220,6 +220,7 @@ struct tZarvoLayout {
   static constexpr u32 kGroupCount = 22;
   static constexpr const char* kComponent = nERTRC100::kComponentModule;
   static constexpr bool kStrobeFlushDoesNothing = true;
+  static constexpr bool kUnsupportedReadKeepsErrorValue = true;
 
   static constexpr std::array<tRegisterRow, 173> kRegisters = zarvoRegisters();
 };

@@ -386,7 +386,9 @@ TEST_F(ZarvoMap, AnErrorInTheStatusMakesEveryOperationANoOp) {
   fields(16).flush(&failed, 1);
   EXPECT_EQ(fields(63).getField(1, &failed), 0xFFFFFFFFu);
   EXPECT_EQ(fields(63).getField(0, &failed), 0xFFFFFFFFu);
-  EXPECT_EQ(fields(39).getField(0, &failed), 0xDEADBEEFu);
+  // The strobe register answers its unsupported reads like every getter once an error is held.
+  EXPECT_EQ(fields(39).getField(0, &failed), 0xFFFFFFFFu);
+  EXPECT_EQ(fields(39).readField(6, &failed), 0xFFFFFFFFu);
   EXPECT_EQ(map_->get(kR44Whole, &failed), 0xFFFFFFFFu);
   EXPECT_TRUE(window_.log.empty());
   EXPECT_FALSE(map_->isDirty(kR44));
