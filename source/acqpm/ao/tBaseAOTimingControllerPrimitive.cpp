@@ -38,7 +38,8 @@ void tBaseAOTimingControllerPrimitive::setTimeout(u32 value, tStatus2& status) {
 
 void tBaseAOTimingControllerPrimitive::requestCancel() {
   cancelled_.store(1);
-  if (sampleClockEvent_ != nullptr) sampleClockEvent_->set(nullptr);
+  // A polled wait sees the flag at its next poll; only the event wait blocks on the event.
+  if (parameters.pollingWait == 0 && sampleClockEvent_ != nullptr) sampleClockEvent_->set(nullptr);
 }
 
 void tBaseAOTimingControllerPrimitive::reportLate(tStatus2& status) const {
