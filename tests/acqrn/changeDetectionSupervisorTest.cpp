@@ -12,7 +12,9 @@
 #include "platform/ertrc/tStatusDescription.h"
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tControlParameterBlock.h"
+#include "platform/rslay/tResourcePool.h"
 #include "platform/rslay/tTaskRunner.h"
+#include "platform/schda/tSchedulerActionSupervisor.h"
 #include "platform/strma/tInputBufferSupervisor.h"
 #include "simulator/pci/tVirtualCorrelatedDigital.h"
 #include "simulator/pci/tVirtualDigitalLines.h"
@@ -21,6 +23,7 @@
 #include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSupervisor.h"
 #include "tests/acqrn/populatedPciBoard.h"
+#include "tests/acqrn/refusingPool.h"
 #include "tests/acqrn/streamedSettings.h"
 
 namespace {
@@ -32,6 +35,7 @@ using nERTRC100::tStatus2;
 
 constexpr u32 kLinesKey = 1;
 constexpr u32 kChangeKey = 2;
+constexpr u32 kSchedulerKey = 3;
 constexpr u32 kStreamKey = 10, kChannelKey = 11, kCoordinatorKey = 12, kFIFOKey = 13, kTransferKey = 14;
 constexpr u32 kForever = 0xFFFFFFFF;
 
@@ -276,6 +280,84 @@ TEST_F(ChangeDetectionTest, ASampleSizeWhoseBuffersDoNotFitIsRefusedAtCommit) {
   oversized.sampleBytes = 0x80000001;
   run(oversized, -50352);
   EXPECT_EQ(driver_->getOutstandingCount(), 0u);
+}
+
+// Settings of 0 bytes a sample, the default, give samples without bytes: the commit has its buffers.
+TEST_F(ChangeDetectionTest, TheDefaultSampleSizeCommitsAndStarts) {
+  tOptions empty;
+  empty.sampleBytes = 0;
+  run(empty);
+  ASSERT_NE(supervisor_, nullptr);
+  EXPECT_EQ(supervisor_->getState(), 6u);
+  tStatus2 stopped;
+  runner_.stop(stopped);
+  EXPECT_TRUE(stopped.isSuccess());
+  EXPECT_EQ(driver_->getOutstandingCount(), 0u);
+}
+
+// A supervisor linked again under settings without a scheduler key no longer starts the scheduler
+// action of its earlier link.
+TEST_F(ChangeDetectionTest, ALinkWithoutASchedulerKeyDropsTheEarlierSchedulerAction) {
+  nSCHDA100::tSchedulerActionSettings action;
+  runner_.addSupervisor("nSCHDA100::tSchedulerActionSupervisor", streamed(action, kSchedulerKey), status_);
+  nACQRT100::tChangeDetectionSettings change;
+  change.identifier = nRSLAY100::tGeneralIdentifier(guid_, "ChangeDetectionPrim", 0, status_);
+  change.schedulerSupervisorKey = kSchedulerKey;
+  change.sampleBytes = 1;
+  runner_.addSupervisor("nACQRT100::tChangeDetectionSupervisor", streamed(change, kChangeKey), status_);
+  runner_.start(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  auto* scheduler =
+      nOBMOD100::cast<nSCHDA100::tSchedulerActionSupervisor>(runner_.getMap().find(kSchedulerKey));
+  auto* supervisor = nOBMOD100::cast<tChangeDetectionSupervisor>(runner_.getMap().find(kChangeKey));
+  ASSERT_NE(supervisor, nullptr);
+  EXPECT_TRUE(scheduler->getAction()->isStarted());
+  supervisor->control(3, nullptr, nullptr, status_);
+  EXPECT_FALSE(scheduler->getAction()->isStarted());
+  change.schedulerSupervisorKey = tChangeDetectionSupervisor::kNoKey;
+  supervisor->deploy(&change, status_);
+  supervisor->link(runner_.getMap(), status_);
+  supervisor->control(2, nullptr, nullptr, status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+  EXPECT_EQ(supervisor->getState(), 6u);
+  EXPECT_FALSE(scheduler->getAction()->isStarted());
+  tStatus2 stopped;
+  runner_.stop(stopped);
+  EXPECT_EQ(driver_->getOutstandingCount(), 0u);
+}
+
+// A pool that grants nothing without an error leaves the supervisor reserved and holding nothing;
+// the teardown steps given an error keep what they hold.
+TEST_F(ChangeDetectionTest, AnEmptyGrantReservesNothingAndTeardownUnderAnErrorKeepsItsHold) {
+  nACQRT100::tChangeDetectionSettings change;
+  change.identifier = nRSLAY100::tGeneralIdentifier(guid_, "RefusingChangePool", 0, status_);
+  nRSLAY100::tResourcePool& pool = *nRSLAY100::tResourcePool::instance(status_);
+  nACQTEST::tRefusingPool nothing;
+  pool.addResource(&change.identifier, &nothing, status_);
+  tChangeDetectionSupervisor empty;
+  tStatus2 reserved;
+  empty.initialize(&change, &runner_.getFacade(), reserved);
+  empty.link(runner_.getMap(), reserved);
+  empty.reserveResource(reserved);
+  EXPECT_TRUE(reserved.isSuccess()) << reserved.getCode();
+  EXPECT_EQ(empty.getState(), 3u);
+  EXPECT_EQ(empty.getInputStream(reserved), nullptr);
+  empty.control(1, nullptr, nullptr, reserved);
+  EXPECT_EQ(reserved.getCode(), -50004);
+  pool.removeResource(&change.identifier, status_, 1);
+
+  run({});
+  const u32 held = driver_->getOutstandingCount();
+  supervisor_->control(3, nullptr, nullptr, status_);
+  supervisor_->control(4, nullptr, nullptr, status_);
+  tStatus2 failed(-7);
+  supervisor_->unlinkResource(failed);
+  supervisor_->releaseResource(failed);
+  supervisor_->unlink(failed);
+  EXPECT_EQ(failed.getCode(), -7);
+  EXPECT_EQ(supervisor_->getState(), 4u);
+  EXPECT_EQ(driver_->getOutstandingCount(), held);
+  EXPECT_NE(supervisor_->getInputStream(status_), nullptr);
 }
 
 TEST_F(ChangeDetectionTest, WithoutAStreamThereAreNoBuffersAndNoDone) {

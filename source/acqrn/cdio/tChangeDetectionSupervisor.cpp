@@ -56,6 +56,7 @@ void tChangeDetectionSupervisor::link(nRSLAY100::iPrimitiveSupervisorMap& map, t
     transferSupervisor_ = nOBMOD100::cast<iCDI_DMATransferSupervisor>(map.find(transferSupervisorKey_));
     if (transferSupervisor_ == nullptr) status.raise(kStatusWrongClass);
   }
+  schedulerAction_ = nullptr;
   if (schedulerSupervisorKey_ != kNoKey && status.isNotFatal()) {
     auto* scheduler =
         nOBMOD100::cast<nSCHDA100::iSchedulerActionSupervisor>(map.find(schedulerSupervisorKey_));
@@ -79,23 +80,27 @@ void tChangeDetectionSupervisor::reserveResource(tStatus2& status) {
   nRSLAY100::tResourcePool* pool = nRSLAY100::tResourcePool::instance(status);
   if (pool == nullptr) return;
   nRSLAY100::iResourcePool* granted = pool->reserveResource(&identifier_, runtimeFacade_, status);
-  if (granted == nullptr || status.isFatal()) return;
-  const auto* leaf = nOBMOD100::cast<tChangePool>(granted);
-  if (leaf == nullptr) {
-    status.raise(kStatusWrongClass);
-  } else {
-    primitive_ = nOBMOD100::cast<nACQPM::tChangeDetectionPrimitive>(leaf->getPrimitive());
-    if (primitive_ == nullptr)
-      status.raise(leaf->getPrimitive() == nullptr ? nERTRC100::kStatusRequiredObjectMissing
-                                                   : kStatusWrongClass);
+  if (status.isFatal()) return;
+  // A pool that grants nothing leaves the supervisor reserved without a primitive; its control
+  // codes then answer -50004.
+  if (granted != nullptr) {
+    const auto* leaf = nOBMOD100::cast<tChangePool>(granted);
+    if (leaf == nullptr) {
+      status.raise(kStatusWrongClass);
+    } else {
+      primitive_ = nOBMOD100::cast<nACQPM::tChangeDetectionPrimitive>(leaf->getPrimitive());
+      if (primitive_ == nullptr)
+        status.raise(leaf->getPrimitive() == nullptr ? nERTRC100::kStatusRequiredObjectMissing
+                                                     : kStatusWrongClass);
+    }
+    if (primitive_ == nullptr) {
+      tStatus2 scratch;
+      pool->releaseResource(&identifier_, runtimeFacade_, scratch);
+      return;
+    }
   }
-  if (primitive_ == nullptr) {
-    tStatus2 scratch;
-    pool->releaseResource(&identifier_, runtimeFacade_, scratch);
-    return;
-  }
-  const nACQPM::tDeviceSyncContext* sync = primitive_->getSyncContext();
-  if (streamDisabled_ == 0 && (sync == nullptr || sync->eventFlag == 0)) {
+  const nACQPM::tDeviceSyncContext* sync = primitive_ != nullptr ? primitive_->getSyncContext() : nullptr;
+  if (primitive_ != nullptr && streamDisabled_ == 0 && (sync == nullptr || sync->eventFlag == 0)) {
     softwareAction_->registerEvent(nRSLAY110::kEventKindDone, status);
     if (status.isNotFatal()) doneEventEnabled_ = 1;
   }
@@ -124,6 +129,7 @@ void tChangeDetectionSupervisor::release(tStatus2& status) {
 }
 
 void tChangeDetectionSupervisor::releaseResource(tStatus2& status) {
+  if (status.isFatal()) return;
   release(status);
   state_ = kAOLinked;
 }
@@ -165,11 +171,13 @@ void tChangeDetectionSupervisor::unlinkPrimitive(tStatus2& status) {
 }
 
 void tChangeDetectionSupervisor::unlinkResource(tStatus2& status) {
+  if (status.isFatal()) return;
   unlinkPrimitive(status);
   state_ = kAOReserved;
 }
 
-void tChangeDetectionSupervisor::unlink(tStatus2&) {
+void tChangeDetectionSupervisor::unlink(tStatus2& status) {
+  if (status.isFatal()) return;
   state_ = kAOInitialized;
   readableSupervisor_ = nullptr;
   transferSupervisor_ = nullptr;
@@ -204,9 +212,10 @@ void tChangeDetectionSupervisor::control(u32 code, nRSLAY100::iControlParameterB
   switch (code) {
     case nRSLAY100::kCommit: {
       if (streamDisabled_ == 0) {
-        // Two samples, sized in 64 bits so that a huge sample size cannot wrap.
+        // Two samples, sized in 64 bits so that a huge sample size cannot wrap. A sample size of 0
+        // gives samples without bytes.
         const u64 bytes = 2 * u64(sampleBytes_);
-        u8* block = bytes <= 0xFFFFFFFFu && bytes != 0
+        u8* block = bytes <= 0xFFFFFFFFu
                         ? static_cast<u8*>(nKOSVA::memNewUsingCRT(std::size_t(bytes), 0, nullptr))
                         : nullptr;
         if (block == nullptr) return status.raise(nERTRC100::kStatusAllocationFailed);

@@ -35,7 +35,8 @@ class tChangeDetectionSupervisor final
   void deploy(const nRSLAY100::tPrimitiveSettings* settings, tStatus2& status) override;
   // A peer of another class: -89000, and no peer is kept.
   void link(nRSLAY100::iPrimitiveSupervisorMap& map, tStatus2& status) override;
-  // A pool of another class: -89000; one without a primitive: -224629; both hand the grant back.
+  // A pool of another class: -89000; one without a primitive: -224629; both hand the grant back. A
+  // pool that grants nothing leaves the supervisor reserved without a primitive.
   void reserveResource(tStatus2& status) override;
   void linkResource(tStatus2& status) override;
   void unlinkResource(tStatus2& status) override;
