@@ -402,6 +402,33 @@ TEST_F(ChildDeviceTest, AChildThatNeverStartedLeavesAtTheNextQueryWithoutANewEnu
   ObfDereferenceObject(remaining[0]);
 }
 
+TEST_F(ChildDeviceTest, AChildTakenAwayBeforeAnyQueryReportedItIsDeletedAtTheNextQuery) {
+  ASSERT_EQ(createChild({u"ACQ\\PXI"}, 0x2A, 7, &owner), 0);
+  EXPECT_EQ(functional->driverObject->deviceCount.load(), 2u);
+  context()->removeChild(7);
+  EXPECT_EQ(busRelations(), std::vector<tDeviceObject*>{});
+  // The kernel never saw the child, so no remove request will come for it.
+  EXPECT_EQ(functional->driverObject->deviceCount.load(), 1u);
+  EXPECT_EQ(poolBlocksWithTag(kPoolTagChild), 0u);
+}
+
+// The wait for a started child's removal can end after the functional device, and its context,
+// have gone; the remover must not touch the context again.
+TEST_F(ChildDeviceTest, ARemovalWaitThatEndsAfterTheFunctionalDeviceWentAwayLeavesItsContextAlone) {
+  tDeviceObject* child = enumerateChild();
+  pnp(child, kIrpMnStartDevice);
+  tBusContext* bus = context();
+  std::thread remover([bus] { bus->removeChild(7); });
+  KeWaitForSingleObject(&invalidations.signalled);
+  EXPECT_EQ(pnp(functional, kIrpMnSurpriseRemoval).result, kNtStatusSuccess);
+  pnp(functional, kIrpMnRemoveDevice);
+  EXPECT_EQ(poolBlocksWithTag(kPoolTagBusContext), 0u);
+  EXPECT_EQ(pnp(child, kIrpMnRemoveDevice).result, kNtStatusSuccess);
+  remover.join();
+  EXPECT_TRUE(child->deletePending.load());
+  ObfDereferenceObject(child);
+}
+
 TEST_F(ChildDeviceTest, DetachingLeavesAStartedChildToItsRemove) {
   tDeviceObject* child = enumerateChild();
   pnp(child, kIrpMnStartDevice);

@@ -58,10 +58,19 @@ tChildDevice* tBusContext::findPresentChild(bool (*matches)(const tChildDevice& 
   return nullptr;
 }
 
-void tBusContext::unlink(tChildDevice& child) {
+void tBusContext::unlink(tChildDevice& child, bool (*unclaimed)(const tChildDevice& child)) {
+  KeWaitForSingleObject(&child.mutex_);
   RemoveEntryList(&child.link_);
   --childCount_;
   child.busContext_ = nullptr;
+  const bool deleted = unclaimed(child);
+  if (deleted) {
+    child.signalRemovalWaiter();
+    child.retire();
+  }
+  tDeviceObject* device = child.device_;
+  KeReleaseMutex(&child.mutex_, false);
+  if (deleted) IoDeleteDevice(device);
 }
 
 void tBusContext::createChild(std::span<const tWideText> hardwareIds, const tWideText& text, u32 instance,
@@ -129,10 +138,9 @@ void tBusContext::removeChild(u32 slot) {
   ExReleaseFastMutex(&lock_);
   invalidateBusRelations();
   // The new enumeration no longer reports the child, so the kernel sends it a surprise removal or a
-  // remove, and either signals the event.
+  // remove, and either signals the event. Once it is signalled the context may be gone: detaching
+  // every child also ends the wait, and the functional device's remove then frees the context.
   KeWaitForSingleObject(&removed);
-  ExAcquireFastMutex(&lock_);
-  ExReleaseFastMutex(&lock_);
 }
 
 void tBusContext::invalidateBusRelations() { IoInvalidateDeviceRelations(physical_, kBusRelations); }
@@ -148,17 +156,8 @@ void detachAllChildren(tDeviceObject* functional) {
   tFastMutexGuard guard(context->lock_);
   context->removing_ = 1;
   while (!IsListEmpty(&context->children_)) {
-    tChildDevice* child = ownerOf<tChildDevice>(context->children_.flink);
-    KeWaitForSingleObject(&child->mutex_);
-    context->unlink(*child);
-    const bool deleted = child->state_ == kChildNotStarted;
-    if (deleted) {
-      child->signalRemovalWaiter();
-      child->retire();
-    }
-    tDeviceObject* device = child->device_;
-    KeReleaseMutex(&child->mutex_, false);
-    if (deleted) IoDeleteDevice(device);
+    context->unlink(*ownerOf<tChildDevice>(context->children_.flink),
+                    [](const tChildDevice& child) { return child.state_ == kChildNotStarted; });
   }
 }
 
@@ -184,11 +183,11 @@ tNtStatus buildBusRelations(tBusContext* context, tIrp* irp) {
     if (child->present_ != 0) {
       *objects++ = child->device_;
       ObfReferenceObject(child->device_);
+      child->reported_ = 1;
     } else {
-      // The kernel deletes it with the remove request that follows this answer.
-      KeWaitForSingleObject(&child->mutex_);
-      context->unlink(*child);
-      KeReleaseMutex(&child->mutex_, false);
+      // The kernel deletes a child it was told of with the remove request that follows this answer;
+      // of one it never saw it knows nothing, so that one goes here.
+      context->unlink(*child, [](const tChildDevice& each) { return each.reported_ == 0; });
     }
   }
   ExFreePoolWithTag(previous, kPoolTagBusContext);

@@ -65,8 +65,10 @@ class tBusContext {
   tBusContext(nKERNEL::tDeviceObject* functional, nKERNEL::tDeviceObject* physical,
               nKERNEL::tDeviceObject* stack);
   tChildDevice* findPresentChild(bool (*matches)(const tChildDevice& child, u32 key), u32 key);
-  // Takes `child` out of the list; called with the lock and the child's mutex held.
-  void unlink(tChildDevice& child);
+  // Takes `child` out of the list under its mutex; called with the lock held. A child for which
+  // `unclaimed` holds gets no remove request from the kernel: it is retired here, and its device
+  // object deleted once its mutex is released.
+  void unlink(tChildDevice& child, bool (*unclaimed)(const tChildDevice& child));
 
   nKERNEL::tDeviceObject* functional_;
   nKERNEL::tDeviceObject* physical_;
@@ -88,7 +90,8 @@ void destroyBusContext(tBusContext* context);
 // kernel has removed already, are deleted.
 void detachAllChildren(nKERNEL::tDeviceObject* functional);
 // Answers a bus-relations query: the present children after any list from a driver above. Children
-// no longer present leave the list here. kNtStatusInsufficientResources without pool.
+// no longer present leave the list here, and one that no answer ever named is deleted with it.
+// kNtStatusInsufficientResources without pool.
 nKERNEL::tNtStatus buildBusRelations(tBusContext* context, nKERNEL::tIrp* irp);
 
 // Plug and play of a platform device: the bus bookkeeping, then the platform's own handling.

@@ -74,6 +74,7 @@ class tChildDevice : public nKERNEL::iDeviceExtension {
   nKERNEL::tListLink<tChildDevice> link_{this};
   tBusContext* busContext_;  // guarded by the context's lock and mutex_
   u8 present_ = 1;           // guarded by the context's lock
+  u8 reported_ = 0;          // whether a bus-relations answer named it; guarded by the context's lock
   tChildState state_ = kChildNotStarted;
   tChildState previousState_ = kChildNotStarted;
   nKERNEL::tKMutex mutex_;
