@@ -401,6 +401,28 @@ TEST_F(tImmediateDMATest, ACommitThatFailsLateLeavesNoHandlerAndNoRegistration) 
   first.release(down);
 }
 
+// Without its lock the primitive could never report a transfer's end, so it does not run.
+TEST_F(tImmediateDMATest, APrimitiveWhoseLockCouldNotBeOpenedRefusesToCommit) {
+  tStatus2 made;
+  nKOSVA::tAllocationControl::failNth(1);
+  nACQPM::tZarvoAIImmediateDMATransferPrimitive orphan{*resources_, &strategy_, frontEnd_, adc_,
+                                                       timing_,     fifo_,      made};
+  nKOSVA::tAllocationControl::reset();
+  EXPECT_EQ(made.getCode(), -50352);
+  EXPECT_FALSE(orphan.isValid());
+  orphan.acquire(status_);
+  orphan.attach(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  tStatus2 refused;
+  orphan.commit(refused);
+  EXPECT_EQ(refused.getCode(), -50004);
+  EXPECT_FALSE(orphan.hasHeader());
+  EXPECT_EQ(orphan.getState(), tBaseAIImmediateDMATransferPrimitive::kAttached);
+  tStatus2 down;
+  orphan.detach(down);
+  orphan.release(down);
+}
+
 TEST_F(tImmediateDMATest, AFailedArmStopsTheChannelAndTheActionAndSelectsNoChannel) {
   tAction action;
   action.failStart = -50004;

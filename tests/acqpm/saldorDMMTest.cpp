@@ -205,6 +205,18 @@ TEST_F(SaldorDMM, AnEndlessReadWaitsForItsReadingAndACancelEndsIt) {
   EXPECT_EQ(idle.getCode(), 0);
 }
 
+TEST_F(SaldorDMM, AReadWithoutADestinationIsRefusedBeforeAnythingIsSent) {
+  dmm.commit(status);
+  meter.supply({9});
+  usb.board.clearLog();
+  tStatus2 refused;
+  EXPECT_EQ(dmm.read(2, 1000, nullptr, nullptr, nullptr, refused), 0u);
+  EXPECT_EQ(refused.getCode(), -50004);
+  EXPECT_TRUE(usb.board.calls().empty());
+  EXPECT_EQ(read(1, 1000, status), 1u);
+  EXPECT_EQ(values[0], 9u);
+}
+
 TEST_F(SaldorDMM, AReplyWithoutAReadingFailsThePass) {
   dmm.commit(status);
   meter.supply({9});

@@ -288,6 +288,8 @@ void tBaseAIImmediateDMATransferPrimitive::unregisterSocket() {
 
 void tBaseAIImmediateDMATransferPrimitive::commit(tStatus2& status) {
   if (status.isFatal()) return;
+  // Without the lock that construction failed to open, no end of a transfer could be reported.
+  if (lock_ == nullptr) return status.raise(kStatusMissingObject);
   if (samplesPerBlock_ == 0 || channelIndex_ > kLastChannel || map_ == nullptr) {
     status.raise(samplesPerBlock_ == 0 || map_ == nullptr ? kStatusInvalidRequest : kStatusValueOutOfRange);
   }

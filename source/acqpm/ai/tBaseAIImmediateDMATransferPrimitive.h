@@ -63,8 +63,9 @@ class tBaseAIImmediateDMATransferPrimitive
   // samples per block from the channel list. -50352 when the channel list could not grow.
   void attach(tStatus2& status);
   // Allocates the shared block and the descriptors, programs the channel, connects the per-block
-  // handler when something needs it and registers the socket listener. -50150 for S = 0 or a channel
-  // above 7, -50175 for a block that does not fit 32 bits.
+  // handler when something needs it and registers the socket listener. -50004 for a primitive whose
+  // construction failed, -50150 for S = 0 or a channel above 7, -50175 for a block that does not fit
+  // 32 bits.
   void commit(tStatus2& status) override;
   void arm(tStatus2& status) override;
   void start(tStatus2& status) override { refuse(status); }

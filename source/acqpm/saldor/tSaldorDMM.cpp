@@ -107,6 +107,10 @@ bool tSaldorDMM::takeReading(u32 remaining, u32& reading, tStatus2& status) {
 u32 tSaldorDMM::read(u32 count, u32 timeout, void* destination, void* /*options*/,
                      nSTRMA100::iTimeRecord* timeRecord, tStatus2& status) {
   if (status.isFatal()) return 0;
+  if (destination == nullptr && count != 0) {
+    status.raise(nERTRC100::kStatusMissingObject);
+    return 0;
+  }
   const bool endless = timeout == kEndless;
   const nKOSVA::tAbsoluteTime started = nKOSVA::tKOSVASysInfo::getTime();
   i32 code = 0;

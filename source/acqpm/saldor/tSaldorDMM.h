@@ -64,9 +64,10 @@ class tSaldorDMM final
 
   // Takes up to `count` readings into `destination` (u32 each) within `timeout` ms, 0xFFFFFFFF for
   // none, and answers how many it stored. -200474, naming the device, when the time ran out first or
-  // the firmware's own wait did (-225202); -50004 without a reserver or a dispatcher; -50150 for a
-  // reply without a reading; -50352 when no room for the reading is left. The first failure ends the
-  // read. `timeRecord`, when given and a reading was stored, gets the read's start time.
+  // the firmware's own wait did (-225202); -50004 without a reserver or a dispatcher, or without a
+  // destination for a count above 0; -50150 for a reply without a reading; -50352 when no room for
+  // the reading is left. The first failure ends the read. `timeRecord`, when given and a reading was
+  // stored, gets the read's start time.
   u32 read(u32 count, u32 timeout, void* destination, void* options, nSTRMA100::iTimeRecord* timeRecord,
            tStatus2& status) override;
   // Answers 0 and, under a good status, raises -200455.
