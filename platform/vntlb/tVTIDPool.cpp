@@ -15,6 +15,18 @@ using nERTRC100::kStatusMissingObject;
 
 namespace {
 
+std::atomic<u32> refusalsWithoutError{0};
+
+// Takes one of the refusals a test arranged, if any is left.
+bool refusedWithoutError() {
+  u32 left = refusalsWithoutError.load();
+  while (left != 0) {
+    if (left == tVTIDControl::kForever) return true;
+    if (refusalsWithoutError.compare_exchange_weak(left, left - 1)) return true;
+  }
+  return false;
+}
+
 class tVTIDPool final : public iVTIDPool, public nKOSVA::tAllocated {
  public:
   void initialize(std::span<const u8> ids, i32 cancelCode, tStatus2& status) override {
@@ -100,6 +112,7 @@ class tVTIDReserver final : public iVTIDReserver, public nKOSVA::tAllocated {
       status.raise(kStatusMissingObject);
       return 0;
     }
+    if (refusedWithoutError()) return 0;
     // Released by the other thread's release or by an abort.
     changed_.wait(guard, [this] { return (!held_ && !busy_) || aborted_; });
     if (aborted_) {
@@ -186,5 +199,7 @@ iVTIDReserver* tVTIDReserverFactory::create(tStatus2& status) {
   return nERTRC100::newObject<tVTIDReserver>(status);
 }
 void tVTIDReserverFactory::destroy(iVTIDReserver* reserver) { delete static_cast<tVTIDReserver*>(reserver); }
+
+void tVTIDControl::refuseWithoutError(u32 count) { refusalsWithoutError.store(count); }
 
 }  // namespace nVNTLB100

@@ -24,9 +24,10 @@ class iVTIDReserver {
  public:
   virtual ~iVTIDReserver() = default;
   virtual void attach(iVTIDPool* pool, tStatus2& status) = 0;
-  // Waits for a free id and answers 1 once one is held. Refuses only with an error: -50004 without a
-  // pool, the pool's cancellation code while aborted. A second thread on the same reserver waits until
-  // the first has released. `abortable` marks the call as one that another thread may abort.
+  // Waits for a free id and answers 1 once one is held. Refuses with an error: -50004 without a pool,
+  // the pool's cancellation code while aborted; or, as the platform may, with none at all, which
+  // tests arrange through tVTIDControl. A second thread on the same reserver waits until the first
+  // has released. `abortable` marks the call as one that another thread may abort.
   virtual u32 reserve(u8 abortable, tStatus2& status) = 0;
   // Gives the held id back; nothing when none is held. Runs under an error status too.
   virtual void release(tStatus2& status) = 0;
@@ -45,6 +46,14 @@ class tVTIDPoolFactory {
  public:
   static iVTIDPool* create(tStatus2& status);
   static void destroy(iVTIDPool* pool);
+};
+
+// Fault injection for tests: the next `count` reservations on any reserver are refused without an
+// error; kForever refuses them until the count is set again.
+class tVTIDControl {
+ public:
+  static constexpr u32 kForever = 0xFFFFFFFF;
+  static void refuseWithoutError(u32 count);
 };
 
 class tVTIDReserverFactory {

@@ -3,6 +3,7 @@
 #include "platform/vntlb/tAutoVTIDReserver.h"
 #include "source/firmware/orvfw/tRoutable.h"
 #include "source/firmware/tVanticDataWriter.h"
+#include "source/toolbox/tDeadlineTimer.h"
 
 namespace nACQRT100 {
 
@@ -17,6 +18,25 @@ bool isRefusedAtZero(u32 selector) {
   return (selector >= 291 && selector <= 294) || (selector >= 299 && selector <= 302);
 }
 constexpr u32 kRecordOrder[tPyrrinPrimitiveRoutable::kSelectorCount] = {6, 7, 4, 5, 2, 3, 0, 1};
+
+// A reservation refused without an error is tried again a millisecond later, for this long at most.
+constexpr u64 kRefusedReservationRetryMs = 10'000;
+
+// Starts `retrying` at the first refusal; false, with a time-out in `status`, once it has run out.
+bool retryReservation(tDeadlineTimer& retrying, tStatus2& status) {
+  i32 code = 0;
+  if (!retrying.isRunning()) {
+    retrying.reset();
+    retrying.setTimeout(kRefusedReservationRetryMs, nKOSVA::kTimeUnitMilliseconds, &code);
+    retrying.start(&code);
+  }
+  if (retrying.getElapsedTime(retrying.getTimeoutUnit(), &code) >= retrying.getTimeout()) {
+    status.raise(nERTRC100::kStatusTimeout);
+    return false;
+  }
+  tDeadlineTimer::waitFor(1, nKOSVA::kTimeUnitMilliseconds);
+  return true;
+}
 }  // namespace
 
 tPyrrinRoutableCtrPair::tPyrrinRoutableCtrPair(nVNTLB100::iMessageDispatcher* dispatcher,
@@ -51,11 +71,15 @@ void tPyrrinRoutableCtrPair::routeList(std::span<const nRTGRF210::tRouteValue> r
     return;
   }
   std::size_t next = 0;
+  tDeadlineTimer retrying;
   while (next < routes.size() && status.isNotFatal()) {
     nVNTLB100::tAutoVTIDReserver vtid(reserver_, status);
     if (reserver_ == nullptr) return;
-    // A reservation refused without an error is tried again; the status decides when to stop.
-    if (vtid.reserved() == 0) continue;
+    if (vtid.reserved() == 0) {
+      if (status.isNotFatal() && !retryReservation(retrying, status)) return;
+      continue;
+    }
+    retrying.reset();
     tStatus2 ending;
     nVNTLB100::tRequestContext context(reserver_->id(status), status, nVNTLB100::kWaitForever,
                                        kRequestsPerTransfer);

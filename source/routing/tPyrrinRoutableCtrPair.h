@@ -31,8 +31,9 @@ class tPyrrinRoutableCtrPair final : public nKOSVA::tAllocated,
   // Nothing under an error or for a dropped route; -50004 without reserver or dispatcher; nothing
   // sent when no id could be reserved. The firmware's status merged.
   void route(u32 selector, u32 value, tStatus2& status) override;
-  // -50004 without dispatcher, or without reserver once a route is left to send. Each reply is read
-  // through the checked reader: none -50352, a short one -228700, and the first error stays.
+  // -50004 without dispatcher, or without reserver once a route is left to send. A reservation
+  // refused without an error is tried again for up to 10 s, then -50400. Each reply is read through
+  // the checked reader: none -50352, a short one -228700, and the first error stays.
   void routeList(std::span<const nRTGRF210::tRouteValue> routes, tStatus2& status) override;
   void commitRoutes(tStatus2& /*status*/) override {}
   void enableWrites(tStatus2& status) override;

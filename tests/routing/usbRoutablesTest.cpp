@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kosva/tClock.h"
+#include "platform/vntlb/tVTIDPool.h"
 #include "source/routing/tBatchingRoutable.h"
 #include "source/routing/tPyrrinRoutableCtrPair.h"
 #include "source/routing/tVanticSaldor2Routable.h"
@@ -187,6 +188,30 @@ TEST_F(UsbRoutablesTest, TheFirstGenerationsRouteListSendsFiveRequestsATransfer)
   nACQRT100::tPyrrinRoutableCtrPair unconnected(nullptr, usb_.pool, 0, alone);
   unconnected.routeList(routes, alone);
   EXPECT_EQ(alone.getCode(), -50004);
+}
+
+// The platform may refuse a reservation without an error: the list tries again, but not for ever.
+TEST_F(UsbRoutablesTest, TheFirstGenerationsRouteListRetriesARefusedReservationUntilItsTimeOut) {
+  nKOSVA::tManualClock clock;
+  const nKOSVA::tClockOverride useClock(clock);
+  nACQRT100::tPyrrinRoutableCtrPair routable(usb_.dispatcher, usb_.pool, 1, status_);
+  const std::vector<tRouteValue> routes(2, tRouteValue{10, 1});
+  nVNTLB100::tVTIDControl::refuseWithoutError(3);
+  routable.routeList(routes, status_);
+  EXPECT_EQ(status_.getCode(), 0);
+  EXPECT_EQ(requests().size(), 2u);
+
+  usb_.board.clearLog();
+  nVNTLB100::tVTIDControl::refuseWithoutError(nVNTLB100::tVTIDControl::kForever);
+  const u64 before = clock.nowNs();
+  tStatus2 refused;
+  routable.routeList(routes, refused);
+  nVNTLB100::tVTIDControl::refuseWithoutError(0);
+  EXPECT_EQ(refused.getCode(), -50400);
+  EXPECT_TRUE(requests().empty());
+  EXPECT_GE(clock.nowNs() - before, u64{10'000'000'000});
+  EXPECT_LT(clock.nowNs() - before, u64{10'100'000'000});
+  EXPECT_EQ(usb_.freeIds(), 6u);
 }
 
 TEST_F(UsbRoutablesTest, ThePrimitiveRoutableHandsItsEightValuesOverInRecordOrder) {
