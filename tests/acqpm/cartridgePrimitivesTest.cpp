@@ -277,26 +277,50 @@ class tInstrument final : public nACQPM::tModrakCartridgePrimitive {
   using tModrakCartridgePrimitive::reserver;
 };
 
-TEST_F(CartridgePrimitives, AnInstrumentCommitsItsEnabledPrimitivesInOrderAndUncommitsThemAll) {
-  nVNTLB100::iEventDispatcher* events = nVNTLB100::tEventDispatcherFactory::createEventDispatcher(
-      usb.dispatcher, nVNTLB100::tEventDispatcherParameterUSBInterrupt{&usb.board.interrupt()}, status);
-  tCartridgeMiscPrimitive misc(kSlot, usb.dispatcher, events, usb.pool, &context, status);
-  tCartridgeProcessorPrimitive processor(kSlot, usb.dispatcher, events, usb.pool, &context, 988, status);
-  tCartridgeSPIPrimitive spi(kSlot, usb.dispatcher, events, usb.pool, &context, status);
-  tInstrument instrument(status);
+// The slot's three primitives on one event dispatcher, and an instrument on the slot.
+struct tSlotInstrument {
+  tSlotInstrument(tUsbPrimitiveBoard& usb, nACQRT100::tDriverDeviceContext& context, tStatus2& status)
+      : events(nVNTLB100::tEventDispatcherFactory::createEventDispatcher(
+            usb.dispatcher, nVNTLB100::tEventDispatcherParameterUSBInterrupt{&usb.board.interrupt()},
+            status)),
+        misc(kSlot, usb.dispatcher, events, usb.pool, &context, status),
+        processor(kSlot, usb.dispatcher, events, usb.pool, &context, 988, status),
+        spi(kSlot, usb.dispatcher, events, usb.pool, &context, status),
+        instrument(status) {}
+  ~tSlotInstrument() {
+    tStatus2 scratch;
+    nVNTLB100::tEventDispatcherFactory::destroyEventDispatcher(events, scratch);
+  }
+  tSlotInstrument(const tSlotInstrument&) = delete;
+  tSlotInstrument& operator=(const tSlotInstrument&) = delete;
 
-  instrument.setMiscPrimitive(&misc, status);  // not enabled: attached but not in use
-  EXPECT_EQ(instrument.miscPrimitive(), nullptr);
-  EXPECT_EQ(instrument.attachCount(), 1);
-  EXPECT_EQ(instrument.messageDispatcher(), usb.dispatcher);
-  instrument.enableMisc(1, status);
-  instrument.enableProcessor(1, status);
-  instrument.enableSPI(1, status);
-  instrument.setMiscPrimitive(&misc, status);
-  instrument.setProcessorPrimitive(&processor, status);
-  instrument.setSPIPrimitive(&spi, status);
-  EXPECT_EQ(instrument.attachCount(), 4);
-  instrument.commitCartridges(nullptr, status);
+  // Enables the three kinds and makes each primitive the one in use.
+  void equip(tStatus2& status) {
+    instrument.enableMisc(1, status);
+    instrument.enableProcessor(1, status);
+    instrument.enableSPI(1, status);
+    instrument.setMiscPrimitive(&misc, status);
+    instrument.setProcessorPrimitive(&processor, status);
+    instrument.setSPIPrimitive(&spi, status);
+  }
+
+  nVNTLB100::iEventDispatcher* events;
+  tCartridgeMiscPrimitive misc;
+  tCartridgeProcessorPrimitive processor;
+  tCartridgeSPIPrimitive spi;
+  tInstrument instrument;
+};
+
+TEST_F(CartridgePrimitives, AnInstrumentCommitsItsEnabledPrimitivesInOrderAndUncommitsThemAll) {
+  tSlotInstrument slot(usb, context, status);
+
+  slot.instrument.setMiscPrimitive(&slot.misc, status);  // not enabled: attached but not in use
+  EXPECT_EQ(slot.instrument.miscPrimitive(), nullptr);
+  EXPECT_EQ(slot.instrument.attachCount(), 1);
+  EXPECT_EQ(slot.instrument.messageDispatcher(), usb.dispatcher);
+  slot.equip(status);
+  EXPECT_EQ(slot.instrument.attachCount(), 4);
+  slot.instrument.commitCartridges(nullptr, status);
   EXPECT_EQ(status.getCode(), 0);
   std::string order;
   for (const nSim::tUsbRequest& r : usb.board.calls()) order += std::to_string(r.classKey & 0xFF) + ' ';
@@ -306,18 +330,45 @@ TEST_F(CartridgePrimitives, AnInstrumentCommitsItsEnabledPrimitivesInOrderAndUnc
   usb.board.answerNext(kProcessor, 11, tUsbAnswer::error, -50103);
   usb.board.answerNext(kController, 13, tUsbAnswer::error, -50104);
   tStatus2 undo;
-  instrument.uncommitCartridges(nullptr, undo);
+  slot.instrument.uncommitCartridges(nullptr, undo);
   EXPECT_EQ(undo.getCode(), -50103);
   EXPECT_EQ(usb.methods(kMisc), "9");
 
-  instrument.enableSPI(0, status);
-  EXPECT_EQ(instrument.spiPrimitive(), nullptr);
-  instrument.setMiscPrimitive(nullptr, status);
-  EXPECT_EQ(instrument.miscPrimitive(), nullptr);
-  for (int i = 0; i < 3; ++i) instrument.attachCartridgePrimitive(nullptr, status);
-  EXPECT_EQ(instrument.reserver(), nullptr);
-  EXPECT_EQ(instrument.messageDispatcher(), nullptr);
-  nVNTLB100::tEventDispatcherFactory::destroyEventDispatcher(events, status);
+  slot.instrument.enableSPI(0, status);
+  EXPECT_EQ(slot.instrument.spiPrimitive(), nullptr);
+  slot.instrument.setMiscPrimitive(nullptr, status);
+  EXPECT_EQ(slot.instrument.miscPrimitive(), nullptr);
+  for (int i = 0; i < 3; ++i) slot.instrument.attachCartridgePrimitive(nullptr, status);
+  EXPECT_EQ(slot.instrument.reserver(), nullptr);
+  EXPECT_EQ(slot.instrument.messageDispatcher(), nullptr);
+}
+
+// Another task on the slot holds the processor; an instrument whose commit fails at the SPI
+// controller gives back the misc primitive it took and, later, leaves the processor alone.
+TEST_F(CartridgePrimitives, AnInstrumentsFailedCommitGivesBackWhatItTookAndNoMore) {
+  tSlotInstrument slot(usb, context, status);
+  slot.equip(status);
+  slot.processor.commit(nullptr, status);
+  ASSERT_EQ(status.getCode(), 0);
+
+  usb.board.clearLog();
+  usb.board.answerNext(kController, 9, tUsbAnswer::error, -50103);
+  tStatus2 failed;
+  slot.instrument.commitCartridges(nullptr, failed);
+  EXPECT_EQ(failed.getCode(), -50103);
+  EXPECT_EQ(slot.misc.users(), 0u);
+  EXPECT_EQ(usb.methods(kMisc), "8 9");
+  EXPECT_EQ(slot.spi.users(), 0u);
+  EXPECT_EQ(slot.processor.users(), 1u);
+
+  usb.board.clearLog();
+  tStatus2 undo;
+  slot.instrument.uncommitCartridges(nullptr, undo);
+  EXPECT_EQ(undo.getCode(), 0);
+  EXPECT_EQ(slot.processor.users(), 1u);
+  EXPECT_TRUE(usb.board.calls().empty());
+  slot.processor.uncommit(nullptr, status);
+  for (int i = 0; i < 3; ++i) slot.instrument.attachCartridgePrimitive(nullptr, status);
 }
 
 TEST_F(CartridgePrimitives, APrimitiveWithoutItsDispatchersIsNotAttached) {

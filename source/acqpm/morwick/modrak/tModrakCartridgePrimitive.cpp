@@ -67,6 +67,7 @@ void tModrakCartridgePrimitive::setPrimitive(tKind<Primitive>& kind, Primitive* 
   } else if (--kind.users <= 0) {
     kind.users = 0;
     kind.inUse = nullptr;
+    kind.commits = 0;
   }
 }
 
@@ -75,7 +76,9 @@ void tModrakCartridgePrimitive::enable(tKind<Primitive>& kind, u32 flag, tStatus
   tCartridgeLock::tHeld locked(lock_, status);
   if (!locked.held()) return;
   kind.enabled = flag;
-  if (flag == 0) kind.inUse = nullptr;
+  if (flag != 0) return;
+  kind.inUse = nullptr;
+  kind.commits = 0;
 }
 
 void tModrakCartridgePrimitive::setSPIPrimitive(tCartridgeSPIPrimitive* primitive, tStatus2& status) {
@@ -94,26 +97,47 @@ void tModrakCartridgePrimitive::enableProcessor(u32 flag, tStatus2& status) {
 }
 void tModrakCartridgePrimitive::enableSPI(u32 flag, tStatus2& status) { enable(spi_, flag, status); }
 
+template <class Primitive>
+void tModrakCartridgePrimitive::commitKind(tKind<Primitive>& kind, tAutoDeletingVanticBatch* batch,
+                                           tStatus2& status) {
+  if (kind.inUse == nullptr || status.isFatal()) return;
+  kind.inUse->commit(batch, status);
+  if (status.isNotFatal()) ++kind.commits;
+}
+
+template <class Primitive>
+void tModrakCartridgePrimitive::uncommitKind(tKind<Primitive>& kind, tAutoDeletingVanticBatch* batch,
+                                             tStatus2& status) {
+  if (kind.inUse == nullptr || kind.commits == 0) return;
+  --kind.commits;
+  tStatus2 each;
+  kind.inUse->uncommit(batch, each);
+  status.merge(each);
+}
+
+void tModrakCartridgePrimitive::uncommitKinds(tAutoDeletingVanticBatch* batch, tStatus2& status) {
+  uncommitKind(processor_, batch, status);
+  uncommitKind(spi_, batch, status);
+  uncommitKind(misc_, batch, status);
+}
+
 void tModrakCartridgePrimitive::commitCartridges(tAutoDeletingVanticBatch* batch, tStatus2& status) {
   tCartridgeLock::tHeld locked(lock_, status);
   if (!locked.held()) return;
-  if (misc_.inUse != nullptr) misc_.inUse->commit(batch, status);
-  if (spi_.inUse != nullptr) spi_.inUse->commit(batch, status);
-  if (processor_.inUse != nullptr) processor_.inUse->commit(batch, status);
+  commitKind(misc_, batch, status);
+  commitKind(spi_, batch, status);
+  commitKind(processor_, batch, status);
+  if (status.isNotFatal()) return;
+  // A commit that failed part way gives back what it took: the primitives count the users of every
+  // task on the slot, and one skipped here may be another task's.
+  tStatus2 scratch;
+  uncommitKinds(batch, scratch);
 }
 
 void tModrakCartridgePrimitive::uncommitCartridges(tAutoDeletingVanticBatch* batch, tStatus2& status) {
   tStatus2 scratch;
   tCartridgeLock::tHeld locked(lock_, scratch);
-  if (locked.held()) {
-    iCartridgeBatchPrimitive* const order[] = {processor_.inUse, spi_.inUse, misc_.inUse};
-    for (iCartridgeBatchPrimitive* primitive : order) {
-      if (primitive == nullptr) continue;
-      tStatus2 each;
-      primitive->uncommit(batch, each);
-      scratch.merge(each);
-    }
-  }
+  if (locked.held()) uncommitKinds(batch, scratch);
   status.merge(scratch);
 }
 

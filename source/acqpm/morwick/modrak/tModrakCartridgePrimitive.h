@@ -17,10 +17,11 @@ class tModrakCartridgePrimitive
   // it lacks a pool or either dispatcher, and then nothing is taken or counted). Null detaches one;
   // the last detach gives the reserver back and forgets the dispatchers.
   virtual void attachCartridgePrimitive(tCartridgeBasePrimitive* primitive, tStatus2& status);
-  // Commits the misc, SPI and processor primitive in use, in that order; the first error ends it.
+  // Commits the misc, SPI and processor primitive in use, in that order; the first error ends it, and
+  // the primitives it did commit are uncommitted again under a scratch status.
   virtual void commitCartridges(tAutoDeletingVanticBatch* batch, tStatus2& status);
-  // Uncommits the processor, SPI and misc primitive in use, each on a scratch status merged into
-  // `status`, so that all of them run.
+  // Uncommits the processor, SPI and misc primitive in use that a commit of this instrument took,
+  // each on a scratch status merged into `status`, so that all of them run.
   virtual void uncommitCartridges(tAutoDeletingVanticBatch* batch, tStatus2& status);
   // A flag of 0 also forgets the primitive of that kind in use.
   virtual void enableMisc(u32 flag, tStatus2& status);
@@ -58,12 +59,19 @@ class tModrakCartridgePrimitive
     Primitive* inUse = nullptr;
     u32 enabled = 0;
     i32 users = 0;
+    u32 commits = 0;  // of the primitive in use, not yet uncommitted
   };
 
   template <class Primitive>
   void setPrimitive(tKind<Primitive>& kind, Primitive* primitive, tStatus2& status);
   template <class Primitive>
   void enable(tKind<Primitive>& kind, u32 flag, tStatus2& status);
+  // Under the lock.
+  template <class Primitive>
+  void commitKind(tKind<Primitive>& kind, tAutoDeletingVanticBatch* batch, tStatus2& status);
+  template <class Primitive>
+  void uncommitKind(tKind<Primitive>& kind, tAutoDeletingVanticBatch* batch, tStatus2& status);
+  void uncommitKinds(tAutoDeletingVanticBatch* batch, tStatus2& status);
   // Under the lock.
   void attachStep(tCartridgeBasePrimitive* primitive, tStatus2& status);
   void forgetDevice();
