@@ -16,9 +16,10 @@ using nERTRC100::mergeCode;
 void deleteObject(tObject* object) {
   if (object == nullptr) return;
   i32 scratch = 0;
-  object->getClass(scratch).deleteInstance(object, scratch);
-  if (scratch < 0) {
-    // A class no longer registered still owns its storage.
+  const tClass type = object->getClass(scratch);
+  type.deleteInstance(object, scratch);
+  // An object whose class is not registered, or whose class refused, still owns its storage.
+  if (!type.isValid() || scratch < 0) {
     scratch = 0;
     nOBMOD100::deleteInstance(object, scratch);
   }

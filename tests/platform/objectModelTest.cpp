@@ -143,6 +143,17 @@ TEST(ByteStreamTest, AnObjectIsItsNameAndItsBodyAndAnEmptyNameIsNull) {
   deleteObject(object);
 }
 
+TEST(ByteStreamTest, DeletingAnObjectOfAClassNotRegisteredStillFreesIt) {
+  const u64 before = nKOSVA::tAllocationControl::liveBlocks();
+  i32 status = 0;
+  tObject* object = tSquare::newInstance(status);
+  ASSERT_NE(object, nullptr);
+  EXPECT_FALSE(object->getClass(status).isValid());
+  EXPECT_EQ(status, 0);
+  deleteObject(object);
+  EXPECT_EQ(nKOSVA::tAllocationControl::liveBlocks(), before);
+}
+
 TEST(ByteStreamTest, ATruncatedStreamFailsOnceAndThenReadsNothing) {
   const u8 stream[] = {0xFF, 0xFF, 0xFF, 0xFF, 1, 2};
   tByteStreamReader reader(stream);
