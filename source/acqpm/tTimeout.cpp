@@ -40,11 +40,13 @@ void tTimeout::restartMeasurement(tStatus2& status) {
 }
 
 bool tTimeout::hasExpired(tStatus2& status) const {
-  if (mode_ != kDeadline) return false;
+  if (status.isFatal()) return true;
+  if (mode_ == kForever) return false;
+  if (mode_ != kDeadline) return true;
   i32 code = 0;
   const u64 elapsed = timer_.getElapsedTime(timer_.getTimeoutUnit(), &code);
   raiseCode(code, status);
-  return elapsed >= timer_.getTimeout();
+  return status.isFatal() || elapsed >= timer_.getTimeout();
 }
 
 u32 tTimeout::remainingMs(tStatus2& status) const {

@@ -18,7 +18,8 @@ class tTimeout {
   void start(u32 value, u32 unit, tStatus2& status);
   // Deadline mode: measures anew from now.
   void restartMeasurement(tStatus2& status);
-  // Deadline mode: whether the deadline has passed.
+  // Whether the wait is over: at once without waiting, never when waiting for ever, once the deadline
+  // has passed in deadline mode; also when the status holds an error, before or from the clock.
   bool hasExpired(tStatus2& status) const;
   // What is left of the deadline in milliseconds, at most kForeverValue; 0 without a deadline.
   u32 remainingMs(tStatus2& status) const;

@@ -9,6 +9,13 @@ using nKOSVA::failStatus;
 using nKOSVA::isFatalStatus;
 using nKOSVA::tTimerUtility;
 
+namespace {
+// A timebase read earlier than the start: a good status becomes the warning, any other stays.
+void warnClockWentBack(i32* status) {
+  if (status != nullptr && *status == nERTRC100::kStatusSuccess) *status = nERTRC100::kWarningClockWentBack;
+}
+}  // namespace
+
 void tDeadlineTimer::reset() {
   startCount_ = 0;
   accumulated_ = 0;
@@ -37,10 +44,18 @@ void tDeadlineTimer::start(i32* status) {
 }
 
 void tDeadlineTimer::stop(i32* status) {
-  if (isFatalStatus(status)) return;
-  if (running_ == 0) return failStatus(status, nERTRC100::kStatusTimerNotRunning);
-  const u64 now = timebase_->getCurrentTime();
-  if (now >= startCount_) accumulated_ += now - startCount_;
+  if (running_ == 0) {
+    // The same wrong-state code as a start of a running timer.
+    failStatus(status, nERTRC100::kStatusTimerRunning);
+  } else {
+    const u64 now = timebase_->getCurrentTime();
+    if (now >= startCount_) {
+      accumulated_ += now - startCount_;
+    } else {
+      warnClockWentBack(status);
+    }
+  }
+  startCount_ = 0;
   running_ = 0;
 }
 
@@ -55,8 +70,8 @@ u64 tDeadlineTimer::getElapsedTime(nKOSVA::tTimerTimeUnit unit, i32* status) con
     const u64 now = timebase_->getCurrentTime();
     if (now >= startCount_) {
       elapsed += now - startCount_;
-    } else if (status != nullptr && *status == nERTRC100::kStatusSuccess) {
-      *status = nERTRC100::kWarningClockWentBack;
+    } else {
+      warnClockWentBack(status);
     }
   }
   return tTimerUtility::convert(elapsed, timebase_->getResolutionUnit(), unit);

@@ -25,8 +25,9 @@ class tDeadlineTimer {
   void setTimeout(u64 duration, nKOSVA::tTimerTimeUnit unit, i32* status);
   // Starts the stopwatch at the timebase's current time; -50006 when it already runs.
   void start(i32* status);
-  // Stops the stopwatch and keeps the time it ran, so that a later start runs on from there; -50104
-  // when it does not run.
+  // Stops the stopwatch and keeps the time it ran, so that a later start runs on from there; the start
+  // count is cleared. -50006 when it did not run (unless the status already holds an error); a
+  // timebase that went back adds nothing and makes a good status the warning 50202.
   void stop(i32* status);
   // Accumulated time plus the time since the start while running, in `unit`; 0 under an error. A
   // timebase that went back counts no running time and makes a good status the warning 50202.

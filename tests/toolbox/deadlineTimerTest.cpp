@@ -120,6 +120,48 @@ TEST(DeadlineTimerTest, ATimebaseThatWentBackCountsNothingAndWarns) {
   EXPECT_EQ(code, 7);
 }
 
+// Stopping keeps what ran, warns of a clock that went back, and refuses a stopped timer with -50006
+// unless an error is already there.
+TEST(DeadlineTimerTest, StopKeepsTheRunningTimeAndRefusesAStoppedTimer) {
+  tBackwardsClock clock;
+  tClockOverride useClock(clock);
+  tDeadlineTimer timer;
+  i32 code = 0;
+  timer.start(&code);
+  clock.now += 4000000;
+  timer.stop(&code);
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(timer.isRunning());
+  clock.now += 9000000;
+  EXPECT_EQ(timer.getElapsedTime(3, &code), 4u);
+  timer.start(&code);
+  clock.now += 2000000;
+  timer.stop(&code);
+  EXPECT_EQ(timer.getElapsedTime(3, &code), 6u) << "a later start runs on";
+  struct tCase {
+    i32 held;
+    i32 after;
+  };
+  for (const tCase c : {tCase{0, -50006}, tCase{50202, -50006}, tCase{-7, -7}}) {
+    code = c.held;
+    timer.stop(&code);
+    EXPECT_EQ(code, c.after) << c.held;
+  }
+  timer.stop(nullptr);
+  // Running back: nothing is added, a good status warns, a warning or an error stays.
+  for (const tCase c : {tCase{0, 50202}, tCase{7, 7}, tCase{-7, -7}}) {
+    code = 0;
+    timer.start(&code);
+    clock.now -= 1000000;
+    code = c.held;
+    timer.stop(&code);
+    EXPECT_EQ(code, c.after) << c.held;
+    EXPECT_FALSE(timer.isRunning());
+  }
+  code = 0;
+  EXPECT_EQ(timer.getElapsedTime(3, &code), 6u);
+}
+
 TEST(DeadlineTimerTest, SleepUntilExpiredSleepsOutTheTimeout) {
   struct tCase {
     bool precise;

@@ -7,11 +7,8 @@
 namespace nACQPM {
 
 bool hasTimedOut(const tTimeout& timeout, tStatus2& /*status*/) {
-  if (timeout.mode() == tTimeout::kForever) return false;
-  if (timeout.mode() != tTimeout::kDeadline) return true;
   tStatus2 local;
-  const bool expired = timeout.hasExpired(local);
-  return expired || local.isFatal();
+  return timeout.hasExpired(local);
 }
 
 void raiseForDevice(i32 code, const nOBMOD100::tGUID* guid, tStatus2& status) {

@@ -12,7 +12,8 @@
 
 namespace nACQPM {
 
-// Whether the record's time has run out: at once without waiting, never for ever, at the deadline.
+// Whether the record's time has run out (tTimeout::hasExpired); a clock that cannot be read counts as
+// run out, and its error is not the transfer's.
 bool hasTimedOut(const tTimeout& timeout, tStatus2& status);
 // Raises `code` with the device's GUID as its description.
 void raiseForDevice(i32 code, const nOBMOD100::tGUID* guid, tStatus2& status);
