@@ -56,7 +56,30 @@ iDeviceTree* iDeviceTree::getDeviceTree() { return installed.load(); }
 iDeviceTree::iDeviceTree() = default;
 iDeviceTree::~iDeviceTree() = default;
 
+std::unique_lock<std::mutex> iDeviceTree::holdForChange() {
+  std::unique_lock hold(visitorsLock_);
+  for (const tDeviceTreeVisitorRecord* each : visitors_) each->visitor->visit();
+  return hold;
+}
+
+bool iDeviceTree::registerVisitor(const tDeviceTreeVisitorRecord& record) {
+  if (record.version != 1 || record.kind != 1 || record.visitor == nullptr) return false;
+  std::lock_guard guard(visitorsLock_);
+  try {
+    visitors_.push_back(&record);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void iDeviceTree::unregisterVisitor(const tDeviceTreeVisitorRecord& record) {
+  std::lock_guard guard(visitorsLock_);
+  std::erase(visitors_, &record);
+}
+
 tDeviceTreeNode& iDeviceTree::addNode(tDeviceTreeNode* parent) {
+  const auto hold = holdForChange();
   std::lock_guard guard(walk_);
   const u32 number = static_cast<u32>(nodes_.size()) + 1;
   nodes_.push_back(std::make_unique<tDeviceTreeNode>(number, parent));
@@ -64,6 +87,7 @@ tDeviceTreeNode& iDeviceTree::addNode(tDeviceTreeNode* parent) {
 }
 
 tDevice& iDeviceTree::addDevice(tDeviceTreeNode& node, u32 number, tBus* bus) {
+  const auto hold = holdForChange();
   std::lock_guard guard(walk_);
   devices_.push_back(std::make_unique<tDevice>(number, node, bus));
   node.device_ = devices_.back().get();

@@ -131,6 +131,27 @@ struct tDeviceNodeList {
   tDeviceTreeNode** nodes = nullptr;
 };
 
+// What a walker hands the tree for the time of its walk: before the tree changes it calls `visit` of
+// every registered visitor, which returns once that walk has let go, so that no walk sees the tree
+// change under it.
+class iDeviceTreeVisitor {
+ public:
+  virtual void visit() = 0;
+
+ protected:
+  ~iDeviceTreeVisitor() = default;
+};
+
+// A visitor's registration: a version and kind (both 1), a reserved word and the scope (all ones, the
+// whole tree), and the visitor the tree calls.
+struct tDeviceTreeVisitorRecord {
+  u32 version = 1;
+  u32 kind = 1;
+  u64 reserved = 0;
+  u64 scope = ~u64{0};
+  iDeviceTreeVisitor* visitor = nullptr;
+};
+
 class iDeviceTree {
  public:
   // The tree in force, or null when the platform has none.
@@ -150,9 +171,16 @@ class iDeviceTree {
   // Null, with -50150, when no device has the number.
   tDevice* findDevice(u32 number, nERTRC100::tStatus2& status);
 
-  // A walk: the tree does not change between beginWalk and endWalk. Recursive for the walking thread.
-  void beginWalk() { walk_.lock(); }
-  void endWalk() { walk_.unlock(); }
+  // A walk: while the record is registered, every change of the tree first calls its visitor. False,
+  // and nothing registered, for a record of another version or kind, without a visitor, or when it
+  // cannot be stored. A change made from a visitor's own thread calls it as well.
+  bool registerVisitor(const tDeviceTreeVisitorRecord& record);
+  // Once it returns, the visitor is not called again.
+  void unregisterVisitor(const tDeviceTreeVisitorRecord& record);
+  std::size_t visitorCount() {
+    std::lock_guard guard(visitorsLock_);
+    return visitors_.size();
+  }
 
   // The device's node followed by its ancestors up to the root. An allocation failure leaves
   // -50352 in the list's error word (and in the status) and no array.
@@ -186,6 +214,12 @@ class iDeviceTree {
   template <class F>
   void notify(u32 event, const tDevice& device, F&& call);
 
+  // Held through a change, with every visitor called first: no walk begins or ends meanwhile.
+  std::unique_lock<std::mutex> holdForChange();
+
+  std::mutex visitorsLock_;
+  std::vector<const tDeviceTreeVisitorRecord*> visitors_;
+  // Guards the nodes and devices for each single look.
   std::recursive_mutex walk_;
   // Guards subscriptions_ and queries_, and is held while observers run, so that unsubscribe waits
   // for a running call to end.
@@ -207,18 +241,6 @@ class tDeviceTreeInstall {
 
  private:
   iDeviceTree* previous_;
-};
-
-// Holds the tree for a walk.
-class tDeviceTreeWalk {
- public:
-  explicit tDeviceTreeWalk(iDeviceTree& tree) : tree_(tree) { tree_.beginWalk(); }
-  ~tDeviceTreeWalk() { tree_.endWalk(); }
-  tDeviceTreeWalk(const tDeviceTreeWalk&) = delete;
-  tDeviceTreeWalk& operator=(const tDeviceTreeWalk&) = delete;
-
- private:
-  iDeviceTree& tree_;
 };
 
 }  // namespace nBUSDV100

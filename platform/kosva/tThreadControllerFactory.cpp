@@ -20,6 +20,12 @@ struct tThreadController::tRunning : tAllocated {
 
 void tThreadUtility::yield() { std::this_thread::yield(); }
 
+u64 tThreadUtility::getCurrentThreadId() {
+  static std::atomic<u64> next{1};
+  thread_local const u64 id = next.fetch_add(1);
+  return id;
+}
+
 tThreadController* tThreadControllerFactory::create(const tThreadParam& param, i32* status) {
   if (isFatalStatus(status)) return nullptr;
   if (param.version != 1 || param.thread == nullptr) {

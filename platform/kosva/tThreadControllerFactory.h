@@ -27,6 +27,8 @@ class tThreadUtility {
  public:
   // Lets other threads run before the caller goes on.
   static void yield();
+  // The calling thread's id: nonzero, and the same for as long as the thread lives.
+  static u64 getCurrentThreadId();
 };
 
 class tThreadControllerFactory {

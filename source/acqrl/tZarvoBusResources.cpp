@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "source/acqrl/tDeviceTreeVisitor.h"
+
 namespace nACQPM {
 
 namespace {
@@ -174,7 +176,7 @@ void tZarvoBusResources::setDuctoNT(u32, u32, nBUSDV100::tBus* bus, nBUSDV100::t
     if (tree == nullptr) {
       status.raise(kStatusMissingObject);
     } else {
-      nBUSDV100::tDeviceTreeWalk walk(*tree);
+      const tDeviceTreeVisitor walk;
       adjustUnderPciVendor(*tree, *bus, device, chip, status);
     }
   }

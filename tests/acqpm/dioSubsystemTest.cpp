@@ -29,6 +29,12 @@ TEST_F(DIOSubsystemTest, AHardwareTimedBoardGetsTheLinkOverPort0) {
   ASSERT_NE(dio.getSWTimingController(), nullptr);
   ASSERT_NE(dio.getTimingEngine(), nullptr);
   ASSERT_NE(dio.getCommRouting(), nullptr);
+  // The serial engine comes up enabled (link control bit 7), so software timing is refused until it
+  // is disabled.
+  EXPECT_EQ(board_.written(nACQSIM::tSpaceId::controller, 0x13, 8), 0xA1u);
+  tStatus2 engineOn;
+  dio.getSWTimingController()->setSoftwareTiming(0, engineOn);
+  EXPECT_EQ(engineOn.getCode(), -223748);
 
   // The routing drives the link lines through port 0.
   struct tAll final : nDIGRN100::iDigitalLineReserver {

@@ -206,6 +206,7 @@ TEST_F(tBusResourcesTest, TheChipAdjustmentFollowsIdentityVendorAndTheBusyHalf) 
     EXPECT_EQ(board_.accessLog(), expected) << test.name;
     EXPECT_TRUE(status.isSuccess()) << test.name;
     EXPECT_EQ(bus_.openWindowCount(), 0u) << test.name;
+    EXPECT_EQ(tree_.visitorCount(), 0u) << "the walk let go of the tree";
   }
 }
 

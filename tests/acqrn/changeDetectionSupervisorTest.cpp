@@ -19,6 +19,7 @@
 #include "simulator/pci/tVirtualCorrelatedDigital.h"
 #include "simulator/pci/tVirtualDigitalLines.h"
 #include "simulator/pci/tVirtualDmaEngine.h"
+#include "source/acqpm/zarvo/tPCIZarvoChangeDetectionPrimitive.h"
 #include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
 #include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSupervisor.h"
@@ -159,6 +160,35 @@ TEST_F(ChangeDetectionTest, ALimitOfThreeGivesThreeSamplesAndThenTheEnd) {
   // One done event at the stop.
   EXPECT_EQ(runner_.getEvents().getActions().size(), 1u);
   EXPECT_EQ(driver_->getOutstandingCount(), 0u);
+}
+
+// Every change on which the board reports lost changes is counted, the task sees one lost-sample
+// report, and a new start counts afresh.
+TEST_F(ChangeDetectionTest, ChangesWithLostChangesAreCountedUntilTheNextStart) {
+  run({});
+  auto* pci =
+      nOBMOD100::cast<nACQPM::tPCIZarvoChangeDetectionPrimitive>(driver_->getDevice()->changeDetection());
+  ASSERT_NE(pci, nullptr);
+  change(0x01);
+  EXPECT_EQ(pci->getOverflowCount(), 0u);
+  for (u32 i = 0; i < 2; ++i) {
+    tStatus2 status;
+    u64 before = 0;
+    pci->getChangeCount(before, status);
+    board_.raiseChange(0x1, 0x1);
+    u64 now = before;
+    // Ends: the board's interrupt thread services the change.
+    while (now == before && status.isSuccess()) {
+      std::this_thread::yield();
+      pci->getChangeCount(now, status);
+    }
+  }
+  EXPECT_EQ(pci->getOverflowCount(), 2u);
+  EXPECT_EQ(lostSamples(), 1u);
+  pci->stop(status_);
+  pci->start(status_);
+  EXPECT_TRUE(status_.isSuccess());
+  EXPECT_EQ(pci->getOverflowCount(), 0u);
 }
 
 TEST_F(ChangeDetectionTest, ChangesRacingAReadAreNeitherLostNorRepeated) {

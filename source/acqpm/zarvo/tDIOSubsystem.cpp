@@ -23,6 +23,9 @@ tDIOSubsystem::tDIOSubsystem(nACQRT100::tZarvo* map, const nACQRT100::tDigitalDe
     wrappers_[index] = nERTRC100::makeOwned<tImmedDigLatchingPrimitive>(status, ports_[index].get());
   if (status.isFatal() || digital.hardwareTimed == 0) return;
   hwTiming_ = nERTRC100::makeOwned<tZarvoHWTimingControllerPrimitive>(status, map, status);
+  // The serial engine starts enabled: a transfer can begin at once, and software timing asks for a
+  // disable first.
+  if (hwTiming_ != nullptr) hwTiming_->enable(status);
   swTiming_ = nERTRC100::makeOwned<tZarvoSWTimingControllerPrimitive>(status, map);
   commRouting_ = nERTRC100::makeOwned<tZarvoCommRoutingPrimitive>(status, map, port0, status);
   timingEngine_ = nERTRC100::makeOwned<tZarvoPlovexCommLinesPrimitive>(status, map, status);

@@ -71,6 +71,7 @@ void tPCIZarvoChangeDetectionPrimitive::start(tStatus2& status) {
   resetData();
   running_.store(1);
   interruptStatus_.clear();
+  overflowCount_.store(0);
   map_->strobe(kChangeAcknowledge1, kAllLines, &status);
   map_->strobe(kChangeAcknowledge2, kAllLines, &status);
   dispatcher_->synchronizeWithInterrupt([&] { dispatcher_->enableChangeDetection(edgeLines_, &status); },
@@ -113,7 +114,11 @@ void tPCIZarvoChangeDetectionPrimitive::takeChangeSnapshot(u64& word, tStatus2& 
 
 u32 tPCIZarvoChangeDetectionPrimitive::handlePairPrimary(u32) {
   changeWord_ = map_->get(tZarvoMap::whole(kChangeStatus1), nullptr);
-  const bool sampled = takeChange([&] { return map_->refresh(kChangeStatus2, nullptr) != 0; });
+  const bool sampled = takeChange([&] {
+    if (map_->refresh(kChangeStatus2, nullptr) == 0) return false;
+    overflowCount_.fetch_add(1);
+    return true;
+  });
   return sampled ? nIRQSV100::kInterruptHandledDeferred : nIRQSV100::kInterruptHandled;
 }
 

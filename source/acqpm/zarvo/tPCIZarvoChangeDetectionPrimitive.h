@@ -2,6 +2,8 @@
 // Change detection of a PCI or PXI board of the second family: the rising-edge word (R108, 0x240) and
 // the falling-edge word (R110, 0x244) select the lines; the controller raises interrupt source 28 for
 // each change, and change status 2 (0x244 read) is nonzero when changes were lost.
+#include <atomic>
+
 #include "source/acqpm/cdio/tChangeDetectionPrimitive.h"
 #include "source/acqpm/tInterruptAdaptorPair.h"
 #include "source/acqrl/tZarvo.h"
@@ -34,6 +36,8 @@ class tPCIZarvoChangeDetectionPrimitive final
   void getChangeCount(u64& count, tStatus2& status) override;
   // A snapshot of the latched change word, taken with the interrupt lock held.
   void takeChangeSnapshot(u64& word, tStatus2& status);
+  // The changes on which the board reported lost changes since the last start.
+  u32 getOverflowCount() const { return overflowCount_.load(); }
 
  private:
   void synchronize(nIRQSV100::iSynchronizedRoutine& routine, tStatus2& status) override;
@@ -48,6 +52,7 @@ class tPCIZarvoChangeDetectionPrimitive final
   nACQRT100::tZarvo* map_ = nullptr;
   tZarvoInterruptDispatcher* dispatcher_ = nullptr;
   u64 changeWord_ = 0;  // the lines of the last change; at interrupt level or with its lock held
+  std::atomic<u32> overflowCount_{0};  // counted at interrupt level
 };
 
 }  // namespace nACQPM
