@@ -159,6 +159,21 @@ TEST_F(OrvikDriverTest, AttachesPopulatesAnswersAndGivesEverythingBack) {
     driver->control(nACQRT100::kDriverControlGetDeviceNumber, nullptr, &small, status);
     EXPECT_EQ(status.getCode(), -50150);
   }
+  // The load-failed flag's two refusals name the driver and a line of their own.
+  const struct {
+    u32 blockBytes;
+    i32 code;
+    i32 line;
+  } refusals[] = {{0, -50004, 2667}, {2, -50150, 2673}};
+  for (const auto& r : refusals) {
+    nRSLAY100::tControlParameterBlock block(r.blockBytes);
+    tStatus2 refused;
+    driver->control(nACQRT100::kDriverControlGetFailureFlag, nullptr, r.blockBytes == 0 ? nullptr : &block,
+                    refused);
+    EXPECT_EQ(refused.getCode(), r.code);
+    EXPECT_STREQ(refused.getFile(), "tDriver");
+    EXPECT_EQ(refused.getLine(), r.line);
+  }
   EXPECT_EQ(driver->getOutstandingCount(), 0u);
 
   destroy(driver);

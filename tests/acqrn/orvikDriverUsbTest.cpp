@@ -638,6 +638,11 @@ TEST_F(OrvikDriverUsbTest, ARestartRebuildsAnAnsweringBoardAndHandsASilentOneOn)
     if (c.silent) hardware_->board().answerNext(0x0000, 0, nSim::tUsbAnswer::error, -50405);
     driver_->control(nACQRT100::kDriverControlRestart, nullptr, nullptr, status);
     EXPECT_EQ(status.getCode(), c.code) << c.firstCalls;
+    if (c.silent && c.kind == &kFirstGeneration) {
+      // The silence the request reports names the driver.
+      EXPECT_STREQ(status.getFile(), "tDriver");
+      EXPECT_EQ(status.getLine(), 2295);
+    }
     EXPECT_EQ(calls().substr(0, std::string(c.firstCalls).size()), c.firstCalls);
     EXPECT_EQ(driver_->isPopulated(), c.populated);
     EXPECT_EQ(peer.portResets(), c.portResets);

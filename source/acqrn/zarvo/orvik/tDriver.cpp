@@ -46,6 +46,11 @@ constexpr u32 kRailItem = 94;
 constexpr u32 kEventLogError = 10;
 // The control stream the packet path opens beside its two bulk streams.
 constexpr nBUSDV100::tControlStreamParameterUSB kControlStream{nBUSDV100::kStreamKindControl, 0};
+// What the load-failure path reports to the requester names the driver, each at a line of its own.
+constexpr const char* kDriverSource = "tDriver";
+constexpr i32 kSilenceLine = 2295;
+constexpr i32 kFlagWithoutBlockLine = 2667;
+constexpr i32 kFlagBlockTooSmallLine = 2673;
 
 }  // namespace
 
@@ -191,13 +196,14 @@ void tDriver::checkFirmwareUpdate(tStatus2& status) {
 
 u32 tDriver::confirmPowerSuspend(void*, void*, i32*) { return outstanding_.get() == 0 ? 1 : 0; }
 
-void tDriver::writeQuery(nRSLAY100::iControlParameterBlock* out, u32 value, tStatus2& status) {
+void tDriver::writeQuery(nRSLAY100::iControlParameterBlock* out, u32 value, tStatus2& status,
+                         const char* file, i32 missingLine, i32 shortLine) {
   if (out == nullptr) {
-    status.raise(kStatusMissingObject);
+    status.raise(kStatusMissingObject, nERTRC100::kComponentModule, file, missingLine);
     return;
   }
   if (out->getSize() < sizeof(u32)) {
-    status.raise(kStatusInvalidRequest);
+    status.raise(kStatusInvalidRequest, nERTRC100::kComponentModule, file, shortLine);
     return;
   }
   i32 code = 0;
@@ -265,7 +271,7 @@ void tDriver::control(u32 code, nRSLAY100::iControlParameterBlock* in, nRSLAY100
       writeQuery(out, busTag_, status);
       break;
     case kDriverControlGetFailureFlag:
-      writeQuery(out, failure_, status);
+      writeQuery(out, failure_, status, kDriverSource, kFlagWithoutBlockLine, kFlagBlockTooSmallLine);
       break;
     case kDriverControlGetChildCount:
     case kDriverControlGetChildGUIDs:
@@ -343,7 +349,7 @@ void tDriver::restart(tStatus2& status) {
       // The request reports the board's silence alone: neither the teardown nor the pool's own
       // build may take its place.
       if (destroyed.isNotFatal()) createFailurePool(silence, destroyed);
-      return status.raise(silence.getCode());
+      return status.raise(silence.getCode(), nERTRC100::kComponentModule, kDriverSource, kSilenceLine);
     }
     status.merge(destroyed);
     if (silent) return resetPort(status);

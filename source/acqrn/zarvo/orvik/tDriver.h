@@ -176,7 +176,11 @@ class tDriver final : public nBUSDV100::iObserverConfirmPowerSuspend,
 
   void registerObserver(tStatus2& status);
   void unregisterObserver();
-  void writeQuery(nRSLAY100::iControlParameterBlock* out, u32 value, tStatus2& status);
+  // Writes `value` as a u32 into `out`: -50004 without a block, -50150 when it holds fewer than 4
+  // bytes, raised from `file` at the line given for each.
+  void writeQuery(nRSLAY100::iControlParameterBlock* out, u32 value, tStatus2& status,
+                  const char* file = __builtin_FILE(), i32 missingLine = __builtin_LINE(),
+                  i32 shortLine = __builtin_LINE());
   void addPool(const tPopulationRow& row, u32 number, std::unique_ptr<nRSLAY100::iLeafResourcePool> pool,
                tStatus2& status);
   void addHeldPool(const tPopulationRow& row, tStatus2& status);
