@@ -292,7 +292,8 @@ std::string counted(u64 count, const char* noun, const char* plural = nullptr) {
 }
 
 // Ends a line of check with its verdict. The device is stopped first, so that what its stop does counts
-// too; an access of the board that hit no register fails the run before any other fault, then an error
+// too; an access that the board refused (one that hit no register, or a write it could not take) fails
+// the run before any other fault, then an error
 // of `status`, then `wrong` when it is not empty. Adds the bench's stray accesses to `strays`.
 bool judge(nACQHOST::tVirtualBench& bench, const tStatus2& status, const std::string& wrong,
            const std::string& right, std::size_t& strays) {
@@ -300,7 +301,7 @@ bool judge(nACQHOST::tVirtualBench& bench, const tStatus2& status, const std::st
   const std::vector<nACQSIM::tAccess> stray = bench.strayAccesses();
   strays += stray.size();
   if (!stray.empty()) {
-    std::printf("FAILED: %s hit no register of the board, the first %s\n",
+    std::printf("FAILED: the board refused %s, the first %s\n",
                 counted(stray.size(), "access", "accesses").c_str(),
                 nACQHOST::describeAccess(stray.front()).c_str());
     return false;
@@ -347,7 +348,8 @@ std::string difference(const nACQHOST::tTaskOutcome& outcome) {
 // What the virtual boards met over the whole check that nothing of theirs answers: each a line, which
 // must read 0 for a module that drives its boards right.
 void printTotals(std::size_t strays) {
-  std::printf("total: %s of a PCI board hit no register\n", counted(strays, "access", "accesses").c_str());
+  std::printf("total: %s refused by a PCI board (hitting no register, or a write it could not take)\n",
+              counted(strays, "access", "accesses").c_str());
 }
 
 // Runs every task on every board that has it, in each of its transfers, and compares the samples with

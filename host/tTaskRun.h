@@ -42,7 +42,7 @@ class tTaskRun {
               tStatus2& status);
   // Asks every supervisor to cancel what it is doing; any thread.
   void requestCancel();
-  // Brings the supervisors down to initialized. An access of the board that hit no register since the
+  // Brings the supervisors down to initialized. An access that the board refused since the
   // last check fails the run (tVirtualBench::checkStrayAccesses).
   void stop(tStatus2& status);
 

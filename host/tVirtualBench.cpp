@@ -356,7 +356,7 @@ void tVirtualBench::checkStrayAccesses(tStatus2& status) {
   straysChecked_ = strays.size();
   nERTRC100::tStatusDescription description;
   description.addItem(kStrayAccessItem, std::to_string(count) + (count == 1 ? " access" : " accesses") +
-                                            " hit no register, the first " + describeAccess(first));
+                                            " the board refused, the first " + describeAccess(first));
   status.raise(nERTRC100::kStatusDeviceIoError, description);
 }
 

@@ -49,7 +49,7 @@ struct tUsbBoardKind {
 };
 
 // A lab station's instruments beside its USB board's functions.
-// The item of a status that names a stray access: "2 accesses hit no register, the first w16
+// The item of a status that names a refused access: "2 accesses the board refused, the first w16
 // controller 0x1FE 0x0001".
 inline constexpr u32 kStrayAccessItem = 1;
 std::string describeAccess(const nACQSIM::tAccess& access);
@@ -206,9 +206,10 @@ class tVirtualBench {
   u32 interruptConnections() { return pci_.bus.interruptConnectionCount(); }
   // The board's accesses since the last call, oldest first.
   std::vector<nACQSIM::tAccess> takeAccesses() { return pci_.board.takeLog(); }
-  // The PCI board's accesses that hit no register (offset, width or direction), over the bench's life.
+  // The PCI board's accesses that hit no register (offset, width or direction) and the writes it could
+  // not take in the state it was in (a start of a running clock), over the bench's life.
   std::vector<nACQSIM::tAccess> strayAccesses() { return pci_.board.decodeFaults(); }
-  // Raises -50401 when the board saw accesses that hit no register since the last call (the first
+  // Raises -50401 when the board refused accesses since the last call (the first
   // call: since the board came up), with an item that names the first of them and their number. The
   // bench calls it once the device has started, and a task run when it stops: a stray access fails
   // what made it, as a board that does not decode it would.

@@ -86,13 +86,24 @@ void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, 
   if (width == 16 && offset == kCommand) {
     if ((value & kLoadBit) != 0) firstUpdates_ = loadedUpdates_;
     if ((value & kUpdateBit) != 0) softwareUpdate_ = true;
-    if ((value & kHaltBit) != 0) running_ = false;
+    if ((value & kHaltBit) != 0) {
+      running_ = false;
+      halted_ = true;
+    }
   }
-  if (width == 16 && offset == kCommand2 && (value & kStartBit) != 0) {
+  if (width == 16 && offset == kCommand2 && (value & kStartBit) != 0 && halted_) {
     running_ = true;
+    halted_ = false;
     waited_ = 0;
     updatesLeft_ = u64(firstUpdates_) + u64(buffers_ - 1) * laterUpdates_;
   }
+}
+
+bool tVirtualAnalogOutput::refusesWrite(tSpaceId space, u32 offset, u32 width, u32 value) {
+  if (space != tSpaceId::controller || width != 16 || offset != kCommand2 || (value & kStartBit) == 0)
+    return false;
+  std::lock_guard guard(lock_);
+  return !halted_;
 }
 
 u32 tVirtualAnalogOutput::push(const u32* elements, u32 count) {

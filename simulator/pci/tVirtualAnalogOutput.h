@@ -4,9 +4,10 @@
 // its flags, and the update clock that moves one scan a tick from the FIFO to the DACs, in the order
 // the channel position registers give.
 //
-// The clock runs once started (command 2, bit 0) and halts on command bit 13. A finite generation ends
-// after the updates its counters were loaded with (status bit 7); a software update (command bit 0)
-// takes one scan at any time. The clock waits for the producer: while the data request is enabled, a
+// The clock runs once started (command 2, bit 0) and halts on command bit 13; it starts only from a
+// halt, so a start while a generation it started has not been halted is refused and changes nothing. A finite
+// generation ends after the updates its counters were loaded with (status bit 7); a software update (command
+// bit 0) takes one scan at any time. The clock waits for the producer: while the data request is enabled, a
 // scan that is not in the FIFO yet is not updated until it is; once it is disabled, the update waits
 // at most the patience and then finds the FIFO empty and reports the error (status bit 9). Status bit 1 asks
 // for data while the FIFO is less than half full, at once as samples come and go; bit 5 shows each update.
@@ -58,6 +59,7 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
 
   bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
+  bool refusesWrite(tSpaceId space, u32 offset, u32 width, u32 value) override;
   // The data request, while enabled (status B enables, bit 8, and the group gate).
   bool isRaised() override;
   u32 statusBits(tSpaceId space, u32 offset, u32 width) override;
@@ -81,6 +83,7 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   std::array<std::vector<i32>, kDACs> outputs_;
   std::array<u32, 16> positions_{};
   std::deque<i32> fifo_;
+  bool halted_ = true;  // since the last start
   bool running_ = false;
   bool held_ = false;
   bool softwareUpdate_ = false;

@@ -211,6 +211,12 @@ u32 tVirtualPciBoard::access(tSpaceId space, tDirection direction, u32 offset, u
       return answer;
     }
     value &= mask(width);
+    for (iRegisterModel* model : models_) {
+      if (model->refusesWrite(space, offset, width, value)) {
+        faults_.push_back({space, direction, u8(width), offset, value});
+        break;
+      }
+    }
     log_.push_back({space, direction, u8(width), offset, value});
     written_[key(space, offset, width)] = value;
     for (iRegisterModel* model : models_) model->writeRegister(space, offset, width, value);

@@ -99,6 +99,10 @@ class iRegisterModel {
   virtual bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) = 0;
   // Every write reaches every model.
   virtual void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) = 0;
+  // Whether the model refuses a write of a register it holds in the state it is in (a strobe it cannot
+  // take now), asked before the write reaches it; the board records a refused write beside the
+  // accesses that hit no register.
+  virtual bool refusesWrite(tSpaceId, u32, u32, u32) { return false; }
   // Whether the model raises the board's interrupt.
   virtual bool isRaised() = 0;
   // Bits the model adds to a register that the core answers (a status register it shares).
@@ -167,7 +171,7 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   // The log so far, which then starts afresh; nothing logged in between is lost.
   std::vector<tAccess> takeLog();
   // Accesses that hit no register of the controller window (wrong offset, width or direction), or an
-  // unaligned or non-32-bit access of the chip space.
+  // unaligned or non-32-bit access of the chip space, and writes that a function of the board refused.
   std::vector<tAccess> decodeFaults();
 
   // Registers without a model of their own read what is set here (0 until set); write and read

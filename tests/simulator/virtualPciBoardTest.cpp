@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/busdv/tBus.h"
+#include "simulator/pci/tVirtualAnalogOutput.h"
 #include "simulator/pci/tVirtualDigitalLines.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/tMappedSpace.h"
@@ -259,4 +260,17 @@ TEST_F(tBoardTest, LinesTheConnectorLacksReadZeroAndRaiseNoChange) {
   lines.drivePort0(0x0000000D);
   EXPECT_EQ(lines.port0Levels(), 0x1u);
   EXPECT_EQ(mmioRead32(at(0x240)), 0x1u);
+}
+
+// The output clock starts only from a halt: a second start of a generation that was not halted is
+// refused and recorded beside the accesses that hit no register; after a halt a start is taken again.
+TEST_F(tBoardTest, AStartOfTheOutputClockThatWasNotHaltedIsRefused) {
+  tVirtualAnalogOutput output(board_, 16, nullptr);
+  mmioWrite16(at(0x10A), 0x0001);
+  EXPECT_TRUE(board_.decodeFaults().empty());
+  mmioWrite16(at(0x10A), 0x0021);
+  EXPECT_EQ(board_.decodeFaults(), (std::vector<tAccess>{w(0x10A, 16, 0x0021)}));
+  mmioWrite16(at(0x112), 0x2000);
+  mmioWrite16(at(0x10A), 0x0001);
+  EXPECT_EQ(board_.decodeFaults().size(), 1u);
 }
