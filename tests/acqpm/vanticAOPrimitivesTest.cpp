@@ -308,10 +308,10 @@ TEST(VanticAOTiming, RunsTheLifeCycleWithTheRecordsValuesAndItsObservers) {
   EXPECT_EQ(sent[2], (bytes{3}));
   EXPECT_EQ(sent[4], (bytes{0, 0, 3, 0xE7}));
   // Armed at the dispatcher too, as the board's events are polled. The disarm takes the FIFO's
-  // observer away before method 13 and its own after it, with method 13's id still out.
+  // observer away before method 13 and its own after it, once method 13's id is back.
   EXPECT_EQ(rig.usb.events.sequence(),
             "321.9 321.10 +322/1 arm on322/1 +321/1 arm on321/1 321.11 321.16 321.17 321.12 321.18 "
-            "off322/1 disarm -322/1:6 321.13 off321/1 disarm -321/1:5 321.14 ");
+            "off322/1 disarm -322/1:6 321.13 off321/1 disarm -321/1:6 321.14 ");
 
   // Without the description (a simulated device) the flag is clear; field 4 set needs no listener.
   tTimingRig plain;

@@ -106,14 +106,12 @@ void tVanticZarvoAOTimingControllerPrimitive::disarm(tStatus2& status) {
   if (status.isFatal()) return;
   tStatus2 local;
   if (fifo_ != nullptr) fifo_->observer().disarm(fifo_->isFirstGeneration(), local);
-  // The id of method 13 stays out until the own observer is gone, and its release is no failure of the
-  // disarm.
-  frame_.callHolding<tAOTiming>(
-      local, [](tAOTiming& timing, tStatus2& s) { timing.callMethod13(s); },
-      [&] {
-        status.merge(local);
-        observer_.disarm(isFirstGeneration(), status);
-      });
+  // The id of method 13 goes back before the own observer is removed: the event thread asks the
+  // firmware's counters, under this primitive's id, while it holds the event dispatcher's lock that the
+  // removal takes, so holding the id over the removal would leave each waiting for the other.
+  frame_.call<tAOTiming>(local, [](tAOTiming& timing, tStatus2& s) { timing.callMethod13(s); });
+  status.merge(local);
+  observer_.disarm(isFirstGeneration(), status);
 }
 
 void tVanticZarvoAOTimingControllerPrimitive::uncommit(tStatus2& status) {
