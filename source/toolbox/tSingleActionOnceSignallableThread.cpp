@@ -63,6 +63,7 @@ void tSingleActionOnceSignallableThread::clearWords() {
   stopRequested_ = 0;
   actionRan_ = 0;
   actionResult_ = 0;
+  wakeKept_ = 0;
 }
 
 void tSingleActionOnceSignallableThread::createThread(tStatus2& status) {
@@ -74,7 +75,11 @@ void tSingleActionOnceSignallableThread::createThread(tStatus2& status) {
   worker_ = nKOSVA::tThreadControllerFactory::create({1, this, 0, 0, 0}, tPlainCode(status).get());
 }
 
-void tSingleActionOnceSignallableThread::signalAction(tStatus2& status) {
+void tSingleActionOnceSignallableThread::signalAction(tStatus2& status) { arm(false, status); }
+
+void tSingleActionOnceSignallableThread::armKeepingWake(tStatus2& status) { arm(true, status); }
+
+void tSingleActionOnceSignallableThread::arm(bool keepWake, tStatus2& status) {
   if (status.isFatal() || !hasSyncObjects(status)) return;
   tSyncLockGuard guard(*lock_, tPlainCode(status).get());
   if (!guard.isHeld()) return;
@@ -82,6 +87,11 @@ void tSingleActionOnceSignallableThread::signalAction(tStatus2& status) {
   actionRan_ = 0;
   actionResult_ = 0;
   doneEvent_->reset(tPlainCode(status).get());
+  if (keepWake) {
+    if (wakeKept_.exchange(0) != 0) startEvent_->set(tPlainCode(status).get());
+    return;
+  }
+  wakeKept_ = 0;
   // A wake left over from the last run must not fire this one; an exit keeps its wake.
   if (exitRequested_ == 0) startEvent_->reset(tPlainCode(status).get());
 }
@@ -161,12 +171,15 @@ void tSingleActionOnceSignallableThread::run() {
       tSyncLockGuard guard(*lock_, tPlainCode(status).get());
       if (!guard.isHeld()) break;
       // Only a wake that still stands under the lock counts: signalAction may have dropped the one
-      // that woke us. A wake after this arm's run is dropped here, so that the worker blocks until
-      // the next arm.
+      // that woke us. A wake after this arm's run is set aside here, so that the worker blocks until
+      // the next arm, which drops it or, through armKeepingWake, runs it.
       i32 probe = nERTRC100::kStatusSuccess;
       const bool standing = startEvent_->wait(0, &probe) == 1;
       due = standing && actionRan_ == 0;
-      if (standing && !due && exitRequested_ == 0) startEvent_->reset(tPlainCode(status).get());
+      if (standing && !due && exitRequested_ == 0) {
+        wakeKept_ = 1;
+        startEvent_->reset(tPlainCode(status).get());
+      }
     }
     if (due) {
       const u32 result = action(status);

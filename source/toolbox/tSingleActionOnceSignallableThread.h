@@ -28,6 +28,9 @@ class tSingleActionOnceSignallableThread : public nKOSVA::iThread {
   // Arms one run: clears the stop request and the last run's result and resets the done event. A wake
   // that reached the worker before the arm belongs to the last run and is dropped.
   void signalAction(nERTRC100::tStatus2& status);
+  // Arms one run as signalAction does, but keeps the wakes that came before it: one still standing,
+  // or one the worker set aside because the last run's action had already run, runs this arm's action.
+  void armKeepingWake(nERTRC100::tStatus2& status);
   // Signals the worker; it runs the action unless the action has run since the last arm.
   void wake(nERTRC100::tStatus2& status);
   // Sets the stop request; when the action has not run since the last arm, signals the worker so that
@@ -62,6 +65,8 @@ class tSingleActionOnceSignallableThread : public nKOSVA::iThread {
 
  private:
   bool hasSyncObjects(nERTRC100::tStatus2& status) const;
+  // Under the lock: clears the run's words and the done event; drops or replays the kept wake.
+  void arm(bool keepWake, nERTRC100::tStatus2& status);
   void clearWords();
 
   // Written without the lock; read by the worker and the action.
@@ -70,6 +75,8 @@ class tSingleActionOnceSignallableThread : public nKOSVA::iThread {
   std::atomic<u32> stopRequested_{0};
   std::atomic<u32> actionRan_{0};
   std::atomic<u32> actionResult_{0};
+  // A wake that came after this arm's action had run, set aside for armKeepingWake.
+  std::atomic<u32> wakeKept_{0};
   std::atomic<u32> ended_{0};
   nKOSVA::tSync* lock_ = nullptr;
   nKOSVA::tSync* startEvent_ = nullptr;

@@ -753,12 +753,11 @@ TEST_F(tCDIOTest, AFiniteDMAGenerationEndsOnceAfterTheLastSampleLeavesTheFIFO) {
   EXPECT_FALSE(out.hasListener(nACQPM::tBaseCDO_FIFOPrimitive::kStopList));
 }
 
-// A short pattern fits the FIFO's prefill: the coordinator hands over the last sample while the
-// transfer is armed, before the transfer and then the FIFO start, as the task's order has them. The
-// generation ends once the FIFO has run empty after its start, in every round: the first round's
-// completion thread, fresh from the commit and given time, did not poll the FIFO before its start and
-// end the generation before it ran, where the transfer's start then took that end back and its stop
-// reported a second end.
+// A short pattern fits the FIFO's prefill: the coordinator hands over the last sample, which the
+// FIFO then holds, while the transfer is armed, before the transfer and then the FIFO start, as the
+// task's order has them. The generation ends once, when the FIFO has run empty after its start, in
+// every round: the first round's poll begins at the signal and waits out the prefilled FIFO, the
+// second round's signal, which comes after the first round's poll ran, waits for the FIFO's start.
 TEST_F(tCDIOTest, AFiniteDMAGenerationWhoseLastSampleLeftBeforeTheStartStillEnds) {
   nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
   nACQPM::tBaseCDO_DMATransferPrimitive& dma = *set_->cdoDMA();
@@ -773,6 +772,7 @@ TEST_F(tCDIOTest, AFiniteDMAGenerationWhoseLastSampleLeftBeforeTheStartStillEnds
   out.commit(status_);
   for (u32 round = 1; round <= 2; ++round) {
     dma.arm(status_);
+    out.writeSample(0x5A, status_);
     dma.transferComplete(status_);
     EXPECT_FALSE(stepUntil([&] { return observer.reports.load() == round; }, std::chrono::milliseconds(100)))
         << round;
@@ -789,6 +789,34 @@ TEST_F(tCDIOTest, AFiniteDMAGenerationWhoseLastSampleLeftBeforeTheStartStillEnds
   out.uncommit(status_);
   dma.uncommit(status_);
   dma.unlink(status_);
+  EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
+}
+
+// Source 3's listeners are handed the pair that serves their list as their source, not the FIFO. The
+// board raises the source while its output FIFO is empty.
+TEST_F(tCDIOTest, TheFourthListsListenersAreHandedTheirPairAsTheSource) {
+  class tSourceRecorder final : public nACQPM::iPrimitiveListener {
+   public:
+    u32 handleInterrupt(nACQPM::tPrimitive* source, tStatus2&) override {
+      seen.store(source);
+      return 0;
+    }
+    void handleDeferred(nACQPM::tPrimitive*, tStatus2&) override {}
+    std::atomic<nACQPM::tPrimitive*> seen{nullptr};
+  };
+  nACQPM::tZarvoCDO_FIFOPrimitive& out = *set_->cdoFIFO();
+  tSourceRecorder listener;
+  out.addListener(nACQPM::tBaseCDO_FIFOPrimitive::kFourthList, &listener, status_);
+  out.commit(status_);
+  out.enableFourthSource(status_);
+  ASSERT_TRUE(status_.isSuccess()) << status_.getCode();
+  ASSERT_TRUE(stepUntil([&] { return listener.seen.load() != nullptr; }));
+  out.disableFourthSource(status_);
+  nACQPM::tPrimitive* seen = listener.seen.load();
+  EXPECT_NE(seen, static_cast<nACQPM::tPrimitive*>(&out));
+  EXPECT_NE(nOBMOD100::cast<nACQPM::tInterruptListenerPair>(seen), nullptr);
+  out.uncommit(status_);
+  out.removeListener(nACQPM::tBaseCDO_FIFOPrimitive::kFourthList, &listener, status_);
   EXPECT_TRUE(status_.isSuccess()) << status_.getCode();
 }
 

@@ -94,6 +94,33 @@ TEST(SingleActionOnceSignallableThreadTest, RunsOncePerArmAndDropsWakesAfterTheR
   EXPECT_EQ(worker.unsignalledRuns, 0u);
 }
 
+// A wake after the run is kept by an arm that keeps wakes, whether the worker set it aside already or
+// it still stands: that arm's action runs without a further wake. With nothing kept, such an arm
+// runs nothing.
+TEST(SingleActionOnceSignallableThreadTest, AnArmKeepingWakesRunsTheWakeThatCameAfterTheLastRun) {
+  tManualClock clock(kPatientIdleMs);
+  tClockOverride useClock(clock);
+  tStatus2 status;
+  tCountingWorker worker(status);
+  worker.createThread(status);
+  worker.signalAction(status);
+  wake(worker);
+  EXPECT_EQ(worker.waitForActionDone(5000, status), 1u);
+  EXPECT_EQ(worker.runs, 1u);
+
+  wake(worker);
+  worker.armKeepingWake(status);
+  EXPECT_EQ(worker.waitForActionDone(5000, status), 1u);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(worker.runs, 2u);
+
+  worker.signalled = false;
+  worker.armKeepingWake(status);
+  EXPECT_EQ(worker.waitForActionDone(5000, status), 0u);
+  EXPECT_EQ(status.getCode(), -224606);
+  EXPECT_EQ(worker.runs, 2u);
+}
+
 TEST(SingleActionOnceSignallableThreadTest, StopBeforeAnyWakeRunsTheActionOnceAndJudgesItsResult) {
   struct tCase {
     u32 result, answer;

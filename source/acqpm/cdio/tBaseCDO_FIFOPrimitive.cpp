@@ -60,15 +60,10 @@ bool tCDO_FIFOEmptyObservable::hasListener(u32 index) const {
 }
 
 void tCDO_FIFOEmptyObservable::signalCompletionWait(tStatus2& status) {
-  if (status.isFatal()) return;
-  completionSignalled_ = 1;
-  // Before the start the thread is not armed for this run, and a wake would run the poll of a FIFO that
-  // is not yet sending: the start wakes it instead.
-  if (armed_ != 0) thread_.wake(status);
+  if (status.isNotFatal()) thread_.wake(status);
 }
 
 void tCDO_FIFOEmptyObservable::abortCompletionWait(tStatus2& status) {
-  completionSignalled_ = 0;
   if (status.isNotFatal()) thread_.requestStop(status);
 }
 
@@ -116,13 +111,9 @@ void tBaseCDO_FIFOPrimitive::commit(tStatus2& status) {
 
 void tBaseCDO_FIFOPrimitive::start(tStatus2& status) {
   if (status.isFatal()) return;
-  if (threadStarted_ != 0) {
-    thread_.signalAction(status);
-    // Set between the arm and the look at the signal, as signalCompletionWait sets the signal before it
-    // looks at this: one of the two sees the other and wakes the armed thread.
-    armed_ = 1;
-    if (completionSignalled_ != 0) thread_.wake(status);
-  }
+  // A completion wait signalled before the start, as when a transfer hands over its last sample
+  // during the prefill, runs this run's poll.
+  if (threadStarted_ != 0) thread_.armKeepingWake(status);
   // Started before the sources run: a request that comes as soon as its source is enabled is served
   // whole, its deferred pass included.
   state_.set(3);
@@ -131,8 +122,6 @@ void tBaseCDO_FIFOPrimitive::start(tStatus2& status) {
 }
 
 void tBaseCDO_FIFOPrimitive::stop(tStatus2& status) {
-  armed_ = 0;
-  completionSignalled_ = 0;
   if (threadStarted_ != 0) {
     tStatus2 local;
     thread_.requestStop(local);

@@ -4,8 +4,6 @@
 // 6; list B error, source 2; list C data request, source 7) it has a fourth source (3) with a list of
 // its own, and it tells its observers (list 5) when it has run empty after the last sample of a
 // finite generation: a completion thread, once signalled, polls the empty flag every 10 ms.
-#include <atomic>
-
 #include "source/acqpm/cdio/tFIFOInterruptHub.h"
 #include "source/toolbox/tSingleActionOnceSignallableThread.h"
 
@@ -24,27 +22,34 @@ class tCDO_FIFOEmptyObserver : public iPrimitiveListener {
 };
 
 // An adaptor pair with a listener list of its own, which looks at no state word: the primary answers 2
-// when a listener asked for the deferred pass.
-class tInterruptListenerPair final : private iInterruptPairOwner {
+// when a listener asked for the deferred pass. Its listeners are handed the pair as their source; it
+// has no life cycle of its own.
+class tInterruptListenerPair final
+    : public nOBMOD100::tClassHead<tInterruptListenerPair, "nACQPM::tInterruptListenerPair", tPrimitive>,
+      private iInterruptPairOwner {
  public:
-  explicit tInterruptListenerPair(tPrimitive& source) : source_(source) {}
+  tInterruptListenerPair() = default;
   // Makes room for 3 listeners; -50352 when refused.
   void reserve(tStatus2& status);
-  tInterruptListenerPair(const tInterruptListenerPair&) = delete;
-  tInterruptListenerPair& operator=(const tInterruptListenerPair&) = delete;
+
+  void commit(tStatus2& status) override { refuse(status); }
+  void arm(tStatus2& status) override { refuse(status); }
+  void start(tStatus2& status) override { refuse(status); }
+  void stop(tStatus2& status) override { refuse(status); }
+  void disarm(tStatus2& status) override { refuse(status); }
+  void uncommit(tStatus2& status) override { refuse(status); }
 
   nIRQSV100::iInterruptHandler* primary() { return pair_.primary(); }
   nIRQSV100::iSecondaryInterruptHandler* secondary() { return pair_.secondary(); }
   tListenerList& list() { return list_; }
 
  private:
-  u32 handlePairPrimary(u32) override { return list_.notifyPrimary(&source_); }
+  u32 handlePairPrimary(u32) override { return list_.notifyPrimary(this); }
   u32 handlePairDeferred(u32) override {
-    list_.notifyDeferred(&source_);
+    list_.notifyDeferred(this);
     return 1;
   }
 
-  tPrimitive& source_;
   tInterruptAdaptorPair pair_{*this, 0};
   tListenerList list_;
 };
@@ -63,8 +68,8 @@ class tCDO_FIFOEmptyObservable
   bool hasListener(u32 list) const;
 
   // Starts the FIFO-empty poll; its observers hear of the empty FIFO on the completion thread. A
-  // signal that comes before the FIFO is started, as when a transfer hands over its last sample during
-  // the prefill, starts the poll when the FIFO starts.
+  // signal that comes before the FIFO is started starts the poll at once when this run's poll has not
+  // run yet, and otherwise when the FIFO starts.
   void signalCompletionWait(tStatus2& status);
   // Ends a running or pending poll without notifying.
   void abortCompletionWait(tStatus2& status);
@@ -96,16 +101,11 @@ class tCDO_FIFOEmptyObservable
   u32 pollEmpty(tCompletionThread& thread, tStatus2& status);
   tListenerList& list(u32 index);
 
-  tInterruptListenerPair fourth_{*this};
+  tInterruptListenerPair fourth_;
   // What building the thread reported, handed on by initializeObservable.
   tStatus2 built_;
   tCompletionThread thread_{*this, built_};
   u32 threadStarted_ = 0;
-  // A completion wait signalled in this run and not aborted. A signal wakes the completion thread
-  // only once the FIFO's start has armed it (armed_); one that comes before is woken by the start.
-  // Both are cleared by a stop.
-  std::atomic<u32> completionSignalled_{0};
-  std::atomic<u32> armed_{0};
   tListenerList observers_;
 };
 
