@@ -101,9 +101,13 @@ void tBoardClock::runFree() {
     const tClock::time_point now = tClock::now();
     if (routine.moved()) moved = now;
     // Serving the interrupt is the consumer's part: while it stands, a DMA channel waits for its
-    // acknowledge and the FIFO behind it fills.
-    while (running_ && board_.isInterruptRaised() && tClock::now() - now < kPatience)
-      std::this_thread::yield();
+    // acknowledge and the FIFO behind it fills. The clock sleeps until a write may have served it, and
+    // leaves the processor to the consumer.
+    for (;;) {
+      const u64 seen = board_.writes();
+      if (!running_ || !board_.isInterruptRaised() || tClock::now() - now >= kPatience) break;
+      board_.waitForWrite(seen, kPause);
+    }
     // As in the paced clock, the unfair interrupt lock must not be taken back at once.
     if (now - moved < kEager) {
       std::this_thread::yield();

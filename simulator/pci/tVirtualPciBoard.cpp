@@ -217,11 +217,13 @@ u32 tVirtualPciBoard::access(tSpaceId space, tDirection direction, u32 offset, u
         break;
       }
     }
+    ++writes_;
     log_.push_back({space, direction, u8(width), offset, value});
     written_[key(space, offset, width)] = value;
     for (iRegisterModel* model : models_) model->writeRegister(space, offset, width, value);
     if (space == tSpaceId::controller) writeControllerLocked(offset, width, value);
   }
+  writeSeen_.notify_all();
   notifyLine();
   return answer;
 }
@@ -458,6 +460,17 @@ bool tVirtualPciBoard::stepAtOnce(u32 ticks) {
   bool moved = false;
   for (iBoardFunction* function : functions_) moved = function->advanceMany(*this, first, ticks) || moved;
   return moved;
+}
+
+u64 tVirtualPciBoard::writes() {
+  std::lock_guard guard(lock_);
+  return writes_;
+}
+
+void tVirtualPciBoard::waitForWrite(u64 seen, std::chrono::microseconds timeout) {
+  std::unique_lock guard(lock_);
+  // Ends: a write, or the time-out.
+  writeSeen_.wait_for(guard, timeout, [&] { return writes_ != seen; });
 }
 
 void tVirtualPciBoard::stall(bool stalled) {

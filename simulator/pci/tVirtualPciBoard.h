@@ -5,6 +5,8 @@
 // brackets of the timing engines; an access log; fault injection; and a clock that can be stepped
 // and stalled. Functions of the board (timing engines, FIFOs, DMA) build on it.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -197,6 +199,10 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   // Advances every function by `ticks` at once (iBoardFunction::advanceMany), as a free-running clock
   // does; answers whether any moved samples.
   bool stepAtOnce(u32 ticks);
+  // Register writes so far, and a wait of at most `timeout` for one after `seen` of them: a free clock
+  // sleeps through a consumer's service of the interrupt until its acknowledge.
+  u64 writes();
+  void waitForWrite(u64 seen, std::chrono::microseconds timeout);
   void stall(bool stalled);
   u64 now();
 
@@ -262,6 +268,8 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   std::vector<iRegisterModel*> models_;
   bool stalled_ = false;
   u64 tick_ = 0;
+  u64 writes_ = 0;
+  std::condition_variable writeSeen_;  // with lock_
   std::atomic<nIRQSV100::tInterruptLine*> line_{nullptr};
   std::vector<std::unique_ptr<tSpace>> spaces_;
 };
