@@ -9,7 +9,8 @@ tInterruptLine::~tInterruptLine() {
     std::lock_guard guard(stateLock_);
     stop_ = true;
   }
-  stateChanged_.notify_all();
+  serviceWake_.notify_all();
+  deferredWake_.notify_all();
   if (service_.joinable()) service_.join();
   if (deferred_.joinable()) deferred_.join();
 }
@@ -19,7 +20,7 @@ void tInterruptLine::levelChanged() {
     std::lock_guard guard(stateLock_);
     ++levelChanges_;
   }
-  stateChanged_.notify_all();
+  serviceWake_.notify_all();
 }
 
 void tInterruptLine::startThreads() {
@@ -42,7 +43,7 @@ u32 tInterruptLine::connect(iInterruptHandler* primary, iSecondaryInterruptHandl
     startThreads();
     // A line that is already raised is served at once.
     ++levelChanges_;
-    stateChanged_.notify_all();
+    serviceWake_.notify_all();
     return i + 1;
   }
   status.raise(nERTRC100::kStatusAllocationFailed);
@@ -66,7 +67,7 @@ void tInterruptLine::disconnect(u32& handle) {
     std::unique_lock guard(stateLock_);
     if (std::this_thread::get_id() != deferredThreadId_) {
       // Ends: the deferred call in progress returns, and no new one starts for an inactive slot.
-      stateChanged_.wait(guard, [&] { return runningDeferred_ != index; });
+      deferredWake_.wait(guard, [&] { return runningDeferred_ != index; });
     }
   }
   // The slot stays in use until here, so no connect takes it meanwhile; its handlers change under
@@ -103,8 +104,8 @@ void tInterruptLine::serviceLoop() {
     {
       std::unique_lock guard(stateLock_);
       // Ends when the line changes, a claimed pass asks to look again, or the line is destroyed.
-      stateChanged_.wait(guard,
-                         [&] { return stop_ || (activeCount_ > 0 && (again || levelChanges_ != seen)); });
+      serviceWake_.wait(guard,
+                        [&] { return stop_ || (activeCount_ > 0 && (again || levelChanges_ != seen)); });
       if (stop_) return;
       seen = levelChanges_;
     }
@@ -131,7 +132,7 @@ void tInterruptLine::serviceLoop() {
         deferredOwed_ = true;
       }
     }
-    if (owed != 0) stateChanged_.notify_all();
+    if (owed != 0) deferredWake_.notify_all();
     // Level-triggered: a claimed pass that leaves the line raised is followed by another.
     again = claimed;
   }
@@ -142,7 +143,7 @@ void tInterruptLine::deferredLoop() {
   deferredThreadId_ = std::this_thread::get_id();
   for (;;) {
     // Ends when a deferred call is owed or the line is destroyed.
-    stateChanged_.wait(guard, [&] { return stop_ || deferredOwed_; });
+    deferredWake_.wait(guard, [&] { return stop_ || deferredOwed_; });
     if (stop_) return;
     deferredOwed_ = false;
     for (u32 i = 0; i < kMaxConnections; ++i) {
@@ -155,7 +156,7 @@ void tInterruptLine::deferredLoop() {
       if (secondary != nullptr) secondary->handleDeferredInterrupt();
       guard.lock();
       runningDeferred_ = kNone;
-      stateChanged_.notify_all();
+      deferredWake_.notify_all();
     }
   }
 }

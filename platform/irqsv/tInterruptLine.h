@@ -77,7 +77,11 @@ class tInterruptLine {
   std::recursive_mutex interruptLock_;
   // Guards everything below, and the connections' `inUse` and `deferred`.
   std::mutex stateLock_;
-  std::condition_variable stateChanged_;
+  // The service thread waits for a change of the level or of the connections; the deferred thread for
+  // a call it owes, and a disconnect for the deferred call in progress to return. Apart, so that a
+  // change of the level, which comes with every block a board moves, wakes the service thread alone.
+  std::condition_variable serviceWake_;
+  std::condition_variable deferredWake_;
   tConnection connections_[kMaxConnections];
   u32 activeCount_ = 0;
   u64 levelChanges_ = 0;
