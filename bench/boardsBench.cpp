@@ -9,6 +9,18 @@
 // filled and hands the block back, as the module's transfer and its reader free the ring. Both sides
 // are paced alike by the board's clock, whose ticks cost the same on both.
 //
+// stream-free: the same with 100 million samples on the board's free-running clock, which converts as
+// fast as each side frees the ring, so that the ratio is one of rates. Each side checks every sample as
+// it arrives, in a buffer it reuses; a lost, wrong or late sample or an error fails the run. Both print
+// their rates on standard error, with the processor time the run took per million samples (every
+// thread but the board's clock) and the share of memcpy's bandwidth over the same bytes that the
+// module's side reaches.
+//
+// stream-free-usb: 100 million samples of one channel over the bulk endpoint of the second-generation
+// USB board, whose virtual board is not paced, beside the same board programmed by its requests and
+// its sample endpoint read by a bare loop, which grants the transfers as the module's coordinator
+// does. Checked and reported as stream-free.
+//
 // four-boards: four boards on one machine each acquiring a quarter of that at once, beside one board
 // acquiring one quarter alone.
 #include <benchmark/benchmark.h>
@@ -17,7 +29,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -30,6 +44,11 @@
 #include "host/tVirtualBench.h"
 #include "host/tVirtualPciHardware.h"
 #include "platform/kosva/tMemBlock.h"
+#include "platform/vntlb/iMessageDispatcher.h"
+#include "source/firmware/kerrin/SignalStreaming.h"
+#include "source/firmware/orvfw/tAIScanningFrontEnd.h"
+#include "source/firmware/orvfw/tAITimingController.h"
+#include "source/firmware/orvfw/tAI_DMATap.h"
 
 namespace {
 
@@ -37,10 +56,13 @@ using nERTRC100::tStatus2;
 using tClock = std::chrono::steady_clock;
 
 constexpr u64 kSamples = 10'000'000;
+constexpr u64 kFreeSamples = 100'000'000;
+using tPace = nACQHOST::tBoardClock::tPace;
 constexpr u32 kBoards = 4;
 constexpr u64 kShare = kSamples / kBoards;
 
 const nACQHOST::tBoardKind& pciBoard() { return *nACQHOST::findBoardKind("pci"); }
+const nACQHOST::tBoardKind& usbBoard() { return *nACQHOST::findBoardKind("usb"); }
 const nACQHOST::tTaskDescription& analogInput() { return *nACQHOST::findTask("ai"); }
 
 nACQHOST::tTaskOptions taskOptions(u64 samples) {
@@ -51,48 +73,142 @@ nACQHOST::tTaskOptions taskOptions(u64 samples) {
   return options;
 }
 
+// Checks the samples of channel 0 as they arrive, each against the board's value for its place: the
+// PCI board's, or with a sample width the USB board's.
+class tSampleCheck {
+ public:
+  explicit tSampleCheck(u32 usbWidth = 0) : usbWidth_(usbWidth) {}
+  void take(std::span<const u32> samples) {
+    for (const u32 sample : samples) {
+      if (sample != expected()) ++wrong_;
+      ++seen_;
+    }
+  }
+  // `bytes` of whole samples of the USB board, most significant byte first.
+  void takeBytes(std::span<const u8> bytes) {
+    for (std::size_t at = 0; at + usbWidth_ <= bytes.size(); at += usbWidth_) {
+      u32 sample = 0;
+      for (u32 b = 0; b < usbWidth_; ++b) sample = (sample << 8) | bytes[at + b];
+      if (sample != expected()) ++wrong_;
+      ++seen_;
+    }
+  }
+  void restart() { seen_ = wrong_ = 0; }
+  bool isWhole(u64 samples) const { return seen_ == samples && wrong_ == 0; }
+
+ private:
+  u32 expected() const {
+    return usbWidth_ == 0 ? nACQSIM::tVirtualAnalogInput::sampleValue(0, seen_)
+                          : nSim::tVirtualUsbAnalogInput::sampleFor(0, u32(seen_), usbWidth_);
+  }
+
+  u32 usbWidth_;
+  u64 seen_ = 0;
+  u64 wrong_ = 0;
+};
+
+double processSeconds() {
+  timespec spent{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+  return double(spent.tv_sec) + double(spent.tv_nsec) * 1e-9;
+}
+
+// The wall and processor time of a run, leaving out what the board's clock took.
+class tRunTimer {
+ public:
+  explicit tRunTimer(nACQHOST::tBoardClock& clock)
+      : clock_(clock), begin_(tClock::now()), cpu_(processSeconds() - clock.cpuSeconds()) {}
+  double seconds() const { return std::chrono::duration<double>(tClock::now() - begin_).count(); }
+  double cpuSeconds() const { return processSeconds() - clock_.cpuSeconds() - cpu_; }
+
+ private:
+  nACQHOST::tBoardClock& clock_;
+  tClock::time_point begin_;
+  double cpu_;
+};
+
+// Bytes a second that memcpy moves over `bytes`, copied a buffer of 4 MiB at a time.
+double memcpyBandwidth(u64 bytes) {
+  constexpr std::size_t kBuffer = std::size_t(4) << 20;
+  static const double measured = [bytes] {
+    std::vector<u8> from(kBuffer, 0x5A), to(kBuffer);
+    const tClock::time_point begin = tClock::now();
+    for (u64 done = 0; done < bytes; done += kBuffer) {
+      std::memcpy(to.data(), from.data(), kBuffer);
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+    }
+    return double(bytes) / std::chrono::duration<double>(tClock::now() - begin).count();
+  }();
+  return measured;
+}
+
+void printRates(const char* name, u64 samples, u32 sampleBytes, double seconds, double cpuSeconds) {
+  const double rate = double(samples) / seconds;
+  std::fprintf(stderr, "%s: %.1f MS/s, %.1f ms of processor time per million samples, %.1f%% of memcpy\n",
+               name, rate * 1e-6, cpuSeconds * 1e3 / (double(samples) * 1e-6),
+               100.0 * rate * sampleBytes / memcpyBandwidth(samples * sampleBytes));
+}
+
 // One acquisition to its end: the samples the reader took, and whether every step succeeded.
 struct tAcquired {
   u64 samples = 0;
   bool succeeded = false;
 };
 
-tAcquired acquire(nACQHOST::tTaskRun& run) {
+tAcquired acquire(nACQHOST::tTaskRun& run, tSampleCheck* check = nullptr) {
   tStatus2 status;
   std::atomic<bool> never{false};
   run.start(status);
   const u64 scans = run.readAll(
-      [](std::span<const u32> samples) { benchmark::DoNotOptimize(samples.data()); }, never, status);
+      [check](std::span<const u32> samples) {
+        benchmark::DoNotOptimize(samples.data());
+        if (check != nullptr) check->take(samples);
+      },
+      never, status);
   tStatus2 stopped;
   run.stop(stopped);
   return {scans, status.isSuccess() && stopped.isSuccess()};
 }
 
+// A whole acquisition on `kBoard`; with `kName` it prints the run's rates under that name.
+template <u64 kCount, tPace kPace, const nACQHOST::tBoardKind& (*kBoard)(), const char* kName>
 void moduleStream(benchmark::State& state) {
   const nACQHOST::tLoadedModule module;
   tStatus2 status;
-  nACQHOST::tVirtualBench bench(pciBoard(), status);
-  nACQHOST::tTaskRun run(analogInput(), taskOptions(kSamples), bench, status);
+  const nACQHOST::tBoardKind& board = kBoard();
+  nACQHOST::tVirtualBench bench(board, status);
+  nACQHOST::tTaskRun run(analogInput(), taskOptions(kCount), bench, status);
   if (!module.isLoaded() || status.isFatal()) return state.SkipWithError("the task could not be made");
+  if (kPace == tPace::free) bench.runClockFree();
+  const u32 usbWidth = board.usb != nullptr ? board.usb->sampleWidth : 0;
+  tSampleCheck check(usbWidth);
   for (auto _ : state) {
-    const tClock::time_point begin = tClock::now();
-    const tAcquired acquired = acquire(run);
-    state.SetIterationTime(std::chrono::duration<double>(tClock::now() - begin).count());
-    if (!acquired.succeeded || acquired.samples != kSamples) return state.SkipWithError("the run fell short");
+    check.restart();
+    const tRunTimer timer(bench.clock());
+    const tAcquired acquired = acquire(run, &check);
+    state.SetIterationTime(timer.seconds());
+    if (!acquired.succeeded || acquired.samples != kCount || !check.isWhole(kCount))
+      return state.SkipWithError("the run fell short");
+    if (kName != nullptr)
+      printRates(kName, kCount, usbWidth != 0 ? usbWidth : u32(sizeof(u32)), timer.seconds(),
+                 timer.cpuSeconds());
+    bench.takeAccesses();
   }
-  state.SetItemsProcessed(static_cast<i64>(state.iterations() * kSamples));
+  state.SetItemsProcessed(static_cast<i64>(state.iterations() * kCount));
 }
 
 // The virtual PCI board with its clock, DMA engine and analog input, as the bench has them, driven by
 // its registers alone: a counted acquisition of channel 0, its samples moved round a ring of DMA
-// blocks as the module's task has it, each filled block copied into `samples` from the interrupt and
-// acknowledged.
+// blocks as the module's task has it, each filled block copied into a buffer from the interrupt,
+// checked there and acknowledged.
 class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
  public:
   static constexpr u32 kBlockBytes = 0x1000, kBlockCount = 8;
   static constexpr u32 kBlockSamples = kBlockBytes / sizeof(u32);
 
-  explicit tBareAcquisition(u64 samples) : samples_(samples) {
+  tBareAcquisition(u64 samples, tPace pace)
+      : samples_(samples), clock_(hardware_.board, hardware_.bus.interruptLine(), {}, pace) {
     i32 word = 0;
     ring_.allocate(kBlockBytes * kBlockCount, nKOSVA::kMemBlockForDMA, 8, &word);
     descriptors_.allocate(kBlockCount * kDescriptorBytes, nKOSVA::kMemBlockForDMA, 8, &word);
@@ -113,11 +229,14 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
 
   bool isReady() const { return connection_ != 0; }
 
-  // Programs, arms and starts the acquisition, and answers once every sample is in `samples`.
-  void acquire(std::span<u32> samples) {
+  nACQHOST::tBoardClock& clock() { return clock_; }
+
+  // Programs, arms and starts the acquisition, and answers once every sample has arrived; whether each
+  // was the board's.
+  bool acquire() {
     {
       std::lock_guard guard(lock_);
-      destination_ = samples;
+      check_.restart();
       blocks_ = 0;
     }
     using nACQSIM::tVirtualAnalogInput;
@@ -146,9 +265,11 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     writeChannel(kOperation, kStop);
     writeChannel(kControl, kDisableInterrupt);
-    std::memcpy(samples.data() + wholeBlocks * kBlockSamples,
-                ring_.getPointer() + (wholeBlocks % kBlockCount) * kBlockBytes, tailBytes);
+    std::lock_guard guard(lock_);
+    std::memcpy(block_.data(), ring_.getPointer() + (wholeBlocks % kBlockCount) * kBlockBytes, tailBytes);
+    check_.take(std::span<const u32>(block_).first(tailBytes / sizeof(u32)));
     hardware_.board.clearLog();
+    return check_.isWhole(samples_);
   }
 
  private:
@@ -181,10 +302,8 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
     if ((readChannel(kStatus) & kBlockDone) == 0) return nIRQSV100::kPlatformNotMine;
     {
       std::lock_guard guard(lock_);
-      const u64 at = blocks_ * kBlockSamples;
-      if (at + kBlockSamples <= destination_.size())
-        std::memcpy(destination_.data() + at, ring_.getPointer() + (blocks_ % kBlockCount) * kBlockBytes,
-                    kBlockBytes);
+      std::memcpy(block_.data(), ring_.getPointer() + (blocks_ % kBlockCount) * kBlockBytes, kBlockBytes);
+      check_.take(block_);
       ++blocks_;
     }
     writeChannel(kOperation, kAcknowledge);
@@ -197,27 +316,122 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
   nKOSVA::tMemBlockReferenceBase ring_;
   nKOSVA::tMemBlockReferenceBase descriptors_;
   u32 connection_ = 0;
-  std::mutex lock_;  // guards the two below
-  std::span<u32> destination_;
+  std::mutex lock_;  // guards the three below
+  std::vector<u32> block_ = std::vector<u32>(kBlockSamples);
+  tSampleCheck check_;
   u64 blocks_ = 0;
   std::condition_variable blockDone_;
-  nACQHOST::tBoardClock clock_{hardware_.board, hardware_.bus.interruptLine()};
+  nACQHOST::tBoardClock clock_;
 };
 
+template <u64 kCount, tPace kPace>
 void bareStream(benchmark::State& state) {
-  tBareAcquisition acquisition(kSamples);
+  tBareAcquisition acquisition(kCount, kPace);
   if (!acquisition.isReady()) return state.SkipWithError("the board could not be set up");
-  std::vector<u32> samples(kSamples);
   for (auto _ : state) {
-    const tClock::time_point begin = tClock::now();
-    acquisition.acquire(samples);
-    state.SetIterationTime(std::chrono::duration<double>(tClock::now() - begin).count());
-    for (u64 scan = 0; scan < kSamples; ++scan) {
-      if (samples[scan] != nACQSIM::tVirtualAnalogInput::sampleValue(0, scan))
-        return state.SkipWithError("the bare acquisition lost a sample");
-    }
+    const tRunTimer timer(acquisition.clock());
+    const bool whole = acquisition.acquire();
+    state.SetIterationTime(timer.seconds());
+    if (!whole) return state.SkipWithError("the bare acquisition lost a sample");
+    if (kPace == tPace::free)
+      printRates("stream-free/baseline", kCount, sizeof(u32), timer.seconds(), timer.cpuSeconds());
   }
-  state.SetItemsProcessed(static_cast<i64>(state.iterations() * kSamples));
+  state.SetItemsProcessed(static_cast<i64>(state.iterations() * kCount));
+}
+
+// The second-generation USB board alone, behind a message dispatcher of its packet endpoints:
+// programmed by the requests the module's primitives send, its sample endpoint read by a bare loop
+// that keeps a ring's worth of transfers granted, as the module's coordinator does.
+class tBareBulkRead {
+ public:
+  static constexpr u32 kTransferBytes = 0x1000, kTransfersGranted = 8;
+
+  tBareBulkRead() {
+    tStatus2 status;
+    dispatcher_ = nVNTLB100::tMessageDispatcherFactory::createMessageDispatcher(
+        nVNTLB100::tMessageDispatcherParameterUSB{&device_.board().bulkOut(), &device_.board().bulkIn()},
+        status);
+    if (status.isFatal()) dispatcher_ = nullptr;
+  }
+  ~tBareBulkRead() {
+    tStatus2 status;
+    if (dispatcher_ != nullptr)
+      nVNTLB100::tMessageDispatcherFactory::destroyMessageDispatcher(dispatcher_, status);
+  }
+  tBareBulkRead(const tBareBulkRead&) = delete;
+  tBareBulkRead& operator=(const tBareBulkRead&) = delete;
+
+  bool isReady() const { return dispatcher_ != nullptr; }
+  nACQHOST::tBoardClock& clock() { return clock_; }
+
+  // A counted acquisition of `samples` scans of channel 0, read to its last sample; whether each was
+  // the board's and every request succeeded.
+  bool acquire(u64 samples) {
+    tStatus2 status;
+    check_.restart();
+    constexpr u8 kInstance = 1;
+    nORVFW::tAIScanningFrontEnd frontEnd(kInstance, 0, dispatcher_, status);
+    const std::array<u16, 1> list{0};
+    frontEnd.callMethod11(status);
+    frontEnd.callMethod10(list, status);
+    frontEnd.callMethod12(status);
+    nACQRT100::tAITimingConfig config;
+    config.convertMode = 2;
+    config.preTriggerCount = u32(samples);
+    config.postTriggerCount = u32(samples);
+    nORVFW::tAITimingController timing(kInstance, 0, dispatcher_, status);
+    timing.callMethod09(nORVFW::tAITimingController::configurationOf(config), status);
+    nORVFW::tAI_DMATap tap(kInstance, 0, dispatcher_, status);
+    tap.callMethod08(0, u8(nSim::tVirtualUsbBoard::kSampleEndpoint), status);
+    tap.callMethod12(status);
+    Kerrin::SignalStreaming streaming(kInstance, u16(nSim::tVirtualUsbBoard::kSampleEndpoint), dispatcher_,
+                                      status);
+    const u64 transfers = (samples * width() + kTransferBytes - 1) / kTransferBytes;
+    u64 granted = 0;
+    for (; granted < std::min<u64>(transfers, kTransfersGranted); ++granted)
+      streaming.callMethod08(kTransferBytes, 0, status);
+    timing.callMethod11(0, 0, 0, 0, status);
+    timing.callMethod12(status);
+    // Ends: every transfer granted is answered, the last of the run short.
+    for (u64 read = 0; read < transfers && status.isSuccess(); ++read) {
+      const u32 got = device_.board().dataIn().read(transfer_, status);
+      check_.takeBytes(std::span<const u8>(transfer_).first(std::min<std::size_t>(got, transfer_.size())));
+      if (granted < transfers) {
+        streaming.callMethod08(kTransferBytes, 0, status);
+        ++granted;
+      }
+    }
+    tap.callMethod13(status);
+    return status.isSuccess() && check_.isWhole(samples);
+  }
+
+ private:
+  static u32 width() { return usbBoard().usb->sampleWidth; }
+
+  nSim::tVirtualUsbDevice device_{usbBoard().usb->board, usbBoard().usb->packetOutEndpoint,
+                                  usbBoard().usb->firmwareVersion, usbBoard().usb->replySize};
+  nSim::tVirtualUsbAnalogInput input_{device_.board(), width(), &device_.board().dataIn()};
+  nVNTLB100::iMessageDispatcher* dispatcher_ = nullptr;
+  std::vector<u8> transfer_ = std::vector<u8>(kTransferBytes);
+  tSampleCheck check_{width()};
+  // The module's USB bench keeps the PCI board's paced clock running beside its task; so does this.
+  nACQHOST::tVirtualPciHardware pci_{pciBoard().fifoSamples, pciBoard().aoFIFOSamples};
+  nACQHOST::tBoardClock clock_{pci_.board, pci_.bus.interruptLine()};
+};
+
+template <u64 kCount>
+void bareBulkRead(benchmark::State& state) {
+  tBareBulkRead reader;
+  if (!reader.isReady()) return state.SkipWithError("the board could not be set up");
+  for (auto _ : state) {
+    const tRunTimer timer(reader.clock());
+    const bool whole = reader.acquire(kCount);
+    state.SetIterationTime(timer.seconds());
+    if (!whole) return state.SkipWithError("the bare read lost a sample or a request failed");
+    printRates("stream-free-usb/baseline", kCount, usbBoard().usb->sampleWidth, timer.seconds(),
+               timer.cpuSeconds());
+  }
+  state.SetItemsProcessed(static_cast<i64>(state.iterations() * kCount));
 }
 
 // `count` boards of one machine, each with its share's task made.
@@ -253,15 +467,35 @@ void boardsAtOnce(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<i64>(state.iterations() * kCount * kShare));
 }
 
-// A run of the whole task takes minutes on a loaded machine, so each is made once.
-BENCHMARK(moduleStream)->Name("stream/module")->UseManualTime()->Iterations(1)->Repetitions(1);
-BENCHMARK(bareStream)->Name("stream/baseline")->UseManualTime()->Iterations(1)->Repetitions(1);
-BENCHMARK(boardsAtOnce<kBoards>)->Name("four-boards/module")->UseManualTime()->Iterations(1)->Repetitions(1);
-BENCHMARK(boardsAtOnce<1>)->Name("four-boards/baseline")->UseManualTime()->Iterations(1)->Repetitions(1);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  static constexpr std::array<std::string_view, 2> kNames{"stream", "four-boards"};
+  // The paced runs take minutes on a loaded machine, so each is made once; a free run takes seconds,
+  // and the fastest of three stands for it.
+  struct tWholeRun {
+    const char* name = nullptr;
+    void (*run)(benchmark::State&) = nullptr;
+    int repetitions = 1;
+  };
+  static constexpr char kStreamFree[] = "stream-free/module";
+  static constexpr char kStreamFreeUsb[] = "stream-free-usb/module";
+  static constexpr std::array kRuns{
+      tWholeRun{"stream/module", moduleStream<kSamples, tPace::paced, pciBoard, nullptr>},
+      tWholeRun{"stream/baseline", bareStream<kSamples, tPace::paced>},
+      tWholeRun{"stream-free/module", moduleStream<kFreeSamples, tPace::free, pciBoard, kStreamFree>, 3},
+      tWholeRun{"stream-free/baseline", bareStream<kFreeSamples, tPace::free>, 3},
+      tWholeRun{"stream-free-usb/module", moduleStream<kFreeSamples, tPace::paced, usbBoard, kStreamFreeUsb>,
+                3},
+      tWholeRun{"stream-free-usb/baseline", bareBulkRead<kFreeSamples>, 3},
+      tWholeRun{"four-boards/module", boardsAtOnce<kBoards>},
+      tWholeRun{"four-boards/baseline", boardsAtOnce<1>},
+  };
+  for (const tWholeRun& each : kRuns)
+    benchmark::RegisterBenchmark(each.name, each.run)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(each.repetitions);
+  static constexpr std::array<std::string_view, 4> kNames{"stream", "stream-free", "stream-free-usb",
+                                                          "four-boards"};
   return nACQBENCH::runAndReport(argc, argv, kNames);
 }
