@@ -639,6 +639,7 @@ TEST(VanticCDOPrimitives, ARunDryOrAFailedFIFOEndsTheRunOnceWithItsErrorAndNothi
   for (const tCase& test : cases) {
     SCOPED_TRACE(test.sampleMode);
     tCDIOBoard board;
+    bool stopped = false;
     {
       tOutputRun run(board, 1, 1, test.sampleMode);
       run.startRun(sample);
@@ -659,14 +660,16 @@ TEST(VanticCDOPrimitives, ARunDryOrAFailedFIFOEndsTheRunOnceWithItsErrorAndNothi
       // A stop that overtakes the event thread before it has closed its report sends its first stop
       // request; the finishing pair never goes out.
       const std::string afterEnd = board.usb.methods(kOut).substr(untilEnd.size() + 1);
-      EXPECT_TRUE(afterEnd == test.afterEnd || afterEnd == std::string("9 ") + test.afterEnd) << afterEnd;
+      stopped = afterEnd == std::string("9 ") + test.afterEnd;
+      EXPECT_TRUE(afterEnd == test.afterEnd || stopped) << afterEnd;
       EXPECT_EQ(board.usb.freeIds(), 6u);
     }
+    // A FIFO that its stop request reached is only left to the next run's own clear.
     tOutputRun again(board, 1, 1, test.sampleMode);
     board.usb.board.clearLog();
     again.startRun(sample);
     EXPECT_EQ(again.status.getCode(), 0);
-    EXPECT_EQ(board.usb.methods(kOut), "12 21 19 10 9 10 15 14 8");
+    EXPECT_EQ(board.usb.methods(kOut), stopped ? "12 21 19 10 15 14 8" : "12 21 19 10 9 10 15 14 8");
     again.endRun();
     again.input.dma.abort(again.input.status);
     again.input.endRun();
