@@ -121,6 +121,7 @@ class tSequencedEvents final : public nVNTLB100::iEventDispatcher {
   }
   void removeObserver(const nVNTLB100::tEventObserverSpecification& s, tStatus2&) override {
     add("-" + name(s.classKey(), s.eventId()) + ":" + std::to_string(usb_.freeIds()));
+    if (duringRemoval) duringRemoval(s.classKey());
   }
   void armObserver(const nVNTLB100::tEventObserverSpecification&, tStatus2&) override { add("arm"); }
   void disarmObserver(const nVNTLB100::tEventObserverSpecification&, tStatus2&) override { add("disarm"); }
@@ -133,6 +134,10 @@ class tSequencedEvents final : public nVNTLB100::iEventDispatcher {
     return log_;
   }
   u32 failAdd = 0;
+  // Runs inside each removal, as a real dispatcher's removal runs while it holds the lock under which
+  // its event thread calls the observers: an event the test delivers from here is one the removal
+  // would wait for.
+  std::function<void(u16 classKey)> duringRemoval;
 
  private:
   static std::string name(u16 key, u16 id) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -321,6 +322,38 @@ TEST(VanticAOTiming, RunsTheLifeCycleWithTheRecordsValuesAndItsObservers) {
   plain.timing->disarm(status);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(plain.usb.events.sequence(), "321.10 321.13 ");
+}
+
+// The event thread asks the firmware's counters under the primitive's id while the dispatcher's lock
+// is held; a disarm that removes its observer under that lock must not hold the id meanwhile.
+TEST(VanticAOTiming, AnEventThatComesWhileTheDisarmRemovesItsObserverIsServed) {
+  tTimingRig rig(&kQuennaBoard);
+  tStatus2 status;
+  rig.timing->commit(status);
+  tStopListener listener;
+  rig.timing->setStopListener(&listener, status);
+  rig.timing->arm(status);
+  rig.timing->start(status);
+  rig.timing->stop(status);
+  ASSERT_EQ(status.getCode(), 0);
+  std::atomic<bool> served{false};
+  bool servedInTime = false;
+  std::thread eventThread;
+  rig.usb.events.duringRemoval = [&](u16 classKey) {
+    if (classKey != kTiming) return;
+    eventThread = std::thread([&] {
+      tStatus2 event;
+      rig.timing->onEvent(kTiming, 0, 1, 0, {}, event);
+      served.store(true);
+    });
+    servedInTime = nTest::eventually([&] { return served.load(); });
+  };
+  rig.timing->disarm(status);
+  ASSERT_TRUE(eventThread.joinable()) << "the disarm removed no observer of the timing";
+  eventThread.join();
+  EXPECT_TRUE(servedInTime);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(rig.usb.methods(kTiming), "9 10 11 12 18 13 18");
 }
 
 TEST(VanticAOTiming, InitializationSendsTheIntervalTableAndArmWithoutAListenerIsRefused) {
