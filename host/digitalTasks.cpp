@@ -81,7 +81,7 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
   options.samples = 64;
   // Lines apart in the word, as far as the board has them.
   options.channels.clear();
-  for (const u32 line : {0u, 3u, 5u, 7u}) {
+  for (const u32 line : {0u, 3u, 5u, 7u, 9u, 14u}) {
     if (line < board.staticLines) options.channels.push_back(line);
   }
   options.transfer = transfer;
