@@ -293,8 +293,8 @@ std::string counted(u64 count, const char* noun, const char* plural = nullptr) {
 
 // Ends a line of check with its verdict. The device is stopped first, so that what its stop does counts
 // too; an access that the board refused (one that hit no register, or a write it could not take) fails
-// the run before any other fault, then an error
-// of `status`, then `wrong` when it is not empty. Adds the bench's stray accesses to `strays`.
+// the run before any other fault, then a request the USB board's firmware refused, then an error of
+// `status`, then `wrong` when it is not empty. Adds the bench's stray accesses to `strays`.
 bool judge(nACQHOST::tVirtualBench& bench, const tStatus2& status, const std::string& wrong,
            const std::string& right, std::size_t& strays) {
   bench.stopDevice();
@@ -304,6 +304,11 @@ bool judge(nACQHOST::tVirtualBench& bench, const tStatus2& status, const std::st
     std::printf("FAILED: the board refused %s, the first %s\n",
                 counted(stray.size(), "access", "accesses").c_str(),
                 nACQHOST::describeAccess(stray.front()).c_str());
+    return false;
+  }
+  if (const u32 refused = bench.refusedRequests(); refused != 0) {
+    std::printf("FAILED: the board refused %s, the first %s\n", counted(refused, "request").c_str(),
+                bench.firstRefusal().c_str());
     return false;
   }
   if (status.isFatal()) {
@@ -350,6 +355,8 @@ std::string difference(const nACQHOST::tTaskOutcome& outcome) {
 void printTotals(std::size_t strays) {
   std::printf("total: %s refused by a PCI board (hitting no register, or a write it could not take)\n",
               counted(strays, "access", "accesses").c_str());
+  std::printf("total: %s reached a USB board without a handler\n",
+              counted(nSim::tVirtualUsbBoard::unhandledInProcess(), "request").c_str());
 }
 
 // Runs every task on every board that has it, in each of its transfers, and compares the samples with

@@ -533,6 +533,7 @@ void tTaskRun::stop(tStatus2& status) {
   }
   runner_->stop(status);
   bench_.checkStrayAccesses(status);
+  bench_.checkRefusedRequests(status);
 }
 
 }  // namespace nACQHOST

@@ -43,7 +43,8 @@ class tTaskRun {
   // Asks every supervisor to cancel what it is doing; any thread.
   void requestCancel();
   // Brings the supervisors down to initialized. An access that the board refused since the
-  // last check fails the run (tVirtualBench::checkStrayAccesses).
+  // last check fails the run (tVirtualBench::checkStrayAccesses), as does a request the USB board's
+  // firmware refused (tVirtualBench::checkRefusedRequests).
   void stop(tStatus2& status);
 
   const tTaskPlan& plan() const { return plan_; }

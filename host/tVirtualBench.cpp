@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "platform/ertrc/statusCodes.h"
 #include "platform/ertrc/tStatusDescription.h"
@@ -337,6 +338,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
   driver_->attach(guid_, deviceNumber_, status);
   driver_->control(nACQRT100::kDriverControlPopulate, nullptr, nullptr, status);
   checkStrayAccesses(status);
+  checkRefusedRequests(status);
   if (status.isFatal()) stopDevice();
 }
 
@@ -357,6 +359,16 @@ void tVirtualBench::checkStrayAccesses(tStatus2& status) {
   nERTRC100::tStatusDescription description;
   description.addItem(kStrayAccessItem, std::to_string(count) + (count == 1 ? " access" : " accesses") +
                                             " the board refused, the first " + describeAccess(first));
+  status.raise(nERTRC100::kStatusDeviceIoError, description);
+}
+
+void tVirtualBench::checkRefusedRequests(tStatus2& status) {
+  const u32 refused = refusedRequests();
+  if (refused <= refusalsChecked_) return;
+  const u32 count = refused - std::exchange(refusalsChecked_, refused);
+  nERTRC100::tStatusDescription description;
+  description.addItem(kRefusedRequestItem, std::to_string(count) + (count == 1 ? " request" : " requests") +
+                                               " refused, the first " + firstRefusal());
   status.raise(nERTRC100::kStatusDeviceIoError, description);
 }
 

@@ -52,6 +52,9 @@ struct tUsbBoardKind {
 // The item of a status that names a refused access: "2 accesses the board refused, the first w16
 // controller 0x1FE 0x0001".
 inline constexpr u32 kStrayAccessItem = 1;
+// The item that names a request a USB board's firmware refused: "1 request refused, the first class
+// 0x0311 method 14 instance 0, arguments none: no such class or method".
+inline constexpr u32 kRefusedRequestItem = 2;
 std::string describeAccess(const nACQSIM::tAccess& access);
 
 struct tLabStationKind {
@@ -217,6 +220,15 @@ class tVirtualBench {
   // From now on the board's clock runs free, for a measurement of rates; between runs only.
   void runClockFree() { startClock(tBoardClock::tPace::free); }
   tBoardClock& clock() { return *clock_; }
+  // The requests a USB board's firmware refused over the bench's life (a method it has no handler for,
+  // arguments it rejects or a request out of its order), and how it refused the first; 0 and "" on a
+  // PCI board.
+  u32 refusedRequests() { return usbBoard_ != nullptr ? usbBoard_->board().refusals() : 0; }
+  std::string firstRefusal() { return usbBoard_ != nullptr ? usbBoard_->board().firstRefusal() : ""; }
+  // Raises -50401 when a USB board refused requests since the last call, with an item that names the
+  // first of the board's refusals and their number; called where checkStrayAccesses is, so that a
+  // refused request fails what sent it even where the module lets the error go.
+  void checkRefusedRequests(tStatus2& status);
 
  private:
   void startClock(tBoardClock::tPace pace);
@@ -240,6 +252,7 @@ class tVirtualBench {
   std::unique_ptr<nSim::tVirtualLabStation> labStation_;
   nRSLAY100::iDriver* driver_ = nullptr;
   std::size_t straysChecked_ = 0;  // stray accesses that checkStrayAccesses has reported
+  u32 refusalsChecked_ = 0;        // refused requests that checkRefusedRequests has reported
   // A USB board's correlated FIFOs tick with it and wait for their consumer and producer.
   std::unique_ptr<tBoardClock> clock_;
 };

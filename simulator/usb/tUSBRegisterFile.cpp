@@ -51,8 +51,8 @@ i32 tUSBRegisterFile::answer(u8 method, std::span<const u8> arguments, std::vect
 }
 
 void tUSBRegisterFile::serve(tVirtualUsbBoard& board) {
-  for (u8 method : {kMethodRead, kMethodWrite}) {
-    board.onMethod(kClassKey, method, [this](const tUsbRequest& request, tUsbReply& reply) {
+  for (const u8 method : {kMethodRead, kMethodWrite}) {
+    board.onMethod(kClassKey, method, {kU8Array}, [this](const tUsbRequest& request, tUsbReply& reply) {
       reply.status = answer(request.method, request.arguments, reply.values);
     });
   }

@@ -11,14 +11,17 @@ constexpr u8 kMethod8 = 8, kMethod9 = 9, kMethod10 = 10, kMethod11 = 11, kMethod
 }  // namespace
 
 tVirtualCartridge::tVirtualCartridge(tVirtualUsbBoard& board) {
-  for (u8 method : {kMethod8, kMethod9})
-    board.onMethod(kMiscKey, method, [this](const tUsbRequest& r, tUsbReply& reply) { onMisc(r, reply); });
-  for (u8 method : {kMethod8, kMethod9, kMethod10, kMethod11})
-    board.onMethod(kProcessorKey, method,
-                   [this](const tUsbRequest& r, tUsbReply& reply) { onProcessor(r, reply); });
-  for (u8 method : {kMethod8, kMethod9, kMethod12, kMethod13})
-    board.onMethod(kControllerKey, method,
-                   [this](const tUsbRequest& r, tUsbReply& reply) { onController(r, reply); });
+  board.onMethods(kMiscKey, {{kMethod8, tUsbSignature(6, kU32)}, {kMethod9, {}}},
+                  [this](const tUsbRequest& r, tUsbReply& reply) { onMisc(r, reply); });
+  board.onMethods(kProcessorKey,
+                  {{kMethod8, {kU32, kU32Array}}, {kMethod9, {}}, {kMethod10, {}}, {kMethod11, {}}},
+                  [this](const tUsbRequest& r, tUsbReply& reply) { onProcessor(r, reply); });
+  board.onMethods(kControllerKey,
+                  {{kMethod8, {}},
+                   {kMethod9, {kU32, kU8, kU8, kU8, kU8}},
+                   {kMethod12, {kU32, kU32, kU32, kU8}},
+                   {kMethod13, {kU32}}},
+                  [this](const tUsbRequest& r, tUsbReply& reply) { onController(r, reply); });
 }
 
 void tVirtualCartridge::onMisc(const tUsbRequest& request, tUsbReply& reply) {

@@ -24,13 +24,13 @@ tVirtualDigitizer::tVirtualDigitizer(tVirtualUsbBoard& board) {
   file_.serve(board);
   file_.setReadSide([this](u32 address, u32) { return readSide(address); });
   file_.setWriteObserver([this](u32 address, u32 value) { written(address, value); });
-  board.onMethod(kDigitizerKey, kStateMethod,
+  board.onMethod(kDigitizerKey, kStateMethod, {},
                  [this](const tUsbRequest&, tUsbReply& reply) { serveState(reply); });
-  for (u8 method = 0; method < 4; ++method) {
-    board.onMethod(kEEPROMKey, method,
-                   [this](const tUsbRequest& request, tUsbReply& reply) { serveEEPROM(request, reply); });
-  }
-  board.onMethod(kDataFetchKey, kDataFetchMethod,
+  // Each of the two regions: read (address, count), write (address, bytes).
+  board.onMethods(kEEPROMKey,
+                  {{0, {kU16, kU16}}, {1, {kU16, kU8Array}}, {2, {kU16, kU16}}, {3, {kU16, kU8Array}}},
+                  [this](const tUsbRequest& request, tUsbReply& reply) { serveEEPROM(request, reply); });
+  board.onMethod(kDataFetchKey, kDataFetchMethod, {kU16, kU16},
                  [this](const tUsbRequest& request, tUsbReply& reply) { serveData(request, reply); });
 }
 
@@ -135,26 +135,16 @@ void tVirtualDigitizer::serveEEPROM(const tUsbRequest& request, tUsbReply& reply
   std::scoped_lock guard(lock_);
   std::vector<u8>& bytes = request.method <= 1 ? second_ : first_;
   const bool write = request.method == 1 || request.method == 3;
-  if (arguments.size() < 4) {
-    reply.status = nERTRC100::kStatusInvalidRequest;
-    return;
-  }
   const u32 address = bigEndian16(arguments, 0);
   if (!write) {
     const u32 count = bigEndian16(arguments, 2);
-    if (arguments.size() != 4 || address + count > bytes.size()) {
-      reply.status = nERTRC100::kStatusInvalidRequest;
-      return;
-    }
+    if (address + count > bytes.size()) return reply.reject("a read past the region's end");
     const u32 given = count - std::min(count, std::exchange(shorten_, 0));
     reply.byteArray(std::span<const u8>(bytes).subspan(address, given));
     return;
   }
   const u32 length = bigEndian16(arguments, 2);
-  if (length < 2 || length != arguments.size() - 2 || address + length - 2 > bytes.size()) {
-    reply.status = nERTRC100::kStatusInvalidRequest;
-    return;
-  }
+  if (address + length - 2 > bytes.size()) return reply.reject("a write past the region's end");
   std::copy(arguments.begin() + 4, arguments.end(), bytes.begin() + address);
   if (std::exchange(corrupt_, false) && length > 2) bytes[address + length - 3] ^= 0xFF;
 }
@@ -164,10 +154,6 @@ void tVirtualDigitizer::serveData(const tUsbRequest& request, tUsbReply& reply) 
   const std::vector<u8>& arguments = request.arguments;
   std::scoped_lock guard(lock_);
   ++dataRequests_;
-  if (arguments.size() != 4) {
-    reply.status = nERTRC100::kStatusInvalidRequest;
-    return;
-  }
   const u32 count = bigEndian16(arguments, 0);
   const u32 offset = bigEndian16(arguments, 2);
   const u32 samples = acquired_ && pollsLeft_ == 0 && !busyForever_ ? postWord_ + 1 + preWord_ + 1 : 0;

@@ -5,8 +5,15 @@
 namespace nSim {
 
 tVirtualFunctionGenerator::tVirtualFunctionGenerator(tVirtualUsbBoard& board) : board_(board) {
-  for (u8 method = 8; method <= 14; ++method)
-    board.onMethod(kKey, method, [this](const tUsbRequest& r, tUsbReply& reply) { onRequest(r, reply); });
+  board.onMethods(kKey,
+                  {{8, {}},
+                   {9, {kU16, kU16, kU8}},
+                   {10, {}},
+                   {11, {kU32, kU32, kU16, kU16, kU16, kU8, kU8}},
+                   {12, {}},
+                   {13, {}},
+                   {14, {}}},
+                  [this](const tUsbRequest& r, tUsbReply& reply) { onRequest(r, reply); });
 }
 
 tVirtualFunctionGenerator::tState tVirtualFunctionGenerator::state() {
@@ -53,10 +60,8 @@ void tVirtualFunctionGenerator::onRequest(const tUsbRequest& request, tUsbReply&
       break;
     }
     case 12:
-      if (!state_.configured) {
-        reply.status = nERTRC100::kStatusInvalidRequest;
-        return;
-      }
+      if (!state_.configured)
+        return reply.refuse(nERTRC100::kStatusInvalidRequest, "the generator is not configured");
       state_.running = true;
       ++state_.runs;
       break;
@@ -71,7 +76,6 @@ void tVirtualFunctionGenerator::onRequest(const tUsbRequest& request, tUsbReply&
     default:
       break;
   }
-  if (!in.ok()) reply.status = nERTRC100::kStatusInvalidRequest;
 }
 
 }  // namespace nSim

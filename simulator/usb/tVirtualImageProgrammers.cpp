@@ -1,6 +1,9 @@
 #include "simulator/usb/tVirtualImageProgrammers.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/ertrc/statusCodes.h"
 
 namespace nSim {
 
@@ -8,6 +11,8 @@ namespace {
 
 constexpr u32 kImageEndpoint = 6;
 constexpr i32 kConfigurationComplete = 255;
+constexpr u32 kPageSize = 256;
+constexpr i32 kNotProgramming = nERTRC100::kStatusInvalidRequest;
 
 u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
   u32 value = 0;
@@ -33,13 +38,13 @@ u16 tVirtualImageProgrammers::flashCrc(std::span<const u8> bytes) {
 tVirtualImageProgrammers::tVirtualImageProgrammers(tVirtualUsbBoard& board, tVirtualUsbController& controller)
     : board_(board), controller_(controller), flash_(kFlashSize, 0xFF) {
   controller_.setBulkSink([this](u32 endpoint, std::span<const u8> data) { receive(endpoint, data); });
-  board_.onMethod(kFpgaProgrammerKey, 8, [this](const tUsbRequest&, tUsbReply& reply) {
+  board_.onMethod(kFpgaProgrammerKey, 8, {}, [this](const tUsbRequest&, tUsbReply& reply) {
     std::lock_guard guard(lock_);
     ++readinessPolls_;
     reply.u8Value(readiness_[std::min(readinessNext_, readiness_.size() - 1)]);
     ++readinessNext_;
   });
-  board_.onMethod(kFpgaProgrammerKey, 9, [this](const tUsbRequest&, tUsbReply& reply) {
+  board_.onMethod(kFpgaProgrammerKey, 9, {}, [this](const tUsbRequest&, tUsbReply& reply) {
     std::lock_guard guard(lock_);
     if (completionPolls_++ < busyPolls_) {
       reply.u8Value(0);
@@ -49,41 +54,44 @@ tVirtualImageProgrammers::tVirtualImageProgrammers(tVirtualUsbBoard& board, tVir
       reply.u8Value(finalByte_);
     }
   });
-  board_.onMethod(kStreamingKey, 8, [this](const tUsbRequest& request, tUsbReply&) {
+  board_.onMethod(kStreamingKey, 8, {kU32}, [this](const tUsbRequest& request, tUsbReply&) {
     std::lock_guard guard(lock_);
     if (request.instance == 2) announced_ = big(request.arguments, 0, 4);
   });
-  board_.onMethod(kTimingProgrammerKey, 8, [this](const tUsbRequest&, tUsbReply& reply) {
+  board_.onMethod(kTimingProgrammerKey, 8, {}, [this](const tUsbRequest&, tUsbReply& reply) {
     std::lock_guard guard(lock_);
     timingAccepting_ = timingStartAnswer_ == 0;
     reply.u8Value(timingStartAnswer_);
   });
-  board_.onMethod(kTimingProgrammerKey, 9, [this](const tUsbRequest&, tUsbReply&) {
+  board_.onMethod(kTimingProgrammerKey, 9, {}, [this](const tUsbRequest&, tUsbReply&) {
     std::lock_guard guard(lock_);
     timingAccepting_ = false;
     timingEnded_ = true;
   });
-  board_.onMethod(kFlashProgrammerKey, 8, [this](const tUsbRequest&, tUsbReply&) {
+  board_.onMethod(kFlashProgrammerKey, 8, {}, [this](const tUsbRequest&, tUsbReply&) {
     std::lock_guard guard(lock_);
     std::fill(flash_.begin(), flash_.end(), u8{0xFF});
     flashStarted_ = true;
   });
-  board_.onMethod(kFlashProgrammerKey, 16, [this](const tUsbRequest& request, tUsbReply& reply) {
-    std::lock_guard guard(lock_);
-    const u32 offset = big(request.arguments, 0, 4);
-    const u32 field = big(request.arguments, 4, 2);
-    const u32 length = field >= 2 ? field - 2 : 0;
-    if (!flashStarted_ || request.arguments.size() != 6 + length || offset + length > flash_.size()) {
-      reply.status = -1;
-      return;
-    }
-    for (u32 i = 0; i < length; ++i) {
-      u8 byte = request.arguments[6 + i];
-      if (std::find(corrupt_.begin(), corrupt_.end(), offset + i) != corrupt_.end()) byte ^= 1;
-      flash_[offset + i] = byte;
-    }
-  });
-  board_.onMethod(kFlashProgrammerKey, 9, [this](const tUsbRequest& request, tUsbReply& reply) {
+  board_.onMethod(kFlashProgrammerKey, 16, {kU32, kU8Array},
+                  [this](const tUsbRequest& request, tUsbReply& reply) {
+                    std::lock_guard guard(lock_);
+                    const u32 offset = big(request.arguments, 0, 4);
+                    const u32 length = big(request.arguments, 4, 2) - 2;
+                    if (!flashStarted_)
+                      return reply.refuse(kNotProgramming, "the flash is not being programmed");
+                    if (length > kPageSize)
+                      return reply.reject("a page of " + std::to_string(length) + " bytes");
+                    if (u64(offset) + length > flash_.size())
+                      return reply.reject("a page past the flash's end");
+                    for (u32 i = 0; i < length; ++i) {
+                      u8 byte = request.arguments[6 + i];
+                      if (std::find(corrupt_.begin(), corrupt_.end(), offset + i) != corrupt_.end())
+                        byte ^= 1;
+                      flash_[offset + i] = byte;
+                    }
+                  });
+  board_.onMethod(kFlashProgrammerKey, 9, {kU32}, [this](const tUsbRequest& request, tUsbReply& reply) {
     std::lock_guard guard(lock_);
     const u32 length = std::min<u32>(big(request.arguments, 0, 4), kFlashSize);
     reply.u16Value(flashCrc(std::span<const u8>(flash_.data(), length)));

@@ -10,9 +10,8 @@ tVirtualLabStation::tVirtualLabStation(tVirtualUsbBoard& board, u16 supplyChanne
       generator_(board),
       supply_(board, supplyChannels),
       digitizer_(hasDigitizer ? std::make_unique<tVirtualDigitizer>(board) : nullptr) {
-  for (u8 method : {kRailCheckMethod, kVerificationMethod})
-    board.onMethod(kVerificationKey, method,
-                   [this](const tUsbRequest& r, tUsbReply& reply) { onVerification(r, reply); });
+  board.onMethods(kVerificationKey, {{kRailCheckMethod, {}}, {kVerificationMethod, {}}},
+                  [this](const tUsbRequest& r, tUsbReply& reply) { onVerification(r, reply); });
 }
 
 void tVirtualLabStation::setRailFault(tRail rail, bool faulty) {
@@ -30,12 +29,7 @@ u32 tVirtualLabStation::verifications() {
   return verifications_;
 }
 
-// Both requests are a bare header: anything after it is refused.
 void tVirtualLabStation::onVerification(const tUsbRequest& request, tUsbReply& reply) {
-  if (!request.arguments.empty()) {
-    reply.status = nERTRC100::kStatusInvalidRequest;
-    return;
-  }
   std::lock_guard guard(lock_);
   if (request.method == kRailCheckMethod) {
     for (const u8 fault : railFaults_) reply.u8Value(fault);

@@ -30,12 +30,11 @@ void u32Array(tUsbReply& reply, std::initializer_list<u32> values) {
 }  // namespace
 
 tVirtualMultimeter::tVirtualMultimeter(tVirtualUsbBoard& board) : board_(board) {
-  for (u8 method : {kReset, kPrepare, kSet, kWaitFor})
-    board.onMethod(kActionBitKey, method,
-                   [this](const tUsbRequest& r, tUsbReply& reply) { onActionBit(r, reply); });
-  for (u8 method : {kRead, kWrite})
-    board.onMethod(kDataMemoryKey, method,
-                   [this](const tUsbRequest& r, tUsbReply& reply) { onDataMemory(r, reply); });
+  board.onMethods(kActionBitKey,
+                  {{kReset, {kU32}}, {kPrepare, {kU32}}, {kSet, {kU32}}, {kWaitFor, {kU32, kU32}}},
+                  [this](const tUsbRequest& r, tUsbReply& reply) { onActionBit(r, reply); });
+  board.onMethods(kDataMemoryKey, {{kRead, {kU16, kU16}}, {kWrite, {kU16, kU16, kU32Array}}},
+                  [this](const tUsbRequest& r, tUsbReply& reply) { onDataMemory(r, reply); });
   server_ = std::thread([this] { serve(); });
 }
 
@@ -48,12 +47,7 @@ tVirtualMultimeter::~tVirtualMultimeter() {
   server_.join();
 }
 
-void tVirtualMultimeter::onActionBit(const tUsbRequest& request, tUsbReply& reply) {
-  const bool complete = request.arguments.size() == (request.method == kWaitFor ? 8u : 4u);
-  if (!complete) {
-    reply.status = nERTRC100::kStatusInvalidRequest;
-    return;
-  }
+void tVirtualMultimeter::onActionBit(const tUsbRequest& request, tUsbReply& /*reply*/) {
   const u32 bits = wordAt(request.arguments, 0, 4);
   std::lock_guard guard(lock_);
   switch (request.method) {

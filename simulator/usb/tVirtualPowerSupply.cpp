@@ -12,8 +12,15 @@ constexpr u16 kSettledA = 3, kSettledB = 4, kRailFault = 5;
 
 tVirtualPowerSupply::tVirtualPowerSupply(tVirtualUsbBoard& board, u16 channels)
     : board_(board), channelCount_(channels) {
-  for (u8 method = 8; method <= 14; ++method)
-    board.onMethod(kKey, method, [this](const tUsbRequest& r, tUsbReply& reply) { onRequest(r, reply); });
+  board.onMethods(kKey,
+                  {{8, {}},
+                   {9, {kU16, kU16, kU16}},
+                   {10, {}},
+                   {11, {kU8, kU8, kU8}},
+                   {12, {}},
+                   {13, {kU16, kU16, kU32, kU32, kU16, kU8}},
+                   {14, {}}},
+                  [this](const tUsbRequest& r, tUsbReply& reply) { onRequest(r, reply); });
 }
 
 tVirtualPowerSupply::tChannel tVirtualPowerSupply::channel(u16 channel) {
@@ -37,10 +44,8 @@ void tVirtualPowerSupply::settle(u16 channel, u16 level, tWaits waits,
 }
 
 void tVirtualPowerSupply::onRequest(const tUsbRequest& request, tUsbReply& reply) {
-  if (request.instance >= channelCount_) {
-    reply.status = nERTRC100::kStatusInvalidRequest;
-    return;
-  }
+  if (request.instance >= channelCount_)
+    return reply.reject("no supply channel " + std::to_string(request.instance));
   std::vector<std::pair<u16, u16>> events;
   {
     std::lock_guard guard(lock_);
@@ -99,7 +104,6 @@ void tVirtualPowerSupply::onRequest(const tUsbRequest& request, tUsbReply& reply
       default:
         break;
     }
-    if (!in.ok()) reply.status = nERTRC100::kStatusInvalidRequest;
   }
   for (const auto& [channel, eventId] : events) board_.raiseEvent(kKey, channel, eventId, 0);
 }

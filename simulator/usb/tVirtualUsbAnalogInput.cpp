@@ -7,6 +7,22 @@ namespace nSim {
 
 namespace {
 
+// The subsystem's configure: converter mode (0, 2 or 3), converter option (0 or 1), two timing values.
+constexpr u8 kSubsystemConfigure = 8;
+// The converter and the FIFO: commit, arm, disarm, uncommit, and the request that sets them up anew.
+constexpr u8 kConverterCommit = 8, kConverterArm = 9, kConverterDisarm = 10, kConverterUncommit = 11,
+             kConverterInit = 12;
+constexpr u8 kFIFOInit = 8, kFIFOCommit = 9, kFIFOArm = 10, kFIFODisarm = 11, kFIFOUncommit = 12,
+             kFIFOClear = 13;
+// The analog trigger: program (device value, two trigger words, two codes), reset, arm (option 0 or 1).
+constexpr u8 kTriggerProgram = 8, kTriggerReset = 9, kTriggerArm = 10;
+constexpr u8 kTapInit = 8;
+constexpr u8 kTimingInit = 8, kTimingReload = 10, kTimingUncommit = 15;
+constexpr u8 kTimeUnits = 7;
+// The front end: the list-wide setting (0 or 1), a special configuration of eight values, which this
+// board does not model, and the switch (0 or 1) of input 16 or 17.
+constexpr u8 kListSetting = 8, kSpecial = 9, kSwitch = 13;
+constexpr u8 kSwitchedInputs[] = {16, 17};
 constexpr u8 kAppend = 10;
 constexpr u8 kBegin = 11;
 constexpr u8 kEnd = 12;
@@ -32,14 +48,12 @@ constexpr u8 kDisconnect = 9;
 constexpr u8 kTapStart = 12;
 constexpr u8 kTapStop = 13;
 constexpr u32 kSourceMask = 0x3F;
+constexpr std::size_t kTimingFlags = 4;
 // The summary word's bits for the tap's end with an overflow and without.
 constexpr u32 kSummaryTapOverflow = 1u << 0;
 constexpr u32 kSummaryTapDone = 1u << 2;
 // The streaming service's grant: u32 bytes.
 constexpr u8 kGrant = 8;
-constexpr std::size_t kGrantArguments = 4;
-// The read's arguments: u32 whole scans, u32 extra samples, u32 time-out, u16 samples per reply, u8 unit.
-constexpr std::size_t kReadArguments = 15;
 
 u32 getBig(const std::vector<u8>& bytes, std::size_t at, u32 width) {
   u32 value = 0;
@@ -52,21 +66,60 @@ u32 getBig(const std::vector<u8>& bytes, std::size_t at, u32 width) {
 tVirtualUsbAnalogInput::tVirtualUsbAnalogInput(tVirtualUsbBoard& board, u32 sampleWidth,
                                                nBUSDV100::iUSBBulkStream* data)
     : board_(board), data_(data), sampleWidth_(sampleWidth) {
-  for (const u8 method : {kAppend, kBegin, kEnd})
-    board.onMethod(kFrontEndKey, method,
-                   [this](const tUsbRequest& request, tUsbReply& reply) { frontEnd(request, reply); });
-  for (const u8 method : {kArm, kRead})
-    board.onMethod(kTapKey, method,
-                   [this](const tUsbRequest& request, tUsbReply& reply) { tap(request, reply); });
-  for (const u8 method :
-       {kConfigure, kConfigureFirst, kConfigureSecond, kTimingArm, kTimingStart, kTimingStop, kTimingDisarm})
-    board.onMethod(kTimingKey, method,
-                   [this](const tUsbRequest& request, tUsbReply& reply) { timing(request, reply); });
-  for (const u8 method : {kConnect, kDisconnect, kTapStart, kTapStop})
-    board.onMethod(kDMATapKey, method,
-                   [this](const tUsbRequest& request, tUsbReply& reply) { dmaTap(request, reply); });
-  board.onMethod(kStreamingKey, kGrant,
-                 [this](const tUsbRequest& request, tUsbReply& reply) { streaming(request, reply); });
+  const auto to = [this](void (tVirtualUsbAnalogInput::*handler)(const tUsbRequest&, tUsbReply&)) {
+    return
+        [this, handler](const tUsbRequest& request, tUsbReply& reply) { (this->*handler)(request, reply); };
+  };
+  board.onMethods(kSubsystemKey, {{kSubsystemConfigure, {kU8, kU8, kU8, kU8}}},
+                  to(&tVirtualUsbAnalogInput::subsystem));
+  board.onMethods(kConverterKey,
+                  {{kConverterCommit, {}},
+                   {kConverterArm, {}},
+                   {kConverterDisarm, {}},
+                   {kConverterUncommit, {}},
+                   {kConverterInit, {}}},
+                  to(&tVirtualUsbAnalogInput::converter));
+  board.onMethods(kFIFOKey,
+                  {{kFIFOInit, {}},
+                   {kFIFOCommit, {kU32}},
+                   {kFIFOArm, {}},
+                   {kFIFODisarm, {}},
+                   {kFIFOUncommit, {}},
+                   {kFIFOClear, {}}},
+                  to(&tVirtualUsbAnalogInput::fifo));
+  board.onMethods(
+      kTriggerKey,
+      {{kTriggerProgram, {kU32, kU16, kU16, kU8, kU8}}, {kTriggerReset, {}}, {kTriggerArm, {kU8}}},
+      to(&tVirtualUsbAnalogInput::trigger));
+  board.onMethods(kFrontEndKey,
+                  {{kListSetting, {kU8}},
+                   {kSpecial, withBytes({}, 8)},
+                   {kAppend, {kU16Array}},
+                   {kBegin, {}},
+                   {kEnd, {}},
+                   {kSwitch, {kU8, kU8}}},
+                  to(&tVirtualUsbAnalogInput::frontEnd));
+  board.onMethods(kTapKey, {{kTapInit, {}}, {kArm, {kU32}}, {kRead, {kU32, kU32, kU32, kU16, kU8}}},
+                  to(&tVirtualUsbAnalogInput::tap));
+  const tUsbSignature counts(kCountsBytes / 4, kU32);
+  const tUsbSignature settings = withBytes({kU16}, kSettingsBytes - 2);
+  tUsbSignature whole = counts;
+  whole.insert(whole.end(), settings.begin(), settings.end());
+  board.onMethods(kTimingKey,
+                  {{kTimingInit, {}},
+                   {kConfigure, whole},
+                   {kTimingReload, {}},
+                   {kTimingArm, {kU8, kU8, kU8, kU8}},
+                   {kTimingStart, {}},
+                   {kTimingStop, {}},
+                   {kTimingDisarm, {}},
+                   {kTimingUncommit, {}},
+                   {kConfigureFirst, counts},
+                   {kConfigureSecond, settings}},
+                  to(&tVirtualUsbAnalogInput::timing));
+  board.onMethods(kDMATapKey, {{kConnect, {kU32, kU8}}, {kDisconnect, {}}, {kTapStart, {}}, {kTapStop, {}}},
+                  to(&tVirtualUsbAnalogInput::dmaTap));
+  board.onMethods(kStreamingKey, {{kGrant, {kU32}}}, to(&tVirtualUsbAnalogInput::streaming));
 }
 
 u32 tVirtualUsbAnalogInput::sampleFor(u32 channel, u32 scan, u32 sampleWidth) {
@@ -79,6 +132,11 @@ std::vector<u32> tVirtualUsbAnalogInput::channels() {
   std::vector<u32> out;
   for (const u16 word : list_) out.push_back(word & kSourceMask);
   return out;
+}
+
+std::array<u8, 2> tVirtualUsbAnalogInput::switches() {
+  std::lock_guard guard(lock_);
+  return switches_;
 }
 
 u64 tVirtualUsbAnalogInput::samplesRead() {
@@ -106,25 +164,105 @@ void tVirtualUsbAnalogInput::stall(bool stalled) {
   stalled_ = stalled;
 }
 
+void tVirtualUsbAnalogInput::subsystem(const tUsbRequest& request, tUsbReply& reply) {
+  const std::vector<u8>& in = request.arguments;
+  if (in[0] != 0 && in[0] != 2 && in[0] != 3)
+    return reply.reject("no converter mode " + std::to_string(in[0]));
+  if (in[1] > 1) return reply.reject("no converter option " + std::to_string(in[1]));
+  std::lock_guard guard(lock_);
+  configured_ = true;
+}
+
+void tVirtualUsbAnalogInput::converter(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  switch (request.method) {
+    case kConverterInit:
+    case kConverterUncommit:
+      converterCommitted_ = converterArmed_ = false;
+      break;
+    case kConverterCommit:
+      if (!configured_) return reply.refuse(kNotProgrammed, "the converter's subsystem is not configured");
+      converterCommitted_ = true;
+      break;
+    case kConverterArm:
+      if (!converterCommitted_) return reply.refuse(kNotProgrammed, "the converter is not committed");
+      converterArmed_ = true;
+      break;
+    default:
+      converterArmed_ = false;
+      break;
+  }
+}
+
+void tVirtualUsbAnalogInput::fifo(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  switch (request.method) {
+    case kFIFOInit:
+    case kFIFOUncommit:
+      fifoWidth_ = 0;
+      fifoArmed_ = false;
+      break;
+    case kFIFOCommit: {
+      const u32 width = getBig(request.arguments, 0, 4);
+      if (width != sampleWidth_)
+        return reply.reject("a sample width of " + std::to_string(width) + " bytes, the converter's is " +
+                            std::to_string(sampleWidth_));
+      fifoWidth_ = width;
+      break;
+    }
+    case kFIFOArm:
+      if (fifoWidth_ == 0) return reply.refuse(kNotProgrammed, "the FIFO is not committed");
+      fifoArmed_ = true;
+      break;
+    case kFIFODisarm:
+      fifoArmed_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void tVirtualUsbAnalogInput::trigger(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  if (request.method == kTriggerProgram) {
+    triggerProgrammed_ = true;
+  } else if (request.method == kTriggerReset) {
+    triggerProgrammed_ = triggerArmed_ = false;
+  } else if (request.arguments[0] > 1) {
+    reply.reject("no arm option " + std::to_string(request.arguments[0]));
+  } else if (!triggerProgrammed_) {
+    reply.refuse(kNotProgrammed, "the analog trigger is not programmed");
+  } else {
+    triggerArmed_ = true;
+  }
+}
+
+std::string tVirtualUsbAnalogInput::notConverting() const {
+  if (!converterArmed_) return "the converter is not armed";
+  if (!fifoArmed_) return "the FIFO is not armed";
+  return {};
+}
+
 void tVirtualUsbAnalogInput::frontEnd(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
   const std::vector<u8>& in = request.arguments;
-  if (request.method == kBegin) {
+  if (request.method == kListSetting || request.method == kSwitch) {
+    const u8 value = in.back();
+    if (value > 1) return reply.reject("a setting of " + std::to_string(value) + ", neither 0 nor 1");
+    if (request.method == kListSetting) return;
+    const auto* input = std::find(std::begin(kSwitchedInputs), std::end(kSwitchedInputs), in[0]);
+    if (input == std::end(kSwitchedInputs))
+      return reply.reject("no switch at input " + std::to_string(in[0]));
+    switches_[input - std::begin(kSwitchedInputs)] = value;
+  } else if (request.method == kBegin) {
     pending_.clear();
     listOpen_ = true;
   } else if (request.method == kAppend) {
-    // A u16 array: its length counts itself, then the words.
-    if (!listOpen_ || in.size() < 2 || getBig(in, 0, 2) != in.size()) {
-      reply.status = kNotProgrammed;
-      return;
-    }
+    if (!listOpen_) return reply.refuse(kNotProgrammed, "no channel list is begun");
     for (std::size_t at = 2; at + 2 <= in.size(); at += 2)
       pending_.push_back(static_cast<u16>(getBig(in, at, 2)));
   } else if (request.method == kEnd) {
-    if (!listOpen_) {
-      reply.status = kNotProgrammed;
-      return;
-    }
+    if (!listOpen_) return reply.refuse(kNotProgrammed, "no channel list is begun");
     list_.swap(pending_);
     pending_.clear();
     listOpen_ = false;
@@ -135,17 +273,22 @@ void tVirtualUsbAnalogInput::frontEnd(const tUsbRequest& request, tUsbReply& rep
 void tVirtualUsbAnalogInput::tap(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
   const std::vector<u8>& in = request.arguments;
+  if (request.method == kTapInit) {
+    armed_ = false;
+    return;
+  }
   if (request.method == kArm) {
     // Armed only for scans of the list the front end holds.
-    armed_ = in.size() == 4 && !list_.empty() && getBig(in, 0, 4) == list_.size();
+    armed_ = !list_.empty() && getBig(in, 0, 4) == list_.size();
     cursor_ = 0;
-    if (!armed_) reply.status = kNotProgrammed;
+    if (!armed_)
+      reply.reject("scans of " + std::to_string(getBig(in, 0, 4)) + " samples, the channel list holds " +
+                   std::to_string(list_.size()));
     return;
   }
-  if (in.size() != kReadArguments || !armed_) {
-    reply.status = kNotProgrammed;
-    return;
-  }
+  if (!armed_) return reply.refuse(kNotProgrammed, "the immediate tap is not armed");
+  if (in[14] >= kTimeUnits) return reply.reject("no time unit " + std::to_string(in[14]));
+  if (const std::string why = notConverting(); !why.empty()) return reply.refuse(kNotProgrammed, why);
   if (stalled_) {
     reply.status = kReadTimedOut;
     return;
@@ -168,20 +311,23 @@ void tVirtualUsbAnalogInput::timing(const tUsbRequest& request, tUsbReply& reply
   {
     std::lock_guard guard(lock_);
     const std::vector<u8>& in = request.arguments;
-    const bool whole = request.method == kConfigure && in.size() == kCountsBytes + kSettingsBytes;
-    if (whole || (request.method == kConfigureFirst && in.size() == kCountsBytes))
-      scans_ = u64{getBig(in, kScansAt, 4)} + 1;
+    const bool whole = request.method == kConfigure;
+    if (whole || request.method == kConfigureFirst) scans_ = u64{getBig(in, kScansAt, 4)} + 1;
     if (whole) counted_ = in[kCountsBytes + kCountedAt] == 1;
-    if (request.method == kConfigureSecond && in.size() == kSettingsBytes) counted_ = in[kCountedAt] == 1;
-    if (request.method == kTimingArm) timingArmed_ = true;
+    if (request.method == kConfigureSecond) counted_ = in[kCountedAt] == 1;
+    if (request.method == kTimingInit || request.method == kTimingUncommit) timingArmed_ = false;
+    if (request.method == kTimingArm) {
+      if (std::any_of(in.begin(), in.begin() + kTimingFlags, [](u8 flag) { return flag > 1; }))
+        return reply.reject("an arm flag that is neither 0 nor 1");
+      timingArmed_ = true;
+    }
     if (request.method == kTimingDisarm) timingArmed_ = false;
     if (request.method == kTimingStop) reply.u8Value(0).u8Value(0);
     if (request.method == kTimingStart) {
       // A board that was not programmed and armed does not start.
-      if (!timingArmed_ || list_.empty()) {
-        reply.status = kNotProgrammed;
-        return;
-      }
+      if (!timingArmed_) return reply.refuse(kNotProgrammed, "the timing engine is not armed");
+      if (list_.empty()) return reply.refuse(kNotProgrammed, "no channel list");
+      if (const std::string why = notConverting(); !why.empty()) return reply.refuse(kNotProgrammed, why);
       if (!tapConnected_ || !tapStarted_ || streamFor(endpoint_) == nullptr) return;
       if (counted_) {
         const bool overflow = std::exchange(overflow_, false);
@@ -259,10 +405,6 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
     std::lock_guard guard(lock_);
     const std::vector<u8>& in = request.arguments;
     if (request.method == kConnect) {
-      if (in.size() != 5) {
-        reply.status = kNotProgrammed;
-        return;
-      }
       tapConnected_ = true;
       endpoint_ = in[4];
       // A new run: what an earlier one left on the endpoint goes.
@@ -277,7 +419,7 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
       ended_ = false;
       // An end of the last acquisition that was not yet polled is not this one's.
       if (!board_.hasInterruptEndpoint()) board_.clearSummary(kSummaryTapDone | kSummaryTapOverflow);
-      if (!tapStarted_) reply.status = kNotProgrammed;
+      if (!tapStarted_) reply.refuse(kNotProgrammed, "the DMA tap is not connected");
     } else if (request.method == kTapStop) {
       tapStarted_ = false;
       // What was granted and not sent is answered empty, and a counted acquisition ends without its event.
@@ -291,14 +433,10 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
   send(sends);
 }
 
-void tVirtualUsbAnalogInput::streaming(const tUsbRequest& request, tUsbReply& reply) {
+void tVirtualUsbAnalogInput::streaming(const tUsbRequest& request, tUsbReply& /*reply*/) {
   tSends sends;
   {
     std::lock_guard guard(lock_);
-    if (request.arguments.size() != kGrantArguments) {
-      reply.status = kNotProgrammed;
-      return;
-    }
     granted_[request.instance].push_back(getBig(request.arguments, 0, 4));
     if (tapConnected_ && request.instance == endpoint_) pump(sends);
   }

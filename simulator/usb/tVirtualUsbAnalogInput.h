@@ -14,8 +14,11 @@
 // the timing engine, every count granted since, continuing the samples of the list from where the
 // previous start left them. Connecting the tap drops what the endpoint still held and the counts of an
 // earlier run. A sample's value is a function of its channel and its scan, so that a wrong list or a
-// lost sample shows. A test can stall the immediate tap, which then answers every read with its
-// time-out, and read what the board was told.
+// lost sample shows. Neither tap delivers a sample unless the subsystem was configured, the converter
+// committed and armed, and the FIFO committed with the converter's sample width and armed; the analog
+// trigger arms only once programmed. A test can stall the immediate tap, which then answers every read
+// with its time-out, and read what the board was told.
+#include <array>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -28,10 +31,14 @@ namespace nSim {
 
 class tVirtualUsbAnalogInput {
  public:
+  static constexpr u16 kTriggerKey = 0x0303;
+  static constexpr u16 kConverterKey = 0x0310;
+  static constexpr u16 kFIFOKey = 0x0311;
   static constexpr u16 kFrontEndKey = 0x0312;
   static constexpr u16 kTimingKey = 0x0313;
   static constexpr u16 kTapKey = 0x0314;
   static constexpr u16 kDMATapKey = 0x0315;
+  static constexpr u16 kSubsystemKey = 0x0316;
   static constexpr u16 kStreamingKey = 0x0002;
   static constexpr u16 kDMATapEvent = 1;
   static constexpr i32 kOverflow = -200361;
@@ -47,6 +54,8 @@ class tVirtualUsbAnalogInput {
   // The channel in bits 10 and up, the scan's low ten bits below, cut to the sample width.
   static u32 sampleFor(u32 channel, u32 scan, u32 sampleWidth);
 
+  // The switches of inputs 16 and 17 as the front end last set them.
+  std::array<u8, 2> switches();
   // The channels of the list in force (each word's low six bits), in list order.
   std::vector<u32> channels();
   // Samples the tap has handed out since it was last armed.
@@ -60,6 +69,12 @@ class tVirtualUsbAnalogInput {
   u32 dataEndpoint();
 
  private:
+  void subsystem(const tUsbRequest& request, tUsbReply& reply);
+  void converter(const tUsbRequest& request, tUsbReply& reply);
+  void fifo(const tUsbRequest& request, tUsbReply& reply);
+  void trigger(const tUsbRequest& request, tUsbReply& reply);
+  // Under lock_: why no sample can flow now, empty when they can.
+  std::string notConverting() const;
   void frontEnd(const tUsbRequest& request, tUsbReply& reply);
   void tap(const tUsbRequest& request, tUsbReply& reply);
   void timing(const tUsbRequest& request, tUsbReply& reply);
@@ -84,9 +99,18 @@ class tVirtualUsbAnalogInput {
   nBUSDV100::iUSBBulkStream* data_;
   u32 sampleWidth_;
   std::mutex lock_;  // guards everything below; handlers run on the board's sending thread
+  // The subsystem, the converter, the FIFO and the analog trigger.
+  bool configured_ = false;
+  bool converterCommitted_ = false;
+  bool converterArmed_ = false;
+  u32 fifoWidth_ = 0;  // 0 until committed
+  bool fifoArmed_ = false;
+  bool triggerProgrammed_ = false;
+  bool triggerArmed_ = false;
   std::vector<u16> pending_;
   std::vector<u16> list_;
   bool listOpen_ = false;
+  std::array<u8, 2> switches_{};  // inputs 16 and 17
   bool armed_ = false;
   bool stalled_ = false;
   u64 cursor_ = 0;

@@ -7,9 +7,11 @@ namespace nSim {
 
 namespace {
 
-constexpr u8 kProgram = 8, kUncommitDAC = 9, kWriteCode = 10;
-constexpr u8 kCommitTiming = 9, kArm = 10, kStart = 11, kStop = 12, kUncommitTiming = 14,
-             kSoftwareUpdate = 16, kCounters = 18;
+constexpr u8 kProgram = 8, kUncommitDAC = 9, kWriteCode = 10, kDACSetting = 11;
+constexpr u8 kTimingSetUp = 8, kCommitTiming = 9, kArm = 10, kStart = 11, kStop = 12, kDisarm = 13,
+             kUncommitTiming = 14, kTimingSetting = 15, kSoftwareUpdate = 16, kRuntimeValue = 17,
+             kCounters = 18;
+constexpr std::size_t kTimingSettings = 22;
 constexpr u8 kHold = 8, kLoad = 9;
 constexpr u32 kFinished = 1, kRanDry = 2;
 // Bits of a polled board's summary word.
@@ -28,22 +30,35 @@ u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
 tVirtualUsbAnalogOutput::tVirtualUsbAnalogOutput(tVirtualUsbBoard& board, u32 channels)
     : board_(board), channels_(channels) {
   for (u32 c = 0; c < channels; ++c) list_.push_back(c);
-  for (u8 method = 8; method <= 11; ++method)
-    board.onMethod(kDACKey, method, [this](const tUsbRequest& r, tUsbReply&) { onDAC(r); });
-  for (u8 method = 8; method <= 18; ++method)
-    board.onMethod(kTimingKey, method,
-                   [this](const tUsbRequest& r, tUsbReply& reply) { onTiming(r, reply); });
-  for (u8 method = 8; method <= 9; ++method)
-    board.onMethod(kFIFOKey, method, [this](const tUsbRequest& r, tUsbReply&) { onFIFO(r); });
+  board.onMethods(
+      kDACKey,
+      {{kProgram, withBytes({}, 6)}, {kUncommitDAC, {}}, {kWriteCode, {kU8Array}}, {kDACSetting, {kU8}}},
+      [this](const tUsbRequest& r, tUsbReply& reply) { onDAC(r, reply); });
+  board.onMethods(kTimingKey,
+                  {{kTimingSetUp, withBytes({}, 4)},
+                   {kCommitTiming, withBytes({kU32, kU8Array}, kTimingSettings)},
+                   {kArm, {kU32, kU32, kU32, kU32, kU8}},
+                   {kStart, {kU8}},
+                   {kStop, {}},
+                   {kDisarm, {}},
+                   {kUncommitTiming, {}},
+                   {kTimingSetting, {kU8}},
+                   {kSoftwareUpdate, {}},
+                   {kRuntimeValue, {kU32}},
+                   {kCounters, {}}},
+                  [this](const tUsbRequest& r, tUsbReply& reply) { onTiming(r, reply); });
+  board.onMethods(kFIFOKey, {{kHold, {kU8}}, {kLoad, {kU8Array}}},
+                  [this](const tUsbRequest& r, tUsbReply&) { onFIFO(r); });
   sinkToken_ =
       board.onDataOut([this](u32 endpoint, std::span<const u8> transfer) { onSamples(endpoint, transfer); });
 }
 
 tVirtualUsbAnalogOutput::~tVirtualUsbAnalogOutput() { board_.removeDataOut(sinkToken_); }
 
-void tVirtualUsbAnalogOutput::onDAC(const tUsbRequest& request) {
+void tVirtualUsbAnalogOutput::onDAC(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
-  if (request.instance >= channels_.size()) return;
+  if (request.instance >= channels_.size())
+    return reply.reject("no analog output " + std::to_string(request.instance));
   tChannel& channel = channels_[request.instance];
   const std::vector<u8>& a = request.arguments;
   switch (request.method) {
@@ -56,6 +71,8 @@ void tVirtualUsbAnalogOutput::onDAC(const tUsbRequest& request) {
       break;
     case kWriteCode:
       // A byte array: its length, then the code most significant byte first.
+      if (a.size() != 3 && a.size() != 4)
+        return reply.reject("a code of " + std::to_string(a.size() - 2) + " bytes");
       channel.pending = static_cast<u16>(big(a, 2, a.size() >= 4 ? 2 : 1));
       channel.hasPending = true;
       // Without a committed timing the code reaches the output at once.
@@ -138,18 +155,17 @@ void tVirtualUsbAnalogOutput::onTiming(const tUsbRequest& request, tUsbReply& re
     switch (request.method) {
       case kCommitTiming: {
         // Buffers less one, the list as a byte array, then the 22 settings bytes.
+        const u32 length = big(a, 4, 2);
+        for (u32 at = 6; at < 4 + length; ++at) {
+          if (a[at] >= channels_.size()) return reply.reject("no analog output " + std::to_string(a[at]));
+        }
         committed_ = true;
         buffers_ = big(a, 0, 4) + 1;
-        const u32 length = big(a, 4, 2);
-        list_.clear();
-        for (u32 at = 6; at < 4 + length && at < a.size(); ++at) {
-          if (a[at] < channels_.size()) list_.push_back(a[at]);
-        }
+        list_.assign(a.begin() + 6, a.begin() + 4 + length);
         if (list_.empty()) {
           for (u32 c = 0; c < channels_.size(); ++c) list_.push_back(c);
         }
-        const std::size_t settings = 4 + length;
-        hardwareTimed_ = settings + kSoftwareTimedByte < a.size() && a[settings + kSoftwareTimedByte] == 0;
+        hardwareTimed_ = a[4 + length + kSoftwareTimedByte] == 0;
         fifo_.clear();
         received_ = 0;
         break;
@@ -158,7 +174,7 @@ void tVirtualUsbAnalogOutput::onTiming(const tUsbRequest& request, tUsbReply& re
         // Field 10 - 1, field 0 - 1, field 1 - 1, field 2, the FIFO channel.
         firstBuffer_ = big(a, 8, 4) + 1;
         eachBuffer_ = big(a, 12, 4);
-        fifoChannel_ = a.size() > 16 ? a[16] : 0xFF;
+        fifoChannel_ = a[16];
         updates_ = 0;
         finished_ = false;
         // An end of the last generation that was not yet polled is not this one's.

@@ -56,7 +56,7 @@ class tVirtualUsbAnalogOutput {
     bool hasPending = false;
     std::vector<u16> seen;
   };
-  void onDAC(const tUsbRequest& request);
+  void onDAC(const tUsbRequest& request, tUsbReply& reply);
   void onTiming(const tUsbRequest& request, tUsbReply& reply);
   void onFIFO(const tUsbRequest& request);
   void onSamples(u32 endpoint, std::span<const u8> transfer);

@@ -1,6 +1,8 @@
 #include "simulator/usb/tVirtualUsbBoard.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <utility>
 
 #include "platform/ertrc/statusCodes.h"
@@ -30,6 +32,27 @@ u32 getBig(const u8* at, u32 width) {
   return value;
 }
 u32 handlerKey(u16 classKey, u8 method) { return (u32(classKey) << 8) | method; }
+
+std::atomic<u64> gUnhandled{0};
+
+// Empty when `arguments` are what `signature` lists, else why not.
+std::string misfit(const tUsbSignature& signature, const std::vector<u8>& arguments) {
+  std::size_t at = 0;
+  for (const tUsbArgument argument : signature) {
+    if (!argument.array) {
+      at += argument.width;
+      continue;
+    }
+    const u32 field = argument.width == 4 ? 4 : 2;
+    const std::size_t length = at + field <= arguments.size() ? getBig(&arguments[at], field) : 0;
+    const std::size_t bytes = field + length - 2;
+    if (length < 2 || at + bytes > arguments.size() || (length - 2) % argument.width != 0)
+      return "the array at byte " + std::to_string(at) + " has no length that fits it";
+    at += bytes;
+  }
+  if (at == arguments.size()) return {};
+  return std::to_string(arguments.size()) + " argument bytes where the method takes " + std::to_string(at);
+}
 u64 eventKey(u16 classKey, u16 instance, u16 eventId) {
   return (u64(classKey) << 32) | (u64(instance) << 16) | eventId;
 }
@@ -52,6 +75,10 @@ tUsbReply& tUsbReply::byteArray(std::span<const u8> bytes) {
   putBig(values, static_cast<u32>(bytes.size() + 2), 2);
   values.insert(values.end(), bytes.begin(), bytes.end());
   return *this;
+}
+void tUsbReply::refuse(i32 code, std::string why) {
+  status = code;
+  refusal = std::move(why);
 }
 
 void tVirtualUsbBoard::tStream::write(std::span<const u8> transfer, nERTRC100::tStatus2& status) {
@@ -216,15 +243,60 @@ nBUSDV100::iUSBBulkStream& tVirtualUsbBoard::dataIn(u32 endpoint) {
 
 void tVirtualUsbBoard::dropData(u32 endpoint) { static_cast<tStream&>(dataIn(endpoint)).clear(); }
 
+void tVirtualUsbBoard::onMethod(u16 classKey, u8 method, tUsbSignature arguments, tHandler handler) {
+  std::lock_guard guard(lock_);
+  handlers_[handlerKey(classKey, method)] = {true, std::move(arguments), std::move(handler)};
+}
+
+void tVirtualUsbBoard::onMethods(u16 classKey, std::initializer_list<tUsbMethod> methods,
+                                 const tHandler& handler) {
+  for (const tUsbMethod& method : methods) onMethod(classKey, method.method, method.arguments, handler);
+}
+
 void tVirtualUsbBoard::onMethod(u16 classKey, u8 method, tHandler handler) {
   std::lock_guard guard(lock_);
-  handlers_[handlerKey(classKey, method)] = std::move(handler);
+  handlers_[handlerKey(classKey, method)].handler = std::move(handler);
 }
 
 tVirtualUsbBoard::tHandler tVirtualUsbBoard::handlerOf(u16 classKey, u8 method) {
   std::lock_guard guard(lock_);
   const auto found = handlers_.find(handlerKey(classKey, method));
-  return found != handlers_.end() ? found->second : tHandler{};
+  return found != handlers_.end() ? found->second.handler : tHandler{};
+}
+
+void tVirtualUsbBoard::answerAnyOther(tHandler handler) {
+  std::lock_guard guard(lock_);
+  anyOther_ = std::move(handler);
+}
+
+u32 tVirtualUsbBoard::refusals() {
+  std::lock_guard guard(lock_);
+  return refusals_;
+}
+
+std::string tVirtualUsbBoard::firstRefusal() {
+  std::lock_guard guard(lock_);
+  return firstRefusal_;
+}
+
+u64 tVirtualUsbBoard::unhandledInProcess() { return gUnhandled.load(); }
+
+void tVirtualUsbBoard::keepRefusal(const tUsbRequest& request, const std::string& why) {
+  std::lock_guard guard(lock_);
+  if (refusals_++ != 0) return;
+  char head[64];
+  std::snprintf(head, sizeof head, "class 0x%04X method %u instance %u, arguments", request.classKey,
+                request.method, request.instance);
+  firstRefusal_ = head;
+  constexpr std::size_t kShown = 24;
+  for (std::size_t i = 0; i < std::min(request.arguments.size(), kShown); ++i) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, " %02X", request.arguments[i]);
+    firstRefusal_ += byte;
+  }
+  if (request.arguments.empty()) firstRefusal_ += " none";
+  if (request.arguments.size() > kShown) firstRefusal_ += " ...";
+  firstRefusal_ += ": " + why;
 }
 
 void tVirtualUsbBoard::answerNext(u16 classKey, u8 method, tUsbAnswer answer, i32 code, u32 bytes) {
@@ -351,7 +423,11 @@ void tVirtualUsbBoard::eventSource(const tUsbRequest& request, tUsbReply& reply)
     pendingEvents_.clear();
     reply.u16Value(count);
     reply.values.insert(reply.values.end(), events.begin(), events.end());
-  } else if ((request.method == kEnable || request.method == kDisable) && request.arguments.size() == 6) {
+  } else if (request.method == kEnable || request.method == kDisable) {
+    if (const std::string wrong = misfit({kU16, kU16, kU16}, request.arguments); !wrong.empty()) {
+      reply.reject(wrong);
+      return;
+    }
     const u64 key = eventKey(static_cast<u16>(getBig(&request.arguments[0], 2)),
                              static_cast<u16>(getBig(&request.arguments[2], 2)),
                              static_cast<u16>(getBig(&request.arguments[4], 2)));
@@ -361,7 +437,7 @@ void tVirtualUsbBoard::eventSource(const tUsbRequest& request, tUsbReply& reply)
       disabled_.insert(key);
     }
   } else {
-    reply.status = kCancelledStream;
+    reply.refuse(kUsbUnknownMethod, "the event source has no such method");
   }
 }
 
@@ -431,12 +507,24 @@ bool tVirtualUsbBoard::handle(const std::vector<u8>& transfer, u32 packets) {
     if (shape.answer != tUsbAnswer::late) log_.push_back(request);
     if (request.classKey == kEventSourceKey) {
       eventSource(request, reply);
-    } else if (auto found = handlers_.find(key); found != handlers_.end()) {
-      handler = found->second;
+    } else if (auto found = handlers_.find(key); found == handlers_.end() || !found->second.handler) {
+      if (anyOther_) {
+        handler = anyOther_;
+      } else {
+        reply.refuse(kUsbUnknownMethod, "no such class or method");
+        ++gUnhandled;
+      }
+    } else if (std::string wrong = found->second.declared ? misfit(found->second.arguments, request.arguments)
+                                                          : std::string();
+               !wrong.empty()) {
+      reply.reject(std::move(wrong));
+    } else {
+      handler = found->second.handler;
     }
   }
   // Handlers run outside the lock: they may raise events.
   if (handler) handler(request, reply);
+  if (!reply.refusal.empty()) keepRefusal(request, reply.refusal);
 
   if (reply.held) return true;
   const i32 status =

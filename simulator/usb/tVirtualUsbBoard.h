@@ -1,9 +1,11 @@
 #pragma once
 // A USB board as its bulk and interrupt endpoints show it. Requests arrive in packets of the board's
 // packet size, are decoded by the board's own decoder, logged, and answered by the handler installed
-// for their class and method (a plain success without one). A test can make the next answer to a
-// method an error, a warning, short, long, late or missing, fail the n-th request from now through
-// its request fault, raise device events, and read the log.
+// for their class and method. Like a firmware it refuses what it does not take: a class or method that
+// has no handler, and arguments that are not those the method was declared with or that its handler
+// rejects, are answered with an error, and the board keeps the first such refusal. A test can make the
+// next answer to a method an error, a warning, short, long, late or missing, fail the n-th request from
+// now through its request fault, raise device events, and read the log.
 //
 // Two kinds: a one-id board with 64-byte packets and no interrupt endpoint, whose events are fetched
 // by polling and summarised in one event word; and a six-id board with 512-byte packets whose events
@@ -12,11 +14,13 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/busdv/iUSBBulkStream.h"
@@ -35,9 +39,37 @@ struct tUsbRequest {
   u32 packets = 0;
 };
 
+// The firmware's answers to a request it does not take: a class or method it has no handler for, and
+// arguments it rejects, in their number or in a value.
+inline constexpr i32 kUsbUnknownMethod = -225210;
+inline constexpr i32 kUsbArgumentRejected = -225211;
+
+// One argument of a firmware method: a big-endian field of 1, 2 or 4 bytes, or an array of such
+// elements. A byte or u16 array leads with a u16 length that counts its own two bytes and the elements;
+// a u32 array with a u32 length whose value is, alike, 2 more than the elements' bytes.
+struct tUsbArgument {
+  u8 width = 0;
+  bool array = false;
+};
+inline constexpr tUsbArgument kU8{1, false}, kU16{2, false}, kU32{4, false};
+inline constexpr tUsbArgument kU8Array{1, true}, kU16Array{2, true}, kU32Array{4, true};
+// A method's arguments in order.
+using tUsbSignature = std::vector<tUsbArgument>;
+// `head`, then `bytes` single bytes: a method whose settings travel as a run of u8 values.
+inline tUsbSignature withBytes(tUsbSignature head, std::size_t bytes) {
+  head.insert(head.end(), bytes, kU8);
+  return head;
+}
+struct tUsbMethod {
+  u8 method = 0;
+  tUsbSignature arguments;
+};
+
 // What a handler puts after the status record, and the status it answers with.
 struct tUsbReply {
   i32 status = 0;
+  // Why the request was refused, when a handler refuses it; the board keeps the first.
+  std::string refusal;
   // Bytes a longer status record carries after its code; with any, the record holds the code even for 0.
   std::vector<u8> statusExtra;
   std::vector<u8> values;
@@ -49,6 +81,10 @@ struct tUsbReply {
   tUsbReply& u16Value(u32 value);
   tUsbReply& u32Value(u32 value);
   tUsbReply& byteArray(std::span<const u8> bytes);
+  // Answers `code` for the reason `why`, which the board keeps as a refusal.
+  void refuse(i32 code, std::string why);
+  // An argument whose value the firmware does not take.
+  void reject(std::string why) { refuse(kUsbArgumentRejected, std::move(why)); }
 };
 
 enum class tUsbAnswer {
@@ -124,10 +160,26 @@ class tVirtualUsbBoard {
   // Drops what the host has not yet read of in-endpoint `endpoint`, as the firmware's endpoint reset does.
   void dropData(u32 endpoint);
 
+  // Installs the handler of a method that takes `arguments`: a request with other argument bytes is
+  // refused before the handler sees it.
+  void onMethod(u16 classKey, u8 method, tUsbSignature arguments, tHandler handler);
+  // Declares each of `methods` of `classKey`, all answered by `handler`.
+  void onMethods(u16 classKey, std::initializer_list<tUsbMethod> methods, const tHandler& handler);
+  // Replaces the handler and keeps the arguments the method was declared with; a method not declared
+  // before takes any, and its handler judges them. An empty handler takes the method away.
   void onMethod(u16 classKey, u8 method, tHandler handler);
+  // Answers every method that has no handler of its own, with any arguments, as a test does that looks
+  // only at what the module sends; an empty handler refuses them again.
+  void answerAnyOther(tHandler handler);
   // The handler installed for (classKey, method), empty for none: a firmware object that shares a
   // service with another passes on what is not its own.
   tHandler handlerOf(u16 classKey, u8 method);
+  // The requests refused since the board was made, and how the first was refused ("" for none): its
+  // class, method, instance and argument bytes and why.
+  u32 refusals();
+  std::string firstRefusal();
+  // Requests that reached any virtual board of the process without a handler.
+  static u64 unhandledInProcess();
   // Shapes the next answer to (classKey, method).
   void answerNext(u16 classKey, u8 method, tUsbAnswer answer, i32 code = 0, u32 bytes = 0);
   // Sends every held answer, oldest first; answers how many.
@@ -216,10 +268,16 @@ class tVirtualUsbBoard {
     u32 bytes;
   };
 
+  struct tMethod {
+    bool declared = false;
+    tUsbSignature arguments;
+    tHandler handler;
+  };
   // False when the request fault stalls the transfer the packet ends.
   bool receivePacket(std::span<const u8> packet);
   bool handle(const std::vector<u8>& transfer, u32 packets);
   void eventSource(const tUsbRequest& request, tUsbReply& reply);
+  void keepRefusal(const tUsbRequest& request, const std::string& why);
   static std::vector<u8> replyBytes(const tUsbRequest& request, i32 status, const tUsbReply& reply);
   static void appendEvent(std::vector<u8>& into, u16 classKey, u16 instance, u16 eventId, i32 status,
                           std::span<const u8> payload);
@@ -236,7 +294,10 @@ class tVirtualUsbBoard {
   std::mutex lock_;
   std::vector<u8> assembling_;
   u32 assemblingPackets_ = 0;
-  std::map<u32, tHandler> handlers_;
+  std::map<u32, tMethod> handlers_;
+  tHandler anyOther_;
+  u32 refusals_ = 0;          // under lock_
+  std::string firstRefusal_;  // under lock_
   std::map<u32, std::deque<tShape>> shapes_;
   std::deque<std::vector<u8>> held_;
   std::vector<tUsbRequest> log_;

@@ -1,6 +1,7 @@
 #include "simulator/usb/tVirtualUsbChangeDetection.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,14 +23,16 @@ u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
 tVirtualUsbChangeDetection::tVirtualUsbChangeDetection(tVirtualUsbBoard& board,
                                                        tVirtualUsbDigitalLines& lines, tLayout layout)
     : board_(board), lines_(lines), layout_(layout) {
-  for (u8 method = kEdgesA; method <= kStop; ++method)
-    board.onMethod(kChangeDetectionKey, method,
-                   [this](const tUsbRequest& request, tUsbReply&) { onRequest(request); });
+  board.onMethods(
+      kChangeDetectionKey,
+      {{kEdgesA, {kU32, kU32}}, {kEdgesB, {kU32, kU32}}, {kStart, {kU32, kU32, kU8}}, {kStop, {}}},
+      [this](const tUsbRequest& request, tUsbReply& reply) { onRequest(request, reply); });
 }
 
-void tVirtualUsbChangeDetection::onRequest(const tUsbRequest& request) {
+void tVirtualUsbChangeDetection::onRequest(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
   const std::vector<u8>& a = request.arguments;
+  if (request.method == kStart && a[8] > 1) return reply.reject("no run kind " + std::to_string(a[8]));
   const u32 mask = big(a, 0, 4);
   const u32 value = big(a, 4, 4);
   switch (request.method) {

@@ -28,7 +28,7 @@ class tVirtualUsbChangeDetection {
   void shortenNextEvent(u32 bytes);
 
  private:
-  void onRequest(const tUsbRequest& request);
+  void onRequest(const tUsbRequest& request, tUsbReply& reply);
   // The watched lines, line 0 in bit 0.
   u32 watched();
 

@@ -1,9 +1,8 @@
 #include "simulator/usb/tVirtualUsbCorrelatedDigital.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
-
-#include "platform/ertrc/statusCodes.h"
 
 namespace nSim {
 
@@ -16,7 +15,6 @@ constexpr std::size_t kGrantArguments = 4;
 // The endpoint manager's configure, the endpoint as the instance: a new stream of the endpoint.
 constexpr u16 kEndpointManagerKey = 0x02FC;
 constexpr u8 kConfigureEndpoint = 8;
-constexpr i32 kNotProgrammed = nERTRC100::kStatusInvalidRequest;
 
 u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
   u32 value = 0;
@@ -35,12 +33,36 @@ tVirtualUsbCorrelatedDigital::tVirtualUsbCorrelatedDigital(tVirtualUsbBoard& boa
                                                            tVirtualUsbDigitalLines& lines, u32 depth,
                                                            u32 bytesPerSample)
     : board_(board), lines_(lines), depth_(depth), bytesPerSample_(bytesPerSample) {
-  for (u8 method = 8; method <= 19; ++method)
-    board.onMethod(kInputKey, method,
-                   [this](const tUsbRequest& request, tUsbReply& reply) { onInput(request, reply); });
-  for (u8 method = 8; method <= 21; ++method)
-    board.onMethod(kOutputKey, method,
-                   [this](const tUsbRequest& request, tUsbReply& reply) { onOutput(request, reply); });
+  board.onMethods(kInputKey,
+                  {{8, {}},
+                   {9, {}},
+                   {10, {}},
+                   {11, {kU32}},
+                   {12, {kU32, kU32}},
+                   {13, {kU8}},
+                   {14, {}},
+                   {15, {kU32}},
+                   {16, {}},
+                   {17, {}},
+                   {18, {kU8}},
+                   {19, {kU8}}},
+                  [this](const tUsbRequest& request, tUsbReply& reply) { onInput(request, reply); });
+  board.onMethods(kOutputKey,
+                  {{8, {}},
+                   {9, {}},
+                   {10, {}},
+                   {11, {}},
+                   {12, {kU32, kU32, kU32}},
+                   {13, {kU32}},
+                   {14, {kU32Array}},
+                   {15, {kU8}},
+                   {16, {}},
+                   {17, {}},
+                   {18, {}},
+                   {19, {kU8}},
+                   {20, {kU8}},
+                   {21, {kU8}}},
+                  [this](const tUsbRequest& request, tUsbReply& reply) { onOutput(request, reply); });
   passGrant_ = board.handlerOf(kStreamingKey, kGrant);
   board.onMethod(kStreamingKey, kGrant,
                  [this](const tUsbRequest& request, tUsbReply& reply) { onGrant(request, reply); });
@@ -74,7 +96,7 @@ void tVirtualUsbCorrelatedDigital::onGrant(const tUsbRequest& request, tUsbReply
     granted_[request.instance].push_back(big(request.arguments, 0, 4));
     pump(sends, input_.stopped);
   } else if (!passGrant_) {
-    reply.status = kNotProgrammed;
+    reply.reject(std::to_string(request.arguments.size()) + " argument bytes where a grant takes 4");
   }
   send(sends);
   // The analog input shares the service; each answers only the endpoint it feeds.
@@ -160,6 +182,9 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
       inputMode_ = big(a, 0, 4);
       break;
     case 12: {
+      if (big(a, 4, 4) != bytesPerSample_)
+        return reply.reject("samples of " + std::to_string(big(a, 4, 4)) + " bytes, the FIFO's are " +
+                            std::to_string(bytesPerSample_));
       const u32 wanted = bytesPerSample_ != 0 ? big(a, 0, 4) / bytesPerSample_ : 0;
       std::vector<u8> bytes;
       for (u32 i = 0; i < wanted && !input_.samples.empty(); ++i) {
@@ -193,6 +218,7 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
       reply.u8Value(input_.samples.empty() ? 0 : 1);
       break;
     default: {
+      if (a[0] > 1) return reply.reject("an event switch of " + std::to_string(a[0]));
       const u32 bit = 1u << switchedEvent(kInputKey, request.method);
       input_.enabled = big(a, 0, 1) != 0 ? input_.enabled | bit : input_.enabled & ~bit;
       break;
@@ -231,7 +257,7 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
         if (output_.samples.size() < depth_) output_.samples.push_back(big(a, 0, 4));
         break;
       case 14: {
-        const u32 count = a.size() >= 4 ? (big(a, 0, 4) - 2) / 4 : 0;
+        const u32 count = (big(a, 0, 4) - 2) / 4;
         for (u32 i = 0; i < count && output_.samples.size() < depth_; ++i)
           output_.samples.push_back(big(a, 4 + 4 * i, 4));
         break;
@@ -249,6 +275,7 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
         reply.u8Value(output_.samples.size() < depth_ ? 1 : 0);
         break;
       default: {
+        if (a[0] > 1) return reply.reject("an event switch of " + std::to_string(a[0]));
         const u32 bit = 1u << switchedEvent(kOutputKey, request.method);
         output_.enabled = big(a, 0, 1) != 0 ? output_.enabled | bit : output_.enabled & ~bit;
         break;

@@ -1,11 +1,28 @@
 #include "simulator/usb/tVirtualUsbDevice.h"
 
+#include <string>
+
+#include "platform/ertrc/statusCodes.h"
+
 namespace nSim {
 
 namespace {
 
 constexpr u8 kIdentity = 0;
-constexpr u8 kReplySize = 13;
+// The controller: the update and restart requests, the reply size of an endpoint, the set-up.
+constexpr u8 kUpdate = 9, kRestart = 12, kReplySize = 13, kSetUp = 15;
+constexpr u8 kVerify = 8;
+// The soft reset, whose header flag says who resets (0 at shut-down, 1 at start), and the reset that
+// makes the board take new firmware; the digital potentiometers' load.
+constexpr u8 kSoftReset = 9, kUpdateReset = 10;
+constexpr u8 kLoadPots = 9;
+constexpr u8 kConfigureEndpoint = 8, kStartEndpoint = 9, kStopEndpoint = 10;
+// Two lists of route words; a route and its setting; three route words and a setting.
+constexpr u8 kRouteLists = 9, kRoute = 10, kRouteWords = 11;
+constexpr u8 kSetPWM = 8;
+// The filters of every line as two u16 arrays, or packed as two u32 words.
+constexpr u8 kFilterArrays = 8, kFilterWords = 9;
+constexpr i32 kNotProgrammed = nERTRC100::kStatusInvalidRequest;
 constexpr u32 kSerialIndex = 3;
 // The framework's own version pair; the identity names the firmware's version as its oldest compatible
 // one too.
@@ -22,7 +39,7 @@ tVirtualUsbDevice::tVirtualUsbDevice(tVirtualUsbBoard::tKind kind, u32 packetOut
       firmwareVersion_(firmwareVersion) {
   controller_.setDescriptorField(nBUSDV100::kUSBSerialNumberIndex, kSerialIndex);
   controller_.setString(kSerialIndex, u"01A2B3C4");
-  board_.onMethod(kIdentityKey, kIdentity, [this](const tUsbRequest&, tUsbReply& reply) {
+  board_.onMethod(kIdentityKey, kIdentity, {}, [this](const tUsbRequest&, tUsbReply& reply) {
     u32 version = 0;
     {
       std::lock_guard guard(lock_);
@@ -31,9 +48,48 @@ tVirtualUsbDevice::tVirtualUsbDevice(tVirtualUsbBoard::tKind kind, u32 packetOut
     reply.u16Value(kFrameworkMajor).u16Value(kFrameworkMinor).u32Value(version).u32Value(version);
     reply.byteArray({});
   });
-  board_.onMethod(kControlKey, kReplySize, [replySize](const tUsbRequest&, tUsbReply& reply) {
+  const tVirtualUsbBoard::tHandler done = [](const tUsbRequest&, tUsbReply&) {};
+  board_.onMethods(kControlKey, {{kUpdate, {}}, {kRestart, {}}, {kSetUp, {}}}, done);
+  board_.onMethod(kControlKey, kReplySize, {kU8}, [replySize](const tUsbRequest&, tUsbReply& reply) {
     reply.u16Value(replySize).u8Value(0);
   });
+  board_.onMethods(kVerificationKey, {{kVerify, {}}}, done);
+  board_.onMethods(
+      kRoutableKey,
+      {{kRouteLists, {kU32Array, kU32Array}}, {kRoute, {kU16, kU8}}, {kRouteWords, {kU32, kU32, kU32, kU8}}},
+      done);
+  board_.onMethods(kCalPWMKey, {{kSetPWM, {kU32}}}, done);
+  board_.onMethods(kLineFilterKey, {{kFilterArrays, {kU16Array, kU16Array}}, {kFilterWords, {kU32, kU32}}},
+                   done);
+  board_.onMethods(kDigitalPotKey, {{kLoadPots, {}}}, done);
+  board_.onMethods(kSoftResetKey, {{kSoftReset, {}}, {kUpdateReset, {}}},
+                   [](const tUsbRequest& request, tUsbReply& reply) {
+                     if (request.method == kSoftReset && request.flag > 1)
+                       reply.reject("no reset by flag " + std::to_string(request.flag));
+                   });
+  board_.onMethods(kEndpointManagerKey,
+                   {{kConfigureEndpoint, {kU8, kU8}}, {kStartEndpoint, {}}, {kStopEndpoint, {}}},
+                   [this](const tUsbRequest& request, tUsbReply& reply) { endpointManager(request, reply); });
+}
+
+void tVirtualUsbDevice::endpointManager(const tUsbRequest& request, tUsbReply& reply) {
+  std::lock_guard guard(lock_);
+  tEndpointState& state = endpoints_[request.instance];
+  if (request.method == kConfigureEndpoint) {
+    state = tEndpointState::configured;
+  } else if (request.method == kStopEndpoint) {
+    state = tEndpointState::stopped;
+  } else if (state == tEndpointState::stopped) {
+    reply.refuse(kNotProgrammed, "the endpoint is not configured");
+  } else {
+    state = tEndpointState::started;
+  }
+}
+
+tVirtualUsbDevice::tEndpointState tVirtualUsbDevice::endpointState(u16 endpoint) {
+  std::lock_guard guard(lock_);
+  const auto found = endpoints_.find(endpoint);
+  return found != endpoints_.end() ? found->second : tEndpointState::stopped;
 }
 
 void tVirtualUsbDevice::setFirmwareVersion(u32 version) {

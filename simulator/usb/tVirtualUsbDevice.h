@@ -2,9 +2,14 @@
 // A whole virtual USB board as a machine's USB stack sees it: the controller answers the control
 // endpoint and the descriptors, the packet board the two packet endpoints, the interrupt endpoint and
 // the data endpoints that the firmware's taps feed and its output FIFO reads, and the board's own firmware
-// answers who it is (its identity, with a version a test can set), the controller's packet size and its
-// resets. The board's request fault counts the control requests beside the message packets, and stalls
-// the one it fails.
+// answers who it is (its identity, with a version a test can set), the controller's packet size, its
+// resets and update requests, its hardware verification, the endpoint managers of its data endpoints,
+// each of which starts only once configured, and the requests whose effect it does not model: its
+// routes, its calibration PWM and its line filters, of which it checks the arguments. The board's request
+// fault counts the control requests beside the message packets, and stalls the one it fails.
+
+#include <map>
+#include <mutex>
 
 #include "simulator/usb/tVirtualUsbBoard.h"
 #include "simulator/usb/tVirtualUsbController.h"
@@ -26,6 +31,9 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   static constexpr u16 kControlKey = 0x02FE;
   static constexpr u16 kSoftResetKey = 0x0401;
   static constexpr u16 kDigitalPotKey = 0x0400;
+  static constexpr u16 kVerificationKey = 0x0300;
+  static constexpr u16 kEndpointManagerKey = 0x02FC;
+  static constexpr u16 kRoutableKey = 0x0302, kCalPWMKey = 0x0304, kLineFilterKey = 0x032B;
 
   // `packetOutEndpoint` is the row's second bulk endpoint; `replySize` what the controller says its
   // reply packets hold.
@@ -43,14 +51,20 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   // 2048 bytes on the one-id board, 1024 on the other.
   tVirtualUsbFlashEEPROM& flash() { return flash_; }
   void setFirmwareVersion(u32 version);
+  // The endpoint managers' states by endpoint: configured, started.
+  enum class tEndpointState { stopped, configured, started };
+  tEndpointState endpointState(u16 endpoint);
 
  private:
   tVirtualUsbBoard board_;
   tVirtualUsbController controller_;
   tVirtualUsbFlashEEPROM flash_;
   u32 packetOutEndpoint_;
-  std::mutex lock_;  // guards firmwareVersion_
+  void endpointManager(const tUsbRequest& request, tUsbReply& reply);
+
+  std::mutex lock_;  // guards firmwareVersion_ and endpoints_
   u32 firmwareVersion_;
+  std::map<u16, tEndpointState> endpoints_;
 };
 
 }  // namespace nSim

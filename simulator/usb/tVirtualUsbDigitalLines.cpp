@@ -1,6 +1,6 @@
 #include "simulator/usb/tVirtualUsbDigitalLines.h"
 
-#include "platform/ertrc/statusCodes.h"
+#include <string>
 
 namespace nSim {
 
@@ -20,17 +20,14 @@ constexpr u32 kWiredOutputBits = 0xF0F0;
 }  // namespace
 
 tVirtualUsbDigitalLines::tVirtualUsbDigitalLines(tVirtualUsbBoard& board) {
-  for (u8 method = kRead; method <= kDrive; ++method)
-    board.onMethod(kDigControllerKey, method,
-                   [this](const tUsbRequest& request, tUsbReply& reply) { onRequest(request, reply); });
+  board.onMethods(kDigControllerKey, {{kRead, {}}, {kWrite, {kU32, kU32}}, {kDrive, {kU32, kU8}}},
+                  [this](const tUsbRequest& request, tUsbReply& reply) { onRequest(request, reply); });
 }
 
 void tVirtualUsbDigitalLines::onRequest(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
-  if (request.instance >= kInstances) {
-    reply.status = nERTRC100::kStatusInvalidRequest;
-    return;
-  }
+  if (request.instance >= kInstances)
+    return reply.reject("no line object " + std::to_string(request.instance));
   tLines& lines = lines_[request.instance];
   const std::vector<u8>& a = request.arguments;
   switch (request.method) {
@@ -43,6 +40,7 @@ void tVirtualUsbDigitalLines::onRequest(const tUsbRequest& request, tUsbReply& r
       break;
     }
     case kDrive: {
+      if (a[4] > 1) return reply.reject("no drive mode " + std::to_string(a[4]));
       const u32 mask = big(a, 0, 4);
       const u32 driven = big(a, 4, 1) != 0 ? lines.driven | mask : lines.driven & ~mask;
       if (driven != lines.driven) changes_.push_back({request.instance, driven, lines.latch});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "platform/ertrc/statusCodes.h"
@@ -10,7 +11,7 @@ namespace nSim {
 
 namespace {
 
-constexpr u8 kRead = 8, kWrite = 9, kWriteEnd = 10, kStart = 12;
+constexpr u8 kRead = 8, kWrite = 9, kWriteEnd = 10, kProbe = 11, kStart = 12;
 constexpr i32 kOutOfRange = nERTRC100::kStatusInvalidRequest;
 
 u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
@@ -22,9 +23,10 @@ u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
 }  // namespace
 
 tVirtualUsbFlashEEPROM::tVirtualUsbFlashEEPROM(tVirtualUsbBoard& board, u32 size) : bytes_(size, 0xFF) {
-  for (u8 method = kRead; method <= kStart; ++method)
-    board.onMethod(kFlashEEPROMKey, method,
-                   [this](const tUsbRequest& request, tUsbReply& reply) { onRequest(request, reply); });
+  board.onMethods(
+      kFlashEEPROMKey,
+      {{kRead, {kU32, kU32}}, {kWrite, {kU32, kU32, kU8Array}}, {kWriteEnd, {}}, {kProbe, {}}, {kStart, {}}},
+      [this](const tUsbRequest& request, tUsbReply& reply) { onRequest(request, reply); });
 }
 
 void tVirtualUsbFlashEEPROM::onRequest(const tUsbRequest& request, tUsbReply& reply) {
@@ -34,10 +36,9 @@ void tVirtualUsbFlashEEPROM::onRequest(const tUsbRequest& request, tUsbReply& re
   const u32 count = big(a, 4, 4);
   switch (request.method) {
     case kRead: {
-      if (u64(address) + count > bytes_.size()) {
-        reply.status = kOutOfRange;
-        return;
-      }
+      if (u64(address) + count > bytes_.size())
+        return reply.refuse(kOutOfRange,
+                            "a read past the flash's " + std::to_string(bytes_.size()) + " bytes");
       const u32 answered = count - std::min(count, std::exchange(shorten_, 0));
       reply.byteArray(std::span<const u8>(bytes_.data() + address, answered));
       break;
@@ -45,10 +46,12 @@ void tVirtualUsbFlashEEPROM::onRequest(const tUsbRequest& request, tUsbReply& re
     case kWrite: {
       // After the address and the count: the array's length field, then the bytes.
       constexpr std::size_t kBytesAt = 10;
-      if (a.size() < kBytesAt || u64(address) + count > bytes_.size() || a.size() - kBytesAt != count) {
-        reply.status = kOutOfRange;
-        return;
-      }
+      if (u64(address) + count > bytes_.size())
+        return reply.refuse(kOutOfRange,
+                            "a write past the flash's " + std::to_string(bytes_.size()) + " bytes");
+      if (a.size() - kBytesAt != count)
+        return reply.reject("a count of " + std::to_string(count) + " bytes with " +
+                            std::to_string(a.size() - kBytesAt) + " bytes to write");
       std::copy(a.begin() + kBytesAt, a.end(), bytes_.begin() + address);
       break;
     }

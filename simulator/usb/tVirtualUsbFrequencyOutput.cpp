@@ -1,5 +1,7 @@
 #include "simulator/usb/tVirtualUsbFrequencyOutput.h"
 
+#include <string>
+
 namespace nSim {
 
 namespace {
@@ -7,20 +9,20 @@ constexpr u8 kProgram = 8, kEnable = 9, kDisable = 10, kReset = 11;
 }  // namespace
 
 tVirtualUsbFrequencyOutput::tVirtualUsbFrequencyOutput(tVirtualUsbBoard& board) {
-  for (u8 method = kProgram; method <= kReset; ++method)
-    board.onMethod(kFreqOutKey, method,
-                   [this](const tUsbRequest& request, tUsbReply&) { onRequest(request); });
+  board.onMethods(kFreqOutKey, {{kProgram, {kU16, kU8}}, {kEnable, {}}, {kDisable, {}}, {kReset, {}}},
+                  [this](const tUsbRequest& request, tUsbReply& reply) { onRequest(request, reply); });
 }
 
-void tVirtualUsbFrequencyOutput::onRequest(const tUsbRequest& request) {
+void tVirtualUsbFrequencyOutput::onRequest(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
   const std::vector<u8>& a = request.arguments;
   switch (request.method) {
     case kProgram:
-      if (a.size() >= 3) {
-        divisor_ = u32(a[0]) << 8 | a[1];
-        option_ = a[2];
-      }
+      // The divisor divides the timebase, 0 or 1.
+      if ((a[0] | a[1]) == 0) return reply.reject("a divisor of 0");
+      if (a[2] > 1) return reply.reject("no timebase " + std::to_string(a[2]));
+      divisor_ = u32(a[0]) << 8 | a[1];
+      option_ = a[2];
       break;
     case kEnable:
       running_ = true;

@@ -20,7 +20,7 @@ class tVirtualUsbFrequencyOutput {
   bool isRunning();
 
  private:
-  void onRequest(const tUsbRequest& request);
+  void onRequest(const tUsbRequest& request, tUsbReply& reply);
 
   std::mutex lock_;  // guards every member below
   u32 divisor_ = 1;

@@ -59,6 +59,11 @@ class OrvikDriverUsbTest : public ::testing::Test {
   static void SetUpTestSuite() { nACQRT100::callStaticConstructors(); }
   static void TearDownTestSuite() { nACQRT100::callStaticDestructors(); }
 
+  // What the driver asks of the board's own firmware is what these tests look at: the firmware of the
+  // functions the driver builds answers every request.
+  void answerFunctions() {
+    hardware_->board().answerAnyOther([](const nSim::tUsbRequest&, nSim::tUsbReply&) {});
+  }
   // A fresh board on the device, which is made the first time.
   void plug(const tUsbKind& kind, u32 firmwareVersion, u16 replySize = 1000) {
     usb_.reset();
@@ -66,6 +71,7 @@ class OrvikDriverUsbTest : public ::testing::Test {
     output_.reset();
     hardware_ =
         std::make_unique<nSim::tVirtualUsbDevice>(kind.board, kind.packetOut, firmwareVersion, replySize);
+    answerFunctions();
     output_ = std::make_unique<nSim::tVirtualUsbAnalogOutput>(hardware_->board(), 2);
     usb_ = std::make_unique<nBUSDV100::tUSBDevice>(*hardware_);
     if (node_ == nullptr) {
@@ -543,6 +549,7 @@ TEST_F(OrvikDriverUsbTest, ADeviceWithoutUsbDeviceOrAnEndpointGetsNoPacketPath) 
   usb_.reset();
   output_.reset();
   hardware_ = std::make_unique<nSim::tVirtualUsbDevice>(kSecondGeneration.board, 7, 0x0260C000, 1000);
+  answerFunctions();
   usb_ = std::make_unique<nBUSDV100::tUSBDevice>(*hardware_);
   device->setUSBDevice(usb_.get());
   tStatus2 missing;

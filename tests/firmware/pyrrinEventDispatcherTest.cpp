@@ -248,6 +248,7 @@ TEST(PyrrinEventDispatcherTest, TheEndOfACountedAcquisitionReachesTheTapsObserve
     tPyrrinEventDispatcher dispatcher(polled, status);
     tRecorder tap;
     dispatcher.addObserver(tEventObserverSpecification(&tap, kEventKindDevice, 0x0315, 0, 1, status), status);
+    nTest::armConverter(usb, 2, status);
     nORVFW::tAIScanningFrontEnd frontEnd(1, 0, usb.dispatcher, status);
     frontEnd.callMethod11(status);
     const u16 list[] = {3};

@@ -7,6 +7,9 @@
 
 #include "platform/vntlb/iMessageDispatcher.h"
 #include "simulator/usb/tVirtualUsbBoard.h"
+#include "source/firmware/orvfw/tAIDeviceFIFO.h"
+#include "source/firmware/orvfw/tAISubsystem.h"
+#include "source/firmware/orvfw/tAI_ADC.h"
 #include "source/firmware/tRemoteObject.h"
 
 namespace nTest {
@@ -27,6 +30,9 @@ class tUsbBoard {
  public:
   explicit tUsbBoard(nSim::tVirtualUsbBoard::tKind kind = nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt)
       : board(kind) {
+    // What the module sends is what these tests look at: the board answers every method, as a firmware
+    // that knows them all would.
+    board.answerAnyOther([](const nSim::tUsbRequest&, nSim::tUsbReply&) {});
     tStatus2 status;
     dispatcher = nVNTLB100::tMessageDispatcherFactory::createMessageDispatcher(
         nVNTLB100::tMessageDispatcherParameterUSB{&board.bulkOut(), &board.bulkIn()}, status);
@@ -57,5 +63,18 @@ class tUsbBoard {
   nSim::tVirtualUsbBoard board;
   nVNTLB100::iMessageDispatcher* dispatcher = nullptr;
 };
+
+// Programs the analog input's converter and its FIFO for samples of `sampleWidth` bytes and arms both,
+// as the analog-input primitives do before a tap may hand out a sample.
+inline void armConverter(tUsbBoard& usb, u32 sampleWidth, tStatus2& status) {
+  nORVFW::tAISubsystem subsystem(1, 0, usb.dispatcher, status);
+  subsystem.callMethod08(2, 0, 1, 2, status);
+  nORVFW::tAI_ADC converter(1, 0, usb.dispatcher, status);
+  converter.callMethod08(status);
+  converter.callMethod09(status);
+  nORVFW::tAIDeviceFIFO fifo(1, 0, usb.dispatcher, status);
+  fifo.callMethod09(sampleWidth, status);
+  fifo.callMethod10(status);
+}
 
 }  // namespace nTest

@@ -1,16 +1,19 @@
 // The virtual USB firmware's analog input as the module's request stubs reach it: the channel list
 // the front end keeps, the immediate tap's reads in order and most significant byte first, a stalled
 // tap, a counted acquisition on the data endpoint as the streaming service grants its transfers, with
-// its end event, and the scans of a run that is not counted.
+// its end event, and the scans of a run that is not counted; none of it before the converter and the
+// FIFO are programmed and armed.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
 #include "source/firmware/kerrin/SignalStreaming.h"
+#include "source/firmware/orvfw/tAIDeviceFIFO.h"
 #include "source/firmware/orvfw/tAIImmediateTap.h"
 #include "source/firmware/orvfw/tAIScanningFrontEnd.h"
 #include "source/firmware/orvfw/tAITimingController.h"
+#include "source/firmware/orvfw/tAI_ADC.h"
 #include "source/firmware/orvfw/tAI_DMATap.h"
 #include "tests/firmware/usbBoardFixture.h"
 
@@ -50,7 +53,11 @@ class UsbAnalogInputTest : public ::testing::Test {
  protected:
   explicit UsbAnalogInputTest(
       nSim::tVirtualUsbBoard::tKind kind = nSim::tVirtualUsbBoard::tKind::sixIdsInterrupt)
-      : usb_(kind) {}
+      : usb_(kind) {
+    tStatus2 status;
+    nTest::armConverter(usb_, 2, status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
 
   // Sends the list as the front end does: begin, the words in requests of at most `chunk`, end.
   void sendList(const std::vector<u16>& words, std::size_t chunk, tStatus2& status) {
@@ -157,7 +164,7 @@ TEST_F(UsbAnalogInputTest, TheTapRefusesWhatWasNotProgrammedAndTimesOutWhileStal
   sendList({3, 5}, 25, status);
   tStatus2 wrongScan;
   arm(3, wrongScan);
-  EXPECT_EQ(wrongScan.getCode(), -50150);
+  EXPECT_EQ(wrongScan.getCode(), -225211);
 
   arm(2, status);
   input_.stall(true);
@@ -221,6 +228,46 @@ TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWit
   EXPECT_EQ(status.getCode(), 0);
   ASSERT_EQ(data_.transfers.size(), 2u);
   EXPECT_TRUE(data_.transfers[1].empty());
+}
+
+// The FIFO takes only the converter's sample width, and arms only once committed; the converter arms
+// only once committed. A tap hands out no sample while either is not armed.
+TEST_F(UsbAnalogInputTest, NoSampleFlowsUnlessTheConverterAndAFIFOOfItsWidthAreArmed) {
+  tStatus2 status;
+  sendList({3, 5}, 25, status);
+  arm(2, status);
+  nORVFW::tAIDeviceFIFO fifo(1, 0, usb_.dispatcher, status);
+  nORVFW::tAI_ADC converter(1, 0, usb_.dispatcher, status);
+  fifo.callMethod11(status);
+  fifo.callMethod12(status);
+  ASSERT_EQ(status.getCode(), 0);
+  tStatus2 wide;
+  fifo.callMethod09(4, wide);
+  EXPECT_EQ(wide.getCode(), -225211);
+  EXPECT_EQ(usb_.board.firstRefusal(),
+            "class 0x0311 method 9 instance 0, arguments 00 00 00 04: a sample width of 4 bytes, the "
+            "converter's is 2");
+  tStatus2 unarmed;
+  EXPECT_TRUE(read(1, 0, 10, unarmed).empty());
+  EXPECT_EQ(unarmed.getCode(), -50150);
+  tStatus2 uncommitted;
+  fifo.callMethod10(uncommitted);
+  EXPECT_EQ(uncommitted.getCode(), -50150);
+  fifo.callMethod09(2, status);
+  fifo.callMethod10(status);
+  converter.callMethod10(status);
+  converter.callMethod11(status);
+  tStatus2 converterOff;
+  read(1, 0, 10, converterOff);
+  EXPECT_EQ(converterOff.getCode(), -50150);
+  tStatus2 converterUncommitted;
+  converter.callMethod09(converterUncommitted);
+  EXPECT_EQ(converterUncommitted.getCode(), -50150);
+  converter.callMethod08(status);
+  converter.callMethod09(status);
+  EXPECT_EQ(read(1, 0, 10, status), (tBytes{0x0C, 0x00, 0x14, 0x00}));
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(usb_.board.refusals(), 5u);
 }
 
 class UsbAnalogInputPolledTest : public UsbAnalogInputTest {

@@ -1,4 +1,5 @@
-// The virtual USB board's device events: what a firmware object that starts anew takes back.
+// The virtual USB board's device events: what a firmware object that starts anew takes back; and what
+// it refuses, as a firmware does: a method it has no handler for and arguments that are not the method's.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -37,6 +38,66 @@ TEST(UsbBoard, TakingBackEventsDropsOnlyThoseOfTheirObjectFromTheInterruptEndpoi
   tBytes record(64);
   record.resize(board.interrupt().read(record, status));
   EXPECT_EQ(record, (tBytes{0x03, 0x06, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0}));
+}
+
+// Sends one request as the packet endpoint carries it and answers the status its reply holds.
+i32 answerTo(tVirtualUsbBoard& board, u16 classKey, u8 method, const tBytes& arguments) {
+  tBytes request{1, 0, 1, method, u8(classKey >> 8), u8(classKey), 0, 0};
+  request.insert(request.end(), arguments.begin(), arguments.end());
+  tStatus2 status;
+  board.bulkOut().write(request, status);
+  tBytes reply(64);
+  reply.resize(board.bulkIn().read(reply, status));
+  EXPECT_EQ(status.getCode(), 0);
+  if (reply.size() < 12 || reply[7] != 6) return 0;
+  return i32(u32(reply[8]) << 24 | u32(reply[9]) << 16 | u32(reply[10]) << 8 | reply[11]);
+}
+
+TEST(UsbBoard, ItRefusesAMethodWithoutHandlerAndArgumentsThatAreNotTheMethods) {
+  tVirtualUsbBoard board(tVirtualUsbBoard::tKind::sixIdsInterrupt);
+  const tVirtualUsbBoard::tHandler done = [](const nSim::tUsbRequest&, nSim::tUsbReply&) {};
+  board.onMethod(0x0311, 9, {nSim::kU32}, done);
+  board.onMethod(0x0312, 10, {nSim::kU8, nSim::kU16Array}, done);
+  board.onMethod(0x0329, 14, {nSim::kU32Array}, done);
+  struct tCase {
+    u16 classKey;
+    u8 method;
+    tBytes arguments;
+    i32 status;
+  };
+  const tCase cases[] = {
+      {0x0311, 9, {0, 0, 0, 2}, 0},
+      {0x0311, 9, {0, 0, 2}, -225211},
+      {0x0311, 9, {0, 0, 0, 2, 0}, -225211},
+      {0x0311, 14, {}, -225210},
+      {0x0313, 9, {0, 0, 0, 2}, -225210},
+      {0x0312, 10, {9, 0, 6, 0, 1, 0, 2}, 0},
+      {0x0312, 10, {9, 0, 2}, 0},
+      // An odd array, one longer than its bytes, one with bytes after it.
+      {0x0312, 10, {9, 0, 5, 0, 1, 0}, -225211},
+      {0x0312, 10, {9, 0, 8, 0, 1, 0, 2}, -225211},
+      {0x0312, 10, {9, 0, 4, 0, 1, 0, 2}, -225211},
+      {0x0312, 10, {9}, -225211},
+      // A u32 array's length counts as a byte array's would.
+      {0x0329, 14, {0, 0, 0, 6, 0, 0, 0, 7}, 0},
+      {0x0329, 14, {0, 6, 0, 0, 0, 7}, -225211},
+  };
+  const u64 unhandled = tVirtualUsbBoard::unhandledInProcess();
+  for (const tCase& each : cases) {
+    EXPECT_EQ(answerTo(board, each.classKey, each.method, each.arguments), each.status)
+        << std::hex << each.classKey << " method " << std::dec << int(each.method);
+  }
+  EXPECT_EQ(board.refusals(), 9u);
+  EXPECT_EQ(
+      board.firstRefusal(),
+      "class 0x0311 method 9 instance 0, arguments 00 00 02: 3 argument bytes where the method takes 4");
+  EXPECT_EQ(tVirtualUsbBoard::unhandledInProcess() - unhandled, 2u);
+
+  // A test that looks only at what is sent answers every other method; the declared ones still judge.
+  board.answerAnyOther(done);
+  EXPECT_EQ(answerTo(board, 0x0313, 9, {1, 2, 3}), 0);
+  EXPECT_EQ(answerTo(board, 0x0311, 9, {}), -225211);
+  EXPECT_EQ(tVirtualUsbBoard::unhandledInProcess() - unhandled, 2u);
 }
 
 }  // namespace

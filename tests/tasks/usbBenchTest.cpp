@@ -162,7 +162,7 @@ TEST(UsbBench, ALabStationStartsWithItsInstrumentsAndItsVerificationChecksTheRai
     nRSLAY100::tControlParameterBlock noChannel(rawCall(0x0B01, u16(channels), 8, 0));
     tStatus2 refused;
     bench.control(nACQRT100::kDriverControlRemoteCall, &noChannel, nullptr, refused);
-    EXPECT_EQ(refused.getCode(), -50150);
+    EXPECT_EQ(refused.getCode(), -225211);
   }
 }
 
@@ -182,6 +182,23 @@ TEST(UsbBench, ATaskAfterAnotherOnTheSameEndpointReadsItsOwnWholeRun) {
     EXPECT_TRUE(outcome.isRight()) << name << ": " << outcome.status.getCode() << ", " << outcome.scans
                                    << " of " << outcome.planned << " scans, " << outcome.wrong << " wrong";
   }
+}
+
+// A request the firmware refuses fails what sent it, also where the module lets the error go: here the
+// hardware verification, whose failure leaves the device to the failure pool as the device starts.
+TEST(UsbBench, ARequestTheFirmwareRefusesFailsTheDeviceStartThatSentIt) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  tStatus2 status;
+  const nACQHOST::tVirtualBench bench(
+      *nACQHOST::findBoardKind("usb"), status, false, nullptr,
+      [](nACQHOST::tVirtualBench& before) { before.usbBoard()->board().onMethod(0x0300, 8, {}); });
+  EXPECT_EQ(status.getCode(), -50401);
+  ASSERT_NE(status.getDescription(), nullptr);
+  EXPECT_EQ(status.getDescription()->findItem(nACQHOST::kRefusedRequestItem),
+            "1 request refused, the first class 0x0300 method 8 instance 0, arguments none: no such class or "
+            "method");
+  EXPECT_FALSE(bench.isStarted());
 }
 
 }  // namespace
