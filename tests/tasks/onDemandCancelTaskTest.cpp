@@ -45,7 +45,7 @@ TEST_P(OnDemandCancel, ACancelBetweenTwoReadsEndsTheRunAtOnceWithWhatItRead) {
   u64 scans = 0;
   u64 wrong = 0;
   bool cancelled = false;
-  const auto began = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point cancelledAt;
   run.readAll(
       [&](std::span<const u32> samples) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -53,15 +53,18 @@ TEST_P(OnDemandCancel, ACancelBetweenTwoReadsEndsTheRunAtOnceWithWhatItRead) {
             ++wrong;
         }
         scans += samples.size() / width;
-        if (!std::exchange(cancelled, true)) run.requestCancel();
+        if (!std::exchange(cancelled, true)) {
+          cancelledAt = std::chrono::steady_clock::now();
+          run.requestCancel();
+        }
       },
       never_, status);
-  const auto took = std::chrono::steady_clock::now() - began;
+  const auto took = std::chrono::steady_clock::now() - cancelledAt;
   EXPECT_EQ(status.getCode(), -50405);
   EXPECT_GT(scans, 0u);
   EXPECT_LT(scans, 100000u);
   EXPECT_EQ(wrong, 0u);
-  // The host gives up on a run that neither moves nor ends after ten seconds.
+  // From the cancel on: the host gives up on a run that neither moves nor ends after ten seconds.
   EXPECT_LT(took, std::chrono::seconds(5));
   // At most the warning of a run stopped early.
   tStatus2 stopped;
