@@ -43,11 +43,15 @@
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
 #include "host/tVirtualPciHardware.h"
+#include "host/taskRows.h"
 #include "platform/kosva/tMemBlock.h"
 #include "platform/vntlb/iMessageDispatcher.h"
 #include "source/firmware/kerrin/SignalStreaming.h"
+#include "source/firmware/orvfw/tAIDeviceFIFO.h"
 #include "source/firmware/orvfw/tAIScanningFrontEnd.h"
+#include "source/firmware/orvfw/tAISubsystem.h"
 #include "source/firmware/orvfw/tAITimingController.h"
+#include "source/firmware/orvfw/tAI_ADC.h"
 #include "source/firmware/orvfw/tAI_DMATap.h"
 
 namespace {
@@ -127,20 +131,18 @@ class tRunTimer {
   double cpu_;
 };
 
-// Bytes a second that memcpy moves over `bytes`, copied a buffer of 4 MiB at a time.
+// Bytes a second that memcpy moves over `bytes`, copied a buffer of 4 MiB at a time, measured anew
+// for each run beside the run's own bytes.
 double memcpyBandwidth(u64 bytes) {
   constexpr std::size_t kBuffer = std::size_t(4) << 20;
-  static const double measured = [bytes] {
-    std::vector<u8> from(kBuffer, 0x5A), to(kBuffer);
-    const tClock::time_point begin = tClock::now();
-    for (u64 done = 0; done < bytes; done += kBuffer) {
-      std::memcpy(to.data(), from.data(), kBuffer);
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
-    }
-    return double(bytes) / std::chrono::duration<double>(tClock::now() - begin).count();
-  }();
-  return measured;
+  std::vector<u8> from(kBuffer, 0x5A), to(kBuffer);
+  const tClock::time_point begin = tClock::now();
+  for (u64 done = 0; done < bytes; done += kBuffer) {
+    std::memcpy(to.data(), from.data(), kBuffer);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  return double(bytes) / std::chrono::duration<double>(tClock::now() - begin).count();
 }
 
 void printRates(const char* name, u64 samples, u32 sampleBytes, double seconds, double cpuSeconds) {
@@ -200,11 +202,12 @@ void moduleStream(benchmark::State& state) {
 
 // The virtual PCI board with its clock, DMA engine and analog input, as the bench has them, driven by
 // its registers alone: a counted acquisition of channel 0, its samples moved round a ring of DMA
-// blocks as the module's task has it, each filled block copied into a buffer from the interrupt,
-// checked there and acknowledged.
+// blocks as the module's task has it (the host's ring), each filled block copied into a buffer from
+// the interrupt, checked there and acknowledged. A block, or the last scans, that does not arrive
+// within a stall of the one before fails the run.
 class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
  public:
-  static constexpr u32 kBlockBytes = 0x1000, kBlockCount = 8;
+  static constexpr u32 kBlockBytes = nACQHOST::kDMABlockBytes, kBlockCount = nACQHOST::kDMABlockCount;
   static constexpr u32 kBlockSamples = kBlockBytes / sizeof(u32);
 
   tBareAcquisition(u64 samples, tPace pace)
@@ -252,23 +255,18 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
     writeChannel(kOperation, kStart);
     writeController(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kArmBits);
     writeController(tVirtualAnalogInput::kTimingStart, 16, 1);
-    const u64 wholeBlocks = samples_ / kBlockSamples;
-    {
-      std::unique_lock guard(lock_);
-      // Ends: the counted acquisition converts every scan, and the channel fills each block it is given.
-      blockDone_.wait(guard, [&] { return blocks_ == wholeBlocks; });
-    }
-    // The last, partial block stays in the ring.
-    const u32 tailBytes = u32(samples_ % kBlockSamples) * sizeof(u32);
-    // Ends: the board's clock moves the last scans through the FIFO into the ring.
-    while (readChannel(kTransferCount) != u32(samples_ * sizeof(u32)))
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const bool arrived = awaitBlocks(samples_ / kBlockSamples) && awaitTail();
+    writeController(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kHaltBit);
     writeChannel(kOperation, kStop);
     writeChannel(kControl, kDisableInterrupt);
+    hardware_.board.clearLog();
+    if (!arrived) return false;
+    // The last, partial block stays in the ring.
+    const u64 wholeBlocks = samples_ / kBlockSamples;
+    const u32 tailBytes = u32(samples_ % kBlockSamples) * sizeof(u32);
     std::lock_guard guard(lock_);
     std::memcpy(block_.data(), ring_.getPointer() + (wholeBlocks % kBlockCount) * kBlockBytes, tailBytes);
     check_.take(std::span<const u32>(block_).first(tailBytes / sizeof(u32)));
-    hardware_.board.clearLog();
     return check_.isWhole(samples_);
   }
 
@@ -283,6 +281,33 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
   static constexpr u32 kBlockDone = 1u << 19;
   static constexpr u32 kDescriptorBytes = 12;
   static constexpr u32 kChannel0SelectCode = 1;
+  // As long as the module's reader waits for a sample before it calls its run stalled.
+  static constexpr std::chrono::seconds kStall{10};
+
+  // Whether `whole` blocks arrived, none a stall after the one before.
+  bool awaitBlocks(u64 whole) {
+    std::unique_lock guard(lock_);
+    while (blocks_ != whole) {
+      const u64 seen = blocks_;
+      if (!blockDone_.wait_for(guard, kStall, [&] { return blocks_ != seen; })) return false;
+    }
+    return true;
+  }
+  // Whether the channel moved the last scans, which fill no block, into the ring, its count never
+  // standing still for a stall.
+  bool awaitTail() {
+    const u32 total = u32(samples_ * sizeof(u32));
+    u32 moved = readChannel(kTransferCount);
+    tClock::time_point moving = tClock::now();
+    while (moved != total) {
+      if (tClock::now() - moving > kStall) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      const u32 now = readChannel(kTransferCount);
+      if (now != moved) moving = tClock::now();
+      moved = now;
+    }
+    return true;
+  }
 
   void writeController(u32 offset, u32 width, u32 value) {
     hardware_.board.write(nACQSIM::tVirtualPciBoard::kControllerKind,
@@ -344,7 +369,8 @@ void bareStream(benchmark::State& state) {
 // that keeps a ring's worth of transfers granted, as the module's coordinator does.
 class tBareBulkRead {
  public:
-  static constexpr u32 kTransferBytes = 0x1000, kTransfersGranted = 8;
+  static constexpr u32 kTransferBytes = nACQHOST::kDMABlockBytes,
+                       kTransfersGranted = nACQHOST::kDMABlockCount;
 
   tBareBulkRead() {
     tStatus2 status;
@@ -369,14 +395,22 @@ class tBareBulkRead {
   bool acquire(u64 samples) {
     tStatus2 status;
     check_.restart();
-    constexpr u8 kInstance = 1;
+    constexpr u8 kInstance = 1, kConverterMode = 2;
     nORVFW::tAIScanningFrontEnd frontEnd(kInstance, 0, dispatcher_, status);
     const std::array<u16, 1> list{0};
     frontEnd.callMethod11(status);
     frontEnd.callMethod10(list, status);
     frontEnd.callMethod12(status);
+    nORVFW::tAISubsystem subsystem(kInstance, 0, dispatcher_, status);
+    subsystem.callMethod08(kConverterMode, 0, 1, 2, status);
+    nORVFW::tAI_ADC converter(kInstance, 0, dispatcher_, status);
+    converter.callMethod08(status);
+    converter.callMethod09(status);
+    nORVFW::tAIDeviceFIFO fifo(kInstance, 0, dispatcher_, status);
+    fifo.callMethod09(width(), status);
+    fifo.callMethod10(status);
     nACQRT100::tAITimingConfig config;
-    config.convertMode = 2;
+    config.convertMode = kConverterMode;
     config.preTriggerCount = u32(samples);
     config.postTriggerCount = u32(samples);
     nORVFW::tAITimingController timing(kInstance, 0, dispatcher_, status);
