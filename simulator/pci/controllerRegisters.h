@@ -68,6 +68,20 @@ inline constexpr tRegisterSlot kCounterChip[] = {
     {0x1E, 16, R}, {0x06, 16, R},
 };
 
+// Write registers whose every bit is known, with the bits they have: the analog-output timing
+// engine's mode, second mode, timebase, control flags, arm options, hold and start trigger. A write
+// that sets a bit outside them is one the register cannot take; the other registers take any value of
+// their width.
+struct tRegisterBits {
+  u16 offset;
+  u8 width;
+  u32 bits;
+};
+inline constexpr tRegisterBits kKnownBits[] = {
+    {0x14C, 16, 0xFFFB}, {0x14E, 16, 0xE8F4}, {0x1AC, 16, 0xFFCB}, {0x18C, 16, 0x083F},
+    {0x19C, 16, 0x1470}, {0x184, 16, 0x1000}, {0x186, 16, 0x607F},
+};
+
 }  // namespace nControllerRegisterList
 
 inline constexpr u32 kControllerWindowSize = 0x1000;
@@ -96,6 +110,14 @@ constexpr bool isControllerRegister(u32 offset, u32 width, tDirection direction)
     }
   }
   return false;
+}
+
+// Whether a write of a register of the controller window sets only bits the register has.
+constexpr bool takesWrite(u32 offset, u32 width, u32 value) {
+  for (const nControllerRegisterList::tRegisterBits& known : nControllerRegisterList::kKnownBits) {
+    if (known.offset == offset && known.width == width) return (value & ~known.bits) == 0;
+  }
+  return true;
 }
 
 }  // namespace nACQSIM

@@ -7,6 +7,7 @@ namespace nACQSIM {
 namespace {
 constexpr u32 kNotScanned = 15;
 constexpr u32 kUpdateBit = 1u << 0, kLoadBit = 1u << 7, kHaltBit = 1u << 13, kStartBit = 1u << 0;
+constexpr u32 kFromFIFOBit = 1u << 10;
 
 std::array<u32, 16> notScanned() {
   std::array<u32, 16> positions{};
@@ -75,6 +76,7 @@ void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, 
   if (width == 32 && offset == kFIFOData && fifo_.size() < capacity_) fifo_.push_back(i32(value));
   if (width == 16 && offset == kFIFOReset && (value & 1) != 0) fifo_.clear();
   if (width == 16 && offset == kHold) held_ = (value & (1u << 12)) != 0;
+  if (width == 16 && offset == kArmOptions) armOptions_ = value;
   if (width == 16 && offset == kMode) repeating_ = (value & (1u << 1)) != 0;
   if (width == 16 && offset == kEnablesB) enablesB_ = value;
   if (width == 16 && offset == kGroupEnables) groupEnables_ = value;
@@ -94,6 +96,7 @@ void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, 
   if (width == 16 && offset == kCommand2 && (value & kStartBit) != 0 && halted_) {
     running_ = true;
     halted_ = false;
+    fromFIFO_ = (armOptions_ & kFromFIFOBit) != 0;
     waited_ = 0;
     updatesLeft_ = u64(firstUpdates_) + u64(buffers_ - 1) * laterUpdates_;
   }
@@ -146,9 +149,15 @@ std::vector<u32> tVirtualAnalogOutput::scanOrderLocked() const {
   return order;
 }
 
-tVirtualAnalogOutput::tUpdate tVirtualAnalogOutput::updateLocked() {
+tVirtualAnalogOutput::tUpdate tVirtualAnalogOutput::updateLocked(bool fromFIFO) {
   const std::vector<u32> order = scanOrderLocked();
   if (order.empty()) return tUpdate::none;
+  if (!fromFIFO) {
+    // The DACs already show what their value registers hold.
+    ++updates_;
+    updated_ = true;
+    return tUpdate::done;
+  }
   if (fifo_.size() < order.size()) {
     // A producer that still asks for data is served first; one that stopped asking left it short.
     if (requestEnabledLocked()) return tUpdate::waiting;
@@ -175,10 +184,10 @@ void tVirtualAnalogOutput::advance(tVirtualPciBoard& board, u64) {
     std::lock_guard guard(lock_);
     if (softwareUpdate_) {
       softwareUpdate_ = false;
-      updateLocked();
+      updateLocked(true);
     }
     if (running_ && !held_) {
-      const tUpdate outcome = updateLocked();
+      const tUpdate outcome = updateLocked(fromFIFO_);
       if (outcome == tUpdate::done && !repeating_ && updatesLeft_ != 0 && --updatesLeft_ == 0) {
         running_ = false;
         end = true;

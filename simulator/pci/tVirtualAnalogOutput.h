@@ -5,14 +5,17 @@
 // the channel position registers give.
 //
 // The clock runs once started (command 2, bit 0) and halts on command bit 13; it starts only from a
-// halt, so a start while a generation it started has not been halted is refused and changes nothing. A finite
-// generation ends after the updates its counters were loaded with (status bit 7); a software update (command
-// bit 0) takes one scan at any time. The clock waits for the producer: while the data request is enabled, a
-// scan that is not in the FIFO yet is not updated until it is; once it is disabled, the update waits
-// at most the patience and then finds the FIFO empty and reports the error (status bit 9). Status bit 1 asks
-// for data while the FIFO is less than half full, at once as samples come and go; bit 5 shows each update.
-// The DMA channel that the AO field of the DMA select register chooses writes the FIFO too, two
-// samples an element, the one in the low half first, while the FIFO has room for both.
+// halt, so a start while a generation it started has not been halted is refused and changes nothing. A
+// generation takes its scans from the FIFO only when it was armed for it (arm options, bit 10, as the
+// clock starts); otherwise its updates latch what the DAC value registers hold and leave the FIFO
+// alone. A finite generation ends after the updates its counters were loaded with (status bit 7); a
+// software update (command bit 0) takes one scan from the FIFO at any time. The clock waits for the producer:
+// while the data request is enabled, a scan that is not in the FIFO yet is not updated until it is; once it
+// is disabled, the update waits at most the patience and then finds the FIFO empty and reports the error
+// (status bit 9). Status bit 1 asks for data while the FIFO is less than half full, at once as samples come
+// and go; bit 5 shows each update. The DMA channel that the AO field of the DMA select register chooses
+// writes the FIFO too, two samples an element, the one in the low half first, while the FIFO has room for
+// both.
 #include <array>
 #include <deque>
 #include <mutex>
@@ -36,6 +39,7 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   static constexpr u32 kBufferCountLoad = 0x158;  // 32-bit write: buffers, less one
   static constexpr u32 kMode = 0x14C;             // 16-bit write: bit 1 repeats the generation
   static constexpr u32 kHold = 0x184;             // 16-bit write: bit 12 holds the clock
+  static constexpr u32 kArmOptions = 0x19C;       // 16-bit write: bit 10 feeds the clock from the FIFO
   static constexpr u32 kEnablesB = 0x196, kGroupEnables = 0x176;
   static constexpr u32 kDMASelect = 0x009;  // 8-bit write: bits 4-7 choose the DMA channel
   static constexpr u32 kDataRequestBit = 1u << 1, kSummaryBit = 1u << 15;
@@ -70,7 +74,8 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
  private:
   enum class tUpdate : u8 { none, done, waiting, empty };
   // Called with lock_ held.
-  tUpdate updateLocked();
+  // An update of the scanned channels: from the FIFO, or from the DAC value registers.
+  tUpdate updateLocked(bool fromFIFO);
   std::vector<u32> scanOrderLocked() const;
   u32 flagsLocked() const;
   bool requestsLocked() const { return fifo_.size() * 2 < capacity_; }
@@ -86,6 +91,8 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   bool halted_ = true;  // since the last start
   bool running_ = false;
   bool held_ = false;
+  u32 armOptions_ = 0;
+  bool fromFIFO_ = false;  // latched from the arm options as the clock starts
   bool softwareUpdate_ = false;
   bool repeating_ = false;
   u32 loadedUpdates_ = 0;  // the update count register as last written

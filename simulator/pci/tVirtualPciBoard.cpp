@@ -211,12 +211,8 @@ u32 tVirtualPciBoard::access(tSpaceId space, tDirection direction, u32 offset, u
       return answer;
     }
     value &= mask(width);
-    for (iRegisterModel* model : models_) {
-      if (model->refusesWrite(space, offset, width, value)) {
-        faults_.push_back({space, direction, u8(width), offset, value});
-        break;
-      }
-    }
+    if (refusesLocked(space, offset, width, value))
+      faults_.push_back({space, direction, u8(width), offset, value});
     ++writes_;
     log_.push_back({space, direction, u8(width), offset, value});
     written_[key(space, offset, width)] = value;
@@ -226,6 +222,17 @@ u32 tVirtualPciBoard::access(tSpaceId space, tDirection direction, u32 offset, u
   writeSeen_.notify_all();
   notifyLine();
   return answer;
+}
+
+bool tVirtualPciBoard::refusesLocked(tSpaceId space, u32 offset, u32 width, u32 value) const {
+  if (space == tSpaceId::controller && isControllerRegister(offset, width, tDirection::write) &&
+      !takesWrite(offset, width, value)) {
+    return true;
+  }
+  for (iRegisterModel* model : models_) {
+    if (model->refusesWrite(space, offset, width, value)) return true;
+  }
+  return false;
 }
 
 u32 tVirtualPciBoard::readLocked(tSpaceId space, u32 offset, u32 width) {

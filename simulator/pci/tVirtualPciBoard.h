@@ -173,7 +173,8 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   // The log so far, which then starts afresh; nothing logged in between is lost.
   std::vector<tAccess> takeLog();
   // Accesses that hit no register of the controller window (wrong offset, width or direction), or an
-  // unaligned or non-32-bit access of the chip space, and writes that a function of the board refused.
+  // unaligned or non-32-bit access of the chip space, and writes that the board cannot take: a bit its
+  // register does not have, or a write that a function of the board refused.
   std::vector<tAccess> decodeFaults();
 
   // Registers without a model of their own read what is set here (0 until set); write and read
@@ -240,6 +241,8 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   tSpace& space(tSpaceId id) { return *spaces_[static_cast<u32>(id)]; }
   u32 access(tSpaceId space, tDirection direction, u32 offset, u32 width, u32 value);
   bool decodes(tSpaceId space, tDirection direction, u32 offset, u32 width) const;
+  // Whether a write that decodes is one the board cannot take; called with lock_ held.
+  bool refusesLocked(tSpaceId space, u32 offset, u32 width, u32 value) const;
   // The controller's models; called with lock_ held.
   u32 readLocked(tSpaceId space, u32 offset, u32 width);
   void writeControllerLocked(u32 offset, u32 width, u32 value);

@@ -274,3 +274,39 @@ TEST_F(tBoardTest, AStartOfTheOutputClockThatWasNotHaltedIsRefused) {
   mmioWrite16(at(0x10A), 0x0001);
   EXPECT_EQ(board_.decodeFaults().size(), 1u);
 }
+
+// A register whose every bit is known takes no write that sets another: the arm options have bits 4,
+// 5, 6, 10 and 12, the control flags bits 0 to 5 and 11.
+TEST_F(tBoardTest, AWriteOfABitTheRegisterLacksIsRefused) {
+  mmioWrite16(at(0x19C), 0x1470);
+  mmioWrite16(at(0x19C), 0x0830);
+  mmioWrite16(at(0x18C), 0x083F);
+  mmioWrite16(at(0x18C), 0x0040);
+  mmioWrite16(at(0x17C), 0xFFFF);
+  EXPECT_EQ(board_.decodeFaults(), (std::vector<tAccess>{w(0x19C, 16, 0x0830), w(0x18C, 16, 0x0040)}));
+}
+
+// A generation takes its scans from the FIFO only when the arm options said so as its clock started;
+// otherwise its updates leave the FIFO as it is and the DACs at what their value registers hold.
+TEST_F(tBoardTest, TheOutputClockTakesTheFIFOOnlyWhenArmedForIt) {
+  tVirtualAnalogOutput output(board_, 16, nullptr);
+  mmioWrite8(at(0x0C2), 0);
+  mmioWrite32(at(0x160), 1);
+  mmioWrite16(at(0x112), 0x0080);
+  mmioWrite32(at(0x0A4), 11);
+  mmioWrite32(at(0x0A4), 22);
+  mmioWrite16(at(0x19C), 0x0030);
+  mmioWrite16(at(0x10A), 0x0001);
+  board_.step(4);
+  EXPECT_EQ(output.updates(), 2u);
+  EXPECT_EQ(output.fifoCount(), 2u);
+  EXPECT_TRUE(output.outputs(0).empty());
+
+  mmioWrite16(at(0x112), 0x2000);
+  mmioWrite16(at(0x19C), 0x0430);
+  mmioWrite16(at(0x10A), 0x0001);
+  board_.step(4);
+  EXPECT_EQ(output.outputs(0), (std::vector<i32>{11, 22}));
+  EXPECT_EQ(output.fifoCount(), 0u);
+  EXPECT_TRUE(board_.decodeFaults().empty());
+}
