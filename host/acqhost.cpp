@@ -144,10 +144,15 @@ bool resolve(const tRunArguments& arguments, const nACQHOST::tBoardKind*& board,
     return false;
   }
   const u32 channels = task->channelCount(*board);
+  const std::span<const u8> more =
+      task->moreChannels != nullptr ? task->moreChannels(*board) : std::span<const u8>{};
   for (const u32 channel : arguments.channels) {
-    if (channel < channels) continue;
-    std::fprintf(stderr, "acqhost: task %s on board %s has no channel %u; its channels are 0 to %u\n",
-                 task->name, board->name, channel, channels - 1);
+    if (channel < channels || std::find(more.begin(), more.end(), channel) != more.end()) continue;
+    std::string range = "0 to " + std::to_string(channels - 1);
+    for (std::size_t i = 0; i < more.size(); ++i)
+      range += (i + 1 == more.size() ? " and " : ", ") + std::to_string(more[i]);
+    std::fprintf(stderr, "acqhost: task %s on board %s has no channel %u; its channels are %s\n", task->name,
+                 board->name, channel, range.c_str());
     return false;
   }
   options.samples = arguments.samples;

@@ -65,6 +65,16 @@ constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer:
                                 tTransfer::immediateDMA};
 constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
 
+// The inputs behind the front end's switches, on the boards that have them.
+std::span<const u8> switchedInputs(const tBoardKind& board) {
+  if (!board.switchedInputs) return {};
+  return nSim::tVirtualUsbAnalogInput::kSwitchedInputs;
+}
+bool isSwitched(const tBoardKind& board, u32 channel) {
+  const std::span<const u8> inputs = switchedInputs(board);
+  return std::find(inputs.begin(), inputs.end(), channel) != inputs.end();
+}
+
 // The stream takes the whole run, so that a slow reader loses nothing.
 u32 streamCapacity(const tTaskOptions& options) {
   const u64 bytes = u64(options.samples) * options.channels.size() * sizeof(u32);
@@ -192,7 +202,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     return;
   }
   for (const u32 channel : options.channels) {
-    if (channel >= board.aiChannels) {
+    if (channel >= board.aiChannels && !isSwitched(board, channel)) {
       status.raise(kStatusValueOutOfRange);
       return;
     }
@@ -219,6 +229,8 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     nACQRT100::tAIChannelRecord record;
     // The input code names the channel; the terminal code 0 keeps the front end's configuration.
     record.inputCode = i32(options.channels[i]);
+    // An input behind a switch reads once the front end closes it.
+    record.switchFlag = isSwitched(board, options.channels[i]) ? 1 : 0;
     record.range = {{-board.aiRangeVolts, 0, 1}, {board.aiRangeVolts, 0, 1}};
     record.flags = scanEntries && i + 1 == options.channels.size() ? 1 : 0;
     if (!frontEnd.channelList.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
@@ -265,10 +277,12 @@ u32 expected(const tTaskOptions& options, const tBoardKind& board, u64 scan, u32
   return nACQSIM::tVirtualAnalogInput::sampleValue(options.channels[entry], scan);
 }
 
-tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
+// Three channels, and an input behind a switch where the front end has them.
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
   tTaskOptions options;
   options.samples = 2000;
   options.channels = {0, 1, 2};
+  if (board.switchedInputs) options.channels.push_back(switchedInputs(board).front());
   options.transfer = transfer;
   return options;
 }
@@ -506,7 +520,8 @@ tTaskDescription analogInputTask() {
                           &nAI::expected,
                           &nAI::checkOptions,
                           &analogInputs,
-                          nAI::kUsbTransfers};
+                          nAI::kUsbTransfers,
+                          &nAI::switchedInputs};
 }
 
 tTaskDescription analogOutputTask() {

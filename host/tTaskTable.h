@@ -110,10 +110,13 @@ struct tTaskDescription {
   u32 (*expected)(const tTaskOptions& options, const tBoardKind& board, u64 scan, u32 entry);
   // The options `check` runs the task with on the board.
   tTaskOptions (*checkOptions)(tTransfer transfer, const tBoardKind& board);
-  // The channel numbers a run may name on the board are 0 to this count minus one.
+  // The channel numbers a run may name on the board are 0 to this count minus one and those of
+  // `moreChannels`.
   u32 (*channelCount)(const tBoardKind& board);
   // The transfers on the USB boards; empty: those of `transfers`.
   std::span<const tTransfer> usbTransfers = {};
+  // Channel numbers beyond the count; null: none.
+  std::span<const u8> (*moreChannels)(const tBoardKind& board) = nullptr;
 };
 
 // Writes one settings object in its stream form, under the map index `key`.

@@ -144,6 +144,7 @@ constexpr std::array kBoardKinds{
                .busTag = fourCharTag("USB "),
                .fifoSamples = 1023,
                .aiChannels = 4,
+               .switchedInputs = true,
                .calibrationRecords = 2,
                .usb = &kUsbSecondGeneration,
                .functions = kAnalogInput | kStaticLines | kFrequencyOutput,
@@ -285,6 +286,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
     usbDevice_ = std::make_unique<nBUSDV100::tUSBDevice>(*usbBoard_);
     usbAnalogInput_ = std::make_unique<nSim::tVirtualUsbAnalogInput>(usbBoard_->board(), usb.sampleWidth,
                                                                      &usbBoard_->board().dataIn());
+    usbAnalogInput_->setInputs(kind.aiChannels, kind.switchedInputs);
     usbAnalogOutput_ = std::make_unique<nSim::tVirtualUsbAnalogOutput>(usbBoard_->board(), kind.aoChannels);
     usbDigitalLines_ = std::make_unique<nSim::tVirtualUsbDigitalLines>(usbBoard_->board());
     usbFrequencyOutput_ = std::make_unique<nSim::tVirtualUsbFrequencyOutput>(usbBoard_->board());

@@ -81,10 +81,13 @@ inline constexpr u32 kDigitizer = 1u << 9;
 struct tBoardKind {
   const char* name = nullptr;  // as the command line names it
   const char* summary = nullptr;
-  u32 productId = 0;                   // the node's attribute 2
-  u32 busTag = 0;                      // the node's attribute 9
-  u32 fifoSamples = 0;                 // the analog-input FIFO
-  u32 aiChannels = 0;                  // analog inputs 0 to aiChannels - 1
+  u32 productId = 0;    // the node's attribute 2
+  u32 busTag = 0;       // the node's attribute 9
+  u32 fifoSamples = 0;  // the analog-input FIFO
+  u32 aiChannels = 0;   // analog inputs 0 to aiChannels - 1
+  // Its front end's switches connect inputs 16 and 17 (nSim::tVirtualUsbAnalogInput::kSwitchedInputs)
+  // beside those.
+  bool switchedInputs = false;
   i32 aiRangeVolts = 10;               // the widest input range its front end has, in volts either way
   u32 calibrationRecords = 0;          // analog-input records of each calibration section of its EEPROM
   u32 aoFIFOSamples = 0;               // the analog-output FIFO

@@ -22,7 +22,6 @@ constexpr u8 kTimeUnits = 7;
 // The front end: the list-wide setting (0 or 1), a special configuration of eight values, which this
 // board does not model, and the switch (0 or 1) of input 16 or 17.
 constexpr u8 kListSetting = 8, kSpecial = 9, kSwitch = 13;
-constexpr u8 kSwitchedInputs[] = {16, 17};
 constexpr u8 kAppend = 10;
 constexpr u8 kBegin = 11;
 constexpr u8 kEnd = 12;
@@ -132,6 +131,22 @@ std::vector<u32> tVirtualUsbAnalogInput::channels() {
   std::vector<u32> out;
   for (const u16 word : list_) out.push_back(word & kSourceMask);
   return out;
+}
+
+void tVirtualUsbAnalogInput::setInputs(u32 count, bool switched) {
+  std::lock_guard guard(lock_);
+  inputs_ = count;
+  switched_ = switched;
+}
+
+const u8* tVirtualUsbAnalogInput::switchOf(u32 source) const {
+  const auto* input = std::find(kSwitchedInputs.begin(), kSwitchedInputs.end(), source);
+  if (!switched_ || input == kSwitchedInputs.end()) return nullptr;
+  return &switches_[static_cast<std::size_t>(input - kSwitchedInputs.begin())];
+}
+
+bool tVirtualUsbAnalogInput::hasInput(u32 source) const {
+  return source < inputs_ || switchOf(source) != nullptr;
 }
 
 std::array<u8, 2> tVirtualUsbAnalogInput::switches() {
@@ -250,15 +265,18 @@ void tVirtualUsbAnalogInput::frontEnd(const tUsbRequest& request, tUsbReply& rep
     const u8 value = in.back();
     if (value > 1) return reply.reject("a setting of " + std::to_string(value) + ", neither 0 nor 1");
     if (request.method == kListSetting) return;
-    const auto* input = std::find(std::begin(kSwitchedInputs), std::end(kSwitchedInputs), in[0]);
-    if (input == std::end(kSwitchedInputs))
-      return reply.reject("no switch at input " + std::to_string(in[0]));
-    switches_[input - std::begin(kSwitchedInputs)] = value;
+    const u8* input = switchOf(in[0]);
+    if (input == nullptr) return reply.reject("no switch at input " + std::to_string(in[0]));
+    switches_[static_cast<std::size_t>(input - switches_.data())] = value;
   } else if (request.method == kBegin) {
     pending_.clear();
     listOpen_ = true;
   } else if (request.method == kAppend) {
     if (!listOpen_) return reply.refuse(kNotProgrammed, "no channel list is begun");
+    for (std::size_t at = 2; at + 2 <= in.size(); at += 2) {
+      if (const u32 source = getBig(in, at, 2) & kSourceMask; !hasInput(source))
+        return reply.reject("no input " + std::to_string(source));
+    }
     for (std::size_t at = 2; at + 2 <= in.size(); at += 2)
       pending_.push_back(static_cast<u16>(getBig(in, at, 2)));
   } else if (request.method == kEnd) {
@@ -301,8 +319,11 @@ void tVirtualUsbAnalogInput::tap(const tUsbRequest& request, tUsbReply& reply) {
 }
 
 void tVirtualUsbAnalogInput::appendSample(std::vector<u8>& into, u64 index) const {
-  const u32 value = sampleFor(list_[index % list_.size()] & kSourceMask,
-                              static_cast<u32>(index / list_.size()), sampleWidth_);
+  const u32 source = list_[index % list_.size()] & kSourceMask;
+  const u8* theSwitch = switchOf(source);
+  const u32 value = theSwitch != nullptr && *theSwitch == 0
+                        ? 0
+                        : sampleFor(source, static_cast<u32>(index / list_.size()), sampleWidth_);
   for (u32 b = sampleWidth_; b-- > 0;) into.push_back(static_cast<u8>(value >> (8 * b)));
 }
 
@@ -405,6 +426,8 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
     std::lock_guard guard(lock_);
     const std::vector<u8>& in = request.arguments;
     if (request.method == kConnect) {
+      if (!tVirtualUsbBoard::isDataInEndpoint(in[4]))
+        return reply.reject("no data endpoint " + std::to_string(in[4]));
       tapConnected_ = true;
       endpoint_ = in[4];
       // A new run: what an earlier one left on the endpoint goes.

@@ -14,10 +14,12 @@
 // the timing engine, every count granted since, continuing the samples of the list from where the
 // previous start left them. Connecting the tap drops what the endpoint still held and the counts of an
 // earlier run. A sample's value is a function of its channel and its scan, so that a wrong list or a
-// lost sample shows. Neither tap delivers a sample unless the subsystem was configured, the converter
-// committed and armed, and the FIFO committed with the converter's sample width and armed; the analog
-// trigger arms only once programmed. A test can stall the immediate tap, which then answers every read
-// with its time-out, and read what the board was told.
+// lost sample shows. The list names only inputs the board has; an input behind one of the front end's
+// switches reads 0 while its switch is open. The DMA tap connects only to a data endpoint. Neither tap
+// delivers a sample unless the subsystem was configured, the converter committed and armed, and the FIFO
+// committed with the converter's sample width and armed; the analog trigger arms only once programmed. A test
+// can stall the immediate tap, which then answers every read with its time-out, and read what the board was
+// told.
 #include <array>
 #include <deque>
 #include <map>
@@ -45,6 +47,8 @@ class tVirtualUsbAnalogInput {
   // The firmware's answers: a read that ran out of time, and a request out of order.
   static constexpr i32 kReadTimedOut = nERTRC100::kStatusFirmwareReadTimedOut;
   static constexpr i32 kNotProgrammed = nERTRC100::kStatusInvalidRequest;
+  // The inputs that a switch of the front end connects, on the boards that have them.
+  static constexpr std::array<u8, 2> kSwitchedInputs{16, 17};
 
   // Installs the front end's, the timing engine's and the taps' handlers on `board`; the samples of
   // the sample endpoint go to `data` (not owned; null: the board has no data endpoint), those of
@@ -54,6 +58,10 @@ class tVirtualUsbAnalogInput {
   // The channel in bits 10 and up, the scan's low ten bits below, cut to the sample width.
   static u32 sampleFor(u32 channel, u32 scan, u32 sampleWidth);
 
+  // The inputs a channel list may name: 0 to `count` - 1, and with `switched` those behind the front
+  // end's switches, which only such a board sets. Until set, every source code of a list word, and no
+  // switch.
+  void setInputs(u32 count, bool switched);
   // The switches of inputs 16 and 17 as the front end last set them.
   std::array<u8, 2> switches();
   // The channels of the list in force (each word's low six bits), in list order.
@@ -94,6 +102,9 @@ class tVirtualUsbAnalogInput {
   void send(tSends& sends);
   nBUSDV100::iUSBBulkStream* streamFor(u32 endpoint);
   void appendSample(std::vector<u8>& into, u64 index) const;
+  // Under lock_: whether the list may name input `source`; the switch in front of it, null for none.
+  bool hasInput(u32 source) const;
+  const u8* switchOf(u32 source) const;
 
   tVirtualUsbBoard& board_;
   nBUSDV100::iUSBBulkStream* data_;
@@ -111,6 +122,8 @@ class tVirtualUsbAnalogInput {
   std::vector<u16> list_;
   bool listOpen_ = false;
   std::array<u8, 2> switches_{};  // inputs 16 and 17
+  u32 inputs_ = 0x40;
+  bool switched_ = false;
   bool armed_ = false;
   bool stalled_ = false;
   u64 cursor_ = 0;

@@ -146,6 +146,13 @@ class tVirtualUsbBoard {
   // The bulk endpoint the firmware's taps feed with samples: what the firmware writes the host reads,
   // one transfer at a time.
   static constexpr u32 kSampleEndpoint = 2;
+  // The IN data endpoints above the interrupt endpoint and the OUT data endpoints above the packet ones,
+  // by number.
+  static constexpr u32 kFirstDataIn = 4, kLastDataIn = 0x0F, kFirstDataOut = 3, kLastDataOut = 0x0F;
+  // Whether the firmware can send samples on IN endpoint `endpoint`: the sample endpoint or a data one.
+  static bool isDataInEndpoint(u32 endpoint) {
+    return endpoint == kSampleEndpoint || (endpoint >= kFirstDataIn && endpoint <= kLastDataIn);
+  }
   nBUSDV100::iUSBBulkStream& dataIn() { return data_; }
   // The OUT data endpoints by number: each transfer the host writes goes to every sink, with the
   // endpoint's number, on the writer's thread; without a sink it is dropped. Nothing can be read

@@ -25,8 +25,10 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   static constexpr u32 kSampleInEndpoint = 0x80 | tVirtualUsbBoard::kSampleEndpoint;
   // The OUT endpoints above the packet ones carry samples to the firmware's output FIFO; the IN
   // endpoints above the interrupt endpoint carry the firmware's samples, as the sample endpoint does.
-  static constexpr u32 kFirstDataOutEndpoint = 3, kLastDataOutEndpoint = 0x0F;
-  static constexpr u32 kFirstDataInEndpoint = 0x84, kLastDataInEndpoint = 0x8F;
+  static constexpr u32 kFirstDataOutEndpoint = tVirtualUsbBoard::kFirstDataOut,
+                       kLastDataOutEndpoint = tVirtualUsbBoard::kLastDataOut;
+  static constexpr u32 kFirstDataInEndpoint = 0x80 | tVirtualUsbBoard::kFirstDataIn,
+                       kLastDataInEndpoint = 0x80 | tVirtualUsbBoard::kLastDataIn;
   static constexpr u16 kIdentityKey = 0x0000;
   static constexpr u16 kControlKey = 0x02FE;
   static constexpr u16 kSoftResetKey = 0x0401;

@@ -52,8 +52,11 @@ expect 0 '^pci-37pin-lintra +PCI board with a 37-pin connector .*; tasks: ai, di
 expect 0 '^usb-isolated +isolated USB board .*; tasks: ai, dio, freqout$' boards
 expect 0 '^1,520093697$' run pxi ai --samples 2 --channels 0,31
 expect 1 "^acqhost: task ai on board pxi has no channel 32; its channels are 0 to 31$" run pxi ai --channels 32
-expect 1 "^acqhost: task ai on board usb-isolated has no channel 4; its channels are 0 to 3$" \
+expect 1 "^acqhost: task ai on board usb-isolated has no channel 4; its channels are 0 to 3, 16 and 17$" \
   run usb-isolated ai --channels 4
+# The isolated board's inputs 16 and 17 sit behind the front end's switches, which the run closes.
+expect 0 '^17409,1,16385$' run usb-isolated ai --samples 2 --channels 17,0,16
+expect 0 '^ai17,ai0,ai16$' run usb-isolated ai --transfer immediate --samples 2 --channels 17,0,16
 expect 0 '^2,4098$' run pxie ao --transfer interrupt --samples 3 --channels 1,0
 expect 1 "^acqhost: board pci-37pin has no task 'ao'; its tasks are: ai, dio, freqout$" run pci-37pin ao
 expect 1 "^acqhost: task dio on board pci-37pin has no channel 8; its channels are 0 to 7$" \

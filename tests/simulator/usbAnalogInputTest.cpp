@@ -270,6 +270,52 @@ TEST_F(UsbAnalogInputTest, NoSampleFlowsUnlessTheConverterAndAFIFOOfItsWidthAreA
   EXPECT_EQ(usb_.board.refusals(), 5u);
 }
 
+// A board of four inputs with switched inputs 16 and 17 takes a list of only those; an input behind an
+// open switch reads 0. A board without switches refuses both the switch and the input, and no board
+// connects the DMA tap to an endpoint that is not a data endpoint.
+TEST_F(UsbAnalogInputTest, TheListNamesOnlyTheBoardsInputsAndASwitchedInputReadsOnceClosed) {
+  tStatus2 status;
+  nORVFW::tAIScanningFrontEnd frontEnd(1, 0, usb_.dispatcher, status);
+  input_.setInputs(4, false);
+  for (const u16 word : {u16{4}, u16{16}}) {
+    tStatus2 missing;
+    sendList({1, word}, 25, missing);
+    EXPECT_EQ(missing.getCode(), -225211) << word;
+  }
+  tStatus2 noSwitch;
+  frontEnd.callMethod13(16, 1, noSwitch);
+  EXPECT_EQ(noSwitch.getCode(), -225211);
+
+  input_.setInputs(4, true);
+  sendList({16, 1, 17}, 25, status);
+  ASSERT_EQ(status.getCode(), 0);
+  arm(3, status);
+  EXPECT_EQ(read(1, 0, 10, status), (tBytes{0x00, 0x00, 0x04, 0x00, 0x00, 0x00}));
+  frontEnd.callMethod13(16, 1, status);
+  frontEnd.callMethod13(17, 1, status);
+  EXPECT_EQ(read(1, 0, 10, status), (tBytes{0x40, 0x01, 0x04, 0x01, 0x44, 0x01}));
+  frontEnd.callMethod13(17, 0, status);
+  EXPECT_EQ(read(1, 0, 10, status), (tBytes{0x40, 0x02, 0x04, 0x02, 0x00, 0x00}));
+  EXPECT_EQ(input_.switches(), (std::array<u8, 2>{1, 0}));
+  ASSERT_EQ(status.getCode(), 0);
+  for (const auto& [input, on] : {std::pair<u8, u8>{18, 1}, {1, 16}}) {
+    tStatus2 wrong;
+    frontEnd.callMethod13(input, on, wrong);
+    EXPECT_EQ(wrong.getCode(), -225211) << int(input);
+  }
+
+  nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
+  for (const u8 endpoint : {u8{0}, u8{3}, u8{16}}) {
+    tStatus2 notData;
+    tap.callMethod08(0, endpoint, notData);
+    EXPECT_EQ(notData.getCode(), -225211) << int(endpoint);
+  }
+  tap.callMethod08(0, 4, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(input_.dataEndpoint(), 4u);
+  EXPECT_EQ(usb_.board.refusals(), 8u);
+}
+
 class UsbAnalogInputPolledTest : public UsbAnalogInputTest {
  protected:
   UsbAnalogInputPolledTest() : UsbAnalogInputTest(nSim::tVirtualUsbBoard::tKind::oneIdPolled) {}
