@@ -1,5 +1,6 @@
 #include "source/acqpm/cdio/tBaseCDOImmediateTransferPrimitive.h"
 
+#include "platform/kosva/tThreadControllerFactory.h"
 #include "source/acqpm/cdio/tBaseCDIImmediateTransferPrimitive.h"
 #include "source/acqpm/cdio/tCDIODMATransferLink.h"
 
@@ -164,12 +165,14 @@ u32 tBaseCDOImmediateTransferPrimitive::writeEachSample(u32 sampleCount, const u
   for (u32 k = 0; k < sampleCount && keepsGoing(status); ++k) {
     bytes += fifo_->writeSample(word(buffer + std::size_t(k) * bytesPerSample), status);
     if (fifo_->isErrorConditionSet(status)) raiseForDevice(nERTRC100::kStatusInputFIFOError, guid_, status);
-    // Ends: the board clocks the sample out; an error, a cancel or the time-out ends it sooner.
+    // Ends: the board clocks the sample out; an error, a cancel or the time-out ends it sooner. Each
+    // turn gives up the processor, which on a busy machine may be the one the sample clock needs.
     while (!fifo_->isEmpty(status) && keepsGoing(status)) {
       if (hasTimedOut(timeout, status)) {
         raiseForDevice(nERTRC100::kStatusNoSampleClock, guid_, status);
         return bytesPerSample != 0 ? bytes / bytesPerSample : 0;
       }
+      nKOSVA::tThreadUtility::yield();
     }
   }
   checkFlag4(status);
