@@ -456,7 +456,6 @@ TEST_F(AOSupervisorsTest, ACancelEndsAWaitUnderWayWhateverWord22Says) {
     runner.start(status);
     ASSERT_TRUE(status.isSuccess()) << status.getCode();
     nRSLAY100::iPrimitiveSupervisor* timing = runner.getMap().find(0);
-    const auto began = std::chrono::steady_clock::now();
     std::thread waiter([&] {
       const u8 tenSeconds[] = {0x10, 0x27, 0, 0};
       tControlParameterBlock in{std::span<const u8>(tenSeconds)};
@@ -465,9 +464,12 @@ TEST_F(AOSupervisorsTest, ACancelEndsAWaitUnderWayWhateverWord22Says) {
       EXPECT_EQ(wait.getCode(), -224608);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // From the cancel on, well under the wait's ten seconds: a cancel, sticky, ends the wait also when
+    // a slow machine let it come before the wait began.
+    const auto cancelled = std::chrono::steady_clock::now();
     runner.requestCancel();
     waiter.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(5));
     tStatus2 down;
     runner.stop(down);
     EXPECT_FALSE(anyReserved());

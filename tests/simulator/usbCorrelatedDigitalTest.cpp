@@ -196,9 +196,11 @@ TEST(UsbCorrelatedDigital, AStopIsAnsweredOnceTheSampleTheClockTookIsDriven) {
   u32 drivenLate = 0, linesKept = 0;
   for (u32 round = 0; round < kRounds && status.isNotFatal(); ++round) {
     usb.board.dataOut(kOutEndpoint).write(samples, status);
-    const std::size_t before = fifos.driven().size();
     output.callMethod08(status);
-    while (fifos.driven().size() == before && status.isNotFatal()) std::this_thread::yield();
+    // Until the first sample is on the lines, which the last stop gave back. Read from the lines, not
+    // from the FIFO's record of what it drove: a copy of that record under the FIFO's lock on every
+    // turn would hold the clock off, for longer with each round.
+    while (lines.driven(0) == 0 && status.isNotFatal()) std::this_thread::yield();
     output.callMethod09(status);
     const std::size_t answered = fifos.driven().size();
     // Two whole ticks on, a tick under way at the stop has ended.
