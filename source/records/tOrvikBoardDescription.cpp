@@ -27,8 +27,8 @@ constexpr tAIFrontEndDescription kFrontEndIsolated{1, 4, 0, 0, tFrontEndCaps::c,
 
 constexpr tAITimingDescription kBusTiming{0x10, 1, {}};
 constexpr tAITimingDescription kUSBTiming{0, 0, {1, 0, 0, 0, 2, 0, 0, 0}};
-constexpr tAIFIFODescription kFIFO4095{4095, 4, 1};
-constexpr tAIFIFODescription kFIFO2047{2047, 4, 1};
+constexpr tAIFIFODescription kFIFO4095{4095, 4, 4};
+constexpr tAIFIFODescription kFIFO2047{2047, 4, 4};
 constexpr tAIFIFODescription kUSBFIFO{1023, 2, 2};
 
 // The interrupt transfer steps one FIFO sample at a time: it learns only that the FIFO is not empty,

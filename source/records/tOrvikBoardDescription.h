@@ -77,7 +77,7 @@ struct tAITimingDescription {
 struct tAIFIFODescription {
   u32 size = 0;          // samples
   u32 sampleFormat = 0;  // 4: 32-bit samples
-  u32 readFallback = 0;  // what a FIFO read setting of all ones becomes; also the default sample width
+  u32 readFallback = 0;  // bytes of one sample: what a FIFO read setting of all ones becomes
 };
 
 struct tAIDescription {

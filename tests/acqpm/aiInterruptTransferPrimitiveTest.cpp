@@ -97,7 +97,8 @@ TEST_F(tInterruptTransferTest, TheDataMoverMovesUntilTheFIFOIsEmpty) {
   tStatus2 status;
   EXPECT_EQ(dataInterrupt(status), 1u);
   EXPECT_TRUE(status.isSuccess());
-  EXPECT_EQ(writer_.asked(), (std::vector<u32>{1024, 1024}));
+  // Steps of 512 units of two samples, two bytes each.
+  EXPECT_EQ(writer_.asked(), (std::vector<u32>{2048, 2048}));
   EXPECT_TRUE(writer_.outcomes().empty());
   // Nothing available: nothing asked.
   EXPECT_EQ(dataInterrupt(status), 1u);
@@ -141,7 +142,7 @@ TEST_F(tInterruptTransferTest, TheEndOfTheAcquisitionDrainsTheFIFOAndReportsOnce
   // Two more granules in the FIFO, then empty.
   board_.injectReads(tSpaceId::controller, 0x104, 16, {0, 0});
   timing_.endAcquisition();
-  EXPECT_EQ(writer_.asked(), (std::vector<u32>{2, 2}));
+  EXPECT_EQ(writer_.asked(), (std::vector<u32>{4, 4})) << "a granule of two samples, in bytes";
   EXPECT_EQ(writer_.outcomes(), std::vector<i32>{0});
   EXPECT_EQ(timing_.halts.load(), 0u);
   // Armed again, an empty FIFO reports success at once.

@@ -353,16 +353,17 @@ TEST_F(AISubsystemAcquisitionTest, TheImmediateModeReadsTheScansOfTheProgrammedC
 
 namespace {
 
-// The stream writer of the interrupt transfer: takes what it is asked for from the FIFO.
+// The stream writer of the interrupt transfer: takes the whole FIFO samples that fit the bytes it is
+// asked for.
 class tFIFOWriter final : public nACQPM::iSampleSourceWriter {
  public:
   explicit tFIFOWriter(nACQPM::tBaseAIDeviceFIFOPrimitive& fifo) : fifo_(fifo) {}
   u32 writeFromSource(u32 count, tStatus2& status) override {
     std::array<u32, 64> buffer{};
-    const u32 taken = fifo_.readSamples(buffer.data(), std::min<u32>(count, 64), status);
+    const u32 taken = fifo_.readSamples(buffer.data(), std::min<u32>(count / sizeof(u32), 64), status);
     const std::scoped_lock guard(lock_);
     samples_.insert(samples_.end(), buffer.begin(), buffer.begin() + taken);
-    return taken;
+    return taken * sizeof(u32);
   }
   void complete(const tStatus2& outcome, tStatus2& /*status*/) override {
     const std::scoped_lock guard(lock_);

@@ -58,7 +58,9 @@ std::vector<u32> expectedSamples(u32 scans) {
 
 class AITransferSupervisorsTest : public nACQTEST::tZarvoBoard {
  protected:
-  AITransferSupervisorsTest() {
+  // 32-bit samples, four stream bytes to the FIFO read, as the boards' catalog has it.
+  AITransferSupervisorsTest() : AITransferSupervisorsTest({4096, 4, 4}) {}
+  explicit AITransferSupervisorsTest(tAIFIFODescription fifo) : fifoDescription_(fifo) {
     fifoSettings_.identifier.setText("AIDeviceFIFO", status_);
     dmaSettings_.identifier.setText("AI_DMATransfer", status_);
     dmaSettings_.deviceFIFOSupervisorKey = kFIFO;
@@ -229,8 +231,7 @@ class AITransferSupervisorsTest : public nACQTEST::tZarvoBoard {
   tVirtualAnalogInput input_{board_, engine_, 4096};
   nDMACO100::tKOSVADMAReservationStrategy strategy_{5};
   tAIDescription ai_;
-  // 32-bit samples, one stream element to the FIFO read, as the boards' catalog has it.
-  tAIFIFODescription fifoDescription_{4096, 4, 1};
+  tAIFIFODescription fifoDescription_;
   nACQPM::tZarvoAI_ADCPrimitive adc_{&ai_, *resources_, status_};
   nACQPM::tZarvoAIDeviceFIFOPrimitive fifo_{&fifoDescription_, *resources_, status_};
   nACQTEST::tTimingEvents timing_;
@@ -266,7 +267,7 @@ TEST_F(AITransferSupervisorsTest, ADMATaskStreamsEveryScanAndEndsOnceTwiceOver) 
   EXPECT_EQ(dma_.softwareAction(), &runner_->getEvents());
   ASSERT_NE(supervisor.getFIFOSampleSource(), nullptr);
   EXPECT_EQ(supervisor.getFIFOSampleSource()->getFIFO(), &fifo_);
-  EXPECT_EQ(supervisor.getFIFOSampleSource()->getFactor(), 1u);
+  EXPECT_EQ(supervisor.getFIFOSampleSource()->getFactor(), 4u);
 
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
@@ -391,7 +392,7 @@ TEST_F(AITransferSupervisorsTest, ATransferSupervisorRefusesEveryLifeCycleCodeAf
   EXPECT_TRUE(down.isSuccess()) << down.getCode();
 }
 
-TEST_F(AITransferSupervisorsTest, AMisnamedPeerOrAFIFOReadSettingOfZeroFailsTheTaskAndLeavesNothingHeld) {
+TEST_F(AITransferSupervisorsTest, AMisnamedPeerOrAFIFOReadSettingOtherThanTheSampleWidthFailsTheTask) {
   struct tCase {
     const char* what;
     bool dma;
@@ -404,6 +405,10 @@ TEST_F(AITransferSupervisorsTest, AMisnamedPeerOrAFIFOReadSettingOfZeroFailsTheT
       {"DMA: a read setting of 0", true, kFIFO, 0, -50005},
       {"interrupt: stream key names the FIFO", false, kFIFO, 0xFFFFFFFF, -89000},
       {"interrupt: a read setting of 0", false, kBuffer, 0, -50005},
+      // Each read of the FIFO stores four bytes, whatever the piece of the stream it was given.
+      {"DMA: a read setting of 2", true, kFIFO, 2, -50005},
+      {"interrupt: a read setting of 2", false, kBuffer, 2, -50005},
+      {"interrupt: a read setting of 8", false, kBuffer, 8, -50005},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -468,6 +473,36 @@ TEST_F(AITransferSupervisorsTest, AnInterruptTaskStreamsEveryScanThroughTheFIFOS
   EXPECT_EQ(interrupt_.lifeCycle(), nACQPM::tBaseAIInterruptTransferPrimitive::kIdle);
   EXPECT_EQ(supervisor.getWriter()->getBuffer(), nullptr);
   EXPECT_EQ(supervisor.getWriter()->getSource().getFIFO(), nullptr);
+}
+
+// A FIFO of 16-bit samples: two stream bytes to the FIFO read.
+class AITransferOn16BitFIFOTest : public AITransferSupervisorsTest {
+ protected:
+  AITransferOn16BitFIFOTest() : AITransferSupervisorsTest({4096, 2, 2}) {}
+};
+
+TEST_F(AITransferOn16BitFIFOTest, TheWriterPassesItsCountToTheBufferAndTheSourceReadsWholeUnits) {
+  tStatus2 status;
+  startInterruptTask(status);
+  ASSERT_TRUE(status.isSuccess()) << status.getCode();
+  tSampleSourceWriter& writer = *find<tBaseAIInterruptTransferSupervisor>(*runner_, kTransfer).getWriter();
+  EXPECT_EQ(writer.getSource().getFactor(), 2u) << "the board's read setting";
+  startAcquisition(2);
+  board_.step(4);
+  ASSERT_EQ(input_.fifoCount(), 6u);
+  for (const u32 left : {3u, 0u}) {
+    EXPECT_EQ(writer.writeFromSource(7, status), 6u);
+    EXPECT_EQ(input_.fifoCount(), left) << "three units read";
+  }
+  EXPECT_EQ(buffer().getTotalWritten(), 12u);
+  // The low halves of the board's words: the scan's number.
+  std::vector<u16> samples(6);
+  EXPECT_EQ(buffer().read(reinterpret_cast<u8*>(samples.data()), 12, 0, status), 12u);
+  EXPECT_EQ(samples, (std::vector<u16>{0, 0, 0, 1, 1, 1}));
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+  runner_->stop(status);
+  EXPECT_TRUE(status.isSuccess()) << status.getCode();
+  EXPECT_EQ(outstanding_.get(), 0u);
 }
 
 TEST_F(AITransferSupervisorsTest, TheWaitTakesItsParametersAndTheLifeCycleButStart) {

@@ -7,7 +7,7 @@ namespace nACQPM {
 
 class iSampleSourceWriter {
  public:
-  // Moves up to `count` samples from the FIFO into the stream; answers how many it wrote.
+  // Moves up to `count` elements of the stream (bytes) from the FIFO into it; answers those it took.
   virtual u32 writeFromSource(u32 count, nERTRC100::tStatus2& status) = 0;
   // The transfer has ended with `outcome`; the stream hears of it.
   virtual void complete(const nERTRC100::tStatus2& outcome, nERTRC100::tStatus2& status) = 0;

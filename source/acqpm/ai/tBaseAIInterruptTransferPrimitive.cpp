@@ -45,6 +45,11 @@ void tBaseAIInterruptTransferPrimitive::endWithError(i32 code, tStatus2& status)
   report(local, status);
 }
 
+u32 tBaseAIInterruptTransferPrimitive::writeSamples(u32 samples, tStatus2& status) {
+  const u32 width = fifo_->sampleBytes();
+  return writer_->writeFromSource(samples * width, status) / width;
+}
+
 u32 tBaseAIInterruptTransferPrimitive::moveData(tStatus2& status) {
   if (writer_ == nullptr || fifo_->isDataAvailable(status) == 0) return 1;
   tStatus2 local;
@@ -52,7 +57,7 @@ u32 tBaseAIInterruptTransferPrimitive::moveData(tStatus2& status) {
   for (;;) {
     const u32 units = fifo_->config().words[2];
     const u32 wanted = units * granule_;
-    if (writer_->writeFromSource(wanted, local) < wanted) {
+    if (writeSamples(wanted, local) < wanted) {
       if (local.isNotFatal()) local.raise(kStatusStreamBufferFull);
       break;
     }

@@ -55,6 +55,9 @@ class tBaseAIInterruptTransferPrimitive
   virtual void handleEndOfAcquisitionDeferred(tStatus2& status) = 0;
   // At interrupt level: pulls what the FIFO holds, at most the call limit.
   u32 moveData(tStatus2& status);
+  // Asks the writer for `samples` FIFO samples, which the stream counts in bytes; answers the whole
+  // samples it took. The granule, the steps and the call limit count FIFO samples.
+  u32 writeSamples(u32 samples, tStatus2& status);
   void endWithError(i32 code, tStatus2& status);
   // Under the lock, for the deferred level.
   void report(const tStatus2& outcome, tStatus2& status);

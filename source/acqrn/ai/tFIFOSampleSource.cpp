@@ -9,10 +9,9 @@ void tFIFOSampleSource::link(const tBaseAIDeviceFIFOSupervisor* supervisor, tSta
   nACQPM::tBaseAIDeviceFIFOPrimitive* fifo = supervisor != nullptr ? supervisor->getPrimitive() : nullptr;
   if (fifo == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
   const u32 factor = fifo->config().readFactor();
-  if (factor == 0) return status.raise(nERTRC100::kStatusValueOutOfRange);
+  if (factor != fifo->sampleBytes()) return status.raise(nERTRC100::kStatusValueOutOfRange);
   fifo_ = fifo;
   factor_ = factor;
-  sampleBytes_ = fifo->sampleBytes();
 }
 
 u32 tFIFOSampleSource::read(void* destination, u32 count, tStatus2& status) {
@@ -21,12 +20,12 @@ u32 tFIFOSampleSource::read(void* destination, u32 count, tStatus2& status) {
     status.raise(nERTRC100::kStatusMissingObject);
     return 0;
   }
-  return fifo_->readSamples(destination, count / sampleBytes_, status) * sampleBytes_;
+  return fifo_->readSamples(destination, count / factor_, status) * factor_;
 }
 
 u32 tFIFOSampleSource::availableGranule(tStatus2& status) {
   if (status.isFatal() || fifo_ == nullptr || fifo_->isEmpty(status) != 0) return 0;
-  return status.isFatal() ? 0 : sampleBytes_;
+  return status.isFatal() ? 0 : factor_;
 }
 
 tBaseAIDeviceFIFOSupervisor* findDeviceFIFOSupervisor(nRSLAY100::iPrimitiveSupervisorMap& map, u32 key,

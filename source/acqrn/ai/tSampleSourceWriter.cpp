@@ -4,9 +4,7 @@ namespace nACQRT100 {
 
 u32 tSampleSourceWriter::writeFromSource(u32 count, tStatus2& status) {
   if (buffer_ == nullptr) return 0;
-  // The transfer counts FIFO samples, the byte buffer bytes.
-  const u32 width = source_.getSampleBytes();
-  return buffer_->writeFromSource(&source_, count * width, status) / width;
+  return buffer_->writeFromSource(&source_, count, status);
 }
 
 u32 tSampleSourceWriter::write(const u8* data, u32 count, tStatus2& status) {

@@ -1,7 +1,7 @@
 #pragma once
 // The interrupt transfer's way into the task's stream buffer: it makes the buffer pull samples from
 // the device FIFO through the FIFO sample source it owns, and passes the transfer's end on to the
-// buffer. The transfer's counts are samples of the FIFO's width; the buffer's are bytes.
+// buffer. Its counts are the buffer's elements, bytes of the byte stream.
 #include "platform/kosva/memory.h"
 #include "source/acqpm/ai/iSampleSourceWriter.h"
 #include "source/acqrn/ai/tFIFOSampleSource.h"
@@ -15,7 +15,7 @@ class tSampleSourceWriter final : public nKOSVA::tAllocated, public nACQPM::iSam
   nSTRMA100::iBufferWriteable<u8>* getBuffer() const { return buffer_; }
   tFIFOSampleSource& getSource() { return source_; }
 
-  // Makes the buffer pull at most `count` samples; answers the whole samples it took. Nothing
+  // Makes the buffer pull at most `count` elements from the source; answers those it took. Nothing
   // reaches a buffer while unlinked; the writes then answer 0.
   u32 writeFromSource(u32 count, tStatus2& status) override;
   // Copies `count` elements of `data` into the buffer, not through the source.

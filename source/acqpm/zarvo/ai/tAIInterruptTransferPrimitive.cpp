@@ -99,7 +99,7 @@ void tAIInterruptTransferPrimitive::handleEndOfAcquisitionDeferred(tStatus2& sta
   tStatus2 local;
   if (writer_ != nullptr && fifo_->isEmpty(local) == 0) {
     for (;;) {
-      if (writer_->writeFromSource(granule_, local) < granule_) {
+      if (writeSamples(granule_, local) < granule_) {
         if (local.isNotFatal()) local.raise(kStatusStreamBufferFull);
         break;
       }
