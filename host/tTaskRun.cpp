@@ -484,6 +484,9 @@ u64 tTaskRun::transferAll(const std::function<void(std::span<const u32> scans)>&
       status.raise(nERTRC100::kStatusRequestCancelled);
       break;
     }
+    // The read that follows a cancel request takes what the transfer still hands over and is the last:
+    // a board that fills its FIFO faster than a slow reader empties it would otherwise keep it reading.
+    const bool last = cancelRequested_;
     tStatus2 wait;
     const u32 got = read(std::span(samples).subspan(held), waitMs, wait);
     // A programmed read times out as its primitive does, and keeps what it read before.
@@ -503,7 +506,7 @@ u64 tTaskRun::transferAll(const std::function<void(std::span<const u32> scans)>&
     std::copy(samples.begin() + std::ptrdiff_t(whole), samples.begin() + std::ptrdiff_t(held),
               samples.begin());
     held -= whole;
-    if (got == 0) break;
+    if (got == 0 || last) break;
   }
   // An immediate run has ended when the board's end of acquisition was reported, which may come
   // after its last scan was read; a cancelled one ends without it.

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "tests/tasks/taskFixture.h"
@@ -45,7 +46,7 @@ TEST_P(OnDemandCancel, ACancelBetweenTwoReadsEndsTheRunAtOnceWithWhatItRead) {
   u64 scans = 0;
   u64 wrong = 0;
   bool cancelled = false;
-  std::chrono::steady_clock::time_point cancelledAt;
+  u32 readsAfterCancel = 0;
   run.readAll(
       [&](std::span<const u32> samples) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -53,19 +54,22 @@ TEST_P(OnDemandCancel, ACancelBetweenTwoReadsEndsTheRunAtOnceWithWhatItRead) {
             ++wrong;
         }
         scans += samples.size() / width;
-        if (!std::exchange(cancelled, true)) {
-          cancelledAt = std::chrono::steady_clock::now();
+        if (std::exchange(cancelled, true)) {
+          // A reader slower than the board: the transfer never runs dry before the next read.
+          ++readsAfterCancel;
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else {
           run.requestCancel();
         }
       },
       never_, status);
-  const auto took = std::chrono::steady_clock::now() - cancelledAt;
   EXPECT_EQ(status.getCode(), -50405);
   EXPECT_GT(scans, 0u);
   EXPECT_LT(scans, 100000u);
   EXPECT_EQ(wrong, 0u);
-  // From the cancel on: the host gives up on a run that neither moves nor ends after ten seconds.
-  EXPECT_LT(took, std::chrono::seconds(5));
+  // What the transfer still held comes in one read at most, however far the board ran ahead of the
+  // reader; a run that only stalled would have ended with -50400 after ten seconds.
+  EXPECT_LE(readsAfterCancel, 1u);
   // At most the warning of a run stopped early.
   tStatus2 stopped;
   run.stop(stopped);
