@@ -38,6 +38,11 @@ u32 readU32(tControlParameterBlock& block) {
   return const_cast<tControlParameterBlock&>(copy).readU32(code);
 }
 
+// How long a test waits for a generation to end. The clock thread steps the board as fast as it runs,
+// and the module's interrupt thread moves its data: on a busy machine under the thread checker both get
+// the processor rarely.
+constexpr u32 kPatienceMs = 60000;
+
 // Steps the board's clock on a thread of its own for as long as it lives.
 class tRunningClock {
  public:
@@ -612,8 +617,9 @@ TEST_F(AOSupervisorsTest, ARunningGenerationIsCancelledFromAnotherThreadAndTheTa
       }
     });
     cancel.join();
+    // A generation that ignored the cancel would end, later, as it would have anyway: with success.
     tStatus2 outcome;
-    EXPECT_TRUE(stream->waitFinished(1000, outcome));
+    EXPECT_TRUE(stream->waitFinished(kPatienceMs, outcome));
     EXPECT_EQ(outcome.getCode(), -50150);
     tStatus2 down;
     runner.stop(down);
@@ -636,7 +642,7 @@ TEST_F(AOSupervisorsTest, AStarvedSourceEndsTheStreamWithItsCodeThroughTheTaskRu
   runner.start(status);
   ASSERT_TRUE(status.isSuccess()) << status.getCode();
   tStatus2 outcome;
-  EXPECT_TRUE(stream->waitFinished(10000, outcome));
+  EXPECT_TRUE(stream->waitFinished(kPatienceMs, outcome));
   EXPECT_EQ(outcome.getCode(), -200290);
   for (int i = 0; i < 10000 && output.isRunning(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

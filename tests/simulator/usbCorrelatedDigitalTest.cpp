@@ -186,11 +186,18 @@ TEST(UsbCorrelatedDigital, AStopIsAnsweredOnceTheSampleTheClockTookIsDriven) {
   output.callMethod15(u8(kOutEndpoint), status);
   std::atomic<bool> done{false};
   std::atomic<u64> ticks{0};
+  // Both give up the processor after each turn, so that on a busy machine they leave it to the stops.
   std::thread clock([&] {
-    for (; !done; ++ticks) fifos.tick(1);
+    for (; !done; ++ticks) {
+      fifos.tick(1);
+      std::this_thread::yield();
+    }
   });
   std::thread reader([&] {
-    while (!done) lines.levels(0);
+    while (!done) {
+      lines.levels(0);
+      std::this_thread::yield();
+    }
   });
   const tBytes samples(std::size_t{kSamples} * 4, 0x5A);
   u32 drivenLate = 0, linesKept = 0;
