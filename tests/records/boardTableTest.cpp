@@ -65,6 +65,11 @@ TEST(BoardTable, RowsReachEveryBranchOfTheirReaders) {
       EXPECT_EQ(row->bus->endpoints->packetSize, row->firstGenerationUSB != nullptr ? 64 : 1000);
       ASSERT_NE(row->bus->instances, nullptr);
     }
+    if (row->analogInput != nullptr && row->analogInput->fifo != nullptr) {
+      const nACQRT100::tAIFIFODescription& fifo = *row->analogInput->fifo;
+      EXPECT_EQ(fifo.readFallback, fifo.sampleFormat == 4 ? 4u : 2u)
+          << "a FIFO read setting left at its default is the bytes of one sample, as a transfer asks";
+    }
     if (row->analogInput != nullptr && row->analogInput->transfers != nullptr) {
       EXPECT_EQ(row->analogInput->transfers->interrupt, row->isUSB() ? 0u : 1u);
     }
