@@ -3,6 +3,7 @@
 // acquisition, and the client's socket requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -220,6 +221,54 @@ TEST_F(tImmediateTest, AnEntryLeftIncompleteComesWholeWithTheNextReadAndNotAfter
     buffer.fill(0);
     EXPECT_EQ(immediate_.read(buffer.data(), 1, status_, bytes, 0, 3), 1u) << c.ending;
     EXPECT_EQ(buffer, whole) << c.ending << ", after the arm";
+    status_.clear();
+    halt();
+    immediate_.disarm(status_);
+    immediate_.uncommit(status_);
+    immediate_.detach(status_);
+  }
+}
+
+// The FIFO that seemed empty when the fill stopped is asked once more: with a data notification
+// counted and no more samples missing from the entry than the extra-read window, one more sample is
+// read. This board's FIFO description gives a window of 3 (format 4 over word 2 of 1, less one); the
+// catalog's rows give 0. The status register's answers are scripted: not empty for each sample the fill
+// takes, then empty, then not empty; the FIFO holds the entry's six samples all along.
+TEST_F(tImmediateTest, AFillThatStopsNearTheEntrysEndReadsOneMoreSampleAfterADataNotification) {
+  constexpr u32 kNotEmpty = 0;
+  constexpr u32 kEmpty = 0x1000;
+  struct tCase {
+    const char* what;
+    bool notified;
+    std::initializer_list<u32> status;
+    u32 bytes;
+  };
+  const tCase cases[] = {
+      {"two missing, notified", true, {kNotEmpty, kNotEmpty, kNotEmpty, kNotEmpty, kEmpty, kNotEmpty}, 20},
+      {"three missing, notified", true, {kNotEmpty, kNotEmpty, kNotEmpty, kEmpty, kNotEmpty}, 16},
+      {"two missing, no notification", false, {kNotEmpty, kNotEmpty, kNotEmpty, kNotEmpty, kEmpty}, 16},
+      {"four missing, notified", true, {kNotEmpty, kNotEmpty, kEmpty, kNotEmpty}, 8},
+  };
+  const std::array<u32, 6> converted{sample(0, 0), sample(1, 0), sample(2, 0),
+                                     sample(0, 1), sample(1, 1), sample(2, 1)};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    setChannels({0, 1, 2}, {0, 0, 1});
+    tAIInputBoard::configureTiming(2, 31, 2);
+    immediate_.disableReadOption1(status_);
+    attachCommitArm();
+    runScans(0, 2);
+    if (c.notified) immediate_.handleInterrupt(nullptr, status_);
+    board_.injectReads(nACQSIM::tSpaceId::controller, 0x104, 16, c.status);
+    std::array<u32, 6> buffer{};
+    u32 bytes = 0;
+    tStatus2 cut;
+    EXPECT_EQ(immediate_.read(buffer.data(), 1, cut, bytes, 0, 3), 0u);
+    EXPECT_EQ(cut.getCode(), -200474) << "the entry is still short";
+    EXPECT_EQ(bytes, c.bytes);
+    std::array<u32, 6> expected{};
+    std::copy_n(converted.begin(), c.bytes / 4, expected.begin());
+    EXPECT_EQ(buffer, expected);
     status_.clear();
     halt();
     immediate_.disarm(status_);
