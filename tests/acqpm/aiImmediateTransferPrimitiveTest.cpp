@@ -238,10 +238,10 @@ TEST_F(tImmediateTest, AFillThatStopsNearTheEntrysEndReadsOneMoreSampleAfterADat
   constexpr u32 kNotEmpty = 0;
   constexpr u32 kEmpty = 0x1000;
   struct tCase {
-    const char* what;
-    bool notified;
+    const char* what = nullptr;
+    bool notified = false;
     std::initializer_list<u32> status;
-    u32 bytes;
+    u32 bytes = 0;
   };
   const tCase cases[] = {
       {"two missing, notified", true, {kNotEmpty, kNotEmpty, kNotEmpty, kNotEmpty, kEmpty, kNotEmpty}, 20},
