@@ -14,23 +14,15 @@ namespace {
 using tClock = std::chrono::steady_clock;
 constexpr auto kPause = std::chrono::microseconds(20);
 
-// Ticks of the board's clock, taken with the interrupt lock held: one at a time, or all at once for a
-// clock that runs free.
+// Ticks of the paced clock, one at a time, taken with the interrupt lock held.
 class tTicks final : public nIRQSV100::iSynchronizedRoutine {
  public:
-  tTicks(nACQSIM::tVirtualPciBoard& board, u32 count, tBoardClock::tPace pace)
-      : board_(board), count_(count), pace_(pace) {}
-  void runSynchronized() override {
-    if (pace_ == tBoardClock::tPace::paced) return board_.step(count_);
-    moved_ = board_.stepAtOnce(count_);
-  }
-  bool moved() const { return moved_; }
+  tTicks(nACQSIM::tVirtualPciBoard& board, u32 count) : board_(board), count_(count) {}
+  void runSynchronized() override { board_.step(count_); }
 
  private:
   nACQSIM::tVirtualPciBoard& board_;
   u32 count_;
-  tBoardClock::tPace pace_;
-  bool moved_ = false;
 };
 
 }  // namespace
@@ -77,7 +69,7 @@ void tBoardClock::runPaced() {
       continue;
     }
     const u32 ticks = u32(std::min(due, kMaxTicksAtOnce));
-    tTicks routine(board_, ticks, tPace::paced);
+    tTicks routine(board_, ticks);
     line_.synchronize(routine);
     if (alongside_) alongside_(ticks);
     last = now;
@@ -95,11 +87,15 @@ void tBoardClock::runFree() {
   constexpr auto kEager = std::chrono::milliseconds(1);
   tClock::time_point moved = tClock::now();
   while (running_) {
-    tTicks routine(board_, kTicksAtOnce, tPace::free);
-    line_.synchronize(routine);
+    // A round begins between two passes of the interrupt handlers and runs beside the next, as a board
+    // converts and its DMA channel goes on to the next block while its driver still serves the last.
+    auto betweenPasses = [] {};
+    nIRQSV100::tSynchronizedCall waitForPass(betweenPasses);
+    line_.synchronize(waitForPass);
+    const bool movedNow = board_.stepAtOnce(kTicksAtOnce);
     if (alongside_) alongside_(kTicksAtOnce);
     const tClock::time_point now = tClock::now();
-    if (routine.moved()) moved = now;
+    if (movedNow) moved = now;
     // Serving the interrupt is the consumer's part: while it stands, a DMA channel waits for its
     // acknowledge and the FIFO behind it fills. The clock sleeps until a write may have served it, and
     // leaves the processor to the consumer.
@@ -108,7 +104,7 @@ void tBoardClock::runFree() {
       if (!running_ || !board_.isInterruptRaised() || tClock::now() - now >= kPatience) break;
       board_.waitForWrite(seen, kPause);
     }
-    // As in the paced clock, the unfair interrupt lock must not be taken back at once.
+    // A board that moves gives the processor up for a moment only; one that stands is asked less often.
     if (now - moved < kEager) {
       std::this_thread::yield();
     } else {

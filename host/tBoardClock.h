@@ -7,8 +7,9 @@
 //
 // For a measurement of rates the clock can run free instead: each round advances the board by many
 // ticks at once (tVirtualPciBoard::stepAtOnce), so that it converts as many scans as its FIFO and DMA
-// engine can take, and the next round follows as soon as the consumer has served the interrupt. The
-// board then goes as fast as it is served.
+// engine can take, and the next round follows as soon as the consumer has served the interrupt. A
+// round begins between two passes of the interrupt handlers but runs beside the next, as a board goes
+// on converting while its driver serves it. The board then goes as fast as it is served.
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -23,7 +24,7 @@ class tBoardClock {
   static constexpr u64 kTicksPerSecond = 100000;
   enum class tPace : u8 { paced, free };
 
-  // Starts ticking `board`, each round's ticks taken with `line`'s interrupt lock held; `alongside`,
+  // Starts ticking `board`, each paced round's ticks taken with `line`'s interrupt lock held; `alongside`,
   // when given, is handed the count of each round's ticks after them, on the clock's thread.
   tBoardClock(nACQSIM::tVirtualPciBoard& board, nIRQSV100::tInterruptLine& line,
               std::function<void(u32 ticks)> alongside = {}, tPace pace = tPace::paced);

@@ -1,12 +1,26 @@
 #include "simulator/pci/tVirtualAnalogInput.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "simulator/pci/tVirtualDigitalLines.h"
 
 namespace nACQSIM {
+
+u32 tVirtualAnalogInput::tSampleFIFO::take(u32* to, u32 count) {
+  const auto capacity = u32(samples_.size());
+  const u32 given = std::min(count, count_);
+  const u32 first = std::min(given, capacity - head_);
+  std::copy_n(samples_.begin() + head_, first, to);
+  std::copy_n(samples_.begin(), given - first, to + first);
+  head_ += given;
+  if (head_ >= capacity) head_ -= capacity;
+  count_ -= given;
+  return given;
+}
+
 tVirtualAnalogInput::tVirtualAnalogInput(tVirtualPciBoard& board, tVirtualDmaEngine& dma, u32 capacity)
-    : dma_(dma), capacity_(capacity), membership_(board, this, this) {}
+    : dma_(dma), capacity_(capacity), fifo_(capacity), membership_(board, this, this) {}
 
 tVirtualAnalogInput::~tVirtualAnalogInput() {
   // No write can select a channel once the board is left; then the FIFO's port goes.
@@ -18,10 +32,7 @@ bool tVirtualAnalogInput::readRegister(tSpaceId space, u32 offset, u32 width, u3
   if (space != tSpaceId::controller || offset != kFIFOData || width != 32) return false;
   std::lock_guard guard(lock_);
   value = 0;
-  if (!fifo_.empty()) {
-    value = fifo_.front();
-    fifo_.pop_front();
-  }
+  fifo_.take(&value, 1);
   return true;
 }
 
@@ -101,7 +112,8 @@ bool tVirtualAnalogInput::isRaised() {
   return requestsLocked() && requestEnabledLocked() && groupGatedLocked();
 }
 
-tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked() {
+tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked(u32 most, u32& scans) {
+  scans = 0;
   if (!(running_ || onDemand_) || scanList_.empty() || scan_ >= holdAt_) return tScanOutcome::none;
   if (adcError_) {
     adcError_ = false;
@@ -109,17 +121,27 @@ tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked() {
     return tScanOutcome::adcError;
   }
   const bool lost = std::exchange(overflowNext_, false);
-  const bool fits = !lost && fifo_.size() + scanList_.size() <= capacity_;
+  const u64 width = scanList_.size();
+  const u64 room = capacity_ - fifo_.size();
+  const bool fits = !lost && width <= room;
   if (!fits && !overrun_ && !lost) return tScanOutcome::none;
-  for (const u16 entry : scanList_) {
-    if (!lost && fifo_.size() < capacity_) fifo_.push_back(sampleValue(entry & 0x3F, scan_));
+  // Every scan that fits converts alike, so the running engine takes them in one pass up to a hold or
+  // the end of its count; a scan asked for on demand, or one that overflows, goes alone.
+  u64 count = 1;
+  if (fits && running_) {
+    count = std::min<u64>({most, room / width, holdAt_ - scan_, counted_ ? scansLeft_ : ~u64(0)});
+    count = std::max<u64>(count, 1);
   }
-  ++scan_;
+  for (u64 scan = scan_; scan < scan_ + count && !lost; ++scan) {
+    for (const u16 entry : scanList_) fifo_.push(sampleValue(entry & 0x3F, scan));
+  }
+  scan_ += count;
   onDemand_ = false;
-  if (counted_ && --scansLeft_ == 0) {
+  if (counted_ && (scansLeft_ -= count) == 0) {
     running_ = armed_ = false;
     ended_ = true;
   }
+  scans = u32(count);
   return fits ? tScanOutcome::sampleClock : tScanOutcome::overflow;
 }
 
@@ -152,13 +174,14 @@ u32 tVirtualAnalogInput::convertScans(tVirtualPciBoard& board, u32 most) {
   {
     std::lock_guard guard(lock_);
     while (converted < most) {
-      const tScanOutcome cause = convertLocked();
+      u32 scans = 0;
+      const tScanOutcome cause = convertLocked(most - converted, scans);
       if (cause == tScanOutcome::none) break;
       if (cause == tScanOutcome::adcError) {
         adcError = true;
         break;
       }
-      ++converted;
+      converted += scans;
       overflow = overflow || cause == tScanOutcome::overflow;
     }
     ended = std::exchange(ended_, false);
@@ -184,23 +207,29 @@ void tVirtualAnalogInput::advance(tVirtualPciBoard& board, u64) {
 bool tVirtualAnalogInput::advanceMany(tVirtualPciBoard& board, u64, u32 ticks) {
   watchTrigger();
   u32 left = ticks;
-  // The FIFO takes what fits; once the channel has drained it, the scans that waited go on.
+  // The FIFO takes what fits; once the DMA channel has drained it, the scans that waited go on. Room
+  // that reads of the FIFO's register make meanwhile waits for the next round, as a round converts
+  // only what the FIFO and the DMA engine can take.
   while (left != 0) {
+    const u64 drained = pulledByDMA();
     const u32 converted = convertScans(board, left);
     if (converted == 0) break;
     left -= converted;
+    if (pulledByDMA() == drained) break;
   }
   return left != ticks;
 }
 
 u32 tVirtualAnalogInput::pull(u32* elements, u32 count) {
   std::lock_guard guard(lock_);
-  u32 given = 0;
-  while (given < count && !fifo_.empty()) {
-    elements[given++] = fifo_.front();
-    fifo_.pop_front();
-  }
+  const u32 given = fifo_.take(elements, count);
+  pulled_ += given;
   return given;
+}
+
+u64 tVirtualAnalogInput::pulledByDMA() {
+  std::lock_guard guard(lock_);
+  return pulled_;
 }
 
 std::vector<u16> tVirtualAnalogInput::scanList() {

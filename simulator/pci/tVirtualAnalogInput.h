@@ -15,7 +15,6 @@
 // it raises the summary bit and the board's interrupt. With the routed trigger line as its start
 // source (bits 11-15 of 0x118), the started engine waits for the rising edge of the PFI line that
 // bits 4-7 of 0x1A2 route to that line.
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -88,13 +87,41 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
 
  private:
   enum class tScanOutcome : u8 { none, sampleClock, overflow, adcError };
+  // The sample FIFO: a ring of its capacity, oldest sample first, that drops a sample it has no room
+  // for.
+  class tSampleFIFO {
+   public:
+    explicit tSampleFIFO(u32 capacity) : samples_(capacity) {}
+    bool empty() const { return count_ == 0; }
+    u32 size() const { return count_; }
+    void clear() { head_ = count_ = 0; }
+    void push(u32 sample) {
+      const auto capacity = u32(samples_.size());
+      if (count_ == capacity) return;
+      u32 at = head_ + count_;
+      if (at >= capacity) at -= capacity;
+      samples_[at] = sample;
+      ++count_;
+    }
+    // Moves the oldest samples, at most `count`, to `to`; answers how many.
+    u32 take(u32* to, u32 count);
+
+   private:
+    std::vector<u32> samples_;
+    u32 head_ = 0;
+    u32 count_ = 0;
+  };
+
   // Starts a waiting engine on the rising edge of its routed line.
   void watchTrigger();
-  // Called with lock_ held; answers the cause the scan raises.
-  tScanOutcome convertLocked();
+  // Called with lock_ held: converts the next scan, or the next `most` at most while they fit into the
+  // FIFO and the running engine goes on, and answers the cause they raise; `scans` the scans converted.
+  tScanOutcome convertLocked(u32 most, u32& scans);
   // Converts at most `most` scans under one hold of lock_, raises their causes once and lets the DMA
   // channel drain the FIFO; answers the scans converted.
   u32 convertScans(tVirtualPciBoard& board, u32 most);
+  // The samples the DMA channel has taken from the FIFO so far.
+  u64 pulledByDMA();
   u32 flagsLocked() const;
   bool requestsLocked() const;
   // The enable shows the request in the summary bit; the group's gate lets it reach the line.
@@ -105,7 +132,7 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   const u32 capacity_;
   std::mutex lock_;  // guards everything below
   std::vector<u16> scanList_;
-  std::deque<u32> fifo_;
+  tSampleFIFO fifo_;
   bool armed_ = false;
   bool running_ = false;
   bool onDemand_ = false;  // one scan asked for by the on-demand pulse
@@ -118,6 +145,7 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   bool adcError_ = false;
   bool overflowNext_ = false;
   u64 holdAt_ = kNoHold;
+  u64 pulled_ = 0;
   i32 dmaChannel_ = -1;
   u32 dataCondition_ = 0;
   u32 enablesA_ = 0;

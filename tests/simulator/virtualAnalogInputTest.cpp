@@ -190,6 +190,10 @@ TEST_F(VirtualAnalogInputByDMA, AFreeRoundConvertsAsLongAsTheChannelDrainsTheFIF
   EXPECT_EQ(ring(),
             (std::vector<u32>{0x0300000A, 0x0000000A, 0x0500000A, 0x03000009, 0x00000009, 0x05000009}))
       << "the last scan begins the sixth block";
+  EXPECT_TRUE(board_.stepAtOnce(100));
+  EXPECT_EQ(input_.scansConverted(), 20u) << "the count ends the run within a round";
+  EXPECT_FALSE(input_.isRunning());
+  EXPECT_TRUE(board_.isCauseStanding(tCause::a6));
 }
 
 TEST_F(VirtualAnalogInputByDMA, TheSelectedDMAChannelDrainsTheFIFOIntoHostMemory) {
