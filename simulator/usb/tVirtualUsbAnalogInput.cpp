@@ -191,8 +191,11 @@ void tVirtualUsbAnalogInput::subsystem(const tUsbRequest& request, tUsbReply& re
 void tVirtualUsbAnalogInput::converter(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
   switch (request.method) {
-    case kConverterInit:
     case kConverterUncommit:
+      if (!converterCommitted_) return reply.refuse(kNotProgrammed, "the converter is not committed");
+      converterCommitted_ = converterArmed_ = false;
+      break;
+    case kConverterInit:
       converterCommitted_ = converterArmed_ = false;
       break;
     case kConverterCommit:
@@ -204,6 +207,7 @@ void tVirtualUsbAnalogInput::converter(const tUsbRequest& request, tUsbReply& re
       converterArmed_ = true;
       break;
     default:
+      if (!converterArmed_) return reply.refuse(kNotProgrammed, "the converter is not armed");
       converterArmed_ = false;
       break;
   }
@@ -227,9 +231,11 @@ void tVirtualUsbAnalogInput::fifo(const tUsbRequest& request, tUsbReply& reply) 
     }
     case kFIFOArm:
       if (fifoWidth_ == 0) return reply.refuse(kNotProgrammed, "the FIFO is not committed");
+      if (fifoArmed_) return reply.refuse(kNotProgrammed, "the FIFO is armed already");
       fifoArmed_ = true;
       break;
     case kFIFODisarm:
+      if (!fifoArmed_) return reply.refuse(kNotProgrammed, "the FIFO is not armed");
       fifoArmed_ = false;
       break;
     default:
@@ -306,6 +312,9 @@ void tVirtualUsbAnalogInput::tap(const tUsbRequest& request, tUsbReply& reply) {
   }
   if (!armed_) return reply.refuse(kNotProgrammed, "the immediate tap is not armed");
   if (in[14] >= kTimeUnits) return reply.reject("no time unit " + std::to_string(in[14]));
+  if (getBig(in, 4, 4) >= list_.size())
+    return reply.reject(std::to_string(getBig(in, 4, 4)) + " samples beyond the scans, a scan holds " +
+                        std::to_string(list_.size()));
   if (const std::string why = notConverting(); !why.empty()) return reply.refuse(kNotProgrammed, why);
   if (stalled_) {
     reply.status = kReadTimedOut;
@@ -336,13 +345,22 @@ void tVirtualUsbAnalogInput::timing(const tUsbRequest& request, tUsbReply& reply
     if (whole || request.method == kConfigureFirst) scans_ = u64{getBig(in, kScansAt, 4)} + 1;
     if (whole) counted_ = in[kCountsBytes + kCountedAt] == 1;
     if (request.method == kConfigureSecond) counted_ = in[kCountedAt] == 1;
-    if (request.method == kTimingInit || request.method == kTimingUncommit) timingArmed_ = false;
+    if (whole || request.method == kConfigureSecond) timingConfigured_ = true;
+    const bool needsConfiguration =
+        request.method == kTimingReload || request.method == kTimingArm || request.method == kTimingUncommit;
+    if (needsConfiguration && !timingConfigured_)
+      return reply.refuse(kNotProgrammed, "the timing engine is not configured");
+    if (request.method == kTimingInit || request.method == kTimingUncommit)
+      timingConfigured_ = timingArmed_ = false;
     if (request.method == kTimingArm) {
       if (std::any_of(in.begin(), in.begin() + kTimingFlags, [](u8 flag) { return flag > 1; }))
         return reply.reject("an arm flag that is neither 0 nor 1");
       timingArmed_ = true;
     }
-    if (request.method == kTimingDisarm) timingArmed_ = false;
+    if (request.method == kTimingDisarm) {
+      if (!timingArmed_) return reply.refuse(kNotProgrammed, "the timing engine is not armed");
+      timingArmed_ = false;
+    }
     if (request.method == kTimingStop) reply.u8Value(0).u8Value(0);
     if (request.method == kTimingStart) {
       // A board that was not programmed and armed does not start.
@@ -429,12 +447,14 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
       if (!tVirtualUsbBoard::isDataInEndpoint(in[4]))
         return reply.reject("no data endpoint " + std::to_string(in[4]));
       tapConnected_ = true;
+      tapStarted_ = false;
       endpoint_ = in[4];
       // A new run: what an earlier one left on the endpoint goes.
       granted_[endpoint_].clear();
       if (data_ != nullptr) board_.dropData(endpoint_);
       ended_ = false;
     } else if (request.method == kDisconnect) {
+      if (tapStarted_) return reply.refuse(kNotProgrammed, "the DMA tap is still started");
       tapConnected_ = false;
     } else if (request.method == kTapStart) {
       tapStarted_ = tapConnected_;
@@ -444,6 +464,7 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
       if (!board_.hasInterruptEndpoint()) board_.clearSummary(kSummaryTapDone | kSummaryTapOverflow);
       if (!tapStarted_) reply.refuse(kNotProgrammed, "the DMA tap is not connected");
     } else if (request.method == kTapStop) {
+      if (!tapStarted_) return reply.refuse(kNotProgrammed, "the DMA tap is not started");
       tapStarted_ = false;
       // What was granted and not sent is answered empty, and a counted acquisition ends without its event.
       if (tapConnected_) {

@@ -17,9 +17,11 @@
 // lost sample shows. The list names only inputs the board has; an input behind one of the front end's
 // switches reads 0 while its switch is open. The DMA tap connects only to a data endpoint. Neither tap
 // delivers a sample unless the subsystem was configured, the converter committed and armed, and the FIFO
-// committed with the converter's sample width and armed; the analog trigger arms only once programmed. A test
-// can stall the immediate tap, which then answers every read with its time-out, and read what the board was
-// told.
+// committed with the converter's sample width and armed; the analog trigger arms only once programmed. The
+// converter, the FIFO, the timing engine and the DMA tap take their requests only in their order: a disarm or
+// a stop only once armed or started, an uncommit only once committed or configured, a reload only once
+// configured, a second arm of the FIFO and a disconnect of a started tap never. A test can stall the
+// immediate tap, which then answers every read with its time-out, and read what the board was told.
 #include <array>
 #include <deque>
 #include <map>
@@ -130,6 +132,7 @@ class tVirtualUsbAnalogInput {
   // The timing engine and the DMA tap.
   u64 scans_ = 0;
   bool counted_ = false;
+  bool timingConfigured_ = false;
   bool timingArmed_ = false;
   bool tapConnected_ = false;
   bool tapStarted_ = false;

@@ -5,6 +5,7 @@
 // FIFO are programmed and armed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "simulator/usb/tVirtualUsbAnalogInput.h"
@@ -316,6 +317,46 @@ TEST_F(UsbAnalogInputTest, TheListNamesOnlyTheBoardsInputsAndASwitchedInputReads
   EXPECT_EQ(usb_.board.refusals(), 8u);
 }
 
+// Each function takes its requests only in their order; a request out of it is refused and changes
+// nothing, so the one in order after it is taken.
+TEST_F(UsbAnalogInputTest, EachFunctionTakesItsRequestsOnlyInTheirOrder) {
+  tStatus2 status;
+  nORVFW::tAI_ADC converter(1, 0, usb_.dispatcher, status);
+  nORVFW::tAIDeviceFIFO fifo(1, 0, usb_.dispatcher, status);
+  nORVFW::tAITimingController timing(1, 0, usb_.dispatcher, status);
+  nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
+  const auto refused = [&](const char* what, const std::function<void(tStatus2&)>& request) {
+    tStatus2 out;
+    request(out);
+    EXPECT_EQ(out.getCode(), -50150) << what;
+  };
+  refused("a second arm of the FIFO", [&](tStatus2& s) { fifo.callMethod10(s); });
+  for (const auto& [disarm, uncommit] :
+       {std::pair<std::function<void(tStatus2&)>, std::function<void(tStatus2&)>>{
+            [&](tStatus2& s) { converter.callMethod10(s); }, [&](tStatus2& s) { converter.callMethod11(s); }},
+        {[&](tStatus2& s) { fifo.callMethod11(s); }, [&](tStatus2& s) { fifo.callMethod12(s); }}}) {
+    disarm(status);
+    refused("a disarm of what is not armed", disarm);
+    uncommit(status);
+  }
+  refused("an uncommit of a converter not committed", [&](tStatus2& s) { converter.callMethod11(s); });
+  refused("a reload before a configuration", [&](tStatus2& s) { timing.callMethod10(s); });
+  refused("an arm before a configuration", [&](tStatus2& s) { timing.callMethod11(0, 0, 0, 0, s); });
+  refused("an uncommit before a configuration", [&](tStatus2& s) { timing.callMethod15(s); });
+  timing.callMethod09(nORVFW::tAITimingController::configurationOf({}), status);
+  timing.callMethod10(status);
+  refused("a disarm of an engine not armed", [&](tStatus2& s) { timing.callMethod14(s); });
+  timing.callMethod15(status);
+  tap.callMethod08(0, 2, status);
+  refused("a stop of a tap not started", [&](tStatus2& s) { tap.callMethod13(s); });
+  tap.callMethod12(status);
+  refused("a disconnect of a started tap", [&](tStatus2& s) { tap.callMethod09(s); });
+  tap.callMethod13(status);
+  tap.callMethod09(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(usb_.board.refusals(), 10u);
+}
+
 class UsbAnalogInputPolledTest : public UsbAnalogInputTest {
  protected:
   UsbAnalogInputPolledTest() : UsbAnalogInputTest(nSim::tVirtualUsbBoard::tKind::oneIdPolled) {}
@@ -361,6 +402,7 @@ TEST_F(UsbAnalogInputTest, ARunThatIsNotCountedSendsWhatEachGrantAllowsAtEachSta
   tap.callMethod08(0, 2, status);
   tap.callMethod12(status);
   nORVFW::tAITimingController timing(1, 0, usb_.dispatcher, status);
+  timing.callMethod09(nORVFW::tAITimingController::configurationOf({}), status);
   timing.callMethod11(0, 0, 0, 0, status);
   Kerrin::SignalStreaming streaming(1, 2, usb_.dispatcher, status);
   for (u32 scan = 0; scan < 2; ++scan) {
