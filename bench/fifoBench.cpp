@@ -69,23 +69,28 @@ class tTimingEvents final : public nACQPM::iAITimingControllerEvents {
 };
 
 // The stream's side: the FIFO's samples read straight into a buffer that holds one interrupt's worth.
+// As the stream's writer, it is asked for bytes and answers bytes.
 class tBufferWriter final : public nACQPM::iSampleSourceWriter {
  public:
   tBufferWriter(nACQPM::tBaseAIDeviceFIFOPrimitive& fifo, std::span<u32> buffer)
       : fifo_(fifo), buffer_(buffer) {}
   u32 writeFromSource(u32 count, tStatus2& status) override {
-    if (at_ + count > buffer_.size()) at_ = 0;
-    const u32 stored = fifo_.readSamples(buffer_.data() + at_, count, status);
+    const u32 samples = count / u32(sizeof(u32));
+    if (at_ + samples > buffer_.size()) at_ = 0;
+    const u32 stored = fifo_.readSamples(buffer_.data() + at_, samples, status);
     at_ += stored;
-    return stored;
+    samples_ += stored;
+    return stored * u32(sizeof(u32));
   }
   void complete(const tStatus2& /*outcome*/, tStatus2& /*status*/) override { ++completions; }
+  u64 samples() const { return samples_; }
   u64 completions = 0;
 
  private:
   nACQPM::tBaseAIDeviceFIFOPrimitive& fifo_;
   std::span<u32> buffer_;
   u32 at_ = 0;
+  u64 samples_ = 0;
 };
 
 void moduleDrain(benchmark::State& state) {
@@ -114,9 +119,10 @@ void moduleDrain(benchmark::State& state) {
     data->handleInterrupt(&fifo, each);
     benchmark::DoNotOptimize(buffer.data());
   }
-  // Every interrupt reached the call limit, and the mover halted the acquisition each time.
-  if (timing.halts != static_cast<u64>(state.iterations()))
-    state.SkipWithError("the mover stopped short of its limit");
+  // Every interrupt moved its limit's samples, no more, and the mover halted the acquisition each time.
+  const auto interrupts = static_cast<u64>(state.iterations());
+  if (timing.halts != interrupts || writer.samples() != interrupts * kSamplesPerInterrupt)
+    state.SkipWithError("the mover did not move its limit's samples");
   state.SetItemsProcessed(static_cast<i64>(state.iterations()) * kSamplesPerInterrupt);
 }
 
