@@ -350,9 +350,9 @@ bool checkCalibration(const nACQHOST::tBoardKind& board, std::size_t& strays) {
 // A run's samples against what the board produced: empty when every scan came as it should.
 std::string difference(const nACQHOST::tTaskOutcome& outcome) {
   if (outcome.isRight()) return {};
-  return std::to_string(outcome.scans) + " of " + std::to_string(outcome.planned) + " scans, " +
-         std::to_string(outcome.wrong) + " samples differ" + (outcome.wrong != 0 ? "; first: " : "") +
-         outcome.firstDifference;
+  return std::to_string(outcome.scans) + " of " + counted(outcome.planned, "scan") + ", " +
+         counted(outcome.wrong, "sample") + (outcome.wrong == 1 ? " differs" : " differ") +
+         (outcome.wrong != 0 ? "; first: " : "") + outcome.firstDifference;
 }
 
 // What the virtual boards met over the whole check that nothing of theirs answers: each a line, which

@@ -178,6 +178,13 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
 
 // Correlated digital input: port 0 sampled into the input FIFO, a sample a scan. The keys lie apart
 // from the output task's, so that a test can run both in one task.
+// The lines of a correlated word that reach the connector: on a PCI board the lines of port 0 it has,
+// the rest reading 0; a USB board's line group carries the whole word.
+u32 correlatedLines(const tBoardKind& board) {
+  if (board.usb != nullptr || board.port0Lines >= 32) return 0xFFFFFFFF;
+  return (1u << board.port0Lines) - 1;
+}
+
 namespace nCDI {
 
 enum tKey : u32 { kStream = 20, kChannel = 21, kCoordinator = 22, kFIFO = 23, kTransfer = 24 };
@@ -279,8 +286,8 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
 }
 
 // A USB board's first line group carries the same instrument as the PCI board's port 0.
-u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32) {
-  return nACQSIM::tVirtualCorrelatedDigital::inputPattern(scan);
+u32 expected(const tTaskOptions&, const tBoardKind& board, u64 scan, u32) {
+  return nACQSIM::tVirtualCorrelatedDigital::inputPattern(scan) & correlatedLines(board);
 }
 
 tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
@@ -402,7 +409,9 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   }
 }
 
-u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32) { return word(scan); }
+u32 expected(const tTaskOptions&, const tBoardKind& board, u64 scan, u32) {
+  return word(scan) & correlatedLines(board);
+}
 
 tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
   tTaskOptions options;

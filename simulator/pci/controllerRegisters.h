@@ -69,9 +69,10 @@ inline constexpr tRegisterSlot kCounterChip[] = {
 };
 
 // Write registers whose every bit is known, with the bits they have: the analog-output timing
-// engine's mode, second mode, timebase, control flags, arm options, hold and start trigger. A write
-// that sets a bit outside them is one the register cannot take; the other registers take any value of
-// their width.
+// engine's mode, second mode, timebase, control flags, arm options, hold and start trigger; the
+// brackets of the timing engines (reset, open and close of each); and the FIFO clear and reset
+// pulses. A write that sets a bit outside them is one the register cannot take; the other registers
+// take any value of their width.
 struct tRegisterBits {
   u16 offset;
   u8 width;
@@ -79,7 +80,8 @@ struct tRegisterBits {
 };
 inline constexpr tRegisterBits kKnownBits[] = {
     {0x14C, 16, 0xFFFB}, {0x14E, 16, 0xE8F4}, {0x1AC, 16, 0xFFCB}, {0x18C, 16, 0x083F},
-    {0x19C, 16, 0x1470}, {0x184, 16, 0x1000}, {0x186, 16, 0x607F},
+    {0x19C, 16, 0x1470}, {0x184, 16, 0x1000}, {0x186, 16, 0x607F}, {0x190, 16, 0x0333},
+    {0x1A4, 16, 0x0001}, {0x1A6, 16, 0x0001}, {0x1A8, 16, 0x0001},
 };
 
 }  // namespace nControllerRegisterList

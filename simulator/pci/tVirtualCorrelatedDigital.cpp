@@ -65,8 +65,8 @@ bool tVirtualCorrelatedDigital::readRegister(tSpaceId space, u32 offset, u32 wid
 
 void tVirtualCorrelatedDigital::driveLocked(u32 word) {
   driving_ = true;
-  lastWord_ = word;
-  driven_.push_back(word);
+  lastWord_ = word & lines_.port0Lines();
+  driven_.push_back(lastWord_);
 }
 
 void tVirtualCorrelatedDigital::writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) {
@@ -149,7 +149,7 @@ void tVirtualCorrelatedDigital::advance(tVirtualPciBoard& board, u64) {
       }
       if (inputRunning_) {
         const u32 sample = driving_      ? lastWord_
-                           : instrument_ ? inputPattern(inputSamples_)
+                           : instrument_ ? inputPattern(inputSamples_) & lines_.port0Lines()
                                          : lines_.port0Levels();
         input_.push_back(sample);
         ++inputSamples_;

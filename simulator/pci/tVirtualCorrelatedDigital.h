@@ -4,7 +4,8 @@
 // while it runs. The two share the sample clock: when both run, a tick moves a word out and samples
 // the lines in the same clock, so the input reads back exactly what the output drove. The clock waits
 // for the consumer and the producer: it does not tick while the input FIFO is full, nor while the
-// running output FIFO is empty or, with its data request enabled, holds its last word.
+// running output FIFO is empty or, with its data request enabled, holds its last word. The words are
+// 32 bits wide on every board; the lines of port 0 that the connector lacks drive nothing and read 0.
 //
 // With the input instrument on, the lines that the output does not drive change at every sample
 // clock to inputPattern(sample), the samples counted from the input FIFO's start. Status and command

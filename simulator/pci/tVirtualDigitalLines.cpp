@@ -68,6 +68,11 @@ u32 tVirtualDigitalLines::port0Levels() {
   return port0_.levels() & port0Lines_;
 }
 
+u32 tVirtualDigitalLines::port0Lines() {
+  std::lock_guard guard(lock_);
+  return port0Lines_;
+}
+
 u32 tVirtualDigitalLines::pfiLevels() {
   std::lock_guard guard(lock_);
   return pfi_.levels() & pfiLines_;

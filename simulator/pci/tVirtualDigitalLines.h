@@ -48,6 +48,8 @@ class tVirtualDigitalLines final : public iRegisterModel, public iBoardFunction 
   void drivePFI(u32 value);
   // The levels on the lines: outputs drive, inputs show what is driven.
   u32 port0Levels();
+  // The lines of port 0 that the connector has, a bit each.
+  u32 port0Lines();
   u32 pfiLevels();
   // Bytes the chassis received over the link.
   u32 linkTransfers();

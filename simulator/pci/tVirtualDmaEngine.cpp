@@ -10,6 +10,8 @@ namespace {
 // The chip's own register numbers within a channel window, in 32-bit words.
 constexpr u32 kOperation = 0x00 / 4;
 constexpr u32 kControl = 0x04 / 4;
+constexpr u32 kMemoryConfig = 0x0C / 4;
+constexpr u32 kDeviceConfig = 0x14 / 4;
 constexpr u32 kRemaining = 0x10 / 4;
 constexpr u32 kTransferCount = 0x18 / 4;
 constexpr u32 kDescriptorAddress = 0x20 / 4;
@@ -22,6 +24,8 @@ constexpr u32 kDisableBit = 1u << 18, kAbortBit = 1u << 30;
 constexpr u32 kCommandBits = ~0x3CF0FFFFu;
 constexpr u32 kBlockDoneBit = 1u << 19;
 constexpr u32 kToBoardBit = 1u << 1;
+// The width field of a configuration register (bits 8-9), and its code for 4 bytes.
+constexpr u32 kWidthShift = 8, kWidthMask = 3, kWidthOf4Bytes = 3;
 constexpr u32 kEndOfChainBit = 1u << 1;
 constexpr u32 kBurst = 64;
 
@@ -86,7 +90,7 @@ void tVirtualDmaEngine::writeRegister(tSpaceId space, u32 offset, u32 width, u32
   tChannel& channel = channels_[index];
   switch (reg) {
     case kOperation:
-      if (value == kStart)
+      if (value == kStart && movesFourBytesLocked(channel))
         channel.running = loadDescriptorLocked(channel, channel.registers[kDescriptorAddress]);
       if (value == kStop) channel.running = false;
       if (value == kAcknowledge) channel.blockDone = false;
@@ -104,6 +108,20 @@ void tVirtualDmaEngine::writeRegister(tSpaceId space, u32 offset, u32 width, u32
       channel.registers[reg] = value;
       break;
   }
+}
+
+bool tVirtualDmaEngine::refusesWrite(tSpaceId space, u32 offset, u32 width, u32 value) {
+  u32 index = 0, reg = 0;
+  if (!decode(space, offset, width, index, reg) || reg != kOperation || value != kStart) return false;
+  std::lock_guard guard(lock_);
+  return !movesFourBytesLocked(channels_[index]);
+}
+
+bool tVirtualDmaEngine::movesFourBytesLocked(const tChannel& channel) {
+  for (const u32 config : {kMemoryConfig, kDeviceConfig}) {
+    if (((channel.registers[config] >> kWidthShift) & kWidthMask) != kWidthOf4Bytes) return false;
+  }
+  return true;
 }
 
 bool tVirtualDmaEngine::isRaised() {

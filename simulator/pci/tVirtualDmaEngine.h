@@ -6,7 +6,8 @@
 // After a block it sets its block-done flag; a next address with the end-of-chain bit stops it there.
 // With its interrupt enabled the flag raises the board's interrupt, and the channel does not begin the
 // next block until the flag is acknowledged, so a consumer that keeps up loses nothing; without it the
-// channel runs round its ring unchecked.
+// channel runs round its ring unchecked. A channel moves 4-byte elements only: a start while its memory
+// or device side is set for another width is refused and starts nothing.
 #include <atomic>
 #include <mutex>
 
@@ -60,6 +61,7 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
 
   bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
+  bool refusesWrite(tSpaceId space, u32 offset, u32 width, u32 value) override;
   bool isRaised() override;
   void advance(tVirtualPciBoard& board, u64 tick) override;
   bool advanceMany(tVirtualPciBoard& board, u64 tick, u32 ticks) override;
@@ -79,9 +81,10 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
     u64 blocks = 0;
     u64 faults = 0;
   };
-  // Both called with lock_ held.
+  // Called with lock_ held.
   bool loadDescriptorLocked(tChannel& channel, u32 descriptor);
   bool moveLocked(tChannel& channel);
+  static bool movesFourBytesLocked(const tChannel& channel);
   static bool decode(tSpaceId space, u32 offset, u32 width, u32& channel, u32& reg);
 
   tVirtualPciBoard& board_;

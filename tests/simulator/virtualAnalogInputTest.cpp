@@ -167,6 +167,9 @@ class VirtualAnalogInputByDMA : public VirtualAnalogInput {
     words[1] = u32(block_.getPhysicalAddress());
     words[2] = u32(descriptor_.getPhysicalAddress());
     const u32 window = tVirtualDmaEngine::kFirstWindow + 3 * tVirtualDmaEngine::kWindowStride;
+    // Both sides of the channel move 4-byte elements (width code 3 in bits 8-9).
+    for (const u32 config : {0x0Cu, 0x14u})
+      board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + config, 32, 0x300);
     board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x20, 32,
                  u32(descriptor_.getPhysicalAddress()));
     board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window, 32, 1);

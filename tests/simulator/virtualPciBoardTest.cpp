@@ -8,6 +8,7 @@
 #include "platform/busdv/tBus.h"
 #include "simulator/pci/tVirtualAnalogOutput.h"
 #include "simulator/pci/tVirtualDigitalLines.h"
+#include "simulator/pci/tVirtualDmaEngine.h"
 #include "simulator/pci/tVirtualPciBoard.h"
 #include "simulator/tMappedSpace.h"
 // The module's declarations of the access functions that the simulator defines.
@@ -276,14 +277,30 @@ TEST_F(tBoardTest, AStartOfTheOutputClockThatWasNotHaltedIsRefused) {
 }
 
 // A register whose every bit is known takes no write that sets another: the arm options have bits 4,
-// 5, 6, 10 and 12, the control flags bits 0 to 5 and 11.
+// 5, 6, 10 and 12, the control flags bits 0 to 5 and 11, the brackets bits 0, 1, 4, 5, 8 and 9.
 TEST_F(tBoardTest, AWriteOfABitTheRegisterLacksIsRefused) {
   mmioWrite16(at(0x19C), 0x1470);
   mmioWrite16(at(0x19C), 0x0830);
   mmioWrite16(at(0x18C), 0x083F);
   mmioWrite16(at(0x18C), 0x0040);
+  mmioWrite16(at(0x190), 0x0333);
+  mmioWrite16(at(0x190), 0x0040);
   mmioWrite16(at(0x17C), 0xFFFF);
-  EXPECT_EQ(board_.decodeFaults(), (std::vector<tAccess>{w(0x19C, 16, 0x0830), w(0x18C, 16, 0x0040)}));
+  EXPECT_EQ(board_.decodeFaults(),
+            (std::vector<tAccess>{w(0x19C, 16, 0x0830), w(0x18C, 16, 0x0040), w(0x190, 16, 0x0040)}));
+}
+
+// A DMA channel moves 4-byte elements only: a start while its memory or device side is set for
+// another width (bits 8-9, code 3 for 4 bytes) is refused.
+TEST_F(tBoardTest, ADMAChannelSetForAnotherWidthRefusesToStart) {
+  tVirtualDmaEngine dma(board_);
+  const auto chip = [&](u32 offset, u32 value) { board_.write(1, 2, offset, 32, value); };
+  chip(0x50C, 0x0300);
+  chip(0x514, 0x0200);
+  chip(0x500, 1);
+  chip(0x514, 0x0300);
+  chip(0x500, 1);
+  EXPECT_EQ(board_.decodeFaults(), (std::vector<tAccess>{{tSpaceId::chip, tDirection::write, 32, 0x500, 1}}));
 }
 
 // A generation takes its scans from the FIFO only when the arm options said so as its clock started;
