@@ -107,7 +107,14 @@ void tSingleActionOnceSignallableThread::requestStop(tStatus2& status) {
   tSyncLockGuard guard(*lock_, tPlainCode(status).get());
   if (!guard.isHeld()) return;
   stopRequested_ = 1;
-  if (actionRan_ == 0) startEvent_->set(tPlainCode(status).get());
+  if (actionRan_ == 0) {
+    startEvent_->set(tPlainCode(status).get());
+    return;
+  }
+  // The run ends here: a wake since its action ran, set aside or still standing, is this run's and must
+  // not start the next run's action at that run's arm.
+  wakeKept_ = 0;
+  if (exitRequested_ == 0) startEvent_->reset(tPlainCode(status).get());
 }
 
 u32 tSingleActionOnceSignallableThread::waitForActionDone(u32, tStatus2& status) {

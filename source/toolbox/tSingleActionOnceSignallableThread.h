@@ -34,7 +34,7 @@ class tSingleActionOnceSignallableThread : public nKOSVA::iThread {
   // Signals the worker; it runs the action unless the action has run since the last arm.
   void wake(nERTRC100::tStatus2& status);
   // Sets the stop request; when the action has not run since the last arm, signals the worker so that
-  // the action runs once and sees the request.
+  // the action runs once and sees the request; when it has, drops the wakes that came since.
   void requestStop(nERTRC100::tStatus2& status);
   // Waits up to 5000 ms for the action to finish, whatever `timeout` says (every caller passes 5000);
   // -224606 when it does not. Answers 1 when the action returned nonzero, or when the wait succeeded

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 #include "platform/kosva/tClock.h"
 #include "source/toolbox/tSingleActionOnceSignallableThread.h"
@@ -64,17 +63,22 @@ void stop(tCountingWorker& worker) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
-TEST(SingleActionOnceSignallableThreadTest, RunsOncePerArmAndDropsWakesAfterTheRun) {
-  tManualClock clock(kPatientIdleMs);
-  tClockOverride useClock(clock);
-  tStatus2 status;
-  tCountingWorker worker(status);
+// Starts the worker and runs its first arm's action on a wake.
+void startAndRunOnce(tCountingWorker& worker, tStatus2& status) {
   worker.createThread(status);
   worker.signalAction(status);
   wake(worker);
   EXPECT_EQ(worker.waitForActionDone(5000, status), 1u);
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(worker.runs, 1u);
+}
+
+TEST(SingleActionOnceSignallableThreadTest, RunsOncePerArmAndDropsWakesAfterTheRun) {
+  tManualClock clock(kPatientIdleMs);
+  tClockOverride useClock(clock);
+  tStatus2 status;
+  tCountingWorker worker(status);
+  startAndRunOnce(worker, status);
 
   // After the run, neither a wake nor a stop runs the action again, not even once the next arm comes.
   worker.wake(status);
@@ -102,11 +106,7 @@ TEST(SingleActionOnceSignallableThreadTest, AnArmKeepingWakesRunsTheWakeThatCame
   tClockOverride useClock(clock);
   tStatus2 status;
   tCountingWorker worker(status);
-  worker.createThread(status);
-  worker.signalAction(status);
-  wake(worker);
-  EXPECT_EQ(worker.waitForActionDone(5000, status), 1u);
-  EXPECT_EQ(worker.runs, 1u);
+  startAndRunOnce(worker, status);
 
   wake(worker);
   worker.armKeepingWake(status);
@@ -118,6 +118,31 @@ TEST(SingleActionOnceSignallableThreadTest, AnArmKeepingWakesRunsTheWakeThatCame
   worker.armKeepingWake(status);
   EXPECT_EQ(worker.waitForActionDone(5000, status), 0u);
   EXPECT_EQ(status.getCode(), -224606);
+  EXPECT_EQ(worker.runs, 2u);
+}
+
+// A stop ends the run: a wake that came after its action had run, whether the worker set it aside
+// already or it still stands, is that run's and does not run the next arm's action; a wake between the
+// stop and the arm still does.
+TEST(SingleActionOnceSignallableThreadTest, AWakeOfARunThatWasStoppedIsNotKeptForTheNextArm) {
+  tManualClock clock(kPatientIdleMs);
+  tClockOverride useClock(clock);
+  tStatus2 status;
+  tCountingWorker worker(status);
+  startAndRunOnce(worker, status);
+  wake(worker);
+  stop(worker);
+  EXPECT_EQ(worker.waitForActionDone(5000, status), 0u) << "stopped";
+  worker.armKeepingWake(status);
+  EXPECT_EQ(worker.waitForActionDone(5000, status), 0u);
+  EXPECT_EQ(status.getCode(), -224606) << "nothing ran";
+  EXPECT_EQ(worker.runs, 1u);
+
+  status.clear();
+  stop(worker);
+  wake(worker);
+  worker.armKeepingWake(status);
+  EXPECT_EQ(worker.waitForActionDone(5000, status), 1u);
   EXPECT_EQ(worker.runs, 2u);
 }
 
