@@ -309,10 +309,10 @@ TEST(VanticAOTiming, RunsTheLifeCycleWithTheRecordsValuesAndItsObservers) {
   EXPECT_EQ(sent[2], (bytes{3}));
   EXPECT_EQ(sent[4], (bytes{0, 0, 3, 0xE7}));
   // Armed at the dispatcher too, as the board's events are polled. The disarm takes the FIFO's
-  // observer away before method 13 and its own after it, once method 13's id is back.
+  // observer away before method 13 and its own after it, with method 13's id still out.
   EXPECT_EQ(rig.usb.events.sequence(),
             "321.9 321.10 +322/1 arm on322/1 +321/1 arm on321/1 321.11 321.16 321.17 321.12 321.18 "
-            "off322/1 disarm -322/1:6 321.13 off321/1 disarm -321/1:6 321.14 ");
+            "off322/1 disarm -322/1:6 321.13 off321/1 disarm -321/1:5 321.14 ");
 
   // Without the description (a simulated device) the flag is clear; field 4 set needs no listener.
   tTimingRig plain;
@@ -325,7 +325,8 @@ TEST(VanticAOTiming, RunsTheLifeCycleWithTheRecordsValuesAndItsObservers) {
 }
 
 // The event thread asks the firmware's counters under the primitive's id while the dispatcher's lock
-// is held; a disarm that removes its observer under that lock must not hold the id meanwhile.
+// is held, and the disarm removes its observer under that lock with its id out: the event is not
+// served on the event thread then, but by the disarm once the id is back.
 TEST(VanticAOTiming, AnEventThatComesWhileTheDisarmRemovesItsObserverIsServed) {
   tTimingRig rig(&kQuennaBoard);
   tStatus2 status;
@@ -353,7 +354,24 @@ TEST(VanticAOTiming, AnEventThatComesWhileTheDisarmRemovesItsObserverIsServed) {
   eventThread.join();
   EXPECT_TRUE(servedInTime);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(rig.usb.methods(kTiming), "9 10 11 12 18 13 18");
+  EXPECT_EQ(rig.usb.events.sequence(),
+            "321.9 321.10 +321/1 arm on321/1 321.11 321.12 321.18 321.13 off321/1 disarm -321/1:5 321.18 ");
+  EXPECT_EQ(rig.timing->isGenerationComplete(status), 1u);
+  EXPECT_EQ(listener.stopped, 1u);
+  EXPECT_EQ(listener.reports, 1u);
+
+  // An event while the firmware still generates is not the end, whoever serves it.
+  rig.usb.board.onMethod(
+      kTiming, 18, [](const tUsbRequest&, tUsbReply& reply) { reply.u32Value(5).u32Value(1).u8Value(0); });
+  served.store(false);
+  rig.timing->arm(status);
+  rig.timing->disarm(status);
+  ASSERT_TRUE(eventThread.joinable());
+  eventThread.join();
+  EXPECT_TRUE(servedInTime);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(rig.timing->isGenerationComplete(status), 0u);
+  EXPECT_EQ(listener.stopped, 1u);
 }
 
 TEST(VanticAOTiming, InitializationSendsTheIntervalTableAndArmWithoutAListenerIsRefused) {

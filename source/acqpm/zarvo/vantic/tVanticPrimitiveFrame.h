@@ -53,6 +53,28 @@ class tVanticCallFrame {
     if (status.isNotFatal()) method(object, status);
   }
 
+  // As call, but `after()` runs before the id goes back, also when the call failed or no id could be
+  // had; the release's error is dropped. For an operation whose last steps must find its id still out.
+  template <class Class, class Method, class After>
+  void callHolding(tStatus2& status, Method method, After after, u16 instance = 0) {
+    u32 held = 0;
+    if (status.isNotFatal()) {
+      if (reserver_ == nullptr) {
+        status.raise(nERTRC100::kStatusMissingObject, nERTRC100::kComponentModule, "tAutoVTIDReserver", 0);
+      } else {
+        held = reserver_->reserve(0, status);
+      }
+    }
+    if (held != 0) {
+      Class object(reserver_->id(status), instance, dispatcher_, status);
+      if (status.isNotFatal()) method(object, status);
+    }
+    after();
+    if (held == 0) return;
+    tStatus2 dropped;
+    reserver_->release(dropped);
+  }
+
   nVNTLB100::iVTIDReserver* reserver() const { return reserver_; }
   nVNTLB100::iMessageDispatcher* dispatcher() const { return dispatcher_; }
 

@@ -1,5 +1,7 @@
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAOTimingControllerPrimitive.h"
 
+#include <utility>
+
 #include "platform/irqsv/iInterruptHandler.h"
 #include "source/firmware/orvfw/tAOTiming.h"
 
@@ -106,12 +108,24 @@ void tVanticZarvoAOTimingControllerPrimitive::disarm(tStatus2& status) {
   if (status.isFatal()) return;
   tStatus2 local;
   if (fifo_ != nullptr) fifo_->observer().disarm(fifo_->isFirstGeneration(), local);
-  // The id of method 13 goes back before the own observer is removed: the event thread asks the
-  // firmware's counters, under this primitive's id, while it holds the event dispatcher's lock that the
-  // removal takes, so holding the id over the removal would leave each waiting for the other.
-  frame_.call<tAOTiming>(local, [](tAOTiming& timing, tStatus2& s) { timing.callMethod13(s); });
-  status.merge(local);
-  observer_.disarm(isFirstGeneration(), status);
+  // The id of method 13 stays out until the own observer is gone, and its release is no failure of the
+  // disarm. An event meanwhile is only noted: its question of the counters would wait for that id on
+  // the event thread, which holds the dispatcher's lock that the removal takes. It is served here once
+  // the id is back.
+  markDisarming(true);
+  frame_.callHolding<tAOTiming>(
+      local, [](tAOTiming& timing, tStatus2& s) { timing.callMethod13(s); },
+      [&] {
+        status.merge(local);
+        observer_.disarm(isFirstGeneration(), status);
+      });
+  if (markDisarming(false) && firmwareFinished()) endGeneration();
+}
+
+bool tVanticZarvoAOTimingControllerPrimitive::markDisarming(bool disarming) {
+  const std::lock_guard guard(eventLock_);
+  disarming_ = disarming;
+  return std::exchange(eventDuringDisarm_, false);
 }
 
 void tVanticZarvoAOTimingControllerPrimitive::uncommit(tStatus2& status) {
@@ -210,15 +224,27 @@ u32 tVanticZarvoAOTimingControllerPrimitive::onEvent(u16 /*classKey*/, u16 /*ins
                                                      i32 /*eventStatus*/, std::span<const u8> /*payload*/,
                                                      tStatus2& status) {
   if (status.isFatal()) return 0;
-  // An end of the last generation can reach this one's observer: a polled board hands its events over
-  // at its next poll, and a board with an interrupt endpoint hands them to the event thread, which may
-  // deliver one after the next arm. Nothing in the event tells the two apart; the firmware's flag does.
-  if (!firmwareFinished()) return 1;
+  {
+    const std::lock_guard guard(eventLock_);
+    if (disarming_) {
+      eventDuringDisarm_ = true;
+      return 1;
+    }
+    // An end of the last generation can reach this one's observer: a polled board hands its events
+    // over at its next poll, and a board with an interrupt endpoint hands them to the event thread,
+    // which may deliver one after the next arm. Nothing in the event tells the two apart; the
+    // firmware's flag does.
+    if (!firmwareFinished()) return 1;
+  }
+  endGeneration();
+  return 1;
+}
+
+void tVanticZarvoAOTimingControllerPrimitive::endGeneration() {
   finished_.store(1);
   iOutputTimingListener* listener = listener_.load();
   if (listener != nullptr && listener->timingStopped() == nIRQSV100::kInterruptHandledDeferred)
     listener->reportFinalStatus();
-  return 1;
 }
 
 }  // namespace nACQPM

@@ -6,6 +6,7 @@
 // board gives the host no sample-clock indication or counter: a wait for the next sample clock is
 // refused.
 #include <atomic>
+#include <mutex>
 
 #include "source/acqpm/aoRefactor/iOutputTimingControllerPrimitive.h"
 #include "source/acqpm/zarvo/vantic/tVanticZarvoAO_FIFOPrimitive.h"
@@ -58,6 +59,8 @@ class tVanticZarvoAOTimingControllerPrimitive
 
   // The generation ended: finished, and the listener is told. 0 under an error, else 1. An event
   // while the firmware's counters say the generation still runs is an earlier run's, and is ignored.
+  // One that comes while a disarm holds its id is left to that disarm, which serves it once the id is
+  // back.
   u32 onEvent(u16 classKey, u16 instance, u16 eventId, i32 eventStatus, std::span<const u8> payload,
               tStatus2& status) override;
 
@@ -76,6 +79,10 @@ class tVanticZarvoAOTimingControllerPrimitive
   void refreshCount(tStatus2& status);
   // Whether the firmware's counters say the generation has finished; so when it cannot be asked.
   bool firmwareFinished();
+  // finished, and the listener told.
+  void endGeneration();
+  // Enters or leaves the disarm's hold of its id; answers whether an event came since the last call.
+  bool markDisarming(bool disarming);
   u32 isFirstGeneration() const {
     return description_ != nullptr && description_->isFirstGenerationUSB() ? 1 : 0;
   }
@@ -91,6 +98,11 @@ class tVanticZarvoAOTimingControllerPrimitive
   std::atomic<iOutputTimingListener*> listener_{nullptr};
   const nACQRT100::tOrvikBoardDescription* description_ = nullptr;
   tVanticArmedObserver observer_;
+  // Guards the two flags below and the event's question of the counters, so that no event asks while
+  // the disarm holds the id.
+  std::mutex eventLock_;
+  bool disarming_ = false;
+  bool eventDuringDisarm_ = false;
 };
 
 }  // namespace nACQPM
