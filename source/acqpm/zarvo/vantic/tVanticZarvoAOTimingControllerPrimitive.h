@@ -79,7 +79,7 @@ class tVanticZarvoAOTimingControllerPrimitive
   void refreshCount(tStatus2& status);
   // Whether the firmware's counters say the generation has finished; so when it cannot be asked.
   bool firmwareFinished();
-  // finished, and the listener told.
+  // Sets finished and tells the listener.
   void endGeneration();
   // Enters or leaves the disarm's hold of its id; answers whether an event came since the last call.
   bool markDisarming(bool disarming);
