@@ -68,6 +68,8 @@ constexpr u64 kShare = kSamples / kBoards;
 const nACQHOST::tBoardKind& pciBoard() { return *nACQHOST::findBoardKind("pci"); }
 const nACQHOST::tBoardKind& usbBoard() { return *nACQHOST::findBoardKind("usb"); }
 const nACQHOST::tTaskDescription& analogInput() { return *nACQHOST::findTask("ai"); }
+// As long as the module's reader waits for a sample before it calls its run stalled.
+constexpr std::chrono::seconds kStall{10};
 
 nACQHOST::tTaskOptions taskOptions(u64 samples) {
   nACQHOST::tTaskOptions options;
@@ -281,9 +283,6 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
   static constexpr u32 kBlockDone = 1u << 19;
   static constexpr u32 kDescriptorBytes = 12;
   static constexpr u32 kChannel0SelectCode = 1;
-  // As long as the module's reader waits for a sample before it calls its run stalled.
-  static constexpr std::chrono::seconds kStall{10};
-
   // Whether `whole` blocks arrived, none a stall after the one before.
   bool awaitBlocks(u64 whole) {
     std::unique_lock guard(lock_);
@@ -364,6 +363,47 @@ void bareStream(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<i64>(state.iterations() * kCount));
 }
 
+// Calls `stalled` once when `progress` stands still for a stall, until stopped; it looks once a second.
+class tStallWatch {
+ public:
+  template <class F>
+  tStallWatch(const std::atomic<u64>& progress, F stalled)
+      : thread_([this, &progress, stalled] {
+          u64 last = progress.load(std::memory_order_relaxed);
+          tClock::time_point moving = tClock::now();
+          std::unique_lock guard(lock_);
+          while (!stopped_) {
+            stop_.wait_for(guard, std::chrono::seconds(1));
+            const u64 now = progress.load(std::memory_order_relaxed);
+            if (now != last) {
+              last = now;
+              moving = tClock::now();
+            } else if (tClock::now() - moving > kStall) {
+              stalled();
+              return;
+            }
+          }
+        }) {}
+  tStallWatch(const tStallWatch&) = delete;
+  tStallWatch& operator=(const tStallWatch&) = delete;
+  ~tStallWatch() { stop(); }
+
+  void stop() {
+    {
+      const std::lock_guard guard(lock_);
+      stopped_ = true;
+    }
+    stop_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable stop_;
+  bool stopped_ = false;
+  std::thread thread_;
+};
+
 // The second-generation USB board alone, behind a message dispatcher of its packet endpoints:
 // programmed by the requests the module's primitives send, its sample endpoint read by a bare loop
 // that keeps a ring's worth of transfers granted, as the module's coordinator does.
@@ -426,15 +466,21 @@ class tBareBulkRead {
       streaming.callMethod08(kTransferBytes, 0, status);
     timing.callMethod11(0, 0, 0, 0, status);
     timing.callMethod12(status);
-    // Ends: every transfer granted is answered, the last of the run short.
+    // Ends: every transfer granted is answered, the last of the run short. A transfer that does not come
+    // within a stall cancels the stream, which ends the wait for it with an error.
+    std::atomic<u64> answered{0};
+    tStallWatch watch(answered, [this] { device_.board().dataIn().cancel(); });
     for (u64 read = 0; read < transfers && status.isSuccess(); ++read) {
       const u32 got = device_.board().dataIn().read(transfer_, status);
+      answered.store(read + 1, std::memory_order_relaxed);
       check_.takeBytes(std::span<const u8>(transfer_).first(std::min<std::size_t>(got, transfer_.size())));
       if (granted < transfers) {
         streaming.callMethod08(kTransferBytes, 0, status);
         ++granted;
       }
     }
+    watch.stop();
+    device_.board().dataIn().resume();
     tap.callMethod13(status);
     return status.isSuccess() && check_.isWhole(samples);
   }
