@@ -44,6 +44,7 @@
 #include "host/tVirtualBench.h"
 #include "host/tVirtualPciHardware.h"
 #include "host/taskRows.h"
+#include "platform/dmaco/tDMAChannel.h"
 #include "platform/kosva/tMemBlock.h"
 #include "platform/vntlb/iMessageDispatcher.h"
 #include "source/firmware/kerrin/SignalStreaming.h"
@@ -250,6 +251,8 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
     writeController(tVirtualAnalogInput::kFIFOClear, 16, 1);
     writeController(tVirtualAnalogInput::kScanCount, 32, u32(samples_ - 1));
     writeController(tVirtualAnalogInput::kDMASelect, 8, kChannel0SelectCode);
+    writeChannel(nDMACO100::kChannelMemoryConfig, nDMACO100::kMemoryConfig);
+    writeChannel(nDMACO100::kChannelDeviceConfig, nDMACO100::deviceConfig(0));
     writeChannel(kTransferCount, 0);
     writeChannel(kDescriptorAddress, u32(descriptors_.getPhysicalAddress()));
     writeChannel(kOperation, kAcknowledge);
