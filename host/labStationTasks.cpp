@@ -63,7 +63,8 @@ u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
   return entry == 0 ? u32(sample >> 8) : u32(sample & 0xFF);
 }
 
-tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) { return {100, {0, 1}, transfer}; }
+// More scans than one reply of the station carries, so that the record arrives in several pieces.
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) { return {1000, {0, 1}, transfer}; }
 
 u32 channels(const tBoardKind&) { return kChannels; }
 
@@ -140,11 +141,49 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) { return checkR
 
 }  // namespace nDMM
 
-// The function generator, configured, run and stopped; the run shows the generator as it ran.
+// Little-endian bytes of `value`, `width` of them, as a control block holds it.
+void putLittle(std::vector<u8>& bytes, u32 value, u32 width) {
+  for (u32 i = 0; i < width; ++i) bytes.push_back(u8(value >> (8 * i)));
+}
+
+// A control step that sends a mode of an 8-bit value and two 16-bit ones, as both instruments take it.
+tControlStep modeStep(u32 key, u32 code, u8 mode, u16 first, u16 second) {
+  tControlStep step{key, code, {mode}, {}};
+  putLittle(step.in, first, 2);
+  putLittle(step.in, second, 2);
+  return step;
+}
+
+// A control step that reads `width` bytes, which must hold `value`.
+tControlStep readStep(u32 key, u32 code, u32 value, u32 width) {
+  tControlStep step{key, code, {}, {}};
+  putLittle(step.out, value, width);
+  return step;
+}
+
+// What the lab station's instruments left on the board after their task.
+std::string generatorLeft(tVirtualBench& bench) {
+  nSim::tVirtualLabStation* station = bench.labStation();
+  return station != nullptr ? station->functionGenerator().leftOver() : "";
+}
+std::string supplyLeft(tVirtualBench& bench) {
+  nSim::tVirtualLabStation* station = bench.labStation();
+  return station != nullptr ? station->powerSupply().leftOver() : "";
+}
+
+// The function generator, configured, run and stopped; the run shows the generator as it ran, and
+// sets a mode whose read-backs it compares with what the generator answers.
 namespace nFGen {
 
 // The configuration request's arguments 1 to 7.
 constexpr std::array<u32, 7> kArguments{1, 1000, 3, 4, 5, 6, 7};
+// The supervisor's codes: the mode, its read-back, the generator's two read-backs, the committed value
+// and the flags.
+enum tCode : u32 { kSetMode = 259, kGetMode, kReadValue, kReadValue32, kCommittedValue, kReadFlags };
+// A mode of an upper and a lower value; the generator reads back their span, and the configuration's
+// second argument times the mode.
+constexpr u8 kMode = 2;
+constexpr u16 kUpper = 700, kLower = 300;
 // The scan's entry of the runs, after whether the generator is running.
 constexpr std::size_t kRunsEntry = 1;
 
@@ -172,6 +211,11 @@ void plan(const tTaskOptions&, const tBoardKind&, const nOBMOD100::tGUID& device
   plan.source = tDataSource::boardState;
   plan.sourceKey = 0;
   plan.boardState = &state;
+  plan.controls = {
+      modeStep(0, kSetMode, kMode, kUpper, kLower),   readStep(0, kGetMode, kMode, 1),
+      readStep(0, kReadValue, kUpper - kLower, 2),    readStep(0, kReadValue32, kArguments[1] * kMode, 4),
+      readStep(0, kCommittedValue, kArguments[5], 4), readStep(0, kReadFlags, 0, 4)};
+  plan.leftOnBoard = &generatorLeft;
   plan.columns = {"running", "runs"};
   for (u32 argument = 1; argument <= kArguments.size(); ++argument)
     plan.columns.push_back("argument" + std::to_string(argument));
@@ -194,6 +238,11 @@ namespace nVPS {
 constexpr u32 kTransfer = 16;
 // The supply takes ten bits of a level.
 constexpr u32 kLevelMask = 0x3FF;
+// The channel supervisor's codes: its mode, the mode's read-back and the channel's read-back.
+enum tCode : u32 { kSetMode = 259, kGetMode, kReadValue };
+// A mode that reads back the level at the output, with two further values the channel keeps.
+constexpr u8 kReadOutput = 1;
+constexpr u16 kModeSecond = 700, kModeThird = 3;
 
 u32 level(u64 scan, u32 entry) { return (u32(scan) * 37u + entry * 211u + 5u) & kLevelMask; }
 
@@ -217,6 +266,12 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     supply.config.waitEventA = 1;
     supply.number = 1;
     addSupervisor(plan, "nACQRT100::tVPSSupervisor", supply, key, tControl::kLifeCycle, status);
+    // Each channel is set to read back the level at its output, which after the levels is its last.
+    plan.controls.push_back(modeStep(key, kSetMode, kReadOutput, kModeSecond, kModeThird));
+    plan.controls.push_back(readStep(key, kGetMode, kReadOutput, 1));
+    tControlStep last = readStep(key, kReadValue, level(options.samples - 1, key), 2);
+    last.afterData = true;
+    plan.controls.push_back(std::move(last));
     if (!transfer.supplies.pushBack(key)) status.raise(nERTRC100::kStatusAllocationFailed);
     plan.columns.push_back("vps" + std::to_string(options.channels[key]));
   }
@@ -225,6 +280,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   addSupervisor(plan, "nACQRT100::tVPSTransferSupervisor", transfer, kTransfer, tControl::kLifeCycle, status);
   plan.source = tDataSource::supplyLevels;
   plan.sourceKey = kTransfer;
+  plan.leftOnBoard = &supplyLeft;
   plan.outputs = options.channels;
   plan.samplesPerScan = u32(options.channels.size());
   plan.scans = options.samples;

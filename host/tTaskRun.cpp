@@ -1,9 +1,11 @@
 #include "host/tTaskRun.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/digrn/tImmedDigSup.h"
 #include "platform/ertrc/statusCodes.h"
+#include "platform/ertrc/tStatusDescription.h"
 #include "platform/rslay/supervisorCodes.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/strma/tInputBufferSupervisor.h"
@@ -57,7 +59,10 @@ void tTaskRun::start(tStatus2& status) {
   if (plan_.source == tDataSource::measuredReadings && bench_.labStation() != nullptr)
     bench_.labStation()->multimeter().discardReadings();
   if (plan_.source == tDataSource::fetchedRecord) return startRecord(status);
-  if (plan_.source != tDataSource::mappedRing) return runner_->start(status);
+  if (plan_.source != tDataSource::mappedRing) {
+    runner_->start(status);
+    return runControls(false, status);
+  }
   // The channel runs round the ring without waiting: the board converts nothing until the ring is
   // mapped and then stays a ring ahead of the reader.
   bench_.analogInput().holdAt(0);
@@ -113,6 +118,40 @@ u32 wordAt(const nRSLAY100::tControlParameterBlock& block, u32 at) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string bytesText(const u8* bytes, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, "%s%02X", i == 0 ? "" : " ", bytes[i]);
+    text += byte;
+  }
+  return count == 0 ? "nothing" : text;
+}
+
+}  // namespace
+
+void tTaskRun::runControls(bool afterData, tStatus2& status) {
+  for (const tControlStep& step : plan_.controls) {
+    if (status.isFatal()) return;
+    if (step.afterData != afterData) continue;
+    nRSLAY100::iPrimitiveSupervisor* supervisor = runner_->getMap().find(step.key);
+    if (supervisor == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
+    nRSLAY100::tControlParameterBlock in(step.in);
+    nRSLAY100::tControlParameterBlock out(step.out.size());
+    supervisor->control(step.code, step.in.empty() ? nullptr : &in, step.out.empty() ? nullptr : &out,
+                        status);
+    if (status.isFatal() || std::equal(step.out.begin(), step.out.end(), out.getData())) continue;
+    nERTRC100::tStatusDescription description;
+    description.addItem(kControlReadItem, "code " + std::to_string(step.code) + " of supervisor " +
+                                              std::to_string(step.key) + " read " +
+                                              bytesText(out.getData(), step.out.size()) + ", not " +
+                                              bytesText(step.out.data(), step.out.size()));
+    status.raise(nERTRC100::kStatusDeviceIoError, description);
+  }
+}
 
 void tTaskRun::startRecord(tStatus2& status) {
   runner_->start(status);
@@ -451,6 +490,7 @@ std::vector<i32> tTaskRun::seenBy(u32 output) {
 u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sink,
                       const std::atomic<bool>& cancel, tStatus2& status) {
   const u64 scans = transferAll(sink, cancel, status);
+  if (scans == plan_.scans) runControls(true, status);
   // A cancelled immediate read or write gives back what it moved, without an error of its own.
   if (status.isNotFatal() && cancelRequested_ && scans < plan_.scans)
     status.raise(nERTRC100::kStatusRequestCancelled);
@@ -534,7 +574,14 @@ void tTaskRun::stop(tStatus2& status) {
     ring_.reset();
     bench_.analogInput().holdAt(nACQSIM::tVirtualAnalogInput::kNoHold);
   }
+  const bool ran = runner_->isRunning();
   runner_->stop(status);
+  if (const std::string left = ran && plan_.leftOnBoard != nullptr ? plan_.leftOnBoard(bench_) : "";
+      !left.empty()) {
+    nERTRC100::tStatusDescription description;
+    description.addItem(kLeftOnBoardItem, left + " after its task ended");
+    status.raise(nERTRC100::kStatusDeviceIoError, description);
+  }
   bench_.checkStrayAccesses(status);
   bench_.checkRefusedRequests(status);
 }

@@ -16,6 +16,12 @@
 
 namespace nACQHOST {
 
+// The items of a status that names a control block that read other than the run expects ("code 261
+// of supervisor 0 read 00 00, not 90 01") and what a task left on the board when it stopped ("the
+// function generator still runs after its task ended").
+inline constexpr u32 kControlReadItem = 3;
+inline constexpr u32 kLeftOnBoardItem = 4;
+
 class tTaskRun {
  public:
   // Plans the task for `options` and creates its supervisors; the first error stays in `status`.
@@ -76,6 +82,9 @@ class tTaskRun {
   std::vector<i32> seenBy(u32 output);
   // A board-state plan's scan, read against `atStart`; empty for any other plan.
   std::vector<u32> stateNow(std::span<const u32> atStart);
+  // Sends the plan's control steps of before or after the data to their supervisors and judges what
+  // their blocks read.
+  void runControls(bool afterData, tStatus2& status);
   // Output tasks: puts the waveform out, waits for the end, and hands `sink` what the outputs saw.
   u64 runOutput(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
                 tStatus2& status);

@@ -66,6 +66,17 @@ enum class tDataSource : u8 {
   supplyLevels,
 };
 
+// A control code of a supervisor's own that a run sends once the task runs, before it moves any data
+// or, when `afterData`, once it has moved them all: the supervisor's key, the code, its input block,
+// and what its output block must then hold (the block is as long as that; none when empty).
+struct tControlStep {
+  u32 key = 0;
+  u32 code = 0;
+  std::vector<u8> in;
+  std::vector<u8> out;
+  bool afterData = false;
+};
+
 // A task made ready for one run: its supervisors in the order the runner takes them.
 struct tTaskPlan {
   std::vector<tSupervisorSpec> supervisors;
@@ -88,6 +99,11 @@ struct tTaskPlan {
   // Correlated digital output: the words the port drives, one a scan; the host writes them, or the
   // output buffer holds them, and the run compares them with what the port drove.
   std::vector<u32> words;
+  // Sent in order as each asks; a block that reads other than it should fails the run.
+  std::vector<tControlStep> controls;
+  // What the task left running or set up on the board once it stopped, in words; empty when nothing.
+  // Null: the task's board keeps nothing a run must undo.
+  std::string (*leftOnBoard)(tVirtualBench& bench) = nullptr;
   // A transfer with no end of its own: the host reads `scans` scans and stops.
   bool countedByHost = false;
   // Bytes of one sample as an input stream or the stream buffer gives it; the host widens each to a

@@ -21,6 +21,12 @@ tVirtualFunctionGenerator::tState tVirtualFunctionGenerator::state() {
   return state_;
 }
 
+std::string tVirtualFunctionGenerator::leftOver() {
+  std::lock_guard guard(lock_);
+  if (state_.running) return "the function generator still runs";
+  return state_.configured ? "the function generator is still configured" : "";
+}
+
 void tVirtualFunctionGenerator::setFlags(u8 first, u8 second) {
   std::lock_guard guard(lock_);
   flags_ = {first, second};
@@ -46,9 +52,9 @@ void tVirtualFunctionGenerator::onRequest(const tUsbRequest& request, tUsbReply&
       break;
     }
     case 10:
-      // The read-back: the configuration's second argument scaled by the mode, and the sum of the
-      // mode's values.
-      reply.u32Value(state_.configuration[1] * state_.mode).u16Value(state_.first + state_.second);
+      // The read-back: the configuration's second argument scaled by the mode, and the span from the
+      // mode's second value up to its first.
+      reply.u32Value(state_.configuration[1] * state_.mode).u16Value(u16(state_.first - state_.second));
       break;
     case 11: {
       std::array<u32, 7> words{in.u32At(), in.u32At(), in.u16At(), in.u16At(),

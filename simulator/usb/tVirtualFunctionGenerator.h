@@ -1,9 +1,11 @@
 #pragma once
 // The function generator of a virtual lab station as its firmware object shows it: a start-up request,
-// a configuration that a run needs, a run between its start and its stop, a mode whose values the
-// read-back reports, and flag bytes. A test can make it raise its fault events.
+// a configuration that a run needs, a run from its start until the configuration is released, a mode
+// of two values, an upper and a lower one, whose span the read-back reports beside the configuration's
+// second argument scaled by the mode, and flag bytes. A test can make it raise its fault events.
 #include <array>
 #include <mutex>
+#include <string>
 
 #include "simulator/usb/tVirtualUsbBoard.h"
 
@@ -30,6 +32,8 @@ class tVirtualFunctionGenerator {
   explicit tVirtualFunctionGenerator(tVirtualUsbBoard& board);
 
   tState state();
+  // What a task left of the generator when it ended: "" when it is neither configured nor running.
+  std::string leftOver();
   // The bytes the flag request answers.
   void setFlags(u8 first, u8 second);
   // Raises device event 5 or 6, as the firmware does when a run fails.

@@ -12,6 +12,8 @@ namespace {
 constexpr u8 kReset = 9, kPrepare = 10, kSet = 12, kWaitFor = 13;
 constexpr u8 kRead = 10, kWrite = 11;
 constexpr u32 kMeasureBit = 1, kConfigureBit = 2;
+// The multimeter's cartridge has these two action bits and no other.
+constexpr u32 kActionBits = kMeasureBit | kConfigureBit;
 constexpr u32 kReadingWord = 0, kFunctionWord = 4;
 constexpr u32 kEndless = 0xFFFFFFFF;
 constexpr u64 kNsPerMs = 1000000;
@@ -47,8 +49,10 @@ tVirtualMultimeter::~tVirtualMultimeter() {
   server_.join();
 }
 
-void tVirtualMultimeter::onActionBit(const tUsbRequest& request, tUsbReply& /*reply*/) {
+void tVirtualMultimeter::onActionBit(const tUsbRequest& request, tUsbReply& reply) {
   const u32 bits = wordAt(request.arguments, 0, 4);
+  if ((bits & ~kActionBits) != 0)
+    return reply.reject("action bits " + std::to_string(bits) + ", the cartridge has bits 1 and 2");
   std::lock_guard guard(lock_);
   switch (request.method) {
     case kReset:

@@ -7,6 +7,8 @@ namespace nSim {
 namespace {
 
 constexpr u16 kSettledA = 3, kSettledB = 4, kRailFault = 5;
+// The read-backs a mode chooses by its first value: 0 and 1 the level at the output.
+constexpr u16 kReadAsked = 2;
 
 }  // namespace
 
@@ -28,6 +30,14 @@ tVirtualPowerSupply::tChannel tVirtualPowerSupply::channel(u16 channel) {
   return channels_[channel];
 }
 
+std::string tVirtualPowerSupply::leftOver() {
+  std::lock_guard guard(lock_);
+  for (const auto& [number, each] : channels_) {
+    if (each.configured) return "supply channel " + std::to_string(number) + " is still set up";
+  }
+  return "";
+}
+
 void tVirtualPowerSupply::holdSettling(bool hold) {
   std::lock_guard guard(lock_);
   hold_ = hold;
@@ -37,7 +47,8 @@ void tVirtualPowerSupply::raiseRailFault(u16 channel) { board_.raiseEvent(kKey, 
 
 void tVirtualPowerSupply::settle(u16 channel, u16 level, tWaits waits,
                                  std::vector<std::pair<u16, u16>>& events) {
-  channels_[channel].levels.push_back(level);
+  // A disabled output keeps its level.
+  if (channels_[channel].enable != 0) channels_[channel].levels.push_back(level);
   if (hold_) return;
   if (waits.a != 0) events.emplace_back(channel, kSettledA);
   if (waits.b != 0) events.emplace_back(channel, kSettledB);
@@ -57,16 +68,25 @@ void tVirtualPowerSupply::onRequest(const tUsbRequest& request, tUsbReply& reply
         break;
       case 9: {
         const std::array<u16, 3> mode{in.u16At(), in.u16At(), in.u16At()};
-        if (in.ok()) channel.mode = mode;
+        if (!in.ok()) break;
+        if (mode[0] > kReadAsked) return reply.reject("no read-back " + std::to_string(mode[0]));
+        channel.mode = mode;
         break;
       }
       case 10:
-        // The read-back: the level at the output.
-        reply.u16Value(channel.levels.empty() ? 0 : channel.levels.back());
+        // The read-back that the mode's first value chose: the level last asked for, or the level at
+        // the output.
+        if (channel.mode[0] == kReadAsked) {
+          reply.u16Value(channel.asked);
+        } else {
+          reply.u16Value(channel.levels.empty() ? 0 : channel.levels.back());
+        }
         break;
       case 11: {
         const u8 setup = in.u8At(), enable = in.u8At(), deferred = in.u8At();
         if (!in.ok()) break;
+        if (enable > 1)
+          return reply.reject("an enable setting of " + std::to_string(enable) + ", neither 0 nor 1");
         channel.setup = setup;
         channel.enable = enable;
         channel.deferred = deferred;
@@ -84,6 +104,7 @@ void tVirtualPowerSupply::onRequest(const tUsbRequest& request, tUsbReply& reply
         in.u16At();
         in.u8At();
         if (!in.ok()) break;
+        channel.asked = level;
         if (channel.configured && channel.deferred != 0) {
           channel.pending = true;
           channel.pendingLevel = level;

@@ -81,7 +81,7 @@ TEST_F(LabStationInstruments, TheGeneratorRunsAFullCycleAndItsReadBacksNeedAMode
   EXPECT_EQ(fgen.readValue(early), 0);
   EXPECT_EQ(early.getCode(), -201260);
 
-  fgen.setMode(0x103, 10, 20, status);  // the low byte travels
+  fgen.setMode(0x103, 40, 10, status);  // the low byte travels
   EXPECT_EQ(fgen.getMode(), 0x103u);
   EXPECT_EQ(fgen.readValue(status), 30);
   EXPECT_EQ(fgen.readValue32(status), 0x03040506u * 3);
@@ -105,7 +105,7 @@ TEST_F(LabStationInstruments, TheGeneratorRunsAFullCycleAndItsReadBacksNeedAMode
   EXPECT_EQ(sent[0], (tBytes{1, 8, 0x0B, 0x02, 0, 0}));
   EXPECT_EQ(sent[1], (tBytes{1,    11,   0x0B, 0x02, 0,    0,    0,    0,    0x01, 0x02, 0x03,
                              0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x1B, 0x2C}));
-  EXPECT_EQ(sent[2], (tBytes{1, 9, 0x0B, 0x02, 0, 0, 0, 10, 0, 20, 0x03}));
+  EXPECT_EQ(sent[2], (tBytes{1, 9, 0x0B, 0x02, 0, 0, 0, 40, 0, 10, 0x03}));
   EXPECT_EQ(sent[3], (tBytes{1, 10, 0x0B, 0x02, 0, 0}));
   EXPECT_EQ(sent[5], (tBytes{1, 12, 0x0B, 0x02, 0, 0}));
   EXPECT_EQ(sent[6], (tBytes{1, 13, 0x0B, 0x02, 0, 0}));
@@ -276,9 +276,9 @@ TEST_F(LabStationInstruments, ChannelsRestAtTheirOwnLevelAndLevelsWaitForTheEven
   tStatus2 none;
   EXPECT_EQ(second.readValue(none), 0);
   EXPECT_EQ(none.getCode(), -201260);
-  second.setMode(9, 1, 2, status);
-  EXPECT_EQ(sentTo(kVPS).back(), (tBytes{1, 9, 0x0B, 0x01, 0, 1, 0, 9, 0, 1, 0, 2}));
-  EXPECT_EQ(second.getMode(), 9u);
+  second.setMode(2, 1, 2, status);
+  EXPECT_EQ(sentTo(kVPS).back(), (tBytes{1, 9, 0x0B, 0x01, 0, 1, 0, 2, 0, 1, 0, 2}));
+  EXPECT_EQ(second.getMode(), 2u);
   EXPECT_EQ(second.readValue(status), 0x3FF);
   second.commit(status);
   tStatus2 again;

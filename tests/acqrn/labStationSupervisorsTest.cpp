@@ -142,7 +142,7 @@ TEST_F(LabStationSupervisors, TheGeneratorRunsAFullCycleAndItsCodesSetTheModeAnd
     tStatus2 early;
     EXPECT_EQ(control(runner, 0, 261, {}, 2, early), (tBytes{0, 0}));
     EXPECT_EQ(early.getCode(), -201260);
-    control(runner, 0, 259, {5, 0x10, 0x00, 0x20, 0x00}, 0, status);
+    control(runner, 0, 259, {5, 0x40, 0x00, 0x10, 0x00}, 0, status);
     EXPECT_EQ(control(runner, 0, 260, {}, 1, status), (tBytes{5}));
     EXPECT_EQ(control(runner, 0, 261, {}, 2, status), (tBytes{0x30, 0}));
     EXPECT_EQ(control(runner, 0, 262, {}, 4, status), (tBytes{250, 0, 0, 0}));
@@ -438,9 +438,9 @@ TEST_F(LabStationSupervisors, AChannelTaskSwitchesItsOutputReadsBackAndHearsItsR
   tStatus2 early;
   EXPECT_EQ(control(runner, 0, 261, {}, 2, early), (tBytes{0, 0}));
   EXPECT_EQ(early.getCode(), -201260);
-  control(runner, 0, 259, {0x12, 1, 0, 2, 0}, 0, status);
-  EXPECT_EQ(lab.supply.channel(1).mode, (std::array<u16, 3>{0x12, 1, 2}));
-  EXPECT_EQ(control(runner, 0, 260, {}, 1, status), (tBytes{0x12}));
+  control(runner, 0, 259, {2, 1, 0, 2, 0}, 0, status);
+  EXPECT_EQ(lab.supply.channel(1).mode, (std::array<u16, 3>{2, 1, 2}));
+  EXPECT_EQ(control(runner, 0, 260, {}, 1, status), (tBytes{2}));
   EXPECT_EQ(control(runner, 0, 261, {}, 2, status), (tBytes{79, 0}));
   tStatus2 refused;
   control(runner, 0, 262, {}, 4, refused);

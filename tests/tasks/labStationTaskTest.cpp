@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ertrc/tStatusDescription.h"
 #include "platform/kosva/tClock.h"
 #include "platform/rslay/tTaskRunner.h"
 #include "platform/strma/iStreamPrimitiveSupervisor.h"
@@ -251,6 +252,23 @@ TEST_F(FGenTask, EachRunShowsItsOwnRunAfterARefusedStopToo) {
     EXPECT_EQ(status.getCode(), refuseStop ? -50150 : 0);
   }
   EXPECT_EQ(station().functionGenerator().state().runs, 3u);
+}
+
+// The run reads the generator's flags back as its plan expects them, clear: set flags fail it, naming
+// the read.
+TEST_F(FGenTask, AReadBackOtherThanThePlansFailsTheRunNamingTheRead) {
+  station().functionGenerator().setFlags(0, 3);
+  tStatus2 status;
+  nACQHOST::tTaskRun run(task_, task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind()), bench_,
+                         status);
+  run.start(status);
+  EXPECT_EQ(status.getCode(), -50401);
+  ASSERT_NE(status.getDescription(), nullptr);
+  EXPECT_EQ(status.getDescription()->getItem(0).text,
+            "code 264 of supervisor 0 read 01 00 00 00, not 00 00 00 00");
+  tStatus2 stopped;
+  run.stop(stopped);
+  EXPECT_EQ(stopped.getCode(), 0);
 }
 
 class VPSTask : public LabStationTask {
