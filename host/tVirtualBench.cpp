@@ -367,10 +367,11 @@ void tVirtualBench::checkStrayAccesses(tStatus2& status) {
 void tVirtualBench::checkRefusedRequests(tStatus2& status) {
   const u32 refused = refusedRequests();
   if (refused <= refusalsChecked_) return;
-  const u32 count = refused - std::exchange(refusalsChecked_, refused);
+  const u32 first = std::exchange(refusalsChecked_, refused);
+  const u32 count = refused - first;
   nERTRC100::tStatusDescription description;
   description.addItem(kRefusedRequestItem, std::to_string(count) + (count == 1 ? " request" : " requests") +
-                                               " refused, the first " + firstRefusal());
+                                               " refused, the first " + usbBoard_->board().refusal(first));
   status.raise(nERTRC100::kStatusDeviceIoError, description);
 }
 

@@ -229,8 +229,9 @@ class tVirtualBench {
   u32 refusedRequests() { return usbBoard_ != nullptr ? usbBoard_->board().refusals() : 0; }
   std::string firstRefusal() { return usbBoard_ != nullptr ? usbBoard_->board().firstRefusal() : ""; }
   // Raises -50401 when a USB board refused requests since the last call, with an item that names the
-  // first of the board's refusals and their number; called where checkStrayAccesses is, so that a
-  // refused request fails what sent it even where the module lets the error go.
+  // first of them and their number; called where checkStrayAccesses is, so that a refused request
+  // fails what sent it even where the module lets the error go, and names its own refusal after a run
+  // that was refused before it.
   void checkRefusedRequests(tStatus2& status);
 
  private:

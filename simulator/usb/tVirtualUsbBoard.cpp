@@ -271,32 +271,32 @@ void tVirtualUsbBoard::answerAnyOther(tHandler handler) {
 
 u32 tVirtualUsbBoard::refusals() {
   std::lock_guard guard(lock_);
-  return refusals_;
+  return u32(refusals_.size());
 }
 
-std::string tVirtualUsbBoard::firstRefusal() {
+std::string tVirtualUsbBoard::refusal(u32 index) {
   std::lock_guard guard(lock_);
-  return firstRefusal_;
+  return index < refusals_.size() ? refusals_[index] : std::string();
 }
 
 u64 tVirtualUsbBoard::unhandledInProcess() { return gUnhandled.load(); }
 
 void tVirtualUsbBoard::keepRefusal(const tUsbRequest& request, const std::string& why) {
-  std::lock_guard guard(lock_);
-  if (refusals_++ != 0) return;
   char head[64];
   std::snprintf(head, sizeof head, "class 0x%04X method %u instance %u, arguments", request.classKey,
                 request.method, request.instance);
-  firstRefusal_ = head;
+  std::string text = head;
   constexpr std::size_t kShown = 24;
   for (std::size_t i = 0; i < std::min(request.arguments.size(), kShown); ++i) {
     char byte[4];
     std::snprintf(byte, sizeof byte, " %02X", request.arguments[i]);
-    firstRefusal_ += byte;
+    text += byte;
   }
-  if (request.arguments.empty()) firstRefusal_ += " none";
-  if (request.arguments.size() > kShown) firstRefusal_ += " ...";
-  firstRefusal_ += ": " + why;
+  if (request.arguments.empty()) text += " none";
+  if (request.arguments.size() > kShown) text += " ...";
+  text += ": " + why;
+  std::lock_guard guard(lock_);
+  refusals_.push_back(std::move(text));
 }
 
 void tVirtualUsbBoard::answerNext(u16 classKey, u8 method, tUsbAnswer answer, i32 code, u32 bytes) {

@@ -3,7 +3,7 @@
 // packet size, are decoded by the board's own decoder, logged, and answered by the handler installed
 // for their class and method. Like a firmware it refuses what it does not take: a class or method that
 // has no handler, and arguments that are not those the method was declared with or that its handler
-// rejects, are answered with an error, and the board keeps the first such refusal. A test can make the
+// rejects, are answered with an error, and the board keeps how it refused each. A test can make the
 // next answer to a method an error, a warning, short, long, late or missing, fail the n-th request from
 // now through its request fault, raise device events, and read the log.
 //
@@ -181,10 +181,11 @@ class tVirtualUsbBoard {
   // The handler installed for (classKey, method), empty for none: a firmware object that shares a
   // service with another passes on what is not its own.
   tHandler handlerOf(u16 classKey, u8 method);
-  // The requests refused since the board was made, and how the first was refused ("" for none): its
-  // class, method, instance and argument bytes and why.
+  // The requests refused since the board was made, and how the one numbered `index` (from 0) was
+  // refused ("" for one not yet refused): its class, method, instance and argument bytes and why.
   u32 refusals();
-  std::string firstRefusal();
+  std::string refusal(u32 index);
+  std::string firstRefusal() { return refusal(0); }
   // Requests that reached any virtual board of the process without a handler.
   static u64 unhandledInProcess();
   // Shapes the next answer to (classKey, method).
@@ -303,8 +304,7 @@ class tVirtualUsbBoard {
   u32 assemblingPackets_ = 0;
   std::map<u32, tMethod> handlers_;
   tHandler anyOther_;
-  u32 refusals_ = 0;          // under lock_
-  std::string firstRefusal_;  // under lock_
+  std::vector<std::string> refusals_;  // under lock_, in the order they came
   std::map<u32, std::deque<tShape>> shapes_;
   std::deque<std::vector<u8>> held_;
   std::vector<tUsbRequest> log_;

@@ -91,6 +91,9 @@ TEST(UsbBoard, ItRefusesAMethodWithoutHandlerAndArgumentsThatAreNotTheMethods) {
   EXPECT_EQ(
       board.firstRefusal(),
       "class 0x0311 method 9 instance 0, arguments 00 00 02: 3 argument bytes where the method takes 4");
+  EXPECT_EQ(board.refusal(3),
+            "class 0x0313 method 9 instance 0, arguments 00 00 00 02: no such class or method");
+  EXPECT_EQ(board.refusal(9), "");
   EXPECT_EQ(tVirtualUsbBoard::unhandledInProcess() - unhandled, 2u);
 
   // A test that looks only at what is sent answers every other method; the declared ones still judge.

@@ -201,4 +201,42 @@ TEST(UsbBench, ARequestTheFirmwareRefusesFailsTheDeviceStartThatSentIt) {
   EXPECT_FALSE(bench.isStarted());
 }
 
+// Each run names its own first refusal, not one that an earlier run on the same board met. The board
+// refuses with a warning here, which the module lets go, so that only the bench fails the runs.
+TEST(UsbBench, ARefusedRunNamesItsOwnFirstRefusalAfterAnEarlierRefusedRun) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("usb"), status);
+  ASSERT_EQ(status.getCode(), 0);
+  nSim::tVirtualUsbBoard& board = bench.usbBoard()->board();
+  constexpr u16 kFreqOut = 0x032D;
+  constexpr i32 kWarning = 200;
+  const nSim::tVirtualUsbBoard::tHandler enable = board.handlerOf(kFreqOut, 9);
+  const nSim::tVirtualUsbBoard::tHandler reset = board.handlerOf(kFreqOut, 11);
+  const nSim::tVirtualUsbBoard::tHandler refuse = [](const nSim::tUsbRequest&, nSim::tUsbReply& reply) {
+    reply.refuse(kWarning, "refused here");
+  };
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("freqout");
+  const std::atomic<bool> never{false};
+  struct tCase {
+    u8 refused;
+    const char* item;
+  };
+  for (const tCase& c :
+       {tCase{9,
+              "1 request refused, the first class 0x032D method 9 instance 0, arguments none: refused here"},
+        tCase{11,
+              "1 request refused, the first class 0x032D method 11 instance 0, arguments none: refused "
+              "here"}}) {
+    board.onMethod(kFreqOut, 9, c.refused == 9 ? refuse : enable);
+    board.onMethod(kFreqOut, 11, c.refused == 11 ? refuse : reset);
+    const nACQHOST::tTaskOutcome outcome = nACQHOST::checkTask(
+        task, task.checkOptions(nACQHOST::tTransfer::immediate, bench.kind()), bench, never);
+    EXPECT_EQ(outcome.status.getCode(), -50401) << int(c.refused);
+    ASSERT_NE(outcome.status.getDescription(), nullptr) << int(c.refused);
+    EXPECT_EQ(outcome.status.getDescription()->findItem(nACQHOST::kRefusedRequestItem), std::string(c.item));
+  }
+}
+
 }  // namespace
