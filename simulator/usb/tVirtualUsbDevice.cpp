@@ -76,11 +76,16 @@ void tVirtualUsbDevice::endpointManager(const tUsbRequest& request, tUsbReply& r
   std::lock_guard guard(lock_);
   tEndpointState& state = endpoints_[request.instance];
   if (request.method == kConfigureEndpoint) {
+    // The direction its transfers take: 1 to the host, 0 from it.
+    const u8 direction = request.arguments[0];
+    if (direction > 1) return reply.reject("no transfer direction " + std::to_string(direction));
     state = tEndpointState::configured;
   } else if (request.method == kStopEndpoint) {
     state = tEndpointState::stopped;
   } else if (state == tEndpointState::stopped) {
     reply.refuse(kNotProgrammed, "the endpoint is not configured");
+  } else if (state == tEndpointState::started) {
+    reply.refuse(kNotProgrammed, "the endpoint is started already");
   } else {
     state = tEndpointState::started;
   }

@@ -4,9 +4,10 @@
 // the data endpoints that the firmware's taps feed and its output FIFO reads, and the board's own firmware
 // answers who it is (its identity, with a version a test can set), the controller's packet size, its
 // resets and update requests, its hardware verification, the endpoint managers of its data endpoints,
-// each of which starts only once configured, and the requests whose effect it does not model: its
-// routes, its calibration PWM and its line filters, of which it checks the arguments. The board's request
-// fault counts the control requests beside the message packets, and stalls the one it fails.
+// each of which takes a transfer direction and starts only once configured and not yet started, and the
+// requests whose effect it does not model: its routes, its calibration PWM and its line filters, of which it
+// checks the arguments. The board's request fault counts the control requests beside the message packets, and
+// stalls the one it fails.
 
 #include <map>
 #include <mutex>

@@ -1,10 +1,12 @@
 // The virtual USB board's device events: what a firmware object that starts anew takes back; and what
-// it refuses, as a firmware does: a method it has no handler for and arguments that are not the method's.
+// it refuses, as a firmware does: a method it has no handler for, arguments that are not the method's,
+// and the requests of its firmware objects that their state forbids.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "simulator/usb/tVirtualUsbChangeDetection.h"
+#include "simulator/usb/tVirtualUsbDevice.h"
 
 namespace {
 
@@ -41,8 +43,8 @@ TEST(UsbBoard, TakingBackEventsDropsOnlyThoseOfTheirObjectFromTheInterruptEndpoi
 }
 
 // Sends one request as the packet endpoint carries it and answers the status its reply holds.
-i32 answerTo(tVirtualUsbBoard& board, u16 classKey, u8 method, const tBytes& arguments) {
-  tBytes request{1, 0, 1, method, u8(classKey >> 8), u8(classKey), 0, 0};
+i32 answerTo(tVirtualUsbBoard& board, u16 classKey, u8 method, const tBytes& arguments, u16 instance = 0) {
+  tBytes request{1, 0, 1, method, u8(classKey >> 8), u8(classKey), u8(instance >> 8), u8(instance)};
   request.insert(request.end(), arguments.begin(), arguments.end());
   tStatus2 status;
   board.bulkOut().write(request, status);
@@ -101,6 +103,48 @@ TEST(UsbBoard, ItRefusesAMethodWithoutHandlerAndArgumentsThatAreNotTheMethods) {
   EXPECT_EQ(answerTo(board, 0x0313, 9, {1, 2, 3}), 0);
   EXPECT_EQ(answerTo(board, 0x0311, 9, {}), -225211);
   EXPECT_EQ(tVirtualUsbBoard::unhandledInProcess() - unhandled, 2u);
+}
+
+// A request of a firmware object against the status it is answered with.
+struct tStep {
+  u16 classKey;
+  u8 method;
+  tBytes arguments;
+  i32 status;
+};
+
+void expectAnswers(tVirtualUsbBoard& board, std::initializer_list<tStep> steps, u16 instance = 0) {
+  u32 at = 0;
+  for (const tStep& step : steps) {
+    EXPECT_EQ(answerTo(board, step.classKey, step.method, step.arguments, instance), step.status)
+        << "step " << at << ": method " << int(step.method);
+    ++at;
+  }
+}
+
+// An endpoint manager takes a transfer direction of 1 (to the host) or 0, and starts its endpoint only
+// once configured and not yet started; a stop leaves it to be configured again.
+TEST(UsbBoard, AnEndpointManagerTakesADirectionAndStartsOnlyAConfiguredEndpointOnce) {
+  nSim::tVirtualUsbDevice device(tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000);
+  constexpr u16 kManager = 0x02FC;
+  expectAnswers(device.board(),
+                {{kManager, 9, {}, -50150},
+                 {kManager, 8, {16, 1}, -225211},
+                 {kManager, 9, {}, -50150},
+                 {kManager, 8, {1, 16}, 0},
+                 {kManager, 9, {}, 0},
+                 {kManager, 9, {}, -50150},
+                 {kManager, 10, {}, 0},
+                 {kManager, 9, {}, -50150},
+                 {kManager, 8, {0, 32}, 0},
+                 {kManager, 9, {}, 0}},
+                4);
+  EXPECT_EQ(device.board().refusal(1),
+            "class 0x02FC method 8 instance 4, arguments 10 01: no transfer direction 16");
+  EXPECT_EQ(device.board().refusal(3),
+            "class 0x02FC method 9 instance 4, arguments none: the endpoint is started already");
+  EXPECT_EQ(device.endpointState(4), nSim::tVirtualUsbDevice::tEndpointState::started);
+  EXPECT_EQ(device.endpointState(5), nSim::tVirtualUsbDevice::tEndpointState::stopped);
 }
 
 }  // namespace
