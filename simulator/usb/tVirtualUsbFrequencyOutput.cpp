@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "platform/ertrc/statusCodes.h"
+
 namespace nSim {
 
 namespace {
 constexpr u8 kProgram = 8, kEnable = 9, kDisable = 10, kReset = 11;
+constexpr i32 kOutOfOrder = nERTRC100::kStatusInvalidRequest;
 }  // namespace
 
 tVirtualUsbFrequencyOutput::tVirtualUsbFrequencyOutput(tVirtualUsbBoard& board) {
@@ -25,9 +28,11 @@ void tVirtualUsbFrequencyOutput::onRequest(const tUsbRequest& request, tUsbReply
       option_ = a[2];
       break;
     case kEnable:
+      if (running_) return reply.refuse(kOutOfOrder, "the output is enabled already");
       running_ = true;
       break;
     case kDisable:
+      if (!running_) return reply.refuse(kOutOfOrder, "the output is not enabled");
       running_ = false;
       break;
     case kReset:

@@ -7,6 +7,7 @@
 
 #include "simulator/usb/tVirtualUsbChangeDetection.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
+#include "simulator/usb/tVirtualUsbFrequencyOutput.h"
 
 namespace {
 
@@ -145,6 +146,28 @@ TEST(UsbBoard, AnEndpointManagerTakesADirectionAndStartsOnlyAConfiguredEndpointO
             "class 0x02FC method 9 instance 4, arguments none: the endpoint is started already");
   EXPECT_EQ(device.endpointState(4), nSim::tVirtualUsbDevice::tEndpointState::started);
   EXPECT_EQ(device.endpointState(5), nSim::tVirtualUsbDevice::tEndpointState::stopped);
+}
+
+// The frequency output runs between its enable and its disable, each taken only in the other state, and
+// its reset takes it back to divisor 1 and the first timebase, stopped.
+TEST(UsbBoard, AFrequencyOutputIsEnabledOnlyWhileStoppedAndDisabledOnlyWhileRunning) {
+  tVirtualUsbBoard board(tVirtualUsbBoard::tKind::sixIdsInterrupt);
+  nSim::tVirtualUsbFrequencyOutput output(board);
+  constexpr u16 kFreqOut = 0x032D;
+  expectAnswers(board, {{kFreqOut, 10, {}, -50150},
+                        {kFreqOut, 8, {0, 5, 1}, 0},
+                        {kFreqOut, 9, {}, 0},
+                        {kFreqOut, 9, {}, -50150}});
+  EXPECT_EQ(board.refusal(1),
+            "class 0x032D method 9 instance 0, arguments none: the output is enabled already");
+  EXPECT_EQ(output.divisor(), 5u);
+  EXPECT_EQ(output.option(), 1u);
+  EXPECT_TRUE(output.isRunning());
+  expectAnswers(board, {{kFreqOut, 10, {}, 0}, {kFreqOut, 10, {}, -50150}, {kFreqOut, 11, {}, 0}});
+  EXPECT_EQ(board.refusal(2), "class 0x032D method 10 instance 0, arguments none: the output is not enabled");
+  EXPECT_EQ(output.divisor(), 1u);
+  EXPECT_EQ(output.option(), 0u);
+  EXPECT_FALSE(output.isRunning());
 }
 
 }  // namespace

@@ -166,14 +166,21 @@ TEST(UsbBench, ALabStationStartsWithItsInstrumentsAndItsVerificationChecksTheRai
   }
 }
 
+// Runs one task after another on one started `usb` board.
+class UsbBenchRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(module_.isLoaded());
+    ASSERT_EQ(status_.getCode(), 0);
+  }
+  const nACQHOST::tLoadedModule module_;
+  tStatus2 status_;
+  nACQHOST::tVirtualBench bench{*nACQHOST::findBoardKind("usb"), status_};
+};
+
 // The analog input and the correlated digital input stream on the same endpoint: each run on it answers
 // its own grants, not those the other left.
-TEST(UsbBench, ATaskAfterAnotherOnTheSameEndpointReadsItsOwnWholeRun) {
-  const nACQHOST::tLoadedModule module;
-  ASSERT_TRUE(module.isLoaded());
-  tStatus2 status;
-  nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("usb"), status);
-  ASSERT_EQ(status.getCode(), 0);
+TEST_F(UsbBenchRuns, ATaskAfterAnotherOnTheSameEndpointReadsItsOwnWholeRun) {
   const std::atomic<bool> never{false};
   for (const char* name : {"ai", "cdi", "ai"}) {
     const nACQHOST::tTaskDescription& task = *nACQHOST::findTask(name);
@@ -203,16 +210,11 @@ TEST(UsbBench, ARequestTheFirmwareRefusesFailsTheDeviceStartThatSentIt) {
 
 // Each run names its own first refusal, not one that an earlier run on the same board met. The board
 // refuses with a warning here, which the module lets go, so that only the bench fails the runs.
-TEST(UsbBench, ARefusedRunNamesItsOwnFirstRefusalAfterAnEarlierRefusedRun) {
-  const nACQHOST::tLoadedModule module;
-  ASSERT_TRUE(module.isLoaded());
-  tStatus2 status;
-  nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("usb"), status);
-  ASSERT_EQ(status.getCode(), 0);
+TEST_F(UsbBenchRuns, ARefusedRunNamesItsOwnFirstRefusalAfterAnEarlierRefusedRun) {
   nSim::tVirtualUsbBoard& board = bench.usbBoard()->board();
   constexpr u16 kFreqOut = 0x032D;
   constexpr i32 kWarning = 200;
-  const nSim::tVirtualUsbBoard::tHandler enable = board.handlerOf(kFreqOut, 9);
+  const nSim::tVirtualUsbBoard::tHandler program = board.handlerOf(kFreqOut, 8);
   const nSim::tVirtualUsbBoard::tHandler reset = board.handlerOf(kFreqOut, 11);
   const nSim::tVirtualUsbBoard::tHandler refuse = [](const nSim::tUsbRequest&, nSim::tUsbReply& reply) {
     reply.refuse(kWarning, "refused here");
@@ -224,12 +226,13 @@ TEST(UsbBench, ARefusedRunNamesItsOwnFirstRefusalAfterAnEarlierRefusedRun) {
     const char* item;
   };
   for (const tCase& c :
-       {tCase{9,
-              "1 request refused, the first class 0x032D method 9 instance 0, arguments none: refused here"},
+       {tCase{8,
+              "1 request refused, the first class 0x032D method 8 instance 0, arguments 00 05 00: refused "
+              "here"},
         tCase{11,
               "1 request refused, the first class 0x032D method 11 instance 0, arguments none: refused "
               "here"}}) {
-    board.onMethod(kFreqOut, 9, c.refused == 9 ? refuse : enable);
+    board.onMethod(kFreqOut, 8, c.refused == 8 ? refuse : program);
     board.onMethod(kFreqOut, 11, c.refused == 11 ? refuse : reset);
     const nACQHOST::tTaskOutcome outcome = nACQHOST::checkTask(
         task, task.checkOptions(nACQHOST::tTransfer::immediate, bench.kind()), bench, never);
