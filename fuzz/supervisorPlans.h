@@ -136,8 +136,8 @@ inline void aoWait(tVirtualBench& bench, tTaskPlan& plan, tStatus2& status) {
 inline void aoInterrupt(tVirtualBench& bench, tTaskPlan& plan, tStatus2& status) {
   addTask("ao", "immediate", bench, plan, {"nACQRT100::tAOImmedTransferSupervisor"});
   addTask("ao", "dma", bench, plan,
-          {"nACQRT100::tAOTimingControllerSupervisor", "nACQRT100::tVanticAOBulkTransferSupervisor",
-           "nDMACO100::tDMATransferCoordinatorSupervisor"});
+          {"nACQRT100::tAO_DACSupervisor", "nACQRT100::tAOTimingControllerSupervisor",
+           "nACQRT100::tVanticAOBulkTransferSupervisor", "nDMACO100::tDMATransferCoordinatorSupervisor"});
   nACQRT100::tAOInterruptTransferSettings settings;
   settings.factoryClassName.set("nACQRT100::tAOInterruptTransferPrimitiveFactory");
   settings.totalSamples = 500;

@@ -329,18 +329,26 @@ void planOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, t
   plan.sourceKey = kTransfer;
 }
 
-// A USB board's channels as one group, written a scan at a time, each scan moved to the outputs by a
-// software update of the timing, which counts them.
-void planUsbOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
-                     tStatus2& status) {
+// A USB board's channels as one group, each enabled for the run. The waveform's codes are never
+// negative, so the outputs are unipolar.
+void addUsbDACs(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+                tStatus2& status) {
   nACQRT100::tAORefactorDACSettings dacs;
   for (const u32 channel : options.channels) {
     nACQRT100::tAO_DACChannel record;
     nameResource(record.identifier, device, "AO_DAC", status, channel);
     record.config.outputMode = 1;
+    record.config.polarity = 0;
     if (!dacs.channels.pushBack(record)) status.raise(nERTRC100::kStatusAllocationFailed);
   }
   addSupervisor(plan, "nACQRT100::tAO_DACSupervisor", dacs, kFirstDAC, tControl::kLifeCycle, status);
+}
+
+// The group written a scan at a time, each scan moved to the outputs by a software update of the
+// timing, which counts them.
+void planUsbOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+                     tStatus2& status) {
+  addUsbDACs(options, device, plan, status);
   nACQRT100::tOutputTimingControllerSettings timing;
   nameResource(timing.identifier, device, "AOTiming", status);
   timing.timing.iterations = 1;
@@ -424,13 +432,14 @@ void planDMA(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskP
   addTiming(options, device, plan, status);
 }
 
-// A USB board's buffered output: the coordinator sends the buffer over a bulk endpoint into the board's
-// FIFO, and the board's clock takes a scan of the channel list from it at each update. The transfer
-// holds the clock until the coordinator has moved the data, and reports the end once; it is armed
-// before the coordinator, whose worker begins to move the data at its arm.
+// A USB board's buffered output: the group of DACs, and the coordinator, which sends the buffer over a
+// bulk endpoint into the board's FIFO, from which the board's clock takes a scan of the channel list at
+// each update. The transfer holds the clock until the coordinator has moved the data, and reports the
+// end once; it is armed before the coordinator, whose worker begins to move the data at its arm.
 void planUsbDMA(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
                 tTaskPlan& plan, tStatus2& status) {
   addBuffer(plan, status);
+  addUsbDACs(options, device, plan, status);
   nACQRT100::tOutputTimingControllerSettings timing;
   nameResource(timing.identifier, device, "AOTiming", status);
   timing.timing.iterations = 1;

@@ -377,11 +377,9 @@ void tVirtualBench::checkRefusedRequests(tStatus2& status) {
 
 std::vector<i32> tVirtualBench::outputValues(u32 output) {
   if (usbAnalogOutput_ == nullptr) return pci_.analogOutput.outputs(output);
-  const std::vector<std::vector<u16>> all = usbAnalogOutput_->outputs();
-  std::vector<i32> values;
-  if (output >= all.size()) return values;
-  for (const u16 code : all[output]) values.push_back(i16(code));
-  return values;
+  std::vector<std::vector<i32>> all = usbAnalogOutput_->outputs();
+  if (output >= all.size()) return {};
+  return std::move(all[output]);
 }
 
 std::vector<u32> tVirtualBench::correlatedWords() {

@@ -1,6 +1,7 @@
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace nSim {
@@ -18,6 +19,21 @@ constexpr u32 kFinished = 1, kRanDry = 2;
 constexpr u32 kSummaryFinished = 1u << 5, kSummaryRanDry = 1u << 7;
 // Within the commit's settings bytes: 1 when the updates come by software.
 constexpr std::size_t kSoftwareTimedByte = 12;
+// The settings bytes that are flags, and the one that takes 0 to 3; the settings are the commit's
+// arguments from the third on.
+constexpr std::array<std::size_t, 8> kSettingsFlags{1, 2, 4, 8, 10, 12, 19, 21};
+constexpr std::size_t kFourWayByte = 17, kFirstSettingsArgument = 3;
+constexpr u8 kFourWayLast = 3;
+// The programming's bytes: whether the channel drives, its polarity (1 bipolar), the codes of its mode
+// and its reference, the board's channel flag, and the mode's extra flag.
+constexpr std::size_t kEnableByte = 0, kPolarityByte = 1, kModeByte = 2, kReferenceByte = 3, kFlagByte = 4,
+                      kExtraByte = 5;
+// A mode or reference code of 0 to 3 selects a source of the board's own; 4 to 6 another channel, the
+// others taken in ascending order.
+constexpr u8 kFirstChannelCode = 4, kLastCode = 6;
+// The bytes of one output code, and the arm's FIFO channel when no endpoint feeds the FIFO.
+constexpr std::size_t kCodeBytes = 2;
+constexpr u8 kNoFIFOChannel = 0xFF;
 
 u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
   u32 value = 0;
@@ -48,7 +64,7 @@ tVirtualUsbAnalogOutput::tVirtualUsbAnalogOutput(tVirtualUsbBoard& board, u32 ch
                    {kCounters, {}}},
                   [this](const tUsbRequest& r, tUsbReply& reply) { onTiming(r, reply); });
   board.onMethods(kFIFOKey, {{kHold, {kU8}}, {kLoad, {kU8Array}}},
-                  [this](const tUsbRequest& r, tUsbReply&) { onFIFO(r); });
+                  [this](const tUsbRequest& r, tUsbReply& reply) { onFIFO(r, reply); });
   sinkToken_ =
       board.onDataOut([this](u32 endpoint, std::span<const u8> transfer) { onSamples(endpoint, transfer); });
 }
@@ -63,27 +79,60 @@ void tVirtualUsbAnalogOutput::onDAC(const tUsbRequest& request, tUsbReply& reply
   const std::vector<u8>& a = request.arguments;
   switch (request.method) {
     case kProgram:
-      channel.programming = a;
-      channel.committed = true;
+      if (const std::string why = program(request.instance, a); !why.empty()) return reply.reject(why);
       break;
     case kUncommitDAC:
       channel.committed = false;
+      channel.enabled = false;
       break;
     case kWriteCode:
       // A byte array: its length, then the code most significant byte first.
-      if (a.size() != 3 && a.size() != 4)
-        return reply.reject("a code of " + std::to_string(a.size() - 2) + " bytes");
-      channel.pending = static_cast<u16>(big(a, 2, a.size() >= 4 ? 2 : 1));
+      if (a.size() != 2 + kCodeBytes)
+        return reply.reject("a code of " + std::to_string(a.size() - 2) + " bytes where the board's have " +
+                            std::to_string(kCodeBytes));
+      channel.pending = static_cast<u16>(big(a, 2, kCodeBytes));
       channel.hasPending = true;
       // Without a committed timing the code reaches the output at once.
       if (!committed_) {
-        channel.seen.push_back(channel.pending);
+        drive(channel, channel.pending);
         channel.hasPending = false;
       }
+      break;
+    case kDACSetting:
+      if (a[0] > 1) return reply.reject("a setting of " + std::to_string(a[0]) + ", neither 0 nor 1");
       break;
     default:
       break;
   }
+}
+
+std::string tVirtualUsbAnalogOutput::program(u32 instance, const std::vector<u8>& a) {
+  for (const std::size_t at : {kEnableByte, kPolarityByte, kFlagByte, kExtraByte}) {
+    if (a[at] > 1)
+      return "byte " + std::to_string(at + 1) + " is " + std::to_string(a[at]) + ", neither 0 nor 1";
+  }
+  for (const std::size_t at : {kModeByte, kReferenceByte}) {
+    const u32 code = a[at];
+    if (code > kLastCode)
+      return "byte " + std::to_string(at + 1) + " names no source: " + std::to_string(code);
+    if (code < kFirstChannelCode) continue;
+    const u32 nth = code - kFirstChannelCode;
+    const u32 other = nth + (nth >= instance ? 1 : 0);
+    if (other >= channels_.size())
+      return "byte " + std::to_string(at + 1) + " names no analog output " + std::to_string(other);
+  }
+  tChannel& channel = channels_[instance];
+  channel.programming = a;
+  channel.committed = true;
+  channel.enabled = a[kEnableByte] == 1;
+  channel.bipolar = a[kPolarityByte] == 1;
+  return {};
+}
+
+// A disabled output drives nothing: its update leaves the output as it was.
+void tVirtualUsbAnalogOutput::drive(tChannel& channel, u16 code) {
+  if (!channel.enabled) return;
+  channel.seen.push_back(channel.bipolar ? i32{static_cast<i16>(code)} : i32{code});
 }
 
 u32 tVirtualUsbAnalogOutput::total() const {
@@ -96,13 +145,13 @@ u32 tVirtualUsbAnalogOutput::update() {
   if (fromFIFO) {
     if (held_ || fifo_.size() < list_.size()) return kRanDry;
     for (const u32 channel : list_) {
-      channels_[channel].seen.push_back(fifo_.front());
+      drive(channels_[channel], fifo_.front());
       fifo_.pop_front();
     }
   } else {
     for (tChannel& channel : channels_) {
       if (!channel.hasPending) continue;
-      channel.seen.push_back(channel.pending);
+      drive(channel, channel.pending);
       channel.hasPending = false;
     }
   }
@@ -147,11 +196,46 @@ void tVirtualUsbAnalogOutput::raise(u32 events) {
   }
 }
 
+bool tVirtualUsbAnalogOutput::outOfOrder(u8 method, tUsbReply& reply) const {
+  const char* why = nullptr;
+  switch (method) {
+    case kArm:
+      if (!committed_) why = "the timing is not committed";
+      if (started_) why = "the generation is started";
+      break;
+    case kStart:
+      if (!armed_) why = "the timing is not armed";
+      if (started_) why = "the generation is started already";
+      break;
+    // A generation that the board ended, or the module stopped on its end, may be stopped again.
+    case kStop:
+      if (!armed_) why = "the timing is not armed";
+      break;
+    case kSoftwareUpdate:
+    case kRuntimeValue:
+      if (!started_) why = "the generation is not started";
+      break;
+    case kDisarm:
+      if (!armed_) why = "the timing is not armed";
+      if (started_) why = "the generation is not stopped";
+      break;
+    case kUncommitTiming:
+      if (!committed_) why = "the timing is not committed";
+      if (armed_) why = "the timing is still armed";
+      break;
+    default:
+      break;
+  }
+  if (why != nullptr) reply.refuse(kOutOfOrder, why);
+  return why != nullptr;
+}
+
 void tVirtualUsbAnalogOutput::onTiming(const tUsbRequest& request, tUsbReply& reply) {
   u32 raised = 0;
   {
     std::lock_guard guard(lock_);
     const std::vector<u8>& a = request.arguments;
+    if (outOfOrder(request.method, reply)) return;
     switch (request.method) {
       case kCommitTiming: {
         // Buffers less one, the list as a byte array, then the 22 settings bytes.
@@ -159,38 +243,57 @@ void tVirtualUsbAnalogOutput::onTiming(const tUsbRequest& request, tUsbReply& re
         for (u32 at = 6; at < 4 + length; ++at) {
           if (a[at] >= channels_.size()) return reply.reject("no analog output " + std::to_string(a[at]));
         }
+        const u8* settings = a.data() + 4 + length;
+        for (const std::size_t at : kSettingsFlags) {
+          if (settings[at] > 1)
+            return reply.reject("argument " + std::to_string(at + kFirstSettingsArgument) + " is " +
+                                std::to_string(settings[at]) + ", neither 0 nor 1");
+        }
+        if (settings[kFourWayByte] > kFourWayLast)
+          return reply.reject("argument " + std::to_string(kFourWayByte + kFirstSettingsArgument) + " is " +
+                              std::to_string(settings[kFourWayByte]) + ", not 0 to 3");
+        // A commit begins afresh, whatever the last generation left.
         committed_ = true;
+        armed_ = started_ = running_ = false;
         buffers_ = big(a, 0, 4) + 1;
         list_.assign(a.begin() + 6, a.begin() + 4 + length);
         if (list_.empty()) {
           for (u32 c = 0; c < channels_.size(); ++c) list_.push_back(c);
         }
-        hardwareTimed_ = a[4 + length + kSoftwareTimedByte] == 0;
+        hardwareTimed_ = settings[kSoftwareTimedByte] == 0;
         fifo_.clear();
         received_ = 0;
         break;
       }
-      case kArm:
+      case kArm: {
         // Field 10 - 1, field 0 - 1, field 1 - 1, field 2, the FIFO channel.
+        const u8 fifoChannel = a[16];
+        if (fifoChannel != kNoFIFOChannel &&
+            (fifoChannel < tVirtualUsbBoard::kFirstDataOut || fifoChannel > tVirtualUsbBoard::kLastDataOut))
+          return reply.reject("no data endpoint " + std::to_string(fifoChannel));
+        armed_ = true;
         firstBuffer_ = big(a, 8, 4) + 1;
         eachBuffer_ = big(a, 12, 4);
-        fifoChannel_ = a[16];
+        fifoChannel_ = fifoChannel;
         updates_ = 0;
         finished_ = false;
         // An end of the last generation that was not yet polled is not this one's.
         if (!board_.hasInterruptEndpoint()) board_.clearSummary(kSummaryFinished | kSummaryRanDry);
         break;
+      }
       case kStart:
-        running_ = true;
+        started_ = running_ = true;
         if (std::exchange(underflow_, false) && hardwareTimed_) underflowAt_ = std::max<u32>(total() / 2, 1);
         raised = generate();
         break;
       case kStop:
-        running_ = false;
+        started_ = running_ = false;
+        break;
+      case kDisarm:
+        armed_ = false;
         break;
       case kUncommitTiming:
-        committed_ = false;
-        running_ = false;
+        committed_ = armed_ = started_ = running_ = false;
         hardwareTimed_ = false;
         break;
       case kSoftwareUpdate:
@@ -216,13 +319,14 @@ void tVirtualUsbAnalogOutput::onTiming(const tUsbRequest& request, tUsbReply& re
   raise(raised);
 }
 
-void tVirtualUsbAnalogOutput::onFIFO(const tUsbRequest& request) {
+void tVirtualUsbAnalogOutput::onFIFO(const tUsbRequest& request, tUsbReply& reply) {
   u32 raised = 0;
   {
     std::lock_guard guard(lock_);
     const std::vector<u8>& a = request.arguments;
     if (request.method == kHold) {
-      held_ = !a.empty() && a[0] != 0;
+      if (a[0] > 1) return reply.reject("a hold of " + std::to_string(a[0]) + ", neither 0 nor 1");
+      held_ = a[0] == 1;
       raised = generate();
     } else if (request.method == kLoad && a.size() >= 2) {
       // The block arrives reversed: the last sample first, each most significant byte first.
@@ -250,9 +354,9 @@ void tVirtualUsbAnalogOutput::onSamples(u32 endpoint, std::span<const u8> transf
   raise(raised);
 }
 
-std::vector<std::vector<u16>> tVirtualUsbAnalogOutput::outputs() {
+std::vector<std::vector<i32>> tVirtualUsbAnalogOutput::outputs() {
   std::lock_guard guard(lock_);
-  std::vector<std::vector<u16>> out;
+  std::vector<std::vector<i32>> out;
   for (const tChannel& channel : channels_) out.push_back(channel.seen);
   return out;
 }

@@ -131,19 +131,18 @@ TEST_P(UsbAnalogOutputTask, AThreeChannelWaveformReachesTheOutputsWithTheUpdateC
     runner.start(status);
     ASSERT_EQ(status.getCode(), 0) << factory;
     for (u32 c = 0; c < kChannels; ++c) EXPECT_TRUE(usb.firmware.committed(c));
-    const std::vector<std::vector<u16>> before = usb.firmware.outputs();
+    const std::vector<std::vector<i32>> before = usb.firmware.outputs();
     // Four samples, one value per channel, the channel's number in the high byte.
     std::vector<u16> samples;
     for (u16 k = 0; k < 4; ++k)
       for (u16 c = 0; c < kChannels; ++c) samples.push_back(static_cast<u16>((c << 8) | (10 + k)));
     EXPECT_EQ(stream(runner)->write(4, 0, samples.data(), nullptr, status), 4u);
     EXPECT_EQ(status.getCode(), 0);
-    const std::vector<std::vector<u16>> seen = usb.firmware.outputs();
-    for (u16 c = 0; c < kChannels; ++c) {
-      const std::vector<u16> got(seen[c].begin() + static_cast<std::ptrdiff_t>(before[c].size()),
+    const std::vector<std::vector<i32>> seen = usb.firmware.outputs();
+    for (i32 c = 0; c < i32{kChannels}; ++c) {
+      const std::vector<i32> got(seen[c].begin() + static_cast<std::ptrdiff_t>(before[c].size()),
                                  seen[c].end());
-      EXPECT_EQ(got, (std::vector<u16>{static_cast<u16>((c << 8) | 10), static_cast<u16>((c << 8) | 11),
-                                       static_cast<u16>((c << 8) | 12), static_cast<u16>((c << 8) | 13)}))
+      EXPECT_EQ(got, (std::vector<i32>{(c << 8) | 10, (c << 8) | 11, (c << 8) | 12, (c << 8) | 13}))
           << factory << " channel " << c;
     }
     EXPECT_EQ(updateCount(runner), 4u);
@@ -209,7 +208,7 @@ TEST_F(UsbAnalogOutputTask, AWriteBlockedOnTheBoardIsCancelledFromAnotherThread)
   const u16 sample[kChannels] = {4, 5, 6};
   EXPECT_EQ(stream(runner)->write(1, 0, sample, nullptr, next), 1u);
   EXPECT_EQ(next.getCode(), 0);
-  EXPECT_EQ(usb.firmware.outputs()[2].back(), 6u);
+  EXPECT_EQ(usb.firmware.outputs()[2].back(), 6);
   runner.stop(status);
   EXPECT_EQ(status.getCode(), 0);
 }

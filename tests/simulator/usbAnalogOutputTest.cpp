@@ -1,13 +1,15 @@
-// The virtual USB firmware's hardware-timed analog output as the module's request stubs and the sample
-// endpoint reach it: the commit's list in FIFO order, a clock held by the FIFO's hold and waiting for
-// the samples of its endpoint, the done event at the update count, an injected underflow's "ran dry"
-// event and a stalled clock.
+// The virtual USB firmware's analog output as the module's request stubs and the sample endpoint reach
+// it: the DACs' programming, the commit's list in FIFO order, a clock held by the FIFO's hold and
+// waiting for the samples of its endpoint, the done event at the update count, an injected underflow's
+// "ran dry" event, a stalled clock, and the order the timing takes its requests in.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "simulator/usb/tVirtualUsbAnalogOutput.h"
 #include "source/firmware/orvfw/tAOTiming.h"
+#include "source/firmware/orvfw/tAO_DAC.h"
 #include "source/firmware/orvfw/tAO_FIFO.h"
 #include "tests/firmware/usbBoardFixture.h"
 
@@ -15,9 +17,24 @@ namespace {
 
 using nERTRC100::tStatus2;
 using tBytes = std::vector<u8>;
+using tLevels = std::vector<i32>;
 
 class UsbAnalogOutputTest : public ::testing::Test {
  protected:
+  // Every channel enabled and bipolar, the board's channel flag set.
+  UsbAnalogOutputTest() {
+    tStatus2 status;
+    for (u16 c = 0; c < 3; ++c) program(c, {1, 1, 0, 0, 1, 0}, status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  void program(u16 channel, const tBytes& b, tStatus2& status) {
+    nORVFW::tAO_DAC dac(1, channel, usb_.dispatcher, status);
+    dac.callMethod08(b[0], b[1], b[2], b[3], b[4], b[5], status);
+  }
+  void write(u16 channel, const tBytes& code, tStatus2& status) {
+    nORVFW::tAO_DAC dac(1, channel, usb_.dispatcher, status);
+    dac.callMethod10(code, status);
+  }
   // One buffer of `updates` over the list, by the hardware clock unless `bySoftware`.
   void commitAndArm(const std::vector<u8>& list, u32 updates, bool bySoftware, tStatus2& status) {
     nACQRT100::tOutputTimingConfig config;
@@ -33,7 +50,11 @@ class UsbAnalogOutputTest : public ::testing::Test {
   void call(u8 method, tStatus2& status) {
     nORVFW::tAOTiming timing(1, 0, usb_.dispatcher, status);
     if (method == 11) timing.callMethod11(1, status);
+    if (method == 12) timing.callMethod12(status);
+    if (method == 13) timing.callMethod13(status);
+    if (method == 14) timing.callMethod14(status);
     if (method == 16) timing.callMethod16(status);
+    if (method == 17) timing.callMethod17(99, status);
   }
   void hold(u8 value, tStatus2& status) {
     nORVFW::tAO_FIFO fifo(1, 0, usb_.dispatcher, status);
@@ -86,10 +107,10 @@ TEST_F(UsbAnalogOutputTest, TheClockTakesEachScanOfTheListOnceItsSamplesHaveCome
   EXPECT_FALSE(output_.running());
   EXPECT_EQ(output_.bytesReceived(), 30u);
   // The list's first entry is channel 2.
-  const std::vector<std::vector<u16>> seen = output_.outputs();
-  EXPECT_EQ(seen[2], (std::vector<u16>{0x0000, 0x0001, 0x0002, 0x0003, 0x0004}));
-  EXPECT_EQ(seen[0], (std::vector<u16>{0x0100, 0x0101, 0x0102, 0x0103, 0x0104}));
-  EXPECT_EQ(seen[1], (std::vector<u16>{0x0200, 0x0201, 0x0202, 0x0203, 0x0204}));
+  const std::vector<tLevels> seen = output_.outputs();
+  EXPECT_EQ(seen[2], (tLevels{0x0000, 0x0001, 0x0002, 0x0003, 0x0004}));
+  EXPECT_EQ(seen[0], (tLevels{0x0100, 0x0101, 0x0102, 0x0103, 0x0104}));
+  EXPECT_EQ(seen[1], (tLevels{0x0200, 0x0201, 0x0202, 0x0203, 0x0204}));
   EXPECT_EQ(nextEvent(0), (tBytes{0x03, 0x21, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
   u32 left = 0, buffers = 0;
   u8 finished = 0;
@@ -110,6 +131,8 @@ TEST_F(UsbAnalogOutputTest, AnInjectedUnderflowRunsTheNextGenerationDryHalfwayAn
             (tBytes{0x03, 0x22, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01}));
 
   // A stalled clock waits, and catches up once released.
+  call(12, status);
+  call(13, status);
   commitAndArm({}, 10, false, status);
   output_.stall(true);
   call(11, status);
@@ -131,8 +154,117 @@ TEST_F(UsbAnalogOutputTest, AGenerationBySoftwareTakesAScanAtEachUpdateOnly) {
   call(16, status);
   call(16, status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(output_.outputs()[1], (std::vector<u16>{0x0000, 0x0001}));
+  EXPECT_EQ(output_.outputs()[1], (tLevels{0x0000, 0x0001}));
   EXPECT_TRUE(output_.outputs()[0].empty());
+}
+
+// A code reaches only an enabled output, as a signed level on a bipolar one and an unsigned one on a
+// unipolar one; an uncommitted channel drives nothing. A programming with a flag that is not 0 or 1, a
+// code that names no source or names a channel the board lacks is refused and leaves the last one.
+TEST_F(UsbAnalogOutputTest, TheProgrammingDecidesWhetherAndHowAChannelDrivesItsCodes) {
+  tStatus2 status;
+  program(1, {1, 0, 0, 0, 1, 0}, status);
+  program(2, {0, 1, 0, 0, 1, 0}, status);
+  for (u16 c = 0; c < 3; ++c) write(c, {0x80, 0x01}, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(output_.outputs(), (std::vector<tLevels>{{-32767}, {32769}, {}}));
+  nORVFW::tAO_DAC dac(1, 0, usb_.dispatcher, status);
+  dac.callMethod09(status);
+  write(0, {0x00, 0x05}, status);
+  EXPECT_EQ(output_.outputs()[0], (tLevels{-32767}));
+  EXPECT_FALSE(output_.committed(0));
+
+  struct tCase {
+    u16 channel;
+    tBytes bytes;
+  };
+  // Channel 0's codes 4 to 6 name channels 1 to 3, channel 2's 0, 1 and 3; the board has three.
+  for (const tCase& refused :
+       {tCase{1, {2, 1, 0, 0, 1, 0}}, tCase{1, {1, 2, 0, 0, 1, 0}}, tCase{1, {1, 1, 0, 0, 2, 0}},
+        tCase{1, {1, 1, 0, 0, 1, 2}}, tCase{1, {1, 1, 7, 0, 1, 0}}, tCase{1, {1, 1, 0, 7, 1, 0}},
+        tCase{0, {1, 1, 6, 0, 1, 0}}, tCase{2, {1, 1, 0, 6, 1, 0}}}) {
+    tStatus2 out;
+    program(refused.channel, refused.bytes, out);
+    EXPECT_EQ(out.getCode(), -225211) << refused.channel << " " << int(refused.bytes[2]);
+  }
+  EXPECT_EQ(usb_.board.firstRefusal(),
+            "class 0x0320 method 8 instance 1, arguments 02 01 00 00 01 00: byte 1 is 2, neither 0 nor 1");
+  for (const tCase& taken : {tCase{0, {1, 1, 5, 4, 1, 1}}, tCase{2, {1, 1, 5, 4, 1, 0}}}) {
+    tStatus2 out;
+    program(taken.channel, taken.bytes, out);
+    EXPECT_EQ(out.getCode(), 0) << taken.channel;
+  }
+  EXPECT_EQ(output_.programming(1), (tBytes{1, 0, 0, 0, 1, 0}));
+  write(1, {0x80, 0x02}, status);
+  EXPECT_EQ(output_.outputs()[1], (tLevels{32769, 32770}));
+  EXPECT_EQ(status.getCode(), 0);
+
+  // A code of another width than the board's two bytes, and a channel setting that is not 0 or 1.
+  tStatus2 narrow, setting;
+  write(1, {0x05}, narrow);
+  dac.callMethod11(2, setting);
+  EXPECT_EQ(narrow.getCode(), -225211);
+  EXPECT_EQ(setting.getCode(), -225211);
+}
+
+// The timing takes each request only in the state its place in the order leaves: committed, armed,
+// started, stopped, disarmed, uncommitted; a refused request changes nothing. The commit's flags, its
+// four-way setting, the arm's FIFO channel and the FIFO's hold are judged as values.
+TEST_F(UsbAnalogOutputTest, TheTimingTakesItsRequestsOnlyInTheirOrder) {
+  const auto refused = [&](const char* what, i32 code, const std::function<void(tStatus2&)>& request) {
+    tStatus2 out;
+    request(out);
+    EXPECT_EQ(out.getCode(), code) << what;
+  };
+  const auto method = [&](u8 m) { return [&, m](tStatus2& s) { call(m, s); }; };
+  refused("an uncommit before a commit", -50150, method(14));
+  refused("an arm before a commit", -50150, [&](tStatus2& s) {
+    nORVFW::tAOTiming timing(1, 0, usb_.dispatcher, s);
+    timing.callMethod10(1, 99, 4, 5, 0xFF, s);
+  });
+  tStatus2 status;
+  commitAndArm({}, 5, true, status);
+  for (const u8 m : {16, 17}) refused("a request of a generation not started", -50150, method(m));
+  call(11, status);
+  refused("a second start", -50150, method(11));
+  refused("a disarm of a started generation", -50150, method(13));
+  refused("an arm of a started generation", -50150, [&](tStatus2& s) {
+    nORVFW::tAOTiming timing(1, 0, usb_.dispatcher, s);
+    timing.callMethod10(1, 99, 4, 5, 0xFF, s);
+  });
+  call(17, status);
+  call(16, status);
+  // The module may stop a generation that has ended, or that it stopped on its end, once more.
+  call(12, status);
+  call(12, status);
+  refused("an uncommit of an armed timing", -50150, method(14));
+  call(13, status);
+  refused("a second disarm", -50150, method(13));
+  refused("a stop of a disarmed timing", -50150, method(12));
+  call(14, status);
+  refused("a second uncommit", -50150, method(14));
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(usb_.board.refusals(), 11u);
+  EXPECT_EQ(usb_.board.firstRefusal(),
+            "class 0x0321 method 14 instance 0, arguments none: the timing is not committed");
+
+  nACQRT100::tOutputTimingConfig config;
+  nORVFW::tAOTiming timing(1, 0, usb_.dispatcher, status);
+  for (const std::size_t at : {1u, 12u, 21u}) {
+    nORVFW::tAOTiming::tSettings settings = nORVFW::tAOTiming::commitSettingsOf(config, {});
+    settings[at] = 2;
+    refused("a flag of 2", -225211, [&](tStatus2& s) { timing.callMethod09(0, {}, settings, s); });
+  }
+  nORVFW::tAOTiming::tSettings fourWay = nORVFW::tAOTiming::commitSettingsOf(config, {});
+  fourWay[17] = 4;
+  refused("a four-way setting of 4", -225211, [&](tStatus2& s) { timing.callMethod09(0, {}, fourWay, s); });
+  timing.callMethod09(0, {}, nORVFW::tAOTiming::commitSettingsOf(config, {}), status);
+  for (const u8 endpoint : {0, 2, 16})
+    refused("a FIFO channel that is no OUT endpoint", -225211,
+            [&](tStatus2& s) { timing.callMethod10(1, 99, 4, 5, endpoint, s); });
+  timing.callMethod10(1, 99, 4, 5, 15, status);
+  refused("a hold of 2", -225211, [&](tStatus2& s) { hold(2, s); });
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 }  // namespace
