@@ -344,15 +344,23 @@ void addUsbDACs(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTa
   addSupervisor(plan, "nACQRT100::tAO_DACSupervisor", dacs, kFirstDAC, tControl::kLifeCycle, status);
 }
 
+// One buffer of the scans asked for; a buffer after it would be as long.
+nACQRT100::tOutputTimingControllerSettings usbTiming(const tTaskOptions& options,
+                                                     const nOBMOD100::tGUID& device, tStatus2& status) {
+  nACQRT100::tOutputTimingControllerSettings timing;
+  nameResource(timing.identifier, device, "AOTiming", status);
+  timing.timing.iterations = 1;
+  timing.timing.firstIterationCount = u32(options.samples);
+  timing.timing.iterationCount = u32(options.samples);
+  return timing;
+}
+
 // The group written a scan at a time, each scan moved to the outputs by a software update of the
 // timing, which counts them.
 void planUsbOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
                      tStatus2& status) {
   addUsbDACs(options, device, plan, status);
-  nACQRT100::tOutputTimingControllerSettings timing;
-  nameResource(timing.identifier, device, "AOTiming", status);
-  timing.timing.iterations = 1;
-  timing.timing.firstIterationCount = u32(options.samples);
+  nACQRT100::tOutputTimingControllerSettings timing = usbTiming(options, device, status);
   timing.timing.item5 = 1;  // updates by software
   addSupervisor(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
                 status);
@@ -440,10 +448,7 @@ void planUsbDMA(const tTaskOptions& options, const tBoardKind& board, const nOBM
                 tTaskPlan& plan, tStatus2& status) {
   addBuffer(plan, status);
   addUsbDACs(options, device, plan, status);
-  nACQRT100::tOutputTimingControllerSettings timing;
-  nameResource(timing.identifier, device, "AOTiming", status);
-  timing.timing.iterations = 1;
-  timing.timing.firstIterationCount = u32(options.samples);
+  nACQRT100::tOutputTimingControllerSettings timing = usbTiming(options, device, status);
   timing.timing.runtimeValue = kUpdateInterval;
   for (const u32 channel : options.channels) {
     if (!timing.timing.channels.pushBack(channel)) status.raise(nERTRC100::kStatusAllocationFailed);
