@@ -310,8 +310,13 @@ constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer:
 constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
 constexpr u32 kSampleBytes = sizeof(i16);
 
-// The code of entry `entry` in scan `scan`: the entry in the top bits, the scan below, never negative.
-i16 code(u64 scan, u32 entry) { return i16((entry << 12) | u32(scan & 0xFFF)); }
+// The code of entry `entry` in scan `scan`: the entry in bits 12 to 14, the scan below. On the USB
+// boards' unipolar outputs an odd scan lies in the upper half of the range, where a bipolar output
+// would go negative; elsewhere no code is negative.
+i16 code(u64 scan, u32 entry, bool unipolar) {
+  const u32 upper = unipolar && (scan & 1) != 0 ? 0x8000 : 0;
+  return i16(upper | (entry << 12) | u32(scan & 0xFFF));
+}
 
 void planOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
                   tStatus2& status) {
@@ -329,8 +334,7 @@ void planOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, t
   plan.sourceKey = kTransfer;
 }
 
-// A USB board's channels as one group, each enabled for the run. The waveform's codes are never
-// negative, so the outputs are unipolar.
+// A USB board's channels as one group, each enabled for the run and unipolar.
 void addUsbDACs(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
                 tStatus2& status) {
   nACQRT100::tAORefactorDACSettings dacs;
@@ -484,7 +488,8 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   plan.samplesPerScan = u32(options.channels.size());
   plan.scans = options.samples;
   for (u64 scan = 0; scan < options.samples; ++scan) {
-    for (u32 entry = 0; entry < options.channels.size(); ++entry) plan.waveform.push_back(code(scan, entry));
+    for (u32 entry = 0; entry < options.channels.size(); ++entry)
+      plan.waveform.push_back(code(scan, entry, board.usb != nullptr));
   }
   if (board.usb != nullptr) {
     if (options.transfer == tTransfer::immediate) {
@@ -505,8 +510,11 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   }
 }
 
-u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
-  return u32(i32(code(scan, entry)));
+// A unipolar output's level is its code read as unsigned; a PCI board's DACs show the codes as written.
+u32 expected(const tTaskOptions&, const tBoardKind& board, u64 scan, u32 entry) {
+  const bool unipolar = board.usb != nullptr;
+  const i16 value = code(scan, entry, unipolar);
+  return unipolar ? u32(u16(value)) : u32(i32(value));
 }
 
 // Two channels out of order, which every board with analog output has.

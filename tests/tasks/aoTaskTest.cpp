@@ -170,20 +170,22 @@ class AOUsbTask : public nACQTEST::tTaskFixture, public ::testing::WithParamInte
     i32 code = 0;
     return read.readU64(code);
   }
-  // The timing and, on the first generation, the endpoint the buffered output took; the second
+  // The DACs, the timing and, on the first generation, the endpoint the buffered output took; the second
   // generation's endpoints form one pool that only the endpoint's own reserver reaches.
   bool bufferedPoolIsFree() {
-    if (std::string_view(GetParam()) == "usb") return poolIsFree({{"AOTiming", 0}});
-    return poolIsFree({{"AOTiming", 0}, {"VanticEndpointManager", 6}});
+    if (std::string_view(GetParam()) == "usb")
+      return poolIsFree({{"AO_DAC", 0}, {"AO_DAC", 1}, {"AOTiming", 0}});
+    return poolIsFree({{"AO_DAC", 0}, {"AO_DAC", 1}, {"AOTiming", 0}, {"VanticEndpointManager", 6}});
   }
-  // The scans the outputs saw, counting in `wrong` each code that is not its entry of the list in the
-  // top bits and its scan's low twelve bits below.
+  // The scans the unipolar outputs saw, counting in `wrong` each level that is not its entry of the list
+  // in bits 12 to 14 and its scan's low twelve bits below, an odd scan in the upper half of the range.
   u64 readWaveform(tTaskRun& run, u64& wrong, tStatus2& status) {
     u64 at = 0;
     return run.readAll(
         [&](std::span<const u32> samples) {
           for (std::size_t i = 0; i < samples.size(); ++i, ++at) {
-            if (samples[i] != ((at % 2) << 12 | ((at / 2) & 0xFFF))) ++wrong;
+            const u64 scan = at / 2;
+            if (samples[i] != ((scan % 2) << 15 | (at % 2) << 12 | (scan & 0xFFF))) ++wrong;
           }
         },
         never_, status);
