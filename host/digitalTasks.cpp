@@ -108,8 +108,10 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   nACQRT100::tChangeDetectionSettings change;
   nameResource(change.identifier, device, "ChangeDetectionPrim", status);
   change.readableSupervisorKey = kLines;
+  // Rises on every line, falls on all but the first: each step of the driven count raises a line, and
+  // the steps whose only change of a watched edge is the first line's rise show which edge is which.
   change.edgeLinesA = lines.lineMask;
-  change.edgeLinesB = lines.lineMask;
+  change.edgeLinesB = lines.lineMask & ~(1u << options.channels.front());
   change.sampleBytes = sizeof(u32);
   change.finite = 1;
   change.sampleLimit = options.samples;
