@@ -23,6 +23,8 @@ constexpr u8 kSetPWM = 8;
 // The filters of every line as two u16 arrays, or packed as two u32 words.
 constexpr u8 kFilterArrays = 8, kFilterWords = 9;
 constexpr i32 kNotProgrammed = nERTRC100::kStatusInvalidRequest;
+// What a transfer on a cancelled stream is answered with.
+constexpr i32 kCancelledStream = nERTRC100::kStatusInvalidRequest;
 constexpr u32 kSerialIndex = 3;
 // The framework's own version pair; the identity names the firmware's version as its oldest compatible
 // one too.
@@ -75,6 +77,8 @@ tVirtualUsbDevice::tVirtualUsbDevice(tVirtualUsbBoard::tKind kind, u32 packetOut
 void tVirtualUsbDevice::endpointManager(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
   tEndpointState& state = endpoints_[request.instance];
+  // A transfer that waits for the endpoint's start hears it.
+  endpointsChanged_.notify_all();
   if (request.method == kConfigureEndpoint) {
     // The direction its transfers take: 1 to the host, 0 from it.
     const u8 direction = request.arguments[0];
@@ -89,6 +93,48 @@ void tVirtualUsbDevice::endpointManager(const tUsbRequest& request, tUsbReply& r
   } else {
     state = tEndpointState::started;
   }
+}
+
+bool tVirtualUsbDevice::tManagedEndpoint::awaitStart(nERTRC100::tStatus2& status) {
+  if (status.isFatal()) return false;
+  std::unique_lock guard(device_.lock_);
+  device_.endpointsChanged_.wait(
+      guard, [&] { return cancelled_ || device_.endpoints_[endpoint_] == tEndpointState::started; });
+  if (cancelled_) status.raise(kCancelledStream);
+  return !cancelled_;
+}
+
+void tVirtualUsbDevice::tManagedEndpoint::write(std::span<const u8> transfer, nERTRC100::tStatus2& status) {
+  stream_.write(transfer, status);
+}
+
+u32 tVirtualUsbDevice::tManagedEndpoint::read(std::span<u8> buffer, nERTRC100::tStatus2& status) {
+  return awaitStart(status) ? stream_.read(buffer, status) : 0;
+}
+
+void tVirtualUsbDevice::tManagedEndpoint::cancel() {
+  {
+    std::lock_guard guard(device_.lock_);
+    cancelled_ = true;
+    device_.endpointsChanged_.notify_all();
+  }
+  stream_.cancel();
+}
+
+void tVirtualUsbDevice::tManagedEndpoint::resume() {
+  {
+    std::lock_guard guard(device_.lock_);
+    cancelled_ = false;
+  }
+  stream_.resume();
+}
+
+nBUSDV100::iUSBBulkStream& tVirtualUsbDevice::managed(u32 address, nBUSDV100::iUSBBulkStream& stream) {
+  if (board_.kind() != tVirtualUsbBoard::tKind::sixIdsInterrupt) return stream;
+  std::lock_guard guard(lock_);
+  std::unique_ptr<tManagedEndpoint>& gate = managed_[address];
+  if (gate == nullptr) gate = std::make_unique<tManagedEndpoint>(*this, u16(address & 0x0F), stream);
+  return *gate;
 }
 
 tVirtualUsbDevice::tEndpointState tVirtualUsbDevice::endpointState(u16 endpoint) {
@@ -129,10 +175,10 @@ nBUSDV100::iUSBBulkStream* tVirtualUsbDevice::pipe(u32 endpoint, u32 direction) 
     return data ? &board_.dataOut(endpoint) : nullptr;
   }
   if (endpoint == kPacketInEndpoint) return &board_.bulkIn();
-  if (endpoint == kSampleInEndpoint) return &board_.dataIn();
+  if (endpoint == kSampleInEndpoint) return &managed(endpoint, board_.dataIn());
   if (endpoint == kInterruptEndpoint && board_.hasInterruptEndpoint()) return &board_.interrupt();
   const bool data = endpoint >= kFirstDataInEndpoint && endpoint <= kLastDataInEndpoint;
-  return data ? &board_.dataIn(endpoint & 0x0F) : nullptr;
+  return data ? &managed(endpoint, board_.dataIn(endpoint & 0x0F)) : nullptr;
 }
 
 }  // namespace nSim

@@ -5,11 +5,15 @@
 // answers who it is (its identity, with a version a test can set), the controller's packet size, its
 // resets and update requests, its hardware verification, the endpoint managers of its data endpoints,
 // each of which takes a transfer direction and starts only once configured and not yet started, and the
-// requests whose effect it does not model: its routes, its calibration PWM and its line filters, of which it
-// checks the arguments. The board's request fault counts the control requests beside the message packets, and
-// stalls the one it fails.
+// requests whose effect it does not model: its routes, its calibration PWM and its line filters, of which
+// it checks the arguments. On the six-id board, whose controller manages its data endpoints, an IN data
+// endpoint hands the host transfers only while its manager has it started: a read waits until then. The
+// board's request fault counts the control requests beside the message packets, and stalls the one it
+// fails.
 
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "simulator/usb/tVirtualUsbBoard.h"
@@ -65,9 +69,36 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   u32 packetOutEndpoint_;
   void endpointManager(const tUsbRequest& request, tUsbReply& reply);
 
-  std::mutex lock_;  // guards firmwareVersion_ and endpoints_
+  // An IN data endpoint of the six-id board: its reads wait until its manager has started it, or until
+  // the stream is cancelled.
+  class tManagedEndpoint final : public nBUSDV100::iUSBBulkStream {
+   public:
+    tManagedEndpoint(tVirtualUsbDevice& device, u16 endpoint, nBUSDV100::iUSBBulkStream& stream)
+        : device_(device), endpoint_(endpoint), stream_(stream) {}
+    u32 maxPacketSize() const override { return stream_.maxPacketSize(); }
+    void write(std::span<const u8> transfer, nERTRC100::tStatus2& status) override;
+    u32 read(std::span<u8> buffer, nERTRC100::tStatus2& status) override;
+    void cancel() override;
+    void resume() override;
+
+   private:
+    // False when the stream was cancelled first.
+    bool awaitStart(nERTRC100::tStatus2& status);
+
+    tVirtualUsbDevice& device_;
+    u16 endpoint_;
+    nBUSDV100::iUSBBulkStream& stream_;
+    bool cancelled_ = false;  // under the device's lock_
+  };
+  // The stream of IN data endpoint `address` on the six-id board, made on first use.
+  nBUSDV100::iUSBBulkStream& managed(u32 address, nBUSDV100::iUSBBulkStream& stream);
+
+  std::mutex lock_;  // guards firmwareVersion_, endpoints_ and managed_
+  // Told whenever an endpoint's state changes or a managed stream is cancelled.
+  std::condition_variable endpointsChanged_;
   u32 firmwareVersion_;
   std::map<u16, tEndpointState> endpoints_;
+  std::map<u32, std::unique_ptr<tManagedEndpoint>> managed_;
 };
 
 }  // namespace nSim

@@ -3,6 +3,9 @@
 // and the requests of its firmware objects that their state forbids.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "simulator/usb/tVirtualUsbChangeDetection.h"
@@ -146,6 +149,43 @@ TEST(UsbBoard, AnEndpointManagerTakesADirectionAndStartsOnlyAConfiguredEndpointO
             "class 0x02FC method 9 instance 4, arguments none: the endpoint is started already");
   EXPECT_EQ(device.endpointState(4), nSim::tVirtualUsbDevice::tEndpointState::started);
   EXPECT_EQ(device.endpointState(5), nSim::tVirtualUsbDevice::tEndpointState::stopped);
+}
+
+// On the six-id board an IN data endpoint hands over nothing until its manager has started it: a read
+// waits, and a cancel ends it empty; once started, what the firmware sent arrives. The one-id board's
+// endpoints have no managers.
+TEST(UsbBoard, AnInDataEndpointSendsOnlyOnceItsManagerStartedIt) {
+  nSim::tVirtualUsbDevice device(tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000);
+  const u8 samples[] = {1, 2, 3};
+  tStatus2 status;
+  device.board().dataIn(4).write(samples, status);
+  nBUSDV100::iUSBBulkStream& pipe = *device.pipe(0x84, nBUSDV100::kDirectionDeviceToHost);
+  tBytes got(8);
+  tStatus2 readStatus;
+  u32 length = 0;
+  std::atomic<bool> reading{false};
+  std::thread reader([&] {
+    reading = true;
+    length = pipe.read(got, readStatus);
+  });
+  // The read has a moment to take the transfer, as it would from an endpoint that sends.
+  while (!reading) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  pipe.cancel();
+  reader.join();
+  ASSERT_EQ(length, 0u);
+  EXPECT_EQ(readStatus.getCode(), -50150);
+  pipe.resume();
+  expectAnswers(device.board(), {{0x02FC, 8, {1, 16}, 0}, {0x02FC, 9, {}, 0}}, 4);
+  tStatus2 started;
+  EXPECT_EQ(pipe.read(got, started), 3u);
+  EXPECT_EQ(started.getCode(), 0);
+  EXPECT_EQ(got[2], 3);
+
+  nSim::tVirtualUsbDevice first(tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0);
+  first.board().dataIn(8).write(samples, status);
+  EXPECT_EQ(first.pipe(0x88, nBUSDV100::kDirectionDeviceToHost)->read(got, status), 3u);
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 // The frequency output runs between its enable and its disable, each taken only in the other state, and
