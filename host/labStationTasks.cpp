@@ -83,6 +83,42 @@ tTaskOptions checkRun(u32 samples, tTransfer transfer, std::vector<u32> channels
   return options;
 }
 
+// Little-endian bytes of `value`, `width` of them, as a control block holds it.
+void putLittle(std::vector<u8>& bytes, u32 value, u32 width) {
+  for (u32 i = 0; i < width; ++i) bytes.push_back(u8(value >> (8 * i)));
+}
+
+// A control step that sends a mode of an 8-bit value and two 16-bit ones, as both instruments take it.
+tControlStep modeStep(u32 key, u32 code, u8 mode, u16 first, u16 second) {
+  tControlStep step{key, code, {mode}, {}};
+  putLittle(step.in, first, 2);
+  putLittle(step.in, second, 2);
+  return step;
+}
+
+// A control step that reads `width` bytes, which must hold `value`.
+tControlStep readStep(u32 key, u32 code, u32 value, u32 width) {
+  tControlStep step{key, code, {}, {}};
+  putLittle(step.out, value, width);
+  return step;
+}
+
+// What the lab station's instruments left on the board after their task.
+std::string generatorLeft(tVirtualBench& bench) {
+  nSim::tVirtualLabStation* station = bench.labStation();
+  return station != nullptr ? station->functionGenerator().leftOver() : "";
+}
+std::string supplyLeft(tVirtualBench& bench) {
+  nSim::tVirtualLabStation* station = bench.labStation();
+  return station != nullptr ? station->powerSupply().leftOver() : "";
+}
+std::string meterLeft(tVirtualBench& bench) {
+  nSim::tVirtualLabStation* station = bench.labStation();
+  if (station == nullptr) return "";
+  const std::string meter = station->multimeter().leftOver();
+  return meter.empty() ? station->cartridge().leftOver() : meter;
+}
+
 // The multimeter: a reading a scan, measured through the primitives of the cartridge slot that carries
 // it, which the task sets up in one batch.
 namespace nDMM {
@@ -129,6 +165,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   addSupervisor(plan, "nACQRT100::tDMMSupervisor", meter, kMeter, tControl::kLifeCycle, status);
   plan.source = tDataSource::measuredReadings;
   plan.sourceKey = kMeter;
+  plan.leftOnBoard = &meterLeft;
   plan.columns.push_back("reading");
   plan.samplesPerScan = 1;
   plan.scans = options.samples;
@@ -141,42 +178,12 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) { return checkR
 
 }  // namespace nDMM
 
-// Little-endian bytes of `value`, `width` of them, as a control block holds it.
-void putLittle(std::vector<u8>& bytes, u32 value, u32 width) {
-  for (u32 i = 0; i < width; ++i) bytes.push_back(u8(value >> (8 * i)));
-}
-
-// A control step that sends a mode of an 8-bit value and two 16-bit ones, as both instruments take it.
-tControlStep modeStep(u32 key, u32 code, u8 mode, u16 first, u16 second) {
-  tControlStep step{key, code, {mode}, {}};
-  putLittle(step.in, first, 2);
-  putLittle(step.in, second, 2);
-  return step;
-}
-
-// A control step that reads `width` bytes, which must hold `value`.
-tControlStep readStep(u32 key, u32 code, u32 value, u32 width) {
-  tControlStep step{key, code, {}, {}};
-  putLittle(step.out, value, width);
-  return step;
-}
-
-// What the lab station's instruments left on the board after their task.
-std::string generatorLeft(tVirtualBench& bench) {
-  nSim::tVirtualLabStation* station = bench.labStation();
-  return station != nullptr ? station->functionGenerator().leftOver() : "";
-}
-std::string supplyLeft(tVirtualBench& bench) {
-  nSim::tVirtualLabStation* station = bench.labStation();
-  return station != nullptr ? station->powerSupply().leftOver() : "";
-}
-
 // The function generator, configured, run and stopped; the run shows the generator as it ran, and
 // sets a mode whose read-backs it compares with what the generator answers.
 namespace nFGen {
 
 // The configuration request's arguments 1 to 7.
-constexpr std::array<u32, 7> kArguments{1, 1000, 3, 4, 5, 6, 7};
+constexpr std::array<u32, 7> kArguments{1, 100000, 3, 4, 5, 6, 7};
 // The supervisor's codes: the mode, its read-back, the generator's two read-backs, the committed value
 // and the flags.
 enum tCode : u32 { kSetMode = 259, kGetMode, kReadValue, kReadValue32, kCommittedValue, kReadFlags };
@@ -262,8 +269,10 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   for (u32 key = 0; key < options.channels.size(); ++key) {
     nACQRT100::tVPSSettings supply;
     nameResource(supply.identifier, device, "tVPS", status, options.channels[key]);
-    // Each level waits until its channel reports it settled.
+    // Each level waits until its channel reports it settled; the first channel's levels wait for the
+    // update that follows each scan's levels.
     supply.config.waitEventA = 1;
+    supply.config.deferred = key == 0 ? 1 : 0;
     supply.number = 1;
     addSupervisor(plan, "nACQRT100::tVPSSupervisor", supply, key, tControl::kLifeCycle, status);
     // Each channel is set to read back the level at its output, which after the levels is its last.

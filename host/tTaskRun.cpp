@@ -59,10 +59,7 @@ void tTaskRun::start(tStatus2& status) {
   if (plan_.source == tDataSource::measuredReadings && bench_.labStation() != nullptr)
     bench_.labStation()->multimeter().discardReadings();
   if (plan_.source == tDataSource::fetchedRecord) return startRecord(status);
-  if (plan_.source != tDataSource::mappedRing) {
-    runner_->start(status);
-    return runControls(false, status);
-  }
+  if (plan_.source != tDataSource::mappedRing) return runner_->start(status);
   // The channel runs round the ring without waiting: the board converts nothing until the ring is
   // mapped and then stays a ring ahead of the reader.
   bench_.analogInput().holdAt(0);
@@ -141,6 +138,8 @@ void tTaskRun::runControls(bool afterData, tStatus2& status) {
     if (supervisor == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
     nRSLAY100::tControlParameterBlock in(step.in);
     nRSLAY100::tControlParameterBlock out(step.out.size());
+    if (in.allocationFailed() || out.allocationFailed())
+      return status.raise(nERTRC100::kStatusAllocationFailed);
     supervisor->control(step.code, step.in.empty() ? nullptr : &in, step.out.empty() ? nullptr : &out,
                         status);
     if (status.isFatal() || std::equal(step.out.begin(), step.out.end(), out.getData())) continue;
@@ -489,7 +488,8 @@ std::vector<i32> tTaskRun::seenBy(u32 output) {
 
 u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sink,
                       const std::atomic<bool>& cancel, tStatus2& status) {
-  const u64 scans = transferAll(sink, cancel, status);
+  runControls(false, status);
+  const u64 scans = status.isNotFatal() ? transferAll(sink, cancel, status) : 0;
   if (scans == plan_.scans) runControls(true, status);
   // A cancelled immediate read or write gives back what it moved, without an error of its own.
   if (status.isNotFatal() && cancelRequested_ && scans < plan_.scans)

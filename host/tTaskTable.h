@@ -66,9 +66,9 @@ enum class tDataSource : u8 {
   supplyLevels,
 };
 
-// A control code of a supervisor's own that a run sends once the task runs, before it moves any data
-// or, when `afterData`, once it has moved them all: the supervisor's key, the code, its input block,
-// and what its output block must then hold (the block is as long as that; none when empty).
+// A control code of a supervisor's own that a run sends as its reading or writing begins, before it
+// moves any data or, when `afterData`, once it has moved them all: the supervisor's key, the code, its input
+// block, and what its output block must then hold (the block is as long as that; none when empty).
 struct tControlStep {
   u32 key = 0;
   u32 code = 0;

@@ -35,10 +35,7 @@ void tVirtualCartridge::onMisc(const tUsbRequest& request, tUsbReply& reply) {
   tUsbArguments in(request.arguments);
   std::array<u32, 6> words{};
   for (u32& word : words) word = in.u32At();
-  if (!in.ok()) {
-    reply.status = nERTRC100::kStatusInvalidRequest;
-    return;
-  }
+  if (!in.ok()) return reply.reject("six words were not given");
   misc.words = words;
   misc.configured = true;
   ++misc.setUps;
@@ -55,10 +52,7 @@ void tVirtualCartridge::onProcessor(const tUsbRequest& request, tUsbReply& reply
       const u32 count = length >= 2 ? (length - 2) / 4 : 0;
       std::map<u32, u32> written;
       for (u32 i = 0; i < count && in.ok(); ++i) written[address + i] = in.u32At();
-      if (!in.ok() || length < 2 || (length - 2) % 4 != 0) {
-        reply.status = nERTRC100::kStatusInvalidRequest;
-        return;
-      }
+      if (!in.ok() || length < 2 || (length - 2) % 4 != 0) return reply.reject("no whole words to write");
       for (const auto& [at, word] : written) processor.memory[at] = word;
       ++processor.writes;
       return;
@@ -71,6 +65,8 @@ void tVirtualCartridge::onProcessor(const tUsbRequest& request, tUsbReply& reply
       ++processor.starts;
       return;
     default:
+      if (!processor.running)
+        return reply.refuse(nERTRC100::kStatusInvalidRequest, "the processor is not running");
       processor.running = false;
       ++processor.stops;
       return;
@@ -99,7 +95,12 @@ void tVirtualCartridge::onController(const tUsbRequest& request, tUsbReply& repl
       const u32 options = in.u32At();
       const u32 select = in.u32At();
       const u8 flag = in.u8At();
-      if (!in.ok() || options != controller.options) break;
+      if (!in.ok()) break;
+      if (options != controller.options) {
+        return reply.refuse(nERTRC100::kStatusInvalidRequest, "line options " + std::to_string(options) +
+                                                                  ", where the controller's are " +
+                                                                  std::to_string(controller.options));
+      }
       controller.divider = divider;
       controller.select = select;
       controller.flag = flag;
@@ -116,6 +117,22 @@ void tVirtualCartridge::onController(const tUsbRequest& request, tUsbReply& repl
     }
   }
   reply.status = nERTRC100::kStatusInvalidRequest;
+}
+
+std::string tVirtualCartridge::leftOver() {
+  std::lock_guard guard(lock_);
+  for (const auto& [slot, misc] : misc_) {
+    if (misc.configured)
+      return "the miscellaneous control of slot " + std::to_string(slot) + " is still set up";
+  }
+  for (const auto& [slot, processor] : processor_) {
+    if (processor.running) return "the processor of slot " + std::to_string(slot) + " still runs";
+  }
+  for (const auto& [slot, controller] : controller_) {
+    if (controller.configured)
+      return "the SPI controller of slot " + std::to_string(slot) + " is still set up";
+  }
+  return "";
 }
 
 tVirtualCartridge::tMisc tVirtualCartridge::misc(u16 slot) {

@@ -3,10 +3,12 @@
 // miscellaneous control that holds six words between its set-up and its release, a processor with a
 // program memory that runs between its start and its stop, and an SPI controller that holds its line
 // options, clock bytes and divider between its set-up and its release. Each keeps how often it was
-// set up and released, so a test sees shared use as one set-up.
+// set up and released, so a test sees shared use as one set-up. A processor is stopped only while it
+// runs, and a controller is set up only with the line options it was given.
 #include <array>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "simulator/usb/tVirtualUsbBoard.h"
 
@@ -51,6 +53,8 @@ class tVirtualCartridge {
   tMisc misc(u16 slot);
   tProcessor processor(u16 slot);
   tController controller(u16 slot);
+  // What a task left of the slots when it ended: "" when nothing is set up or running.
+  std::string leftOver();
 
  private:
   void onMisc(const tUsbRequest& request, tUsbReply& reply);

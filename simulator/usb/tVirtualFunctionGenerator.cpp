@@ -36,6 +36,8 @@ void tVirtualFunctionGenerator::raiseFault(u16 eventId) { board_.raiseEvent(kKey
 
 void tVirtualFunctionGenerator::onRequest(const tUsbRequest& request, tUsbReply& reply) {
   std::lock_guard guard(lock_);
+  if (request.method != 8 && state_.startUps == 0)
+    return reply.refuse(nERTRC100::kStatusInvalidRequest, "the generator has not started up");
   tUsbArguments in(request.arguments);
   switch (request.method) {
     case 8:

@@ -1,8 +1,9 @@
 #pragma once
 // The function generator of a virtual lab station as its firmware object shows it: a start-up request,
-// a configuration that a run needs, a run from its start until the configuration is released, a mode
-// of two values, an upper and a lower one, whose span the read-back reports beside the configuration's
-// second argument scaled by the mode, and flag bytes. A test can make it raise its fault events.
+// before which it takes no other, a configuration that a run needs, a run from its start until the
+// configuration is released, a mode of two values, an upper and a lower one, whose span the read-back reports
+// beside the configuration's second argument scaled by the mode, and flag bytes. A test can make it raise its
+// fault events.
 #include <array>
 #include <mutex>
 #include <string>

@@ -1,5 +1,6 @@
 #include "simulator/usb/tVirtualMultimeter.h"
 
+#include <string>
 #include <utility>
 
 #include "platform/ertrc/statusCodes.h"
@@ -81,16 +82,22 @@ void tVirtualMultimeter::onDataMemory(const tUsbRequest& request, tUsbReply& rep
   if (request.method == kWrite) {
     const u32 length = wordAt(request.arguments, 4, 4);
     if (address != kFunctionWord || count != 1 || length != 6 || request.arguments.size() != 12) {
-      reply.status = nERTRC100::kStatusInvalidRequest;
-      return;
+      return reply.refuse(nERTRC100::kStatusInvalidRequest,
+                          "a write of " + std::to_string(count) + " words at word " +
+                              std::to_string(address) +
+                              ", where the multimeter takes its function as 1 word at word 4");
     }
     function_ = wordAt(request.arguments, 8, 4);
     return;
   }
-  if (address != kReadingWord || count != 1 || !configured_ || (bits_ & kMeasureBit) == 0) {
-    reply.status = nERTRC100::kStatusInvalidRequest;
-    return;
+  if (address != kReadingWord || count != 1) {
+    return reply.refuse(nERTRC100::kStatusInvalidRequest,
+                        "a read of " + std::to_string(count) + " words at word " + std::to_string(address) +
+                            ", where the multimeter's reading is 1 word at word 0");
   }
+  if (!configured_) return reply.refuse(nERTRC100::kStatusInvalidRequest, "the multimeter is not configured");
+  if ((bits_ & kMeasureBit) == 0)
+    return reply.refuse(nERTRC100::kStatusInvalidRequest, "no measurement was asked for");
   if (std::exchange(emptyNext_, false)) {
     bits_ &= ~kMeasureBit;
     u32Array(reply, {});
@@ -180,6 +187,11 @@ bool tVirtualMultimeter::waitUntilWaiting() {
 u32 tVirtualMultimeter::function() {
   std::lock_guard guard(lock_);
   return function_;
+}
+
+std::string tVirtualMultimeter::leftOver() {
+  std::lock_guard guard(lock_);
+  return configured_ ? "the multimeter is still configured" : "";
 }
 
 bool tVirtualMultimeter::configured() {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/ertrc/statusCodes.h"
@@ -42,6 +43,8 @@ class tVirtualMultimeter {
 
   u32 function();
   bool configured();
+  // What a task left of the multimeter when it ended: "" when it is not configured.
+  std::string leftOver();
   u32 resets();
   bool waiting();
   // The window the last measurement was given, in ms.

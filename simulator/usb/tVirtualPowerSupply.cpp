@@ -61,6 +61,10 @@ void tVirtualPowerSupply::onRequest(const tUsbRequest& request, tUsbReply& reply
   {
     std::lock_guard guard(lock_);
     tChannel& channel = channels_[request.instance];
+    if (request.method != 8 && channel.startUps == 0) {
+      return reply.refuse(nERTRC100::kStatusInvalidRequest,
+                          "supply channel " + std::to_string(request.instance) + " has not started up");
+    }
     tUsbArguments in(request.arguments);
     switch (request.method) {
       case 8:

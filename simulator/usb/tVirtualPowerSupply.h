@@ -1,12 +1,13 @@
 #pragma once
 // The variable power supply of a virtual lab station as its firmware objects show it, one instance per
-// channel. A level request sets the channel's level and raises the events 3 and 4 that it asks for once
-// the level has settled; a channel set up as deferred keeps the level pending until an update request,
-// which settles the pending levels of every channel; a channel set up with its output disabled (enable
-// 0) keeps its output where it was, though its levels settle. The mode's first value chooses what the
-// read-back reports: 0 or 1 the level at the output, 2 the level last asked for; the firmware takes no other,
-// nor an enable setting other than 0 and 1. A test can hold the settling events back, so that a wait for them
-// runs out, and raise a channel's rail fault (event 5). An instance beyond the supply's channels is refused.
+// channel, which takes its other requests once it has started up (method 8). A level request sets the
+// channel's level and raises the events 3 and 4 that it asks for once the level has settled; a channel set up
+// as deferred keeps the level pending until an update request, which settles the pending levels of every
+// channel; a channel set up with its output disabled (enable 0) keeps its output where it was, though its
+// levels settle. The mode's first value chooses what the read-back reports: 0 or 1 the level at the output, 2
+// the level last asked for; the firmware takes no other, nor an enable setting other than 0 and 1. A test can
+// hold the settling events back, so that a wait for them runs out, and raise a channel's rail fault (event
+// 5). An instance beyond the supply's channels is refused.
 #include <array>
 #include <map>
 #include <mutex>

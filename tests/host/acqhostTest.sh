@@ -124,14 +124,14 @@ expect 0 '^5,0,1$' run pci freqout --transfer immediate --channels 5
 # each supply channel was set to, interleaved over the channel list.
 expect 0 '^lab-station +lab station: .*; tasks: dmm, fgen, vps, scope$' boards
 expect 0 '^100037$' run lab-station dmm --transfer immediate --samples 2
-expect 0 '^1,1,1,1000,3,4,5,6,7$' run lab-station fgen --transfer immediate
+expect 0 '^1,1,1,100000,3,4,5,6,7$' run lab-station fgen --transfer immediate
 expect 0 '^42,253$' run lab-station vps --transfer immediate --samples 2 --channels 2,0
 expect 1 "^acqhost: task vps on board lab-station has no channel 3; its channels are 0 to 2$" \
   run lab-station vps --transfer immediate --channels 3
 # The small station has the same multimeter and generator and one supply channel, and no digitizer.
 expect 0 '^lab-station-lite +lab station: .*; tasks: dmm, fgen, vps$' boards
 expect 0 '^100037$' run lab-station-lite dmm --transfer immediate --samples 2
-expect 0 '^1,1,1,1000,3,4,5,6,7$' run lab-station-lite fgen --transfer immediate
+expect 0 '^1,1,1,100000,3,4,5,6,7$' run lab-station-lite fgen --transfer immediate
 expect 0 '^42$' run lab-station-lite vps --transfer immediate --samples 2
 expect 1 "^acqhost: task vps on board lab-station-lite has no channel 1; its channels are 0 to 0$" \
   run lab-station-lite vps --transfer immediate --channels 1

@@ -165,9 +165,6 @@ constexpr std::array kWholeAfterCancel{
     tCancelNote{nullptr, "freqout", tTransfer::immediate,
                 "the output's calls all come in the start and the stop, under the task runner's lock, "
                 "which a cancel waits for"},
-    tCancelNote{nullptr, "fgen", tTransfer::immediate,
-                "the generator's calls all come in the start and the stop, under the task runner's lock, "
-                "which a cancel waits for"},
 };
 
 // Tasks whose run has ended on the board by the time the start returns: only a cancel that comes

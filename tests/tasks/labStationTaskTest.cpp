@@ -208,7 +208,7 @@ TEST_F(FGenTask, TheGeneratorRunsAFullCycleAndItsFaultGivesOneStatusAndOneDoneEv
                            status);
     run.start(status);
     ASSERT_EQ(status.getCode(), 0);
-    EXPECT_EQ(readAll(run, never_, status), (tSamples{1, 1, 1, 1000, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(readAll(run, never_, status), (tSamples{1, 1, 1, 100000, 3, 4, 5, 6, 7}));
     run.stop(status);
     EXPECT_EQ(status.getCode(), 0);
     EXPECT_EQ(actions(run), (tActions{{kEventKindDone, 0}}));
@@ -236,7 +236,7 @@ TEST_F(FGenTask, TheGeneratorRunsAFullCycleAndItsFaultGivesOneStatusAndOneDoneEv
 // after a run whose stop the firmware refused, which left the generator running.
 TEST_F(FGenTask, EachRunShowsItsOwnRunAfterARefusedStopToo) {
   constexpr u8 kStopMethod = 13;
-  const tSamples ran{1, 1, 1, 1000, 3, 4, 5, 6, 7};
+  const tSamples ran{1, 1, 1, 100000, 3, 4, 5, 6, 7};
   for (const bool refuseStop : {true, false, false}) {
     tStatus2 status;
     nACQHOST::tTaskRun run(task_, task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind()), bench_,
@@ -262,6 +262,8 @@ TEST_F(FGenTask, AReadBackOtherThanThePlansFailsTheRunNamingTheRead) {
   nACQHOST::tTaskRun run(task_, task_.checkOptions(nACQHOST::tTransfer::immediate, bench_.kind()), bench_,
                          status);
   run.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(readAll(run, never_, status), (tSamples{}));
   EXPECT_EQ(status.getCode(), -50401);
   ASSERT_NE(status.getDescription(), nullptr);
   EXPECT_EQ(status.getDescription()->getItem(0).text,
