@@ -187,6 +187,13 @@ u32 correlatedLines(const tBoardKind& board) {
   return (1u << board.port0Lines) - 1;
 }
 
+// A USB board's immediate correlated transfer moves each sample by requests of its own, and asks the
+// FIFO before each: its check runs a few samples where the others run thousands.
+bool usbRequestsEachSample(tTransfer transfer, const tBoardKind& board) {
+  return board.usb != nullptr && transfer == tTransfer::immediate;
+}
+constexpr u32 kUsbImmediateSamples = 100;
+
 namespace nCDI {
 
 enum tKey : u32 { kStream = 20, kChannel = 21, kCoordinator = 22, kFIFO = 23, kTransfer = 24 };
@@ -195,7 +202,8 @@ constexpr u32 kFIFODepth = 2047;
 constexpr u64 kSamplePeriodFraction = 18446744073709ull;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate};
-constexpr std::array kUsbTransfers{tTransfer::dma};
+// A USB board builds no interrupt transfer.
+constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
 // A USB board's FIFO holds 1023 samples: each transfer the coordinator grants asks for fewer.
 constexpr u32 kBulkBlockBytes = 0x800;
 
@@ -209,7 +217,6 @@ void addStream(tTaskPlan& plan, const tTaskOptions& options, tStatus2& status) {
 // samples asked for and stops.
 void planBulk(const tTaskOptions& options, const tUsbBoardKind& usb, const nOBMOD100::tGUID& device,
               nACQRT100::tCDI_FIFOSettings& fifo, tTaskPlan& plan, tStatus2& status) {
-  if (options.transfer != tTransfer::dma) return status.raise(kStatusValueOutOfRange);
   addStream(plan, options, status);
   addCoordinator(plan, kNoKey, kCoordinator, kStream, kBulkBlockBytes, kDMABlockCount, status);
   addSupervisor(plan, "nACQRT100::tBaseCDI_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
@@ -237,7 +244,10 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   nameResource(fifo.identifier, device, "CDI_FIFO", status);
   // The data condition of whole blocks, half a FIFO each.
   fifo.interruptMode = options.transfer == tTransfer::interrupt ? 1 : 0;
-  if (board.usb != nullptr) return planBulk(options, *board.usb, device, fifo, plan, status);
+  if (board.usb != nullptr && options.transfer == tTransfer::interrupt)
+    return status.raise(kStatusValueOutOfRange);
+  if (board.usb != nullptr && options.transfer == tTransfer::dma)
+    return planBulk(options, *board.usb, device, fifo, plan, status);
   switch (options.transfer) {
     case tTransfer::dma: {
       addStream(plan, options, status);
@@ -292,9 +302,9 @@ u32 expected(const tTaskOptions&, const tBoardKind& board, u64 scan, u32) {
   return nACQSIM::tVirtualCorrelatedDigital::inputPattern(scan) & correlatedLines(board);
 }
 
-tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
   tTaskOptions options;
-  options.samples = 5000;
+  options.samples = usbRequestsEachSample(transfer, board) ? kUsbImmediateSamples : 5000;
   options.transfer = transfer;
   return options;
 }
@@ -309,7 +319,8 @@ constexpr u32 kFIFODepth = 2047;
 constexpr u32 kDMABlockBytes = 0x1000, kDMABlockCount = 4;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
-constexpr std::array kUsbTransfers{tTransfer::dma};
+// A USB board builds no interrupt transfer.
+constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
 
 u32 word(u64 scan) { return 0xD0000000u | u32(scan & 0x0FFFFFFF); }
 
@@ -329,9 +340,8 @@ void addBuffer(tTaskPlan& plan, tStatus2& status) {
 // channel, feeds from the buffer. The transfer connects the FIFO's clock to the endpoint at its arm,
 // before the coordinator begins to send; the generation ends on the FIFO's run-empty event, which the
 // transfer listens for once the coordinator has handed over the last word.
-void planBulk(const tTaskOptions& options, const tUsbBoardKind& usb, const nOBMOD100::tGUID& device,
-              nACQRT100::tCDO_FIFOSettings& fifo, tTaskPlan& plan, tStatus2& status) {
-  if (options.transfer != tTransfer::dma) return status.raise(kStatusValueOutOfRange);
+void planBulk(const tUsbBoardKind& usb, const nOBMOD100::tGUID& device, nACQRT100::tCDO_FIFOSettings& fifo,
+              tTaskPlan& plan, tStatus2& status) {
   addBuffer(plan, status);
   nACQRT100::tCDO_DMATransferSettings transfer;
   nameResource(transfer.identifier, device, "CDO_DMATransfer", status);
@@ -363,7 +373,10 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   nameResource(fifo.identifier, device, "CDO_FIFO", status);
   // Data requests for whole blocks, half a FIFO each.
   fifo.interruptMode = 1;
-  if (board.usb != nullptr) return planBulk(options, *board.usb, device, fifo, plan, status);
+  if (board.usb != nullptr && options.transfer == tTransfer::interrupt)
+    return status.raise(kStatusValueOutOfRange);
+  if (board.usb != nullptr && options.transfer == tTransfer::dma)
+    return planBulk(*board.usb, device, fifo, plan, status);
   if (options.transfer == tTransfer::dma) {
     addBuffer(plan, status);
     addDMA(plan, device, kChannel, kCoordinator, kBuffer, kDMABlockBytes, kDMABlockCount, status);
@@ -415,9 +428,9 @@ u32 expected(const tTaskOptions&, const tBoardKind& board, u64 scan, u32) {
   return word(scan) & correlatedLines(board);
 }
 
-tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
   tTaskOptions options;
-  options.samples = 3000;
+  options.samples = usbRequestsEachSample(transfer, board) ? kUsbImmediateSamples : 3000;
   options.transfer = transfer;
   return options;
 }

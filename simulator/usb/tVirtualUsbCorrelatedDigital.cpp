@@ -168,6 +168,7 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
     case 8:
       input_.running = true;
       input_.stopped = false;
+      input_.unclocked = false;
       inputSamples_ = 0;
       break;
     case 9:
@@ -198,6 +199,7 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
     case 13:
       input_.clock = i32(big(a, 0, 1));
       input_.stopped = false;
+      input_.unclocked = false;
       break;
     case 14:
       // The stream of the endpoint ends: what it was granted and what it sent that the host has not
@@ -207,6 +209,7 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
         board_.dropData(u32(input_.clock));
       }
       input_.clock = -1;
+      input_.unclocked = true;
       break;
     case 15:
       inputFlag_ = big(a, 0, 4);
@@ -233,6 +236,7 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
     switch (request.method) {
       case 8:
         output_.running = true;
+        output_.unclocked = false;
         break;
       case 9:
         output_.running = false;
@@ -264,9 +268,11 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
       }
       case 15:
         output_.clock = i32(big(a, 0, 1));
+        output_.unclocked = false;
         break;
       case 16:
         output_.clock = -1;
+        output_.unclocked = true;
         break;
       case 17:
         reply.u8Value(output_.samples.empty() ? 1 : 0);
@@ -298,7 +304,7 @@ bool tVirtualUsbCorrelatedDigital::tickOnce(bool paced) {
   {
     std::lock_guard guard(lock_);
     if (paced && waitsLocked()) return false;
-    if (output_.running && output_.clock != -1) {
+    if (output_.isClocked()) {
       if (output_.samples.empty()) {
         if (take(output_, 3)) outputEvents.push_back(3);
       } else {
@@ -313,7 +319,7 @@ bool tVirtualUsbCorrelatedDigital::tickOnce(bool paced) {
   tSends sends;
   {
     std::lock_guard guard(lock_);
-    if (input_.running && input_.clock != -1) {
+    if (input_.isClocked()) {
       if (instrument_) lines_.setExternal(0, instrument_(inputSamples_));
       ++inputSamples_;
       if (input_.samples.size() < depth_) {
@@ -331,11 +337,11 @@ bool tVirtualUsbCorrelatedDigital::tickOnce(bool paced) {
 }
 
 bool tVirtualUsbCorrelatedDigital::waitsLocked() const {
-  if (input_.running && input_.clock != -1 && input_.samples.size() >= depth_) return true;
-  if (!output_.running || output_.clock == -1) return false;
+  if (input_.isClocked() && input_.samples.size() >= depth_) return true;
+  if (!output_.isClocked()) return false;
   constexpr u32 kRunEmpty = 1u << 2;
-  return output_.samples.empty() ||
-         (output_.samples.size() == 1 && arrived_.empty() && (output_.enabled & kRunEmpty) == 0);
+  return output_.samples.empty() || (output_.clock != -1 && output_.samples.size() == 1 && arrived_.empty() &&
+                                     (output_.enabled & kRunEmpty) == 0);
 }
 
 u32 tVirtualUsbCorrelatedDigital::tickPaced(u32 count) {

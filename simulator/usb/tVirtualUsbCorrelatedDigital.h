@@ -1,8 +1,10 @@
 #pragma once
 // The correlated digital FIFOs of a virtual USB board as the firmware's two FIFO objects show them.
-// Each FIFO runs between its start and its finishing requests and moves a sample at each tick of its
-// sample clock, once a clock source is connected: the input FIFO samples the first line group, the
-// output FIFO drives its next sample onto the whole group until it stops. Events go out only while enabled,
+// Each FIFO runs between its start and its finishing requests and moves a sample at each tick of the
+// board's sample clock: the input FIFO samples the first line group, the output FIFO drives its next
+// sample onto the whole group until it stops. The host moves the samples by requests or, once the
+// FIFO's clock source is connected, over the data endpoint of that index; disconnecting the source
+// leaves the FIFO without a clock until its next start or connect. Events go out only while enabled,
 // and an event switches itself off: input 1 error, input 2 overflow; output 1 error, output 2 run empty,
 // output 3 a tick that found nothing to drive. A read hands out the oldest samples, least
 // significant byte first. Connected to a clock source, the input FIFO also sends its samples on the
@@ -42,8 +44,9 @@ class tVirtualUsbCorrelatedDigital {
   // `count` ticks of both sample clocks.
   void tick(u32 count = 1);
   // Ticks as a bench's clock makes them, waiting for the consumer and the producer: both clocks stand
-  // still while the running input is full, or while the running output is empty or holds its last
-  // sample with nothing waiting on its endpoint and its run-empty event off. Answers the ticks made.
+  // still while the running input is full, or while the running output is empty or, connected to an
+  // endpoint, holds its last sample with nothing waiting there and its run-empty event off. Answers the
+  // ticks made.
   u32 tickPaced(u32 count);
   // The pattern the instrument puts on the first group's lines at each sample; empty: none.
   void setInputInstrument(std::function<u32(u64 sample)> pattern);
@@ -70,6 +73,9 @@ class tVirtualUsbCorrelatedDigital {
     // Stopped since the clock was last connected: the input answers the counts granted at once.
     bool stopped = false;
     u32 enabled = 0;  // bit n: event n goes out
+    // Its clock source disconnected since its start or last connect: no clock moves it.
+    bool unclocked = false;
+    bool isClocked() const { return running && !unclocked; }
   };
   // Transfers for the input's endpoint, sent once lock_ is let go.
   struct tSends {

@@ -122,6 +122,20 @@ void expectRefusedBy(Fifo& fifo, std::initializer_list<bool (Fifo::*)(tStatus2&)
   }
 }
 
+// Each condition is one the firmware reports only as its event: asked of the FIFO, it is not set, and
+// no request goes out.
+template <class Fifo>
+void expectUnaskedAndNotSet(tCDIOBoard& board, Fifo& fifo,
+                            std::initializer_list<bool (Fifo::*)(tStatus2&)> queries) {
+  const std::size_t sent = board.usb.board.calls().size();
+  for (const auto query : queries) {
+    tStatus2 asked;
+    EXPECT_FALSE((fifo.*query)(asked));
+    EXPECT_EQ(asked.getCode(), 0);
+  }
+  EXPECT_EQ(board.usb.board.calls().size(), sent);
+}
+
 std::string hex(const std::vector<u8>& bytes) {
   std::string out;
   for (const u8 byte : bytes) {
@@ -416,11 +430,11 @@ TEST(VanticCDIPrimitives, AFIFOWithoutItsModeIsNotReadyAndOneWithADataListenerCa
   EXPECT_EQ(hex(bytes), "eeeeeeee");
   EXPECT_EQ(board.usb.methods(kIn), "15 12");
   EXPECT_EQ(hex(board.usb.board.calls().back().arguments), "0000000000000004");
-  expectRefusedBy(fifo,
-                  {&nACQPM::tVanticZarvoCDI_FIFOPrimitive::isStopConditionSet,
-                   &nACQPM::tVanticZarvoCDI_FIFOPrimitive::isErrorConditionSet,
-                   &nACQPM::tVanticZarvoCDI_FIFOPrimitive::isFlag17Set},
+  expectRefusedBy(fifo, {&nACQPM::tVanticZarvoCDI_FIFOPrimitive::isFlag17Set},
                   "tVanticZarvoCDI_FIFOPrimitive");
+  expectUnaskedAndNotSet(board, fifo,
+                         {&nACQPM::tVanticZarvoCDI_FIFOPrimitive::isStopConditionSet,
+                          &nACQPM::tVanticZarvoCDI_FIFOPrimitive::isErrorConditionSet});
 
   tDataListener data;
   fifo.interruptMode = 0;
@@ -450,11 +464,84 @@ TEST(VanticCDOPrimitives, WritesPackTheSampleBytesLeastSignificantFirst) {
   EXPECT_EQ(board.usb.methods(kOut), "14 14 13");
   board.usb.board.answerNext(kOut, 13, tUsbAnswer::error, -50150);
   EXPECT_EQ(fifo.writeSample(1, status), 0u);
-  expectRefusedBy(fifo,
-                  {&nACQPM::tVanticZarvoCDO_FIFOPrimitive::isFull,
-                   &nACQPM::tVanticZarvoCDO_FIFOPrimitive::isErrorConditionSet,
-                   &nACQPM::tVanticZarvoCDO_FIFOPrimitive::isFlag4Set},
-                  "tVanticZarvoCDO_FIFOPrimitive");
+  expectUnaskedAndNotSet(board, fifo,
+                         {&nACQPM::tVanticZarvoCDO_FIFOPrimitive::isErrorConditionSet,
+                          &nACQPM::tVanticZarvoCDO_FIFOPrimitive::isFlag4Set});
+  tStatus2 refused;
+  fifo.clearFlag4(refused);
+  EXPECT_EQ(refused.getCode(), -50256);
+}
+
+// The immediate transfers the board's set builds over its FIFOs: a read asks the firmware for one whole
+// sample at a time, and a start after a refused clear settles the FIFO first; a write asks whether the
+// FIFO has room before each sample, and a single write first strobes out what the FIFO still holds.
+TEST(VanticCDIOPrimitives, TheImmediateTransfersMoveWholeSamplesByRequests) {
+  tCDIOBoard board;
+  nACQPM::tVanticZarvoCDI_FIFOPrimitive& in = *board.cdio->cdiFIFO();
+  nACQPM::tBaseCDIImmediateTransferPrimitive& read = *board.cdio->cdiImmediate();
+  tStatus2 status;
+  // Finite, so that a read that takes nothing from a sample still ends.
+  read.sampleMode = 1;
+  read.targetSamples = 3;
+  read.start(status);
+  in.startFIFO(status);
+  for (const u32 levels : {0x11u, 0x2233u, 0xA0B0C0D0u}) {
+    board.lines.setExternal(0, levels);
+    board.fifos.tick(1);
+  }
+  board.usb.board.clearLog();
+  read.timeout.start(0xFFFFFFFF, 3, status);
+  u32 words[3] = {};
+  EXPECT_EQ(read.read(reinterpret_cast<u8*>(words), 3, status), 3u);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(std::vector<u32>(words, words + 3), (std::vector<u32>{0x11, 0x2233, 0xA0B0C0D0}));
+  EXPECT_EQ(board.usb.methods(kIn), "16 12 16 12 16 12");
+  EXPECT_EQ(hex(board.usb.board.calls().at(1).arguments), "0000000400000004");
+  read.sampleMode = 0;
+  read.start(status);
+  read.timeout.start(0, 3, status);
+  EXPECT_EQ(read.read(reinterpret_cast<u8*>(words), 1, status), 0u);
+  EXPECT_EQ(status.getCode(), -200474);
+  // A clear refused at the run's end leaves a sample behind: the next start settles the FIFO first.
+  status.clear();
+  board.fifos.tick(1);
+  in.stopFIFO(status);
+  board.usb.board.answerNext(kIn, 10, tUsbAnswer::error, -50150);
+  in.clearFIFO(status);
+  EXPECT_EQ(status.getCode(), -50150);
+  status.clear();
+  board.usb.board.clearLog();
+  in.startFIFO(status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(board.usb.methods(kIn), "9 10 8");
+  EXPECT_EQ(board.fifos.inputHeld(), 0u);
+
+  nACQPM::tVanticZarvoCDO_FIFOPrimitive& out = *board.cdio->cdoFIFO();
+  nACQPM::tBaseCDOImmediateTransferPrimitive& write = *board.cdio->cdoImmediate();
+  tStatus2 written;
+  write.sampleMode = 0;
+  write.timeout.start(0xFFFFFFFF, 3, written);
+  const u32 two[] = {0x5A5A0001, 0x5A5A0002};
+  board.usb.board.clearLog();
+  EXPECT_EQ(write.write(2, reinterpret_cast<const u8*>(two), written), 2u);
+  EXPECT_EQ(written.getCode(), 0);
+  EXPECT_EQ(board.usb.methods(kOut), "18 13 18 13");
+  EXPECT_EQ(board.fifos.outputHeld(), 2u);
+  board.usb.board.clearLog();
+  const u32 one = 0x5A5A0003;
+  EXPECT_EQ(write.writeOne(reinterpret_cast<const u8*>(&one), written), 1u);
+  EXPECT_EQ(written.getCode(), 0);
+  EXPECT_EQ(board.usb.methods(kOut), "17 11 17 11 17 13");
+  EXPECT_EQ(board.fifos.driven(), (std::vector<u32>{0x5A5A0001, 0x5A5A0002}));
+  EXPECT_EQ(board.fifos.outputHeld(), 1u);
+
+  // A full FIFO takes no further sample.
+  const std::vector<u8> rest(std::size_t{1022} * 4, 0x00);
+  out.writeSamples(rest.data(), u32(rest.size()), written);
+  EXPECT_EQ(board.fifos.outputHeld(), 1023u);
+  EXPECT_EQ(write.write(1, reinterpret_cast<const u8*>(&one), written), 0u);
+  EXPECT_EQ(written.getCode(), -200795);
+  EXPECT_EQ(board.fifos.outputHeld(), 1023u);
 }
 
 // The output transfer in transfer mode 1 with the input sampling the lines it drives.

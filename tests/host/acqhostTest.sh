@@ -145,12 +145,15 @@ expect 1 'error -50005' run lab-station scope --transfer immediate --samples 3
 expect 0 '^4294770690$' run pci cdi --transfer interrupt --samples 3
 expect 0 '^3489660930$' run pci cdo --transfer immediate --samples 3
 expect 0 '^3489660930$' run pci cdo --transfer dma --samples 3
-# The same on the USB boards with correlated FIFOs, over a bulk endpoint each way.
+# The same on the USB boards with correlated FIFOs, over a bulk endpoint each way, and by requests.
 expect 0 '^4294770690$' run usb cdi --samples 3
 expect 0 '^4294770690$' run usb-quenna cdi --transfer dma --samples 3
+expect 0 '^4294770690$' run usb cdi --transfer immediate --samples 3
 expect 0 '^3489660930$' run usb cdo --samples 3
 expect 0 '^3489660930$' run usb-quenna cdo --transfer dma --samples 3
-expect 1 "^acqhost: task cdi has no transfer 'interrupt'; its transfers are: dma$" run usb cdi --transfer interrupt
+expect 0 '^3489660930$' run usb-quenna cdo --transfer immediate --samples 3
+expect 1 "^acqhost: task cdi has no transfer 'interrupt'; its transfers are: dma, immediate$" \
+  run usb cdi --transfer interrupt
 expect 1 "^acqhost: board usb-pyrrin has no task 'cdo'; its tasks are: ai, ao, dio, change, freqout$" \
   run usb-pyrrin cdo
 # An image downloaded to a USB board, compared with what its programmer received, then the board verified.

@@ -2,7 +2,8 @@
 // the output takes what arrives on its OUT endpoint, what does not fit waiting there, and the input
 // answers the counts granted its IN endpoint with whole transfers of what it sampled, the rest short
 // or empty once it stops, and drops what is left of its stream when its clock disconnects; the analog
-// input still sees every grant. The clock a bench runs waits for
+// input still sees every grant. With no endpoint the FIFOs run on the clock all the same, their samples
+// moved by requests. The clock a bench runs waits for
 // the consumer and the producer, and the instrument's pattern shows on the lines nothing drives.
 #include <gtest/gtest.h>
 
@@ -89,6 +90,44 @@ TEST(UsbCorrelatedDigital, TheFIFOsMoveSamplesOverTheEndpointsTheirClocksName) {
   expectNothingMore(usb.board.dataIn(kInEndpoint));
   EXPECT_EQ(status.getCode(), 0);
   EXPECT_EQ(passed, (std::vector<u32>{kInEndpoint, 7, kInEndpoint, kInEndpoint, kInEndpoint}));
+}
+
+// Started with no clock source connected, each FIFO still moves a sample at each tick of the board's
+// clock, and the host moves them by requests: a read hands out whole samples, least significant byte
+// first. A disconnect of its source leaves it without a clock until its next start. The paced clock then
+// waits only while the input is full or the output empty: with no endpoint to wait on, the output's last
+// sample goes out too.
+TEST(UsbCorrelatedDigital, FIFOsWithNoEndpointRunOnTheClockAndMoveTheirSamplesByRequests) {
+  nTest::tUsbBoard usb;
+  nSim::tVirtualUsbDigitalLines lines(usb.board);
+  nSim::tVirtualUsbCorrelatedDigital fifos(usb.board, lines, 2, 4);
+  tStatus2 status;
+  nORVFW::tCDO_FIFO output(1, 0, usb.dispatcher, status);
+  nORVFW::tCDI_FIFO input(1, 0, usb.dispatcher, status);
+  output.callMethod08(status);
+  output.callMethod13(0x1234, status);
+  output.callMethod13(0x5678, status);
+  EXPECT_EQ(fifos.tickPaced(5), 2u) << "the output is empty";
+  EXPECT_EQ(fifos.driven(), (std::vector<u32>{0x1234, 0x5678}));
+  // Its clock source disconnected, the output stands until it is started again.
+  output.callMethod13(0x9ABC, status);
+  output.callMethod15(u8(kOutEndpoint), status);
+  output.callMethod16(status);
+  fifos.tick(3);
+  EXPECT_EQ(fifos.outputHeld(), 1u);
+  output.callMethod08(status);
+  fifos.tick(1);
+  EXPECT_EQ(fifos.driven(), (std::vector<u32>{0x1234, 0x5678, 0x9ABC}));
+  output.callMethod09(status);
+
+  input.callMethod08(status);
+  lines.setExternal(0, 0xA1B2C3D4);
+  EXPECT_EQ(fifos.tickPaced(5), 2u) << "the input is full";
+  nKOSVA::tVector<u8> bytes;
+  input.callMethod12(4, 4, bytes, status);
+  EXPECT_EQ(tBytes(bytes.begin(), bytes.end()), (tBytes{0xD4, 0xC3, 0xB2, 0xA1}));
+  EXPECT_EQ(fifos.inputHeld(), 1u);
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 // Disconnecting the input's clock ends its stream on the endpoint: what it sent that the host never

@@ -121,11 +121,18 @@ class tCorrelatedFixture : public nACQTEST::tTaskFixture {
                          {"CDOImmediateTransfer", 0}});
     const nACQHOST::tUsbBoardKind& kind = *bench_.kind().usb;
     if (kind.cdiEndpoint == kind.cdoEndpoint)
-      return poolIsFree({{"CDI_FIFO", 0}, {"CDI_DMATransfer", 0}, {"CDO_FIFO", 0}, {"CDO_DMATransfer", 0}});
+      return poolIsFree({{"CDI_FIFO", 0},
+                         {"CDI_DMATransfer", 0},
+                         {"CDIImmediateTransfer", 0},
+                         {"CDO_FIFO", 0},
+                         {"CDO_DMATransfer", 0},
+                         {"CDOImmediateTransfer", 0}});
     return poolIsFree({{"CDI_FIFO", 0},
                        {"CDI_DMATransfer", 0},
+                       {"CDIImmediateTransfer", 0},
                        {"CDO_FIFO", 0},
                        {"CDO_DMATransfer", 0},
+                       {"CDOImmediateTransfer", 0},
                        {"VanticEndpointManager", kind.cdiEndpoint},
                        {"VanticEndpointManager", kind.cdoEndpoint}});
   }
@@ -239,6 +246,59 @@ TEST_P(CDIOUsbLoopback, AStopWhileBothRunEndsEachSideOnce) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
+// The programmed transfers of a USB board, each on its own: the input reads the instrument's pattern
+// sample by sample, and the output drives its pattern a sample at a time; both free what they took.
+class CDIOUsbProgrammed : public tCorrelatedFixture, public ::testing::WithParamInterface<const char*> {
+ protected:
+  CDIOUsbProgrammed() : tCorrelatedFixture(GetParam()) {}
+};
+
+TEST_P(CDIOUsbProgrammed, AReadAndAWriteMoveTheirSamplesOneByOne) {
+  const std::atomic<bool> never{false};
+  tTaskOptions options;
+  options.samples = 4;
+  options.transfer = tTransfer::immediate;
+  tStatus2 status;
+  std::vector<u32> read;
+  {
+    tTaskRun input(*nACQHOST::findTask("cdi"), options, bench_, status);
+    input.start(status);
+    EXPECT_EQ(input.readAll(
+                  [&](std::span<const u32> scans) { read.insert(read.end(), scans.begin(), scans.end()); },
+                  never, status),
+              4u);
+    input.stop(status);
+  }
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(read, (std::vector<u32>{0xFFFF0000, 0xFFFE0001, 0xFFFD0002, 0xFFFC0003}));
+  EXPECT_FALSE(bench_.usbCorrelatedDigital()->isInputRunning());
+
+  options.samples = 3;
+  std::vector<u32> driven;
+  {
+    tTaskRun output(*nACQHOST::findTask("cdo"), options, bench_, status);
+    output.start(status);
+    EXPECT_EQ(
+        output.readAll(
+            [&](std::span<const u32> scans) { driven.insert(driven.end(), scans.begin(), scans.end()); },
+            never, status),
+        3u);
+    output.stop(status);
+  }
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(driven, (std::vector<u32>{0xD0000000, 0xD0000001, 0xD0000002}));
+  EXPECT_EQ(bench_.correlatedWords(), (std::vector<u32>{0xD0000000, 0xD0000001, 0xD0000002}));
+  EXPECT_FALSE(bench_.usbCorrelatedDigital()->isOutputRunning());
+  EXPECT_TRUE(correlatedPoolIsFree());
+}
+INSTANTIATE_TEST_SUITE_P(UsbBoards, CDIOUsbProgrammed, ::testing::Values("usb", "usb-quenna"),
+                         [](const ::testing::TestParamInfo<const char*>& each) {
+                           std::string name = each.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
 std::string loopName(const ::testing::TestParamInfo<tLoop>& each) {
   std::string name = std::string(each.param.board) + "_" +
                      std::string(nACQHOST::transferName(each.param.input)) + "_from_" +
@@ -257,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(EveryBoard, CDIOLoopback,
                                            tLoop{"pci", tTransfer::immediate, tTransfer::interrupt},
                                            tLoop{"pci", tTransfer::interrupt, tTransfer::dma},
                                            tLoop{"pci", tTransfer::dma, tTransfer::dma}, kUsbLoops[0],
-                                           kUsbLoops[1]),
+                                           kUsbLoops[1], tLoop{"usb", tTransfer::immediate, tTransfer::dma}),
                          loopName);
 INSTANTIATE_TEST_SUITE_P(UsbBoards, CDIOUsbLoopback, ::testing::ValuesIn(kUsbLoops), loopName);
 

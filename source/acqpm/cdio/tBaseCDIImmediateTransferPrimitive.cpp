@@ -81,7 +81,9 @@ u32 tBaseCDIImmediateTransferPrimitive::read(u8* buffer, u32 sampleCount, tStatu
       }
     }
     if (!keepsGoing(status)) return count;
-    count += fifo_->readSamples(position, 1, status) / bytesPerSample;
+    // A whole sample's bytes: the register FIFO rounds a smaller count up to a word, but the USB
+    // firmware reads only the bytes it is asked for.
+    count += fifo_->readSamples(position, bytesPerSample, status) / bytesPerSample;
     raiseCondition(status);
     samplesRead += 1;
     position += bytesPerSample;
@@ -102,7 +104,7 @@ u32 tBaseCDIImmediateTransferPrimitive::read(u8* buffer, u32 sampleCount, tStatu
         return count;
       }
       std::memmove(buffer, buffer + bytesPerSample, kept);
-      fifo_->readSamples(buffer + kept, 1, status);
+      fifo_->readSamples(buffer + kept, bytesPerSample, status);
       ++extra;
     }
     raiseCondition(status);

@@ -51,15 +51,9 @@ u32 tVanticZarvoCDI_FIFOPrimitive::readSamples(u8* buffer, u32 byteCount, tStatu
   return copied;
 }
 
-bool tVanticZarvoCDI_FIFOPrimitive::isStopConditionSet(tStatus2& status) {
-  refuseOnUSB(kSource, &status);
-  return false;
-}
+bool tVanticZarvoCDI_FIFOPrimitive::isStopConditionSet(tStatus2&) { return false; }
 
-bool tVanticZarvoCDI_FIFOPrimitive::isErrorConditionSet(tStatus2& status) {
-  refuseOnUSB(kSource, &status);
-  return false;
-}
+bool tVanticZarvoCDI_FIFOPrimitive::isErrorConditionSet(tStatus2&) { return false; }
 
 bool tVanticZarvoCDI_FIFOPrimitive::isFlag17Set(tStatus2& status) {
   refuseOnUSB(kSource, &status);
@@ -78,7 +72,15 @@ bool tVanticZarvoCDI_FIFOPrimitive::isBlockReady(tStatus2& status) {
   return available != 0;
 }
 
+void tVanticZarvoCDI_FIFOPrimitive::settle(tStatus2& status) {
+  if (status.isFatal() || phase_ == kSettled) return;
+  stopFIFO(status);
+  clearFIFO(status);
+}
+
 void tVanticZarvoCDI_FIFOPrimitive::startFIFO(tStatus2& status) {
+  // An immediate read connects no clock: its start is the first request of its run.
+  settle(status);
   if (status.isFatal()) return;
   // Whatever the answer: a start the firmware applied may still have been lost on its way back.
   phase_ = kStarted;
@@ -122,12 +124,7 @@ bool tVanticZarvoCDI_FIFOPrimitive::getInterruptMode(tStatus2& status) {
 
 void tVanticZarvoCDI_FIFOPrimitive::startDMA(u32 source, tStatus2& status) {
   if (status.isFatal()) return;
-  // A stop or clear the firmware refused at the last run's end left the FIFO running or holding
-  // samples, which the clock would send as this run's first; neither its connect nor its start empty it.
-  if (phase_ != kSettled) {
-    stopFIFO(status);
-    clearFIFO(status);
-  }
+  settle(status);
   const u8 index = static_cast<u8>(source);
   call(status, [&](tCDI_FIFO& fifo, tStatus2& s) { fifo.callMethod13(index, s); });
 }

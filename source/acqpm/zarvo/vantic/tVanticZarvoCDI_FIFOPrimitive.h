@@ -1,7 +1,10 @@
 #pragma once
 // The correlated digital input FIFO of a USB board: each operation is a request to the firmware's
 // input FIFO object, and its conditions arrive as that object's events through the board's dispatcher.
-// The firmware has no counterpart for the register status queries of a PCI board's FIFO: -50256.
+// The firmware has no counterpart for the register status queries of a PCI board's FIFO. Its stop and
+// error conditions come only as those events, which the bulk transfer listens to: asked after each
+// sample the immediate transfer reads, the two conditions answer not set, where a refusal would end
+// every such read at its first sample. Flag 17 answers -50256.
 #include <atomic>
 
 #include "source/acqpm/cdio/tBaseCDI_FIFOPrimitive.h"
@@ -21,13 +24,15 @@ class tVanticZarvoCDI_FIFOPrimitive final
   bool isConsistent() const override;
   // Asks for `byteCount` bytes and copies what came, at most `byteCount`; answers the bytes copied.
   u32 readSamples(u8* buffer, u32 byteCount, tStatus2& status) override;
+  // False: see above.
   bool isStopConditionSet(tStatus2& status) override;
   bool isErrorConditionSet(tStatus2& status) override;
   // True when no request could be sent.
   bool isEmpty(tStatus2& status) override;
   bool isFlag17Set(tStatus2& status) override;
   bool isBlockReady(tStatus2& status) override;
-  // The FIFO runs afterwards, also when no id could be reserved.
+  // A FIFO that an earlier run left unsettled is first stopped and cleared; when either is refused, the
+  // start does not go out. Otherwise the FIFO runs afterwards, also when no id could be reserved.
   void startFIFO(tStatus2& status) override;
   // Each under a lock of its own, which the transfers' finishing paths share. A start leaves the
   // firmware's FIFO unsettled until a stop and then a clear have been answered.
@@ -48,6 +53,9 @@ class tVanticZarvoCDI_FIFOPrimitive final
   void call(tStatus2& status, Method method);
   // Answers whether the request went out and was answered without an error.
   bool callLocked(nKOSVA::tSync* lock, tStatus2& status, void (*method)(tVanticCallFrame&, tStatus2&));
+  // A stop or clear the firmware refused at the last run's end left the FIFO running or holding
+  // samples, which this run would take as its first: neither a connect nor a start empties it.
+  void settle(tStatus2& status);
 
   // Whether the firmware's FIFO may still run or hold samples of an earlier run, which the next start
   // would take as its own.

@@ -56,19 +56,14 @@ u32 tVanticZarvoCDO_FIFOPrimitive::writeSample(u32 word, tStatus2& status) {
   return status.isFatal() ? 0 : bytesPerSample();
 }
 
-bool tVanticZarvoCDO_FIFOPrimitive::isFlag4Set(tStatus2& status) {
-  refuseOnUSB(kSource, &status);
-  return false;
-}
+bool tVanticZarvoCDO_FIFOPrimitive::isFlag4Set(tStatus2&) { return false; }
 
-bool tVanticZarvoCDO_FIFOPrimitive::isErrorConditionSet(tStatus2& status) {
-  refuseOnUSB(kSource, &status);
-  return false;
-}
+bool tVanticZarvoCDO_FIFOPrimitive::isErrorConditionSet(tStatus2&) { return false; }
 
 bool tVanticZarvoCDO_FIFOPrimitive::isFull(tStatus2& status) {
-  refuseOnUSB(kSource, &status);
-  return false;
+  u8 room = 1;
+  call(status, [&](tCDO_FIFO& fifo, tStatus2& s) { fifo.callMethod18(room, s); });
+  return room == 0;
 }
 
 bool tVanticZarvoCDO_FIFOPrimitive::isEmpty(tStatus2& status) {

@@ -3,7 +3,10 @@
 // output FIFO object, whose conditions arrive as that object's events through the board's dispatcher.
 // The firmware signals a FIFO run empty as an event of its own (source 3), so the completion thread of
 // a PCI board's FIFO never runs here. Commit configures the FIFO in one request; the separate
-// configuration operations and the register status queries of a PCI board's FIFO answer -50256.
+// configuration operations and flag 4's acknowledge answer -50256. The firmware has no query for its
+// error condition or flag 4; it reports its conditions as events, which the bulk transfer listens to.
+// Asked after each sample the immediate transfer writes, both answer not set, where a refusal would
+// end every such write at its first sample.
 #include <atomic>
 
 #include "source/acqpm/cdio/tBaseCDO_FIFOPrimitive.h"
@@ -25,10 +28,12 @@ class tVanticZarvoCDO_FIFOPrimitive final
   u32 writeSamples(const u8* buffer, u32 byteCount, tStatus2& status) override;
   // Answers bytesPerSample, or 0 when the status ends in an error.
   u32 writeSample(u32 word, tStatus2& status) override;
+  // False: see above.
   bool isFlag4Set(tStatus2& status) override;
   bool isErrorConditionSet(tStatus2& status) override;
   // False when no request could be sent.
   bool isEmpty(tStatus2& status) override;
+  // No room for a sample, by the room query; false when no request could be sent.
   bool isFull(tStatus2& status) override;
   bool canTakeBlock(tStatus2& status) override;
   // The FIFO runs afterwards, also when no id could be reserved. A start leaves the firmware's FIFO
