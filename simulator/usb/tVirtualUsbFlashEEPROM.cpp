@@ -13,6 +13,7 @@ namespace {
 
 constexpr u8 kRead = 8, kWrite = 9, kWriteEnd = 10, kProbe = 11, kStart = 12;
 constexpr i32 kOutOfRange = nERTRC100::kStatusInvalidRequest;
+constexpr i32 kNotStarted = nERTRC100::kStatusInvalidRequest;
 
 u32 big(const std::vector<u8>& bytes, std::size_t at, u32 width) {
   u32 value = 0;
@@ -36,6 +37,7 @@ void tVirtualUsbFlashEEPROM::onRequest(const tUsbRequest& request, tUsbReply& re
   const u32 count = big(a, 4, 4);
   switch (request.method) {
     case kRead: {
+      if (starts_ == 0) return reply.refuse(kNotStarted, "the flash is not started");
       if (u64(address) + count > bytes_.size())
         return reply.refuse(kOutOfRange,
                             "a read past the flash's " + std::to_string(bytes_.size()) + " bytes");

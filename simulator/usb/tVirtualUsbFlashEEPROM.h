@@ -1,8 +1,8 @@
 #pragma once
 // The flash EEPROM of a virtual USB board as its firmware object shows it: reads and writes of byte
 // ranges, an end-of-write request after each write-through and a start request before the first
-// read. Its bytes outlive any driver, so that what was written reads back after a restart. A test can
-// make the next read answer fewer bytes than asked for.
+// read, which it refuses before any start. Its bytes outlive any driver, so that what was written reads
+// back after a restart. A test can make the next read answer fewer bytes than asked for.
 #include <mutex>
 #include <vector>
 

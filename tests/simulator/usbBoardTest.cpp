@@ -10,6 +10,7 @@
 
 #include "simulator/usb/tVirtualUsbChangeDetection.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
+#include "simulator/usb/tVirtualUsbFlashEEPROM.h"
 #include "simulator/usb/tVirtualUsbFrequencyOutput.h"
 
 namespace {
@@ -208,6 +209,28 @@ TEST(UsbBoard, AFrequencyOutputIsEnabledOnlyWhileStoppedAndDisabledOnlyWhileRunn
   EXPECT_EQ(output.divisor(), 1u);
   EXPECT_EQ(output.option(), 0u);
   EXPECT_FALSE(output.isRunning());
+}
+
+// The flash reads only once started; a write's count is that of the bytes it carries, and the end of a
+// write takes no arguments.
+TEST(UsbBoard, TheFlashReadsOnceStartedAndWritesTheBytesItsCountNames) {
+  tVirtualUsbBoard board(tVirtualUsbBoard::tKind::sixIdsInterrupt);
+  nSim::tVirtualUsbFlashEEPROM flash(board, 16);
+  constexpr u16 kFlash = 0x0305;
+  expectAnswers(board, {{kFlash, 8, {0, 0, 0, 0, 0, 0, 0, 2}, -50150},
+                        {kFlash, 12, {}, 0},
+                        {kFlash, 8, {0, 0, 0, 0, 0, 0, 0, 2}, 0},
+                        {kFlash, 9, {0, 0, 0, 2, 0, 0, 0, 0, 0, 4, 0xAA, 0xBB}, -225211},
+                        {kFlash, 9, {0, 0, 0, 2, 0, 0, 0, 2, 0, 4, 0xAA, 0xBB}, 0},
+                        {kFlash, 10, {0, 0, 0, 2}, -225211},
+                        {kFlash, 10, {}, 0}});
+  EXPECT_EQ(board.refusal(0),
+            "class 0x0305 method 8 instance 0, arguments 00 00 00 00 00 00 00 02: the flash is not started");
+  EXPECT_EQ(board.refusal(1),
+            "class 0x0305 method 9 instance 0, arguments 00 00 00 02 00 00 00 00 00 04 AA BB: a count of 0 "
+            "bytes with 2 bytes to write");
+  const std::vector<u8> bytes = flash.bytes();
+  EXPECT_EQ(tBytes(bytes.begin(), bytes.begin() + 5), (tBytes{0xFF, 0xFF, 0xAA, 0xBB, 0xFF}));
 }
 
 }  // namespace
