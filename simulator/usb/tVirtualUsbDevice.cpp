@@ -17,6 +17,8 @@ constexpr u8 kVerify = 8;
 constexpr u8 kSoftReset = 9, kUpdateReset = 10;
 constexpr u8 kLoadPots = 9;
 constexpr u8 kConfigureEndpoint = 8, kStartEndpoint = 9, kStopEndpoint = 10;
+// The transfer direction of a configured endpoint: to the host, or from it (0).
+constexpr u8 kToHost = 1;
 // Two lists of route words; a route and its setting; three route words and a setting.
 constexpr u8 kRouteLists = 9, kRoute = 10, kRouteWords = 11;
 constexpr u8 kSetPWM = 8;
@@ -82,8 +84,9 @@ void tVirtualUsbDevice::endpointManager(const tUsbRequest& request, tUsbReply& r
   if (request.method == kConfigureEndpoint) {
     // The direction its transfers take: 1 to the host, 0 from it.
     const u8 direction = request.arguments[0];
-    if (direction > 1) return reply.reject("no transfer direction " + std::to_string(direction));
+    if (direction > kToHost) return reply.reject("no transfer direction " + std::to_string(direction));
     state = tEndpointState::configured;
+    directions_[request.instance] = direction;
   } else if (request.method == kStopEndpoint) {
     state = tEndpointState::stopped;
   } else if (state == tEndpointState::stopped) {
@@ -98,8 +101,10 @@ void tVirtualUsbDevice::endpointManager(const tUsbRequest& request, tUsbReply& r
 bool tVirtualUsbDevice::tManagedEndpoint::awaitStart(nERTRC100::tStatus2& status) {
   if (status.isFatal()) return false;
   std::unique_lock guard(device_.lock_);
-  device_.endpointsChanged_.wait(
-      guard, [&] { return cancelled_ || device_.endpoints_[endpoint_] == tEndpointState::started; });
+  device_.endpointsChanged_.wait(guard, [&] {
+    return cancelled_ || (device_.endpoints_[endpoint_] == tEndpointState::started &&
+                          device_.directions_[endpoint_] == kToHost);
+  });
   if (cancelled_) status.raise(kCancelledStream);
   return !cancelled_;
 }

@@ -7,9 +7,9 @@
 // each of which takes a transfer direction and starts only once configured and not yet started, and the
 // requests whose effect it does not model: its routes, its calibration PWM and its line filters, of which
 // it checks the arguments. On the six-id board, whose controller manages its data endpoints, an IN data
-// endpoint hands the host transfers only while its manager has it started: a read waits until then. The
-// board's request fault counts the control requests beside the message packets, and stalls the one it
-// fails.
+// endpoint hands the host transfers only while its manager has it started for transfers to the host: a read
+// waits until then. The board's request fault counts the control requests beside the message packets, and
+// stalls the one it fails.
 
 #include <condition_variable>
 #include <map>
@@ -69,8 +69,8 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   u32 packetOutEndpoint_;
   void endpointManager(const tUsbRequest& request, tUsbReply& reply);
 
-  // An IN data endpoint of the six-id board: its reads wait until its manager has started it, or until
-  // the stream is cancelled.
+  // An IN data endpoint of the six-id board: its reads wait until its manager has started it for transfers to
+  // the host, or until the stream is cancelled.
   class tManagedEndpoint final : public nBUSDV100::iUSBBulkStream {
    public:
     tManagedEndpoint(tVirtualUsbDevice& device, u16 endpoint, nBUSDV100::iUSBBulkStream& stream)
@@ -93,11 +93,12 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   // The stream of IN data endpoint `address` on the six-id board, made on first use.
   nBUSDV100::iUSBBulkStream& managed(u32 address, nBUSDV100::iUSBBulkStream& stream);
 
-  std::mutex lock_;  // guards firmwareVersion_, endpoints_ and managed_
+  std::mutex lock_;  // guards firmwareVersion_, endpoints_, directions_ and managed_
   // Told whenever an endpoint's state changes or a managed stream is cancelled.
   std::condition_variable endpointsChanged_;
   u32 firmwareVersion_;
   std::map<u16, tEndpointState> endpoints_;
+  std::map<u16, u8> directions_;  // the transfer direction each endpoint was last configured with
   std::map<u32, std::unique_ptr<tManagedEndpoint>> managed_;
 };
 

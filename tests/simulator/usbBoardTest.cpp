@@ -152,32 +152,37 @@ TEST(UsbBoard, AnEndpointManagerTakesADirectionAndStartsOnlyAConfiguredEndpointO
   EXPECT_EQ(device.endpointState(5), nSim::tVirtualUsbDevice::tEndpointState::stopped);
 }
 
-// On the six-id board an IN data endpoint hands over nothing until its manager has started it: a read
-// waits, and a cancel ends it empty; once started, what the firmware sent arrives. The one-id board's
-// endpoints have no managers.
-TEST(UsbBoard, AnInDataEndpointSendsOnlyOnceItsManagerStartedIt) {
+// On the six-id board an IN data endpoint hands over nothing until its manager has started it for
+// transfers to the host: a read waits, and a cancel ends it empty; once started so, what the firmware
+// sent arrives. The one-id board's endpoints have no managers.
+TEST(UsbBoard, AnInDataEndpointSendsOnlyOnceItsManagerStartedItToTheHost) {
   nSim::tVirtualUsbDevice device(tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000);
   const u8 samples[] = {1, 2, 3};
   tStatus2 status;
   device.board().dataIn(4).write(samples, status);
   nBUSDV100::iUSBBulkStream& pipe = *device.pipe(0x84, nBUSDV100::kDirectionDeviceToHost);
   tBytes got(8);
-  tStatus2 readStatus;
-  u32 length = 0;
-  std::atomic<bool> reading{false};
-  std::thread reader([&] {
-    reading = true;
-    length = pipe.read(got, readStatus);
-  });
-  // The read has a moment to take the transfer, as it would from an endpoint that sends.
-  while (!reading) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  pipe.cancel();
-  reader.join();
-  ASSERT_EQ(length, 0u);
-  EXPECT_EQ(readStatus.getCode(), -50150);
-  pipe.resume();
-  expectAnswers(device.board(), {{0x02FC, 8, {1, 16}, 0}, {0x02FC, 9, {}, 0}}, 4);
+  constexpr u16 kManager = 0x02FC;
+  // Not started, then started for transfers from the host.
+  for (const bool configured : {false, true}) {
+    if (configured) expectAnswers(device.board(), {{kManager, 8, {0, 32}, 0}, {kManager, 9, {}, 0}}, 4);
+    tStatus2 readStatus;
+    u32 length = 0;
+    std::atomic<bool> reading{false};
+    std::thread reader([&] {
+      reading = true;
+      length = pipe.read(got, readStatus);
+    });
+    // The read has a moment to take the transfer, as it would from an endpoint that sends.
+    while (!reading) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pipe.cancel();
+    reader.join();
+    ASSERT_EQ(length, 0u) << configured;
+    EXPECT_EQ(readStatus.getCode(), -50150);
+    pipe.resume();
+  }
+  expectAnswers(device.board(), {{kManager, 10, {}, 0}, {kManager, 8, {1, 16}, 0}, {kManager, 9, {}, 0}}, 4);
   tStatus2 started;
   EXPECT_EQ(pipe.read(got, started), 3u);
   EXPECT_EQ(started.getCode(), 0);
