@@ -12,6 +12,7 @@
 #include "platform/ertrc/statusCodes.h"
 #include "platform/strma/tOutputBufferSupervisor.h"
 #include "simulator/pci/tVirtualCorrelatedDigital.h"
+#include "simulator/usb/tVirtualUsbCorrelatedDigital.h"
 #include "source/acqrn/cdio/tCDIImmediateTransferSettings.h"
 #include "source/acqrn/cdio/tCDIInterruptTransferSettings.h"
 #include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
@@ -194,6 +195,13 @@ bool usbRequestsEachSample(tTransfer transfer, const tBoardKind& board) {
 }
 constexpr u32 kUsbImmediateSamples = 100;
 
+// What a USB board's correlated FIFOs were left doing after the task; a PCI board's keep nothing a
+// run must undo.
+std::string correlatedLeft(tVirtualBench& bench) {
+  nSim::tVirtualUsbCorrelatedDigital* fifos = bench.usbCorrelatedDigital();
+  return fifos != nullptr ? fifos->leftOver() : "";
+}
+
 namespace nCDI {
 
 enum tKey : u32 { kStream = 20, kChannel = 21, kCoordinator = 22, kFIFO = 23, kTransfer = 24 };
@@ -240,6 +248,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   plan.columns.push_back("port0");
   plan.samplesPerScan = 1;
   plan.scans = options.samples;
+  plan.leftOnBoard = &correlatedLeft;
   nACQRT100::tCDI_FIFOSettings fifo;
   nameResource(fifo.identifier, device, "CDI_FIFO", status);
   // The data condition of whole blocks, half a FIFO each.
@@ -366,6 +375,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   plan.columns.push_back("port0");
   plan.samplesPerScan = 1;
   plan.scans = options.samples;
+  plan.leftOnBoard = &correlatedLeft;
   for (u64 scan = 0; scan < options.samples; ++scan) plan.words.push_back(word(scan));
   // The transfer comes before the FIFO: its commit sets the FIFO's bit-8 mode and lists its FIFO-empty
   // observer before the FIFO commits, and its prefill runs before the FIFO enables its data requests.

@@ -400,6 +400,19 @@ bool tVirtualUsbCorrelatedDigital::isOutputRunning() {
   return output_.running;
 }
 
+std::string tVirtualUsbCorrelatedDigital::leftOver() {
+  std::lock_guard guard(lock_);
+  for (const auto& [fifo, name] : {std::pair{&input_, "input"}, std::pair{&output_, "output"}}) {
+    const std::string what = std::string("the correlated ") + name + " FIFO";
+    if (fifo->running) return what + " still runs";
+    if (fifo->clock != -1) return what + "'s clock source is still connected";
+    const std::size_t held = fifo->samples.size();
+    if (held != 0)
+      return what + " still holds " + std::to_string(held) + (held == 1 ? " sample" : " samples");
+  }
+  return "";
+}
+
 std::vector<u32> tVirtualUsbCorrelatedDigital::configuration() {
   std::lock_guard guard(lock_);
   return {inputMode_, inputFlag_, outputMode_, outputFlagA_, outputFlagB_};

@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "simulator/usb/tVirtualUsbDigitalLines.h"
@@ -60,6 +61,9 @@ class tVirtualUsbCorrelatedDigital {
   i32 outputClock();
   bool isInputRunning();
   bool isOutputRunning();
+  // What the FIFOs were left doing, in words: a FIFO still running, connected to a clock source or
+  // holding samples; empty when neither is.
+  std::string leftOver();
   // The configuration words: the input's mode and flag, the output's three.
   std::vector<u32> configuration();
   // The FIFO's error event, when it is enabled.

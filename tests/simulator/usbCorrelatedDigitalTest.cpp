@@ -127,6 +127,15 @@ TEST(UsbCorrelatedDigital, FIFOsWithNoEndpointRunOnTheClockAndMoveTheirSamplesBy
   input.callMethod12(4, 4, bytes, status);
   EXPECT_EQ(tBytes(bytes.begin(), bytes.end()), (tBytes{0xD4, 0xC3, 0xB2, 0xA1}));
   EXPECT_EQ(fifos.inputHeld(), 1u);
+  // What a task would leave behind: a running FIFO, then what it holds, then its clock source.
+  EXPECT_EQ(fifos.leftOver(), "the correlated input FIFO still runs");
+  input.callMethod09(status);
+  EXPECT_EQ(fifos.leftOver(), "the correlated input FIFO still holds 1 sample");
+  input.callMethod10(status);
+  output.callMethod15(u8(kOutEndpoint), status);
+  EXPECT_EQ(fifos.leftOver(), "the correlated output FIFO's clock source is still connected");
+  output.callMethod16(status);
+  EXPECT_EQ(fifos.leftOver(), "");
   EXPECT_EQ(status.getCode(), 0);
 }
 
