@@ -250,6 +250,7 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
     writeController(tVirtualAnalogInput::kScanListEntry, 16, 0);
     writeController(tVirtualAnalogInput::kFIFOClear, 16, 1);
     writeController(tVirtualAnalogInput::kScanCount, 32, u32(samples_ - 1));
+    writeController(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kLoadPulseBit);
     writeController(tVirtualAnalogInput::kDMASelect, 8, kChannel0SelectCode);
     writeChannel(nDMACO100::kChannelMemoryConfig, nDMACO100::kMemoryConfig);
     writeChannel(nDMACO100::kChannelDeviceConfig, nDMACO100::deviceConfig(0));

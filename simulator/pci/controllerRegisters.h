@@ -2,6 +2,7 @@
 // The register decoder's view of the controller window: which (offset, width, direction) triples are
 // registers. Write and read registers at one offset are different hardware registers, and so are two
 // accesses of different widths at one offset; the counter chip's window lies at 0x100 of this space.
+// And of the bus-interface chip's DMA channel windows, whose registers are 32 bits wide.
 #include <array>
 
 #include "platform/kosva/kosvaTypes.h"
@@ -70,18 +71,31 @@ inline constexpr tRegisterSlot kCounterChip[] = {
 
 // Write registers whose every bit is known, with the bits they have: the analog-output timing
 // engine's mode, second mode, timebase, control flags, arm options, hold and start trigger; the
-// brackets of the timing engines (reset, open and close of each); and the FIFO clear and reset
-// pulses. A write that sets a bit outside them is one the register cannot take; the other registers
-// take any value of their width.
+// brackets of the timing engines (reset, open and close of each); the FIFO clear and reset pulses;
+// the interrupt enables of groups A, B and C, the gates of groups A and B and of the command group;
+// the correlated-digital command (the FIFOs' commands and the strobes that enable, disable and
+// acknowledge the command group's causes) and the two FIFOs' configurations. A write that sets a bit
+// outside them is one the register cannot take; the other registers take any value of their width.
 struct tRegisterBits {
   u16 offset;
   u8 width;
   u32 bits;
 };
 inline constexpr tRegisterBits kKnownBits[] = {
-    {0x14C, 16, 0xFFFB}, {0x14E, 16, 0xE8F4}, {0x1AC, 16, 0xFFCB}, {0x18C, 16, 0x083F},
-    {0x19C, 16, 0x1470}, {0x184, 16, 0x1000}, {0x186, 16, 0x607F}, {0x190, 16, 0x0333},
-    {0x1A4, 16, 0x0001}, {0x1A6, 16, 0x0001}, {0x1A8, 16, 0x0001},
+    {0x14C, 16, 0xFFFB},     {0x14E, 16, 0xE8F4}, {0x1AC, 16, 0xFFCB}, {0x18C, 16, 0x083F},
+    {0x19C, 16, 0x1470},     {0x184, 16, 0x1000}, {0x186, 16, 0x607F}, {0x190, 16, 0x0333},
+    {0x1A4, 16, 0x0001},     {0x1A6, 16, 0x0001}, {0x1A8, 16, 0x0001}, {0x192, 16, 0x01FF},
+    {0x196, 16, 0x077F},     {0x0A0, 8, 0x0F},    {0x176, 16, 0x8800}, {0x088, 8, 0x01},
+    {0x224, 32, 0x000BFFFF}, {0x228, 32, 0x3E3F}, {0x22C, 32, 0x3F3F},
+};
+
+// The registers of a DMA channel window of the bus-interface chip, at their offsets in the window:
+// the operation register takes writes only, the status and the counts that the channel keeps are read
+// only.
+inline constexpr tRegisterSlot kChannelWindow[] = {
+    {0x00, 32, W}, {0x04, 32, R}, {0x04, 32, W}, {0x08, 32, R}, {0x0C, 32, R}, {0x0C, 32, W},
+    {0x10, 32, R}, {0x14, 32, R}, {0x14, 32, W}, {0x18, 32, R}, {0x18, 32, W}, {0x1C, 32, R},
+    {0x1C, 32, W}, {0x20, 32, R}, {0x20, 32, W}, {0x28, 32, R}, {0x2C, 32, R}, {0x3C, 32, R},
 };
 
 }  // namespace nControllerRegisterList
@@ -110,6 +124,24 @@ constexpr bool isControllerRegister(u32 offset, u32 width, tDirection direction)
         return true;
       }
     }
+  }
+  return false;
+}
+
+inline constexpr u32 kFirstChannelWindow = 0x500;
+inline constexpr u32 kChannelWindowStride = 0x100;
+inline constexpr u32 kChannelWindows = 8;
+inline constexpr u32 kChannelWindowSize = 0x40;
+
+// Whether a 32-bit access of the bus-interface chip's space, aligned, is one of its registers: inside a
+// DMA channel window only the channel's registers are; the chip's other registers take any access.
+constexpr bool isChipRegister(u32 offset, tDirection direction) {
+  if (offset < kFirstChannelWindow || offset >= kFirstChannelWindow + kChannelWindows * kChannelWindowStride)
+    return true;
+  const u32 inWindow = (offset - kFirstChannelWindow) % kChannelWindowStride;
+  if (inWindow >= kChannelWindowSize) return true;
+  for (const tRegisterSlot& slot : nControllerRegisterList::kChannelWindow) {
+    if (slot.offset == inWindow && slot.direction == direction) return true;
   }
   return false;
 }

@@ -47,13 +47,13 @@ void tVirtualAnalogInput::writeRegister(tSpaceId space, u32 offset, u32 width, u
     if (offset == kDataCondition && width == 16) dataCondition_ = (value >> 6) & 3;
     if (offset == kEnablesA && width == 16) enablesA_ = value;
     if (offset == kGroupEnables && width == 16) groupEnables_ = value;
-    // The scan count is a load register: each arm counts from it again.
-    if (offset == kScanCount && width == 32) {
-      counted_ = true;
-      scanCount_ = u64(value) + 1;
-      scansLeft_ = scanCount_;
-    }
+    // The scan count is a load register: the load pulse takes it, and each arm counts from it again.
+    if (offset == kScanCount && width == 32) loadRegister_ = u64(value) + 1;
     if (offset == kTimingCommand && width == 16) {
+      if ((value & kLoadPulseBit) != 0) {
+        counted_ = true;
+        scanCount_ = scansLeft_ = loadRegister_;
+      }
       if ((value & kArmBits) == kArmBits) {
         armed_ = true;
         scan_ = 0;

@@ -6,12 +6,13 @@
 // Each tick of the board's clock converts one scan while the engine runs: one sample per scan-list
 // entry, whose value tells the channel and the scan apart (sampleValue). By default the clock waits
 // for the consumer: a scan that does not fit into the FIFO is not converted yet. In overrun mode it is
-// converted anyway, the FIFO overflows and its samples are lost. Once a scan count is loaded, every
-// armed acquisition is counted and ends after that many scans. Each scan raises the scan-start and
-// sample-clock causes (status bits 5 and 4), the end of a counted acquisition bit 6, an overflow bit 10 and
-// an ADC error bit 11. The FIFO's data request stands while the FIFO meets the data condition that
-// bits 6-7 of 0x1AE select (0 and 3 not empty, 1 half full, 2 full) and falls as soon as reads take it
-// below; the FIFO flags in bits 12-14 show it, and once enabled (0x0080 of 0x192, group A in 0x176)
+// converted anyway, the FIFO overflows and its samples are lost. The scan count register (0x124) is
+// a load register: the counter load pulse (bit 5 of 0x110) loads it into the scan counter; once a
+// count is loaded, every armed acquisition is counted and ends after that many scans. Each scan raises the
+// scan-start and sample-clock causes (status bits 5 and 4), the end of a counted acquisition bit 6, an
+// overflow bit 10 and an ADC error bit 11. The FIFO's data request stands while the FIFO meets the data
+// condition that bits 6-7 of 0x1AE select (0 and 3 not empty, 1 half full, 2 full) and falls as soon as reads
+// take it below; the FIFO flags in bits 12-14 show it, and once enabled (0x0080 of 0x192, group A in 0x176)
 // it raises the summary bit and the board's interrupt. With the routed trigger line as its start
 // source (bits 11-15 of 0x118), the started engine waits for the rising edge of the PFI line that
 // bits 4-7 of 0x1A2 route to that line.
@@ -44,7 +45,7 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   static constexpr u32 kDataRequestEnable = 0x0080, kGroupAEnable = 0x0800, kSummaryBit = 1u << 15;
   static constexpr u32 kOverflowBit = 1u << 10;
   static constexpr u32 kEmptyBit = 1u << 12, kHalfFullBit = 1u << 13, kFullBit = 1u << 14;
-  static constexpr u32 kArmBits = 0x0440, kOnDemandBit = 0x0001, kHaltBit = 0x2000;
+  static constexpr u32 kArmBits = 0x0440, kOnDemandBit = 0x0001, kHaltBit = 0x2000, kLoadPulseBit = 0x0020;
 
   // Joins the board as a register model and a function of its clock; `capacity` samples of FIFO.
   tVirtualAnalogInput(tVirtualPciBoard& board, tVirtualDmaEngine& dma, u32 capacity);
@@ -137,8 +138,9 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   bool running_ = false;
   bool onDemand_ = false;  // one scan asked for by the on-demand pulse
   bool counted_ = false;
-  bool ended_ = false;  // a counted run ended since the last tick's report
-  u64 scanCount_ = 0;   // of a counted run, as last loaded
+  bool ended_ = false;    // a counted run ended since the last tick's report
+  u64 scanCount_ = 0;     // of a counted run, as last loaded
+  u64 loadRegister_ = 1;  // the scan count register, plus one
   u64 scansLeft_ = 0;
   u64 scan_ = 0;
   bool overrun_ = false;

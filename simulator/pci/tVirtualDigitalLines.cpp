@@ -73,9 +73,18 @@ u32 tVirtualDigitalLines::port0Lines() {
   return port0Lines_;
 }
 
+u32 tVirtualDigitalLines::pfiDriversLocked() const {
+  u32 drivers = 0;
+  for (u32 line = 0; line < 16; ++line) {
+    if (((pfiSelects_[line / 3] >> (5 * (line % 3))) & 0x1F) == kPFISelectStatic) drivers |= 1u << line;
+  }
+  if (port0Lines_ == 0 && !outputLinesEnabled_) drivers &= ~kOutputOnlyLines;
+  return drivers;
+}
+
 u32 tVirtualDigitalLines::pfiLevels() {
   std::lock_guard guard(lock_);
-  return pfi_.levels() & pfiLines_;
+  return pfi_.levels(pfiDriversLocked()) & pfiLines_;
 }
 
 u32 tVirtualDigitalLines::linkTransfers() {
@@ -91,7 +100,7 @@ bool tVirtualDigitalLines::readRegister(tSpaceId space, u32 offset, u32 width, u
     return true;
   }
   if (offset == kPFIState && width == 16) {
-    value = pfi_.levels() & pfiLines_;
+    value = pfi_.levels(pfiDriversLocked()) & pfiLines_;
     return true;
   }
   // The link's registers answer only while the link is in use; otherwise they are the board's.
@@ -116,6 +125,10 @@ void tVirtualDigitalLines::writeRegister(tSpaceId space, u32 offset, u32 width, 
   if (width == 16 && offset == kPFIOutput) pfi_.output = value;
   if (width == 16 && offset == kPFIDirection) pfi_.direction = value;
   if (width == 8 && offset == kLinkDataOut) linkOut_ = value;
+  if (width == 16 && offset >= kPFISelects && offset < kPFISelects + 2 * pfiSelects_.size() &&
+      offset % 2 == 0)
+    pfiSelects_[(offset - kPFISelects) / 2] = u16(value);
+  if (width == 8 && offset == kOutputLinesEnable) outputLinesEnabled_ = (value & 1) != 0;
   if (width == 32 && offset == kRisingEdges) risingEdges_ = value;
   if (width == 32 && offset == kFallingEdges) fallingEdges_ = value;
   if (width == 32 && offset == kChangeAcknowledge1) unacknowledged_ &= ~value;

@@ -10,6 +10,12 @@
 // of the board's clock, so a shorter pulse never shows; filter 0 shows every level at once. The board
 // has no trigger-bus lines for the filters of 0x0B4 to act on. A board whose connector has fewer
 // lines (setLines) has nothing on the others: they read 0 and nothing driven onto them shows.
+//
+// A PFI line set as an output drives its bit of the PFI output register only while its output select
+// (five bits, three lines a register from 0x1D0 on) chooses the static value, 16; with another select
+// it drives a signal of the board that none of these functions produces, and stays low. On a board
+// without port 0, whose PFI lines 6 to 9 are its output-only port, those lines drive only while the
+// output-lines enable (bit 0 of 0x267) is set.
 #include <array>
 #include <mutex>
 
@@ -35,6 +41,10 @@ class tVirtualDigitalLines final : public iRegisterModel, public iBoardFunction 
   static constexpr u32 kRisingEdges = 0x240;
   static constexpr u32 kFallingEdges = 0x244;
   static constexpr u32 kChangeAcknowledge1 = 0x250;
+  static constexpr u32 kPFISelects = 0x1D0;  // 16-bit, six registers two bytes apart
+  static constexpr u32 kPFISelectStatic = 16;
+  static constexpr u32 kOutputLinesEnable = 0x267;
+  static constexpr u32 kOutputOnlyLines = 0x03C0;  // PFI 6 to 9
 
   // Joins the board as a register model and a function of its clock.
   explicit tVirtualDigitalLines(tVirtualPciBoard& board);
@@ -66,9 +76,14 @@ class tVirtualDigitalLines final : public iRegisterModel, public iBoardFunction 
     u32 output = 0;
     u32 direction = 0;
     u32 driven = 0;  // what the inputs show, after the filters on the PFI lines
-    u32 levels() const { return (output & direction) | (driven & ~direction); }
+    // `drivers`: the outputs that drive their output value; the others stay low.
+    u32 levels(u32 drivers = 0xFFFFFFFF) const {
+      return (output & direction & drivers) | (driven & ~direction);
+    }
   };
   u32 filterTicks(u32 line) const { return kFilterTicks[(pfiFilters_ >> (2 * line)) & 0x3]; }
+  // Called with lock_ held: the PFI outputs that drive their static value.
+  u32 pfiDriversLocked() const;
   // Called with lock_ held: the lines whose filter lets their new level through at once show it.
   void passUnfilteredLocked();
 
@@ -89,6 +104,8 @@ class tVirtualDigitalLines final : public iRegisterModel, public iBoardFunction 
   u32 pfiRaw_ = 0;                 // what outside drives onto the PFI lines
   std::array<u32, 16> pfiHeld_{};  // ticks each PFI line's raw level has held without showing
   u32 pfiFilters_ = 0;
+  std::array<u16, 6> pfiSelects_{};
+  bool outputLinesEnabled_ = false;
   tBoardMembership membership_;
 };
 

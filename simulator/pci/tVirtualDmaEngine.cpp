@@ -26,6 +26,8 @@ constexpr u32 kBlockDoneBit = 1u << 19;
 constexpr u32 kToBoardBit = 1u << 1;
 // The width field of a configuration register (bits 8-9), and its code for 4 bytes.
 constexpr u32 kWidthShift = 8, kWidthMask = 3, kWidthOf4Bytes = 3;
+// The port field of the device side's configuration (bits 16-18), and the first FIFO port.
+constexpr u32 kPortShift = 16, kPortMask = 7, kFirstFIFOPort = 4;
 constexpr u32 kEndOfChainBit = 1u << 1;
 constexpr u32 kBurst = 64;
 
@@ -147,12 +149,16 @@ bool tVirtualDmaEngine::loadDescriptorLocked(tChannel& channel, u32 descriptor) 
   return true;
 }
 
-bool tVirtualDmaEngine::moveLocked(tChannel& channel) {
+bool tVirtualDmaEngine::reachesPortLocked(const tChannel& channel, u32 index) {
+  return ((channel.registers[kDeviceConfig] >> kPortShift) & kPortMask) == kFirstFIFOPort + (index & 3);
+}
+
+bool tVirtualDmaEngine::moveLocked(tChannel& channel, u32 index) {
   bool raised = false;
   const bool toBoard = (channel.registers[kControl] & kToBoardBit) != 0;
   iDmaSource* source = channel.source.load();
   iDmaSink* sink = channel.sink.load();
-  const bool connected = toBoard ? sink != nullptr : source != nullptr;
+  const bool connected = (toBoard ? sink != nullptr : source != nullptr) && reachesPortLocked(channel, index);
   while (channel.running && connected && !(channel.blockDone && channel.interruptEnabled)) {
     u32 elements[kBurst];
     const u32 wanted = channel.remaining / 4 < kBurst ? channel.remaining / 4 : kBurst;
@@ -193,7 +199,8 @@ void tVirtualDmaEngine::pump() {
   bool raised = false;
   {
     std::lock_guard guard(lock_);
-    for (tChannel& channel : channels_) raised = moveLocked(channel) || raised;
+    for (u32 index = 0; index < kChannelCount; ++index)
+      raised = moveLocked(channels_[index], index) || raised;
   }
   if (raised) board_.levelChanged();
 }

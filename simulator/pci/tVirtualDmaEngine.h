@@ -7,7 +7,9 @@
 // With its interrupt enabled the flag raises the board's interrupt, and the channel does not begin the
 // next block until the flag is acknowledged, so a consumer that keeps up loses nothing; without it the
 // channel runs round its ring unchecked. A channel moves 4-byte elements only: a start while its memory
-// or device side is set for another width is refused and starts nothing.
+// or device side is set for another width is refused and starts nothing. The device side reaches the
+// controller's FIFO port of the channel, 4 + (channel & 3), only when bits 16-18 of its configuration
+// name that port; set for another, the started channel finds nothing there and moves nothing.
 #include <atomic>
 #include <mutex>
 
@@ -83,8 +85,10 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
   };
   // Called with lock_ held.
   bool loadDescriptorLocked(tChannel& channel, u32 descriptor);
-  bool moveLocked(tChannel& channel);
+  bool moveLocked(tChannel& channel, u32 index);
   static bool movesFourBytesLocked(const tChannel& channel);
+  // Whether the device side names the FIFO port of channel `index`.
+  static bool reachesPortLocked(const tChannel& channel, u32 index);
   static bool decode(tSpaceId space, u32 offset, u32 width, u32& channel, u32& reg);
 
   tVirtualPciBoard& board_;

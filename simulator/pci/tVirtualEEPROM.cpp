@@ -109,14 +109,18 @@ bool tVirtualEEPROM::readRegister(tSpaceId space, u32 offset, u32 width, u32& va
     return true;
   }
   if (space != tSpaceId::eeprom || width != 8 || offset < kWindow || offset >= kWindow + kSize) return false;
-  value = visible_ ? bytes_[offset - kWindow] : 0xFF;
+  value = visible() ? bytes_[offset - kWindow] : 0xFF;
   return true;
 }
 
 void tVirtualEEPROM::writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) {
   std::lock_guard guard(lock_);
   if (space == tSpaceId::config && offset == kVisibilityOffset && width == 32) {
-    visible_ = value == kVisible;
+    configured_ = value == kVisible;
+    return;
+  }
+  if (space == tSpaceId::chip && offset == kWindowOffset && width == 32) {
+    windowEnabled_ = (value & kWindowBits) == kWindowBits;
     return;
   }
   if (space != tSpaceId::eeprom) return;
@@ -125,7 +129,7 @@ void tVirtualEEPROM::writeRegister(tSpaceId space, u32 offset, u32 width, u32 va
     return;
   }
   if (width != 8 || offset < kWindow || offset >= kWindow + kSize) return;
-  if (!visible_ || !writeEnabled_ || stuck_ || busyLeft_ > 0) {
+  if (!visible() || !writeEnabled_ || stuck_ || busyLeft_ > 0) {
     ++refused_;
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The serial EEPROM of the virtual PCI board: 1024 bytes in the EEPROM space at 1024 to 2047. It is
-// visible there only while the configuration space's register 48 holds 15, takes a byte only while
+// visible there only while the configuration space's register 48 holds 15 and the bus-interface
+// chip's register 196 has the window bits 0x8A set (a read shows 0xFF otherwise), takes a byte only while
 // the write enable (0x0006 at 130 of the EEPROM space) is set, and is busy after each byte it takes
 // for a settable number of polls of the controller's EEPROM status (bit 0 of 0x84). A stuck part
 // takes nothing and stays busy. The contents outlive every device that opens the board, as a part's
@@ -62,6 +63,8 @@ class tVirtualEEPROM final : public iRegisterModel {
   static constexpr u32 kStatusOffset = 0x84;
   static constexpr u32 kVisibilityOffset = 48;
   static constexpr u32 kVisible = 15;
+  static constexpr u32 kWindowOffset = 196;  // of the chip space
+  static constexpr u32 kWindowBits = 0x8A;
 
   // Joins the board as a register model; starts erased.
   explicit tVirtualEEPROM(tVirtualPciBoard& board);
@@ -83,7 +86,9 @@ class tVirtualEEPROM final : public iRegisterModel {
  private:
   std::mutex lock_;  // guards everything below; the board calls with its own lock held
   tEEPROMBytes bytes_;
-  bool visible_ = false;
+  bool configured_ = false;     // the configuration space's register 48 holds 15
+  bool windowEnabled_ = false;  // the chip's window bits are set
+  bool visible() const { return configured_ && windowEnabled_; }
   bool writeEnabled_ = false;
   bool stuck_ = false;
   u32 busyPolls_ = 1;

@@ -193,7 +193,7 @@ bool tVirtualPciBoard::decodes(tSpaceId space, tDirection direction, u32 offset,
     case tSpaceId::controller:
       return isControllerRegister(offset, width, direction);
     case tSpaceId::chip:
-      return width == 32 && offset % 4 == 0;
+      return width == 32 && offset % 4 == 0 && isChipRegister(offset, direction);
     default:
       return (width == 8 || width == 16 || width == 32) && offset % (width / 8) == 0;
   }

@@ -173,8 +173,9 @@ class tVirtualPciBoard final : public nBUSDV100::iBusHardware {
   // The log so far, which then starts afresh; nothing logged in between is lost.
   std::vector<tAccess> takeLog();
   // Accesses that hit no register of the controller window (wrong offset, width or direction), or an
-  // unaligned or non-32-bit access of the chip space, and writes that the board cannot take: a bit its
-  // register does not have, or a write that a function of the board refused.
+  // unaligned or non-32-bit access of the chip space or one that hits no register of a DMA channel
+  // window, and writes that the board cannot take: a bit its register does not have, or a write that a
+  // function of the board refused.
   std::vector<tAccess> decodeFaults();
 
   // Registers without a model of their own read what is set here (0 until set); write and read

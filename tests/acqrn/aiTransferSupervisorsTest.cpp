@@ -109,6 +109,7 @@ class AITransferSupervisorsTest : public nACQTEST::tZarvoBoard {
       write(tVirtualAnalogInput::kScanListEntry, 16, 0x4000 | (4u << 9) | channel);
     write(tVirtualAnalogInput::kFIFOClear, 16, 1);
     write(tVirtualAnalogInput::kScanCount, 32, scans - 1);
+    write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kLoadPulseBit);
     write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kArmBits);
     write(tVirtualAnalogInput::kTimingStart, 16, 1);
   }

@@ -22,6 +22,7 @@ class VirtualAnalogInput : public ::testing::Test {
     for (const u32 channel : {3u, 0u, 5u}) write(tInput::kScanListEntry, 16, 0x4000 | (4u << 9) | channel);
     write(tInput::kFIFOClear, 16, 1);
     write(tInput::kScanCount, 32, scans - 1);
+    write(tInput::kTimingCommand, 16, tInput::kLoadPulseBit);
     write(tInput::kTimingCommand, 16, tInput::kArmBits);
   }
   std::vector<u32> drain() {
@@ -52,6 +53,27 @@ TEST_F(VirtualAnalogInput, ConvertsTheProgrammedScanListOnlyOnceArmedAndStarted)
   EXPECT_TRUE(board_.isCauseStanding(tCause::a5)) << "the sample clock's flag";
   write(tInput::kStatus, 16, 0x800);
   EXPECT_FALSE(board_.isCauseStanding(tCause::a5));
+}
+
+// The scan count register is a load register: an acquisition is counted only once the load pulse
+// took the count into the scan counter.
+TEST_F(VirtualAnalogInput, TheScanCountCountsOnlyOnceTheLoadPulseTookIt) {
+  write(tInput::kScanListClear, 16, 1);
+  write(tInput::kScanListEntry, 16, 0x4000);
+  write(tInput::kScanCount, 32, 1);
+  write(tInput::kTimingCommand, 16, tInput::kArmBits);
+  write(tInput::kTimingStart, 16, 1);
+  board_.step(5);
+  EXPECT_EQ(input_.scansConverted(), 5u);
+  EXPECT_TRUE(input_.isRunning()) << "no count was loaded";
+  write(tInput::kTimingCommand, 16, tInput::kHaltBit);
+  write(tInput::kFIFOClear, 16, 1);
+  write(tInput::kTimingCommand, 16, tInput::kLoadPulseBit);
+  write(tInput::kTimingCommand, 16, tInput::kArmBits);
+  write(tInput::kTimingStart, 16, 1);
+  board_.step(5);
+  EXPECT_EQ(input_.scansConverted(), 2u) << "the arm counts afresh";
+  EXPECT_FALSE(input_.isRunning());
 }
 
 TEST_F(VirtualAnalogInput, WaitsForTheConsumerUnlessOverrunThenOverflows) {
@@ -167,9 +189,10 @@ class VirtualAnalogInputByDMA : public VirtualAnalogInput {
     words[1] = u32(block_.getPhysicalAddress());
     words[2] = u32(descriptor_.getPhysicalAddress());
     const u32 window = tVirtualDmaEngine::kFirstWindow + 3 * tVirtualDmaEngine::kWindowStride;
-    // Both sides of the channel move 4-byte elements (width code 3 in bits 8-9).
-    for (const u32 config : {0x0Cu, 0x14u})
-      board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + config, 32, 0x300);
+    // Both sides of the channel move 4-byte elements (width code 3 in bits 8-9); the device side
+    // reads the FIFO port of channel 3, port 7 in bits 16-18.
+    board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x0C, 32, 0x300);
+    board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x14, 32, 0x70300);
     board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x20, 32,
                  u32(descriptor_.getPhysicalAddress()));
     board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window, 32, 1);
@@ -211,6 +234,23 @@ TEST_F(VirtualAnalogInputByDMA, TheSelectedDMAChannelDrainsTheFIFOIntoHostMemory
   write(tInput::kDMASelect, 8, 0);
   write(tInput::kTimingCommand, 16, tInput::kHaltBit);
   EXPECT_FALSE(input_.isArmed());
+}
+
+// The channel's device side reaches the FIFO's port only when its configuration names it: set for
+// channel 0's port 4, channel 3 moves nothing, and once set for port 7 it drains the FIFO.
+TEST_F(VirtualAnalogInputByDMA, TheChannelMovesNothingWhileItsDeviceSideNamesAnotherPort) {
+  const u32 deviceConfig = tVirtualDmaEngine::kFirstWindow + 3 * tVirtualDmaEngine::kWindowStride + 0x14;
+  board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, deviceConfig, 32, 0x40300);
+  program(2);
+  write(tInput::kDMASelect, 8, 8);
+  write(tInput::kTimingStart, 16, 1);
+  board_.step(3);
+  EXPECT_EQ(input_.fifoCount(), 6u);
+  EXPECT_EQ(dma_.getBlocksDone(3), 0u);
+  board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, deviceConfig, 32, 0x70300);
+  board_.step(1);
+  EXPECT_EQ(input_.fifoCount(), 0u);
+  EXPECT_EQ(dma_.getBlocksDone(3), 1u);
 }
 
 }  // namespace

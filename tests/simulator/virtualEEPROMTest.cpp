@@ -13,7 +13,12 @@ class VirtualEEPROMTest : public ::testing::Test {
   // Kind and index of the EEPROM, configuration and controller spaces.
   u32 readByte(u32 address) { return board_.read(1, 3, 1024 + address, 8); }
   void writeByte(u32 address, u32 value) { board_.write(1, 3, 1024 + address, 8, value); }
-  void visible(bool on) { board_.write(3, 1, 48, 32, on ? 15 : 0); }
+  // The configuration space's register 48 and the chip's window bits in its register 196, as the
+  // module's chip set-up writes them.
+  void visible(bool on) {
+    board_.write(3, 1, 48, 32, on ? 15 : 0);
+    board_.write(1, 2, 196, 32, on ? 0x0100008A : 0x01000000);
+  }
   void writeEnable(bool on) { board_.write(1, 3, 130, 16, on ? 0x0006 : 0); }
   u32 status() { return board_.read(0, 0, 0x84, 16); }
 
@@ -24,6 +29,9 @@ class VirtualEEPROMTest : public ::testing::Test {
 TEST_F(VirtualEEPROMTest, TakesBytesOnlyWhenVisibleEnabledAndIdle) {
   part_.load(tEEPROMImageBuilder(1, 1).bytes());
   EXPECT_EQ(readByte(24), 0xFFu);
+  board_.write(3, 1, 48, 32, 15);
+  board_.write(1, 2, 196, 32, 0x88);
+  EXPECT_EQ(readByte(25), 0xFFu) << "the chip's window bit 1 is clear";
   visible(true);
   EXPECT_EQ(readByte(25), 32u);
   writeByte(5, 0xAB);

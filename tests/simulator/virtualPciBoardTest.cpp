@@ -65,6 +65,24 @@ TEST_F(tBoardTest, AccessesThatHitNoRegisterAreDecodeFaults) {
             (std::vector<tAccess>{w(0x180, 32, 1), r(0x176, 16, 0), w(0x268, 16, 2), r(0x10C, 32, 0)}));
 }
 
+// In a DMA channel window of the bus-interface chip only the channel's registers decode: the operation
+// register takes writes, the status reads; the chip's registers outside the windows take any access.
+TEST_F(tBoardTest, AChannelWindowOfTheChipDecodesOnlyItsRegisters) {
+  const auto chip = [](tDirection direction, u32 offset) {
+    return tAccess{tSpaceId::chip, direction, 32, offset, 0};
+  };
+  board_.write(1, 2, 0x520, 32, 0);  // the descriptor address
+  board_.write(1, 2, 0x624, 32, 0);  // no register of channel 1
+  (void)board_.read(1, 2, 0x700, 32);
+  board_.write(1, 2, 0x73C, 32, 0);
+  (void)board_.read(1, 2, 0x83C, 32);
+  board_.write(1, 2, 0x0C4, 32, 0);
+  board_.write(1, 2, 0x540, 32, 0);
+  EXPECT_EQ(board_.decodeFaults(),
+            (std::vector<tAccess>{chip(tDirection::write, 0x624), chip(tDirection::read, 0x700),
+                                  chip(tDirection::write, 0x73C)}));
+}
+
 TEST_F(tBoardTest, BracketsNestAndMayStayOpen) {
   mmioWrite16(at(0x190), 0x0010);
   mmioWrite16(at(0x190), 0x0010);
@@ -250,6 +268,7 @@ TEST_F(tBoardTest, PartsComeAndGoWhileTheLineAndTheClockRun) {
 TEST_F(tBoardTest, LinesTheConnectorLacksReadZeroAndRaiseNoChange) {
   tVirtualDigitalLines lines(board_);
   lines.setLines(2, 8);
+  for (u32 select = 0x1D0; select <= 0x1DA; select += 2) mmioWrite16(at(select), 0x4210);
   mmioWrite16(at(0x172), 0xFFFF);
   mmioWrite16(at(0x1DE), 0xA5A5);
   EXPECT_EQ(mmioRead16(at(0x1DC)), 0x00A5u);
@@ -261,6 +280,33 @@ TEST_F(tBoardTest, LinesTheConnectorLacksReadZeroAndRaiseNoChange) {
   lines.drivePort0(0x0000000D);
   EXPECT_EQ(lines.port0Levels(), 0x1u);
   EXPECT_EQ(mmioRead32(at(0x240)), 0x1u);
+}
+
+// A PFI output drives its value only while its output select (five bits a line, three lines a
+// register from 0x1D0) is the static value 16; on a board without port 0 the output-only lines 6 to 9
+// drive only while the output-lines enable (0x267) is set.
+TEST_F(tBoardTest, APFIOutputDrivesItsValueOnlyWithTheStaticSelect) {
+  tVirtualDigitalLines lines(board_);
+  mmioWrite16(at(0x172), 0x00FF);
+  mmioWrite16(at(0x1DE), 0x00FF);
+  mmioWrite16(at(0x1D0), 0x4210);
+  mmioWrite16(at(0x1D2), 0x0070);
+  EXPECT_EQ(mmioRead16(at(0x1DC)), 0x000Fu);
+  mmioWrite16(at(0x1D2), 0x4210);
+  mmioWrite16(at(0x1D4), 0x0210);
+  EXPECT_EQ(mmioRead16(at(0x1DC)), 0x00FFu);
+  EXPECT_EQ(lines.pfiLevels(), 0x00FFu);
+
+  lines.setLines(0, 10);
+  mmioWrite16(at(0x172), 0x03C0);
+  mmioWrite16(at(0x1DE), 0x03C0);
+  mmioWrite16(at(0x1D4), 0x4210);
+  mmioWrite16(at(0x1D6), 0x4210);
+  EXPECT_EQ(mmioRead16(at(0x1DC)), 0u);
+  mmioWrite8(at(0x267), 1);
+  EXPECT_EQ(mmioRead16(at(0x1DC)), 0x03C0u);
+  mmioWrite8(at(0x267), 0);
+  EXPECT_EQ(lines.pfiLevels(), 0u);
 }
 
 // The output clock starts only from a halt: a second start of a generation that was not halted is
@@ -277,17 +323,32 @@ TEST_F(tBoardTest, AStartOfTheOutputClockThatWasNotHaltedIsRefused) {
 }
 
 // A register whose every bit is known takes no write that sets another: the arm options have bits 4,
-// 5, 6, 10 and 12, the control flags bits 0 to 5 and 11, the brackets bits 0, 1, 4, 5, 8 and 9.
+// 5, 6, 10 and 12, the control flags bits 0 to 5 and 11, the brackets bits 0, 1, 4, 5, 8 and 9; the
+// enables of group A bits 0 to 8, of group B bits 0 to 6 and 8 to 10, of group C bits 0 to 3; the
+// group gates bits 11 and 15, the command group's gate bit 0; the correlated-digital command bits 0
+// to 17 and 19, its input configuration bits 0 to 5 and 9 to 13, its output configuration bits 0 to
+// 5 and 8 to 13. Each row writes every bit the register has, then one bit it lacks.
 TEST_F(tBoardTest, AWriteOfABitTheRegisterLacksIsRefused) {
-  mmioWrite16(at(0x19C), 0x1470);
-  mmioWrite16(at(0x19C), 0x0830);
-  mmioWrite16(at(0x18C), 0x083F);
-  mmioWrite16(at(0x18C), 0x0040);
-  mmioWrite16(at(0x190), 0x0333);
-  mmioWrite16(at(0x190), 0x0040);
+  struct tRow {
+    u32 offset;
+    u8 width;
+    u32 taken;
+    u32 refused;
+  };
+  constexpr tRow kRows[] = {
+      {0x19C, 16, 0x1470, 0x0830}, {0x18C, 16, 0x083F, 0x0040}, {0x190, 16, 0x0333, 0x0040},
+      {0x192, 16, 0x01FF, 0x0200}, {0x196, 16, 0x077F, 0x0080}, {0x0A0, 8, 0x0F, 0x10},
+      {0x176, 16, 0x8800, 0x0400}, {0x088, 8, 0x01, 0x02},      {0x224, 32, 0x000BFFFF, 0x00040000},
+      {0x228, 32, 0x3E3F, 0x0100}, {0x22C, 32, 0x3F3F, 0x0080},
+  };
+  std::vector<tAccess> refused;
+  for (const tRow& row : kRows) {
+    board_.write(0, 0, row.offset, row.width, row.taken);
+    board_.write(0, 0, row.offset, row.width, row.refused);
+    refused.push_back(w(row.offset, row.width, row.refused));
+  }
   mmioWrite16(at(0x17C), 0xFFFF);
-  EXPECT_EQ(board_.decodeFaults(),
-            (std::vector<tAccess>{w(0x19C, 16, 0x0830), w(0x18C, 16, 0x0040), w(0x190, 16, 0x0040)}));
+  EXPECT_EQ(board_.decodeFaults(), refused);
 }
 
 // A DMA channel moves 4-byte elements only: a start while its memory or device side is set for
