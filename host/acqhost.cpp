@@ -299,7 +299,8 @@ std::string counted(u64 count, const char* noun, const char* plural = nullptr) {
 // Ends a line of check with its verdict. The device is stopped first, so that what its stop does counts
 // too; an access that the board refused (one that hit no register, or a write it could not take) fails
 // the run before any other fault, then a request the USB board's firmware refused, then an error of
-// `status`, then `wrong` when it is not empty. Adds the bench's stray accesses to `strays`.
+// `status`, then a function of the board that still runs, then `wrong` when it is not empty. Adds the
+// bench's stray accesses to `strays`.
 bool judge(nACQHOST::tVirtualBench& bench, const tStatus2& status, const std::string& wrong,
            const std::string& right, std::size_t& strays) {
   bench.stopDevice();
@@ -319,6 +320,10 @@ bool judge(nACQHOST::tVirtualBench& bench, const tStatus2& status, const std::st
   if (status.isFatal()) {
     std::printf("FAILED: ");
     nACQHOST::printStatus(stdout, status);
+    return false;
+  }
+  if (const std::string running = bench.runningFunction(); !running.empty()) {
+    std::printf("FAILED: %s of the board still ran once the device had stopped\n", running.c_str());
     return false;
   }
   if (!wrong.empty()) {

@@ -413,6 +413,19 @@ void tVirtualBench::placeBetween(nBUSDV100::iUSBDeviceHardware& between) {
   usbDeviceNode_->setUSBDevice(usbDevice_.get());
 }
 
+std::string tVirtualBench::runningFunction() {
+  if (kind_.usb != nullptr) return {};
+  if (pci_.analogInput.isArmed()) return "the analog input";
+  if (pci_.analogOutput.isRunning()) return "the analog output";
+  if (pci_.correlatedDigital.isInputRunning()) return "the correlated-digital input";
+  if (pci_.correlatedDigital.isOutputRunning()) return "the correlated-digital output";
+  if (pci_.frequencyOutput.isRunning()) return "the frequency output";
+  for (u32 channel = 0; channel < nACQSIM::tVirtualDmaEngine::kChannelCount; ++channel) {
+    if (pci_.dma.isRunning(channel)) return "DMA channel " + std::to_string(channel);
+  }
+  return {};
+}
+
 void tVirtualBench::stopDevice() {
   if (driver_ != nullptr) nOBMOD100::deleteObject(driver_);
   driver_ = nullptr;

@@ -389,6 +389,34 @@ TEST_F(CDIOTask, AFiniteInputStoppedEarlyWarns) {
 }
 
 // The codes a supervisor does not take.
+// A run stopped early leaves none of the board's functions running once the device has stopped; a
+// function that a stop did not reach is named, as check names it.
+TEST_F(CDIOTask, AFunctionStillRunningOnceTheDeviceStoppedIsNamed) {
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("cdi");
+  tStatus2 status;
+  {
+    tTaskRun run(task, options(tTransfer::dma, 1000000), bench_, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    u32 samples[256] = {};
+    EXPECT_NE(run.read(samples, 5000, status), 0u);
+    EXPECT_EQ(bench_.runningFunction(), "the correlated-digital input");
+    run.stop(status);
+  }
+  bench_.stopDevice();
+  EXPECT_EQ(bench_.runningFunction(), "");
+  const auto write = [&](u32 offset, u32 width, u32 value) {
+    bench_.board().write(0, 0, offset, width, value);
+  };
+  write(0x224, 32, 0x0002);
+  EXPECT_EQ(bench_.runningFunction(), "the correlated-digital output");
+  write(0x224, 32, 0x0001);
+  write(0x170, 16, 0x8000);
+  EXPECT_EQ(bench_.runningFunction(), "the frequency output");
+  write(0x170, 16, 0x0000);
+  EXPECT_EQ(bench_.runningFunction(), "");
+}
+
 TEST_F(CDIOTask, SupervisorsRefuseCodesThatAreNotTheirs) {
   tStatus2 status;
   tTaskRun run(*nACQHOST::findTask("cdi"), options(tTransfer::dma, 100), bench_, status);
