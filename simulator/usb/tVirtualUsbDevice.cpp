@@ -88,7 +88,8 @@ void tVirtualUsbDevice::endpointManager(const tUsbRequest& request, tUsbReply& r
     state = tEndpointState::configured;
     directions_[request.instance] = direction;
   } else if (request.method == kStopEndpoint) {
-    state = tEndpointState::stopped;
+    // A stopped endpoint keeps its set-up: the next arm of a task starts it again without preparing it.
+    if (state == tEndpointState::started) state = tEndpointState::configured;
   } else if (state == tEndpointState::stopped) {
     reply.refuse(kNotProgrammed, "the endpoint is not configured");
   } else if (state == tEndpointState::started) {

@@ -2,13 +2,10 @@
 
 #include <string>
 
-#include "platform/ertrc/statusCodes.h"
-
 namespace nSim {
 
 namespace {
 constexpr u8 kProgram = 8, kEnable = 9, kDisable = 10, kReset = 11;
-constexpr i32 kOutOfOrder = nERTRC100::kStatusInvalidRequest;
 }  // namespace
 
 tVirtualUsbFrequencyOutput::tVirtualUsbFrequencyOutput(tVirtualUsbBoard& board) {
@@ -27,12 +24,12 @@ void tVirtualUsbFrequencyOutput::onRequest(const tUsbRequest& request, tUsbReply
       divisor_ = u32(a[0]) << 8 | a[1];
       option_ = a[2];
       break;
+    // Either is taken in any state: the module stops an output that is stopped already, as a task's
+    // unwind stops every function it started.
     case kEnable:
-      if (running_) return reply.refuse(kOutOfOrder, "the output is enabled already");
       running_ = true;
       break;
     case kDisable:
-      if (!running_) return reply.refuse(kOutOfOrder, "the output is not enabled");
       running_ = false;
       break;
     case kReset:

@@ -128,7 +128,7 @@ void expectAnswers(tVirtualUsbBoard& board, std::initializer_list<tStep> steps, 
 }
 
 // An endpoint manager takes a transfer direction of 1 (to the host) or 0, and starts its endpoint only
-// once configured and not yet started; a stop leaves it to be configured again.
+// once configured and not yet started; a stop keeps it configured, to be started again.
 TEST(UsbBoard, AnEndpointManagerTakesADirectionAndStartsOnlyAConfiguredEndpointOnce) {
   nSim::tVirtualUsbDevice device(tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000);
   constexpr u16 kManager = 0x02FC;
@@ -140,6 +140,7 @@ TEST(UsbBoard, AnEndpointManagerTakesADirectionAndStartsOnlyAConfiguredEndpointO
                  {kManager, 9, {}, 0},
                  {kManager, 9, {}, -50150},
                  {kManager, 10, {}, 0},
+                 {kManager, 9, {}, 0},
                  {kManager, 9, {}, -50150},
                  {kManager, 8, {0, 32}, 0},
                  {kManager, 9, {}, 0}},
@@ -194,23 +195,21 @@ TEST(UsbBoard, AnInDataEndpointSendsOnlyOnceItsManagerStartedItToTheHost) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
-// The frequency output runs between its enable and its disable, each taken only in the other state, and
-// its reset takes it back to divisor 1 and the first timebase, stopped.
-TEST(UsbBoard, AFrequencyOutputIsEnabledOnlyWhileStoppedAndDisabledOnlyWhileRunning) {
+// The frequency output runs between its enable and its disable, each taken in either state, and its
+// reset takes it back to divisor 1 and the first timebase, stopped.
+TEST(UsbBoard, AFrequencyOutputRunsFromItsEnableToItsDisableAndItsResetStopsIt) {
   tVirtualUsbBoard board(tVirtualUsbBoard::tKind::sixIdsInterrupt);
   nSim::tVirtualUsbFrequencyOutput output(board);
   constexpr u16 kFreqOut = 0x032D;
-  expectAnswers(board, {{kFreqOut, 10, {}, -50150},
-                        {kFreqOut, 8, {0, 5, 1}, 0},
-                        {kFreqOut, 9, {}, 0},
-                        {kFreqOut, 9, {}, -50150}});
-  EXPECT_EQ(board.refusal(1),
-            "class 0x032D method 9 instance 0, arguments none: the output is enabled already");
+  expectAnswers(
+      board,
+      {{kFreqOut, 10, {}, 0}, {kFreqOut, 8, {0, 5, 1}, 0}, {kFreqOut, 9, {}, 0}, {kFreqOut, 9, {}, 0}});
   EXPECT_EQ(output.divisor(), 5u);
   EXPECT_EQ(output.option(), 1u);
   EXPECT_TRUE(output.isRunning());
-  expectAnswers(board, {{kFreqOut, 10, {}, 0}, {kFreqOut, 10, {}, -50150}, {kFreqOut, 11, {}, 0}});
-  EXPECT_EQ(board.refusal(2), "class 0x032D method 10 instance 0, arguments none: the output is not enabled");
+  expectAnswers(board, {{kFreqOut, 10, {}, 0}, {kFreqOut, 10, {}, 0}});
+  EXPECT_FALSE(output.isRunning());
+  expectAnswers(board, {{kFreqOut, 9, {}, 0}, {kFreqOut, 11, {}, 0}});
   EXPECT_EQ(output.divisor(), 1u);
   EXPECT_EQ(output.option(), 0u);
   EXPECT_FALSE(output.isRunning());
