@@ -406,7 +406,9 @@ std::string tVirtualUsbCorrelatedDigital::leftOver() {
     const std::string what = std::string("the correlated ") + name + " FIFO";
     if (fifo->running) return what + " still runs";
     if (fifo->clock != -1) return what + "'s clock source is still connected";
-    const std::size_t held = fifo->samples.size();
+    // An output stopped before its end holds what it had still to drive; the next run's start clears
+    // it, as the module's does.
+    const std::size_t held = fifo == &output_ ? 0 : fifo->samples.size();
     if (held != 0)
       return what + " still holds " + std::to_string(held) + (held == 1 ? " sample" : " samples");
   }

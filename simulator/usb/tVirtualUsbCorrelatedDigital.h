@@ -61,8 +61,8 @@ class tVirtualUsbCorrelatedDigital {
   i32 outputClock();
   bool isInputRunning();
   bool isOutputRunning();
-  // What the FIFOs were left doing, in words: a FIFO still running, connected to a clock source or
-  // holding samples; empty when neither is.
+  // What the FIFOs were left doing, in words: a FIFO still running or connected to a clock source, or
+  // the input holding samples; empty when neither is.
   std::string leftOver();
   // The configuration words: the input's mode and flag, the output's three.
   std::vector<u32> configuration();

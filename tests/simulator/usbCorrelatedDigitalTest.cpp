@@ -136,6 +136,10 @@ TEST(UsbCorrelatedDigital, FIFOsWithNoEndpointRunOnTheClockAndMoveTheirSamplesBy
   EXPECT_EQ(fifos.leftOver(), "the correlated output FIFO's clock source is still connected");
   output.callMethod16(status);
   EXPECT_EQ(fifos.leftOver(), "");
+  // An output stopped before its end still holds what it had to drive: the next start clears it.
+  output.callMethod13(0x1234, status);
+  EXPECT_EQ(fifos.outputHeld(), 1u);
+  EXPECT_EQ(fifos.leftOver(), "");
   EXPECT_EQ(status.getCode(), 0);
 }
 
