@@ -471,9 +471,6 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
         running_ = false;
         ended_ = true;
         pump(sends);
-        // What is granted from now on waits for the next start: a task armed again grants its first
-        // transfers before it starts the tap.
-        ended_ = false;
       }
     }
   }

@@ -218,8 +218,7 @@ TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWit
   EXPECT_EQ(data_.all().size(), 12000u);
   EXPECT_EQ(nextEvent(), (tBytes{0x03, 0x15, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
 
-  // Stopping the tap ends a run halfway; what is granted afterwards waits for the next start (a task
-  // armed again grants before it starts the tap).
+  // Stopping the tap ends a run halfway: what is granted afterwards is answered empty.
   data_.transfers.clear();
   acquire(1000, 1, status);
   nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
@@ -228,7 +227,8 @@ TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWit
   EXPECT_EQ(data_.transfers[0].size(), 4096u);
   grant(1, status);
   EXPECT_EQ(status.getCode(), 0);
-  EXPECT_EQ(data_.transfers.size(), 1u);
+  ASSERT_EQ(data_.transfers.size(), 2u);
+  EXPECT_TRUE(data_.transfers[1].empty());
 }
 
 // The FIFO takes only the converter's sample width, and arms only once committed; the converter arms
