@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -334,22 +335,41 @@ bool judge(nACQHOST::tVirtualBench& bench, const tStatus2& status, const std::st
   return true;
 }
 
-// Reads the calibration data of the board's EEPROM and compares its texts with what the board holds.
-bool checkCalibration(const nACQHOST::tBoardKind& board, std::size_t& strays) {
-  std::printf("%s eeprom: ", board.name);
+// A line of check that runs no task: `measure` on a fresh bench of `board`, judged as a run is; it
+// answers what was wrong, empty when nothing was, and the line then says `right`.
+bool checkOnBench(const nACQHOST::tBoardKind& board, const char* what, const std::string& right,
+                  const std::function<std::string(nACQHOST::tVirtualBench&, tStatus2&)>& measure,
+                  std::size_t& strays) {
+  std::printf("%s %s: ", board.name, what);
   std::fflush(stdout);
   tStatus2 status;
   nACQHOST::tVirtualBench bench(board, status);
-  const std::string report = nACQHOST::calibrationReport(bench, status);
-  std::string wrong;
-  for (const std::string_view text : nACQHOST::tVirtualBench::kCalibrationTexts) {
-    if (report.find(": " + std::string(text) + "\n") == std::string::npos && wrong.empty())
-      wrong = "no text " + std::string(text);
-  }
-  return judge(
-      bench, status, wrong,
+  const std::string wrong = measure(bench, status);
+  return judge(bench, status, wrong, right, strays);
+}
+
+// Reads the calibration data of the board's EEPROM and compares its texts with what the board holds.
+bool checkCalibration(const nACQHOST::tBoardKind& board, std::size_t& strays) {
+  const auto measure = [](nACQHOST::tVirtualBench& bench, tStatus2& status) {
+    const std::string report = nACQHOST::calibrationReport(bench, status);
+    for (const std::string_view text : nACQHOST::tVirtualBench::kCalibrationTexts) {
+      if (report.find(": " + std::string(text) + "\n") == std::string::npos)
+        return "no text " + std::string(text);
+    }
+    return std::string();
+  };
+  return checkOnBench(
+      board, "eeprom",
       counted(board.calibrationRecords, "record") + " of calibration data and the texts the board holds",
-      strays);
+      measure, strays);
+}
+
+// Reads and writes both regions of a lab station's digitizer EEPROM through the driver's requests and
+// compares every byte with what the digitizer holds.
+bool checkDigitizerEEPROM(const nACQHOST::tBoardKind& board, std::size_t& strays) {
+  return checkOnBench(board, "digitizer eeprom",
+                      "100 bytes read and 50 written in each region as the digitizer holds them",
+                      nACQHOST::digitizerEEPROMDifference, strays);
 }
 
 // A run's samples against what the board produced: empty when every scan came as it should.
@@ -404,6 +424,8 @@ int checkAll() {
       }
     }
     if (!checkCalibration(board, strays)) result = kFailed;
+    if (board.labStation != nullptr && board.labStation->hasDigitizer && !checkDigitizerEEPROM(board, strays))
+      result = kFailed;
   }
   printTotals(strays);
   return result;

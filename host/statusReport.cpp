@@ -21,9 +21,10 @@ const char* projectPath(const char* file) {
 
 void printStatus(std::FILE* out, const nERTRC100::tStatus2& status) {
   const i32 code = status.getCode();
-  const std::string_view text = nSTDSC100::statusText(code);
+  std::string_view text = nSTDSC100::statusText(code);
+  if (text.empty()) text = "no description";
   std::fprintf(out, "%s %d: %.*s\n", code < 0 ? "error" : "warning", code, static_cast<int>(text.size()),
-               text.empty() ? "no description" : text.data());
+               text.data());
   if (status.getFile() != nullptr) {
     std::fprintf(out, "  raised by %s at %s:%d\n",
                  status.getComponent() != nullptr ? status.getComponent() : "?",

@@ -6,6 +6,7 @@
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tTaskRunner.h"
+#include "simulator/usb/tVirtualLabStation.h"
 #include "source/acqrn/eeprom/tEEPROMSettings.h"
 
 namespace nACQHOST {
@@ -34,6 +35,10 @@ class tBlock {
       for (u32 i = 0; i < 2; ++i) bytes_.push_back(static_cast<u8>(static_cast<u16>(value) >> (8 * i)));
     return *this;
   }
+  tBlock& bytes(std::span<const u8> values) {
+    bytes_.insert(bytes_.end(), values.begin(), values.end());
+    return *this;
+  }
   tControlParameterBlock block() const { return tControlParameterBlock(std::span<const u8>(bytes_)); }
 
  private:
@@ -51,6 +56,18 @@ u32 word(const tControlParameterBlock& out, u32 at) {
   for (u32 i = 0; i < 4; ++i) value |= u32(out.getData()[at + i]) << (8 * i);
   return value;
 }
+
+// The lab-station driver's requests for the digitizer's EEPROM, where addresses from 8192 on are the
+// second region's.
+constexpr u32 kReadDigitizerEEPROM = 10002, kWriteDigitizerEEPROM = 10003;
+constexpr u32 kSecondRegion = 8192;
+struct tRegionBlock {
+  u32 region, address, count;
+};
+// The second region's block ends at the region's last byte.
+constexpr tRegionBlock kDigitizerReads[] = {{0, 0x20, 100},
+                                            {1, nSim::tVirtualDigitizer::kSecondRegionSize - 100, 100}};
+constexpr tRegionBlock kDigitizerWrites[] = {{0, 0x200, 50}, {1, 0x100, 50}};
 
 }  // namespace
 
@@ -119,6 +136,41 @@ std::string calibrationReport(tVirtualBench& bench, tStatus2& status) {
   runner.stop(stopping);
   status.merge(stopping);
   return report;
+}
+
+std::string digitizerEEPROMDifference(tVirtualBench& bench, tStatus2& status) {
+  nSim::tVirtualLabStation* station = bench.labStation();
+  nSim::tVirtualDigitizer* digitizer = station != nullptr ? station->digitizer() : nullptr;
+  if (digitizer == nullptr) return "the board has no digitizer";
+  for (const tRegionBlock& read : kDigitizerReads) {
+    tControlParameterBlock in =
+        tBlock().u32s({read.region * kSecondRegion + read.address, read.count}).block();
+    tControlParameterBlock out(read.count);
+    bench.control(kReadDigitizerEEPROM, &in, &out, status);
+    if (status.isFatal()) return {};
+    const std::vector<u8>& held = digitizer->region(read.region);
+    for (u32 i = 0; i < read.count; ++i) {
+      if (out.getData()[i] != held[read.address + i])
+        return format("byte 0x%X of region %u read %02X, the digitizer holds %02X", read.address + i,
+                      read.region, out.getData()[i], held[read.address + i]);
+    }
+  }
+  for (const tRegionBlock& write : kDigitizerWrites) {
+    std::vector<u8> data;
+    for (u32 i = 0; i < write.count; ++i) data.push_back(static_cast<u8>(0xC3 - 7 * i));
+    tControlParameterBlock in =
+        tBlock().u32s({write.region * kSecondRegion + write.address, write.count}).bytes(data).block();
+    tControlParameterBlock out(std::size_t{0});
+    bench.control(kWriteDigitizerEEPROM, &in, &out, status);
+    if (status.isFatal()) return {};
+    const std::vector<u8>& held = digitizer->region(write.region);
+    for (u32 i = 0; i < write.count; ++i) {
+      if (held[write.address + i] != data[i])
+        return format("byte 0x%X of region %u holds %02X after a write of %02X", write.address + i,
+                      write.region, held[write.address + i], data[i]);
+    }
+  }
+  return {};
 }
 
 }  // namespace nACQHOST

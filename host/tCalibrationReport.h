@@ -18,4 +18,11 @@ tSupervisorSpec eepromSupervisor(tVirtualBench& bench, tStatus2& status);
 // The report, a line an item; the first error stays in `status`.
 std::string calibrationReport(tVirtualBench& bench, tStatus2& status);
 
+// The lab station's digitizer EEPROM as the driver's requests reach it: a block read from each region
+// and a block written into each, each longer than one request carries and away from the region's
+// start (the second region's read ends at its last byte), each compared with what the digitizer holds.
+// Empty when every byte agrees, else the first byte that does not; an error of the driver stays in
+// `status`.
+std::string digitizerEEPROMDifference(tVirtualBench& bench, tStatus2& status);
+
 }  // namespace nACQHOST

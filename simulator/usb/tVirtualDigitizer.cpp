@@ -21,6 +21,8 @@ u32 bigEndian16(const std::vector<u8>& bytes, std::size_t at) {
 }  // namespace
 
 tVirtualDigitizer::tVirtualDigitizer(tVirtualUsbBoard& board) {
+  for (u32 address = 0; address < kFirstRegionSize; ++address) first_.push_back(storedByte(0, address));
+  for (u32 address = 0; address < kSecondRegionSize; ++address) second_.push_back(storedByte(1, address));
   file_.serve(board);
   file_.setReadSide([this](u32 address, u32) { return readSide(address); });
   file_.setWriteObserver([this](u32 address, u32 value) { written(address, value); });
@@ -103,11 +105,12 @@ void tVirtualDigitizer::written(u32 address, u32 value) {
       break;
     case kPostCount:
     case kPreCount:
-      (address == kPostCount ? postWord_ : preWord_) = value;
+      (address == kPostCount ? pendingPost_ : pendingPre_) = value;
       handshakeLeft_ = handshakeWrites_;
+      if (handshakeLeft_ == 0) takeCounts();
       break;
     case kHandshake:
-      if ((value & 1) != 0 && handshakeLeft_ != 0) --handshakeLeft_;
+      if ((value & 1) != 0 && handshakeLeft_ != 0 && --handshakeLeft_ == 0) takeCounts();
       break;
     case kSensor:
       sensorWord_ = value;
@@ -115,6 +118,11 @@ void tVirtualDigitizer::written(u32 address, u32 value) {
     default:
       break;
   }
+}
+
+void tVirtualDigitizer::takeCounts() {
+  postWord_ = pendingPost_;
+  preWord_ = pendingPre_;
 }
 
 void tVirtualDigitizer::serveState(tUsbReply& reply) {

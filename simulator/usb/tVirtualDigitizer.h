@@ -3,10 +3,15 @@
 // read sides of 0x4C and 0x10C differ), the digitizer's state, the two EEPROM regions, the
 // temperature reading and the samples of a known waveform.
 //
+// Each EEPROM region holds a byte of its own at every address from the start (`storedByte`): two
+// neighbouring addresses never hold the same byte, nor do the two regions at one address, so that a
+// read of the wrong region or from the wrong address reads other bytes.
+//
 // An acquisition starts when the run bit (bit 0 of 0x04) is written 1 and stays busy for a number of
 // state polls; the record it then holds has (0x08 + 1) post-trigger and (0x0C + 1) pre-trigger
 // samples. A write of either count makes the timing handshake (bit 0 of 0x4C when read) report busy
-// until the request bit (bit 0 of 0x4C when written) has been written a number of times. Reading
+// until the request bit (bit 0 of 0x4C when written) has been written a number of times, and only then
+// does the digitizer take the counts written: a record has the counts of the last handshake. Reading
 // 0x10C while the sensor bit (29 of 0x10C as written) is clear gives the temperature code in bits
 // 21-30; while it is set the reading is all ones.
 #include <functional>
@@ -34,13 +39,19 @@ class tVirtualDigitizer {
   }
 
   tUSBRegisterFile& registers() { return file_; }
-  // State polls an acquisition stays busy for (default 2); `busyForever` holds it busy.
+  // State polls an acquisition stays busy for (default 4, so that a fetcher that asks the state only once or
+  // twice finds it still busy); `busyForever` holds it busy.
   void setBusyPolls(u32 polls);
   void holdBusy(bool busyForever);
   void setErrorFlag(u8 error);
   // Request writes the timing handshake needs before it reports ready (default 1).
   void setHandshakeWrites(u32 writes);
   void setTemperatureCode(u32 code);
+  // The byte the board holds from the start at `address` of region `which` (0: first, 1: second).
+  static u8 storedByte(u32 which, u32 address) {
+    const u8 first = static_cast<u8>(address * 5 + (address >> 8) * 0x33 + 0x17);
+    return which == 0 ? first : static_cast<u8>(first ^ 0xA5);
+  }
   // The bytes of a region (0: first, 1: second), to preset or inspect.
   std::vector<u8>& region(u32 which) { return which == 0 ? first_ : second_; }
   // The record is lost: data requests answer no samples until the next acquisition.
@@ -62,10 +73,12 @@ class tVirtualDigitizer {
   void serveData(const tUsbRequest& request, tUsbReply& reply);
   std::optional<u32> readSide(u32 address);
   void written(u32 address, u32 value);
+  // Under lock_: the handshake is done, the counts written are the record's.
+  void takeCounts();
 
   tUSBRegisterFile file_;
   std::mutex lock_;
-  u32 busyPolls_ = 2;
+  u32 busyPolls_ = 4;
   bool busyForever_ = false;
   u32 pollsLeft_ = 0;
   bool acquired_ = false;
@@ -76,8 +89,10 @@ class tVirtualDigitizer {
   u32 sensorWord_ = 0;
   u32 postWord_ = 0;
   u32 preWord_ = 0;
-  std::vector<u8> first_ = std::vector<u8>(kFirstRegionSize, 0xFF);
-  std::vector<u8> second_ = std::vector<u8>(kSecondRegionSize, 0xFF);
+  u32 pendingPost_ = 0;
+  u32 pendingPre_ = 0;
+  std::vector<u8> first_;
+  std::vector<u8> second_;
   bool corrupt_ = false;
   u32 shorten_ = 0;
   u32 overstate_ = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/rslay/tControlParameterBlock.h"
 #include "source/acqpm/digitizer/tUSBTemperatureSensor.h"
+#include "source/firmware/salfw/tDrennicDataFetch.h"
 #include "tests/acqpm/digitizerBench.h"
 #include "tests/acqrl/recordingDigitizerBus.h"
 
@@ -63,6 +64,46 @@ TEST_F(DigitizerPrimitive, NothingRunsBeforeOpen) {
   plain.createFetcher(status);
   EXPECT_EQ(-223408, status.getCode());
   EXPECT_TRUE(usb.board.calls().empty());
+}
+
+// The digitizer takes the counts written only once their handshake is done: a record acquired before
+// the request bit was written has the counts of the last handshake (none yet: one sample on each side).
+// An acquisition stays busy for 4 state polls.
+TEST_F(DigitizerPrimitive, ARecordHasTheCountsOfTheLastHandshake) {
+  nSALFW::tDrennicDataFetch fetch(1, 0, usb.dispatcher, status);
+  const auto recorded = [&] {
+    bus.write32(0x04, 1, status);
+    u8 busy = 1, error = 0;
+    u32 state = 0;
+    while (busy != 0 && status.isNotFatal()) digitizerProxy.callMethod15(busy, error, state, status);
+    u16 returned = 0;
+    nKOSVA::tVector<u8> samples;
+    fetch.callMethod08(100, 15, returned, samples, status);
+    return returned;
+  };
+  bus.write32(0x08, 9, status);
+  bus.write32(0x0C, 4, status);
+  EXPECT_EQ(bus.read32(0x4C, status), 1u) << "the handshake is busy";
+  EXPECT_EQ(recorded(), 0) << "a record of 2 samples has none from 15 before its end";
+  EXPECT_EQ(digitizer.statePolls(), 5u) << "an acquisition is busy for 4 polls";
+  bus.write32(0x4C, 1, status);
+  EXPECT_EQ(bus.read32(0x4C, status), 0u);
+  EXPECT_EQ(recorded(), 15);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+// Each region holds bytes of its own from the start: neighbours differ, and so do the regions at one
+// address, across a 256-byte page too; the cached image reads the same bytes as the device.
+TEST_F(DigitizerPrimitive, EachEEPROMRegionHoldsItsOwnBytesFromTheStart) {
+  open();
+  tBytes first(4), second(4), cached(4);
+  primitive.accessEEPROM(false, 0xFE, 4, first.data(), 0, status);
+  primitive.accessEEPROM(false, 8192 + 0xFE, 4, second.data(), 0, status);
+  primitive.accessEEPROM(false, 0x20, 4, cached.data(), 1, status);
+  ASSERT_EQ(0, status.getCode());
+  EXPECT_EQ((tBytes{0x0D, 0x12, 0x4A, 0x4F}), first);
+  EXPECT_EQ((tBytes{0xA8, 0xB7, 0xEF, 0xEA}), second);
+  EXPECT_EQ((tBytes{0xB7, 0xBC, 0xC1, 0xC6}), cached);
 }
 
 TEST_F(DigitizerPrimitive, EEPROMChunksRegionsAndRange) {

@@ -2,8 +2,13 @@
 // primitive, the supervisor made by name from its streamed settings, the virtual digitizer's record.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
+#include "host/statusReport.h"
+#include "host/tCalibrationReport.h"
 #include "platform/ertrc/statusCodes.h"
 #include "platform/kosva/tClock.h"
 #include "platform/rslay/tControlParameterBlock.h"
@@ -137,6 +142,29 @@ TEST_F(ScopeTask, TheDriversEEPROMRequestsReachTheDigitizer) {
   ASSERT_EQ(status.getCode(), 0);
   EXPECT_EQ(tBytes(answer.getData(), answer.getData() + 2), (tBytes{0xA5, 0x5A}));
   EXPECT_EQ(digitizer().region(0)[0x40], 0xA5);
+}
+
+// check's digitizer line reads both regions and writes into both, and a block that reads back
+// otherwise fails it with the module's own error, printed with its code where it has no text.
+TEST_F(ScopeTask, CheckReadsAndWritesBothDigitizerRegionsAndFailsOnABlockThatReadsBackOtherwise) {
+  tStatus2 status;
+  EXPECT_EQ(nACQHOST::digitizerEEPROMDifference(bench_, status), "");
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(digitizer().region(0)[0x200], 0xC3);
+  EXPECT_EQ(digitizer().region(1)[0x101], 0xBC);
+  EXPECT_EQ(digitizer().region(1)[0x132], 0xE1) << "the byte after the written block";
+  digitizer().corruptNextWrite();
+  tStatus2 corrupt;
+  nACQHOST::digitizerEEPROMDifference(bench_, corrupt);
+  EXPECT_EQ(corrupt.getCode(), -233405);
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  nACQHOST::printStatus(out, corrupt);
+  std::fclose(out);
+  const std::string printed(text, size);
+  std::free(text);
+  EXPECT_EQ(printed.substr(0, printed.find('\n')), "error -233405: no description");
 }
 
 class LiteStation : public nACQTEST::tTaskFixture {
