@@ -180,6 +180,7 @@ void tVirtualUsbCorrelatedDigital::input(const tUsbRequest& request, tUsbReply& 
       input_.samples.clear();
       break;
     case 11:
+      if (big(a, 0, 4) > 1) return reply.reject("a notification mode of " + std::to_string(big(a, 0, 4)));
       inputMode_ = big(a, 0, 4);
       break;
     case 12: {
@@ -253,6 +254,8 @@ void tVirtualUsbCorrelatedDigital::onOutput(const tUsbRequest& request, tUsbRepl
         }
         break;
       case 12:
+        if (big(a, 0, 4) > 1) return reply.reject("a mode flag of " + std::to_string(big(a, 0, 4)));
+        if (big(a, 4, 4) > 1) return reply.reject("a flag A of " + std::to_string(big(a, 4, 4)));
         outputMode_ = big(a, 0, 4);
         outputFlagA_ = big(a, 4, 4);
         outputFlagB_ = big(a, 8, 4);

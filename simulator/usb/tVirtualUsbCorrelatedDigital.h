@@ -16,7 +16,10 @@
 // connected likewise, takes the samples that arrive on the OUT data endpoint of that index, least significant
 // byte first; what does not fit waits on the endpoint until ticks make room. With the input instrument set,
 // the lines of the first group that nothing drives show its pattern of the sample, counted from the input's
-// start.
+// start. The input's notification mode and the output's mode flag and flag A are 0 or 1, each kept
+// and acted on by nothing (what they select is how a register-level FIFO raises its data requests,
+// which a USB board does not have); the input's second flag and the output's flag B come from the
+// FIFO's settings as a whole word and are kept as they come.
 #include <deque>
 #include <functional>
 #include <map>

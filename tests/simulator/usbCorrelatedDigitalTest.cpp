@@ -40,6 +40,16 @@ void expectNothingMore(nBUSDV100::iUSBBulkStream& stream) {
   EXPECT_EQ(nextTransfer(stream), marker);
 }
 
+// Both FIFOs of a board, two samples deep, driven by requests alone.
+struct tRequestedFIFOs {
+  nTest::tUsbBoard usb;
+  nSim::tVirtualUsbDigitalLines lines{usb.board};
+  nSim::tVirtualUsbCorrelatedDigital fifos{usb.board, lines, 2, 4};
+  tStatus2 status;
+  nORVFW::tCDO_FIFO output{1, 0, usb.dispatcher, status};
+  nORVFW::tCDI_FIFO input{1, 0, usb.dispatcher, status};
+};
+
 TEST(UsbCorrelatedDigital, TheFIFOsMoveSamplesOverTheEndpointsTheirClocksName) {
   nTest::tUsbBoard usb;
   std::vector<u32> passed;
@@ -98,12 +108,8 @@ TEST(UsbCorrelatedDigital, TheFIFOsMoveSamplesOverTheEndpointsTheirClocksName) {
 // waits only while the input is full or the output empty: with no endpoint to wait on, the output's last
 // sample goes out too.
 TEST(UsbCorrelatedDigital, FIFOsWithNoEndpointRunOnTheClockAndMoveTheirSamplesByRequests) {
-  nTest::tUsbBoard usb;
-  nSim::tVirtualUsbDigitalLines lines(usb.board);
-  nSim::tVirtualUsbCorrelatedDigital fifos(usb.board, lines, 2, 4);
-  tStatus2 status;
-  nORVFW::tCDO_FIFO output(1, 0, usb.dispatcher, status);
-  nORVFW::tCDI_FIFO input(1, 0, usb.dispatcher, status);
+  tRequestedFIFOs board;
+  auto& [usb, lines, fifos, status, output, input] = board;
   output.callMethod08(status);
   output.callMethod13(0x1234, status);
   output.callMethod13(0x5678, status);
@@ -141,6 +147,37 @@ TEST(UsbCorrelatedDigital, FIFOsWithNoEndpointRunOnTheClockAndMoveTheirSamplesBy
   EXPECT_EQ(fifos.outputHeld(), 1u);
   EXPECT_EQ(fifos.leftOver(), "");
   EXPECT_EQ(status.getCode(), 0);
+}
+
+// The output's mode flag and flag A and the input's notification mode are 0 or 1; the output's flag B
+// and the input's second flag are kept as they come. A refused word leaves the words as they were.
+TEST(UsbCorrelatedDigital, TheFIFOsKeepTheirModeWordsAndRefuseAFlagOtherThan0Or1) {
+  tRequestedFIFOs board;
+  auto& [usb, lines, fifos, status, output, input] = board;
+  output.callMethod12(1, 0, 7, status);
+  input.callMethod11(1, status);
+  input.callMethod15(5, status);
+  ASSERT_EQ(status.getCode(), 0);
+  EXPECT_EQ(fifos.configuration(), (std::vector<u32>{1, 5, 1, 0, 7}));
+  const std::vector<u32> kept = fifos.configuration();
+  tStatus2 mode;
+  output.callMethod12(2, 0, 1, mode);
+  EXPECT_EQ(mode.getCode(), nSim::kUsbArgumentRejected);
+  EXPECT_EQ(
+      usb.board.firstRefusal(),
+      "class 0x0329 method 12 instance 0, arguments 00 00 00 02 00 00 00 00 00 00 00 01: a mode flag of 2");
+  tStatus2 flagA;
+  output.callMethod12(0, 3, 1, flagA);
+  EXPECT_EQ(flagA.getCode(), nSim::kUsbArgumentRejected);
+  tStatus2 notification;
+  input.callMethod11(2, notification);
+  EXPECT_EQ(notification.getCode(), nSim::kUsbArgumentRejected);
+  EXPECT_EQ(
+      usb.board.refusal(1),
+      "class 0x0329 method 12 instance 0, arguments 00 00 00 00 00 00 00 03 00 00 00 01: a flag A of 3");
+  EXPECT_EQ(usb.board.refusal(2),
+            "class 0x032A method 11 instance 0, arguments 00 00 00 02: a notification mode of 2");
+  EXPECT_EQ(fifos.configuration(), kept);
 }
 
 // Disconnecting the input's clock ends its stream on the endpoint: what it sent that the host never
