@@ -396,6 +396,9 @@ nBUSDV100::iUSBBulkStream* tVirtualUsbAnalogInput::streamFor(u32 endpoint) {
 void tVirtualUsbAnalogInput::pump(tSends& sends) {
   sends.stream = streamFor(endpoint_);
   std::deque<u32>& granted = granted_[endpoint_];
+  // Once the host has let a new reader wait on the endpoint, the run that ended has no reader left: what
+  // is granted from then on is a new arm's and waits for the next start.
+  if (ended_ && board_.readersOf(endpoint_) != endedReaders_) ended_ = false;
   if (ended_) {
     while (!granted.empty()) {
       granted.pop_front();
@@ -417,10 +420,15 @@ void tVirtualUsbAnalogInput::pump(tSends& sends) {
 void tVirtualUsbAnalogInput::endData(tSends& sends, i32 end) {
   const bool acquired = running_;
   running_ = false;
-  ended_ = true;
+  markEnded();
   pump(sends);
   sends.ended = acquired;
   sends.end = end;
+}
+
+void tVirtualUsbAnalogInput::markEnded() {
+  ended_ = true;
+  endedReaders_ = board_.readersOf(endpoint_);
 }
 
 // The host reads the data endpoint on a thread of its own; the end event follows the last transfer.
@@ -469,7 +477,7 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
       // What was granted and not sent is answered empty, and a counted acquisition ends without its event.
       if (tapConnected_) {
         running_ = false;
-        ended_ = true;
+        markEnded();
         pump(sends);
       }
     }

@@ -10,9 +10,10 @@
 // granted afterwards, empty; the tap then raises its event with success, or with an overflow halfway
 // when one was injected; a board whose events are polled sets the summary word's bit for either
 // instead, and takes back a bit not yet polled when the tap starts anew. Stopping the tap ends its data
-// likewise. A run that is not counted fills, at each start of
-// the timing engine, every count granted since, continuing the samples of the list from where the
-// previous start left them. Connecting the tap drops what the endpoint still held and the counts of an
+// likewise. Once the host has let a new reader wait on the endpoint, the ended run's reader is gone: what
+// is granted then belongs to the next arm and waits for the tap's start. A run that is not counted fills, at
+// each start of the timing engine, every count granted since, continuing the samples of the list from where
+// the previous start left them. Connecting the tap drops what the endpoint still held and the counts of an
 // earlier run. A sample's value is a function of its channel and its scan, so that a wrong list or a
 // lost sample shows. The list names only inputs the board has; an input behind one of the front end's
 // switches reads 0 while its switch is open. The DMA tap connects only to a data endpoint. Neither tap
@@ -101,6 +102,9 @@ class tVirtualUsbAnalogInput {
   // like the tap's stop, answers the rest empty.
   void pump(tSends& sends);
   void endData(tSends& sends, i32 end);
+  // Under lock_: the data of the run have ended; what the host grants is answered empty while the
+  // endpoint's reader of that run may still wait for it.
+  void markEnded();
   void send(tSends& sends);
   nBUSDV100::iUSBBulkStream* streamFor(u32 endpoint);
   void appendSample(std::vector<u8>& into, u64 index) const;
@@ -142,13 +146,15 @@ class tVirtualUsbAnalogInput {
   // sends.
   std::map<u32, std::deque<u32>> granted_;
   u64 streamed_ = 0;
-  // The counted acquisition: it runs, its next sample and its samples; once its data have ended every
-  // count is answered empty, until the tap is connected or started again.
+  // The counted acquisition: it runs, its next sample and its samples; once its data have ended, by
+  // their end or by the tap's stop, every count is answered empty, until the tap is connected or started
+  // again or the host lets a new reader wait on the endpoint (the readers it had counted then).
   bool running_ = false;
   u64 next_ = 0;
   u64 total_ = 0;
   i32 endCode_ = 0;
   bool ended_ = false;
+  u64 endedReaders_ = 0;
 };
 
 }  // namespace nSim

@@ -137,6 +137,7 @@ void tVirtualUsbBoard::tStream::cancel() {
 void tVirtualUsbBoard::tStream::resume() {
   std::lock_guard guard(lock_);
   cancelled_ = false;
+  ++resumes_;
 }
 
 void tVirtualUsbBoard::tStream::holdNext() {
@@ -242,6 +243,8 @@ nBUSDV100::iUSBBulkStream& tVirtualUsbBoard::dataIn(u32 endpoint) {
 }
 
 void tVirtualUsbBoard::dropData(u32 endpoint) { static_cast<tStream&>(dataIn(endpoint)).clear(); }
+
+u64 tVirtualUsbBoard::readersOf(u32 endpoint) { return static_cast<tStream&>(dataIn(endpoint)).resumes(); }
 
 void tVirtualUsbBoard::onMethod(u16 classKey, u8 method, tUsbSignature arguments, tHandler handler) {
   std::lock_guard guard(lock_);

@@ -166,6 +166,9 @@ class tVirtualUsbBoard {
   nBUSDV100::iUSBBulkStream& dataIn(u32 endpoint);
   // Drops what the host has not yet read of in-endpoint `endpoint`, as the firmware's endpoint reset does.
   void dropData(u32 endpoint);
+  // How often the host has let reads of in-endpoint `endpoint` wait again after a cancel: each time, the
+  // reader of an earlier transfer is gone and the next one may read.
+  u64 readersOf(u32 endpoint);
 
   // Installs the handler of a method that takes `arguments`: a request with other argument bytes is
   // refused before the handler sees it.
@@ -243,6 +246,7 @@ class tVirtualUsbBoard {
     void holdNext();
     bool isHolding();
     void release();
+    u64 resumes() const { return resumes_; }
 
    private:
     tVirtualUsbBoard& board_;
@@ -254,6 +258,7 @@ class tVirtualUsbBoard {
     bool cancelled_ = false;
     bool holdNext_ = false;
     bool holding_ = false;
+    std::atomic<u64> resumes_{0};
   };
   class tSinkStream final : public nBUSDV100::iUSBBulkStream {
    public:

@@ -218,7 +218,8 @@ TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWit
   EXPECT_EQ(data_.all().size(), 12000u);
   EXPECT_EQ(nextEvent(), (tBytes{0x03, 0x15, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
 
-  // Stopping the tap ends a run halfway: what is granted afterwards is answered empty.
+  // Stopping the tap ends a run halfway: what is granted afterwards, while the run's reader may still
+  // wait for it, is answered empty.
   data_.transfers.clear();
   acquire(1000, 1, status);
   nORVFW::tAI_DMATap tap(1, 0, usb_.dispatcher, status);
@@ -229,6 +230,21 @@ TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWit
   EXPECT_EQ(status.getCode(), 0);
   ASSERT_EQ(data_.transfers.size(), 2u);
   EXPECT_TRUE(data_.transfers[1].empty());
+  // Once the host lets a new reader wait on the endpoint, what it grants is the next arm's: it waits
+  // for the tap's start and carries the run's first scans.
+  data_.transfers.clear();
+  usb_.board.dataIn(2).resume();
+  grant(2, status);
+  EXPECT_TRUE(data_.transfers.empty());
+  tap.callMethod12(status);
+  nORVFW::tAITimingController timing(1, 0, usb_.dispatcher, status);
+  timing.callMethod11(0, 0, 0, 0, status);
+  timing.callMethod12(status);
+  EXPECT_EQ(status.getCode(), 0);
+  ASSERT_EQ(data_.transfers.size(), 2u);
+  EXPECT_EQ(data_.transfers[1].size(), 4096u);
+  EXPECT_EQ(tBytes(data_.transfers[0].begin(), data_.transfers[0].begin() + 4),
+            (tBytes{0x00, 0x00, 0x04, 0x00}));
 }
 
 // The FIFO takes only the converter's sample width, and arms only once committed; the converter arms

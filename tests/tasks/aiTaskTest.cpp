@@ -418,4 +418,38 @@ TEST(AITaskOnUsb, ABufferedRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWit
   }
 }
 
+// A buffered run armed again on the USB boards, as a framework repeats a finite task, gives its scans a
+// second time: the disarm stops the tap and the endpoint, and the transfers the run grants before it
+// starts them again wait for its scans.
+TEST(AITaskOnUsb, ABufferedRunArmedAgainGivesItsScansAgain) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
+  for (const char* board : {"usb", "usb-pyrrin", "usb-quenna"}) {
+    SCOPED_TRACE(board);
+    tStatus2 status;
+    tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
+    ASSERT_EQ(status.getCode(), 0);
+    const tTaskOptions options = sixtyEntries(tTransfer::dma, 300, 5);
+    tTaskRun run(task, options, bench, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    for (const bool again : {false, true}) {
+      SCOPED_TRACE(again);
+      if (again) {
+        run.rearm(status);
+        ASSERT_EQ(status.getCode(), 0);
+      }
+      tStatus2 read;
+      const tSixtyReading reading = readSixty(run, options, bench, read);
+      EXPECT_EQ(read.getCode(), 0);
+      EXPECT_EQ(reading.scans, 300u);
+      EXPECT_EQ(reading.wrong, 0u);
+      EXPECT_EQ(run.endReports(), 1u);
+    }
+    run.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+}
+
 }  // namespace
