@@ -148,6 +148,12 @@ std::vector<u32> state(tVirtualBench& bench, std::span<const u32>) {
   return {output.divisor(), output.option(), output.isRunning() ? 1u : 0u};
 }
 
+// A USB board's output still running once the task ended; a PCI board's is judged once the device stopped.
+std::string left(tVirtualBench& bench) {
+  nSim::tVirtualUsbFrequencyOutput* usb = bench.usbFrequencyOutput();
+  return usb != nullptr ? usb->leftOver() : "";
+}
+
 void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID& device, tTaskPlan& plan,
           tStatus2& status) {
   if (status.isFatal()) return;
@@ -162,6 +168,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   plan.columns = {"divisor", "option", "running"};
   plan.samplesPerScan = 3;
   plan.scans = 1;
+  plan.leftOnBoard = &left;
 }
 
 u32 expected(const tTaskOptions& options, const tBoardKind&, u64, u32 entry) {

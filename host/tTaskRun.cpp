@@ -576,14 +576,15 @@ void tTaskRun::stop(tStatus2& status) {
   }
   const bool ran = runner_->isRunning();
   runner_->stop(status);
+  // An access or a request the board refused comes first: it is why a function may have been left.
+  bench_.checkStrayAccesses(status);
+  bench_.checkRefusedRequests(status);
   if (const std::string left = ran && plan_.leftOnBoard != nullptr ? plan_.leftOnBoard(bench_) : "";
       !left.empty()) {
     nERTRC100::tStatusDescription description;
     description.addItem(kLeftOnBoardItem, left + " after its task ended");
     status.raise(nERTRC100::kStatusDeviceIoError, description);
   }
-  bench_.checkStrayAccesses(status);
-  bench_.checkRefusedRequests(status);
 }
 
 }  // namespace nACQHOST

@@ -50,7 +50,8 @@ class tTaskRun {
   void requestCancel();
   // Brings the supervisors down to initialized. An access that the board refused since the
   // last check fails the run (tVirtualBench::checkStrayAccesses), as does a request the USB board's
-  // firmware refused (tVirtualBench::checkRefusedRequests).
+  // firmware refused (tVirtualBench::checkRefusedRequests), and then what the task left on the board
+  // (tTaskPlan::leftOnBoard).
   void stop(tStatus2& status);
 
   const tTaskPlan& plan() const { return plan_; }

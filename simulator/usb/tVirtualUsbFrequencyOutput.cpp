@@ -57,4 +57,11 @@ bool tVirtualUsbFrequencyOutput::isRunning() {
   return running_;
 }
 
+std::string tVirtualUsbFrequencyOutput::leftOver() {
+  std::lock_guard guard(lock_);
+  if (running_) return "the frequency output still runs";
+  if (divisor_ != 1 || option_ != 0) return "the frequency output is still set up";
+  return "";
+}
+
 }  // namespace nSim

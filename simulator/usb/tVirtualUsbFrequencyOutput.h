@@ -4,6 +4,7 @@
 // is enabled only while stopped and disabled only while running. Reset takes it back to divisor 1,
 // flag 0, stopped.
 #include <mutex>
+#include <string>
 
 #include "simulator/usb/tVirtualUsbBoard.h"
 
@@ -19,6 +20,8 @@ class tVirtualUsbFrequencyOutput {
   u32 divisor();
   u32 option();
   bool isRunning();
+  // What a task left of the output when it ended: "" when it is stopped and as a reset leaves it.
+  std::string leftOver();
 
  private:
   void onRequest(const tUsbRequest& request, tUsbReply& reply);

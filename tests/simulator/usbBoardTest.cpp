@@ -196,7 +196,7 @@ TEST(UsbBoard, AnInDataEndpointSendsOnlyOnceItsManagerStartedItToTheHost) {
 }
 
 // The frequency output runs between its enable and its disable, each taken in either state, and its
-// reset takes it back to divisor 1 and the first timebase, stopped.
+// reset takes it back to divisor 1 and the first timebase, stopped; until then a task left it behind.
 TEST(UsbBoard, AFrequencyOutputRunsFromItsEnableToItsDisableAndItsResetStopsIt) {
   tVirtualUsbBoard board(tVirtualUsbBoard::tKind::sixIdsInterrupt);
   nSim::tVirtualUsbFrequencyOutput output(board);
@@ -207,12 +207,15 @@ TEST(UsbBoard, AFrequencyOutputRunsFromItsEnableToItsDisableAndItsResetStopsIt) 
   EXPECT_EQ(output.divisor(), 5u);
   EXPECT_EQ(output.option(), 1u);
   EXPECT_TRUE(output.isRunning());
+  EXPECT_EQ(output.leftOver(), "the frequency output still runs");
   expectAnswers(board, {{kFreqOut, 10, {}, 0}, {kFreqOut, 10, {}, 0}});
   EXPECT_FALSE(output.isRunning());
+  EXPECT_EQ(output.leftOver(), "the frequency output is still set up");
   expectAnswers(board, {{kFreqOut, 9, {}, 0}, {kFreqOut, 11, {}, 0}});
   EXPECT_EQ(output.divisor(), 1u);
   EXPECT_EQ(output.option(), 0u);
   EXPECT_FALSE(output.isRunning());
+  EXPECT_EQ(output.leftOver(), "");
 }
 
 // The flash reads only once started; a write's count is that of the bytes it carries, and the end of a

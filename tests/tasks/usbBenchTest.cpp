@@ -242,4 +242,27 @@ TEST_F(UsbBenchRuns, ARefusedRunNamesItsOwnFirstRefusalAfterAnEarlierRefusedRun)
   }
 }
 
+// A frequency output that the task's end leaves running or set up fails the run, naming it: here the
+// board takes the reset, or the reset and the disable, and keeps the output as it was.
+TEST_F(UsbBenchRuns, AFrequencyOutputLeftRunningOrSetUpFailsItsRun) {
+  nSim::tVirtualUsbBoard& board = bench.usbBoard()->board();
+  constexpr u16 kFreqOut = 0x032D;
+  const nSim::tVirtualUsbBoard::tHandler ignore = [](const nSim::tUsbRequest&, nSim::tUsbReply&) {};
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("freqout");
+  const std::atomic<bool> never{false};
+  struct tCase {
+    u8 ignored;
+    const char* item;
+  };
+  for (const tCase& c : {tCase{11, "the frequency output is still set up after its task ended"},
+                         tCase{10, "the frequency output still runs after its task ended"}}) {
+    board.onMethod(kFreqOut, c.ignored, ignore);
+    const nACQHOST::tTaskOutcome outcome = nACQHOST::checkTask(
+        task, task.checkOptions(nACQHOST::tTransfer::immediate, bench.kind()), bench, never);
+    EXPECT_EQ(outcome.status.getCode(), -50401) << int(c.ignored);
+    ASSERT_NE(outcome.status.getDescription(), nullptr) << int(c.ignored);
+    EXPECT_EQ(outcome.status.getDescription()->findItem(nACQHOST::kLeftOnBoardItem), std::string(c.item));
+  }
+}
+
 }  // namespace
