@@ -99,22 +99,32 @@ void tVirtualUsbDevice::endpointManager(const tUsbRequest& request, tUsbReply& r
   }
 }
 
+bool tVirtualUsbDevice::tManagedEndpoint::startedLocked() const {
+  const auto state = device_.endpoints_.find(endpoint_);
+  const auto direction = device_.directions_.find(endpoint_);
+  return state != device_.endpoints_.end() && state->second == tEndpointState::started &&
+         direction != device_.directions_.end() && direction->second == direction_;
+}
+
 bool tVirtualUsbDevice::tManagedEndpoint::awaitStart(nERTRC100::tStatus2& status) {
   if (status.isFatal()) return false;
   std::unique_lock guard(device_.lock_);
-  device_.endpointsChanged_.wait(guard, [&] {
-    return cancelled_ || (device_.endpoints_[endpoint_] == tEndpointState::started &&
-                          device_.directions_[endpoint_] == kToHost);
-  });
+  device_.endpointsChanged_.wait(guard, [&] { return cancelled_ || startedLocked(); });
   if (cancelled_) status.raise(kCancelledStream);
   return !cancelled_;
 }
 
 void tVirtualUsbDevice::tManagedEndpoint::write(std::span<const u8> transfer, nERTRC100::tStatus2& status) {
+  if (status.isFatal()) return;
+  if (direction_ != kToHost) {
+    std::lock_guard guard(device_.lock_);
+    if (!startedLocked()) return status.raise(tUsbRequestFault::kStallCode);
+  }
   stream_.write(transfer, status);
 }
 
 u32 tVirtualUsbDevice::tManagedEndpoint::read(std::span<u8> buffer, nERTRC100::tStatus2& status) {
+  if (direction_ != kToHost) return stream_.read(buffer, status);
   return awaitStart(status) ? stream_.read(buffer, status) : 0;
 }
 
@@ -139,7 +149,9 @@ nBUSDV100::iUSBBulkStream& tVirtualUsbDevice::managed(u32 address, nBUSDV100::iU
   if (board_.kind() != tVirtualUsbBoard::tKind::sixIdsInterrupt) return stream;
   std::lock_guard guard(lock_);
   std::unique_ptr<tManagedEndpoint>& gate = managed_[address];
-  if (gate == nullptr) gate = std::make_unique<tManagedEndpoint>(*this, u16(address & 0x0F), stream);
+  const u8 direction = (address & 0x80) != 0 ? kToHost : 0;
+  if (gate == nullptr)
+    gate = std::make_unique<tManagedEndpoint>(*this, u16(address & 0x0F), direction, stream);
   return *gate;
 }
 
@@ -178,7 +190,7 @@ nBUSDV100::iUSBBulkStream* tVirtualUsbDevice::pipe(u32 endpoint, u32 direction) 
   if (direction == nBUSDV100::kDirectionHostToDevice) {
     if (endpoint == packetOutEndpoint_) return &board_.bulkOut();
     const bool data = endpoint >= kFirstDataOutEndpoint && endpoint <= kLastDataOutEndpoint;
-    return data ? &board_.dataOut(endpoint) : nullptr;
+    return data ? &managed(endpoint, board_.dataOut(endpoint)) : nullptr;
   }
   if (endpoint == kPacketInEndpoint) return &board_.bulkIn();
   if (endpoint == kSampleInEndpoint) return &managed(endpoint, board_.dataIn());

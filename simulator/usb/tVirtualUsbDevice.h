@@ -8,8 +8,9 @@
 // requests whose effect it does not model: its routes, its calibration PWM and its line filters, of which
 // it checks the arguments. On the six-id board, whose controller manages its data endpoints, an IN data
 // endpoint hands the host transfers only while its manager has it started for transfers to the host: a read
-// waits until then. The board's request fault counts the control requests beside the message packets, and
-// stalls the one it fails.
+// waits until then; an OUT data endpoint takes them only while started for transfers from the host, and
+// before then stalls a write. The board's request fault counts the control requests beside the message
+// packets, and stalls the one it fails.
 
 #include <condition_variable>
 #include <map>
@@ -69,12 +70,13 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   u32 packetOutEndpoint_;
   void endpointManager(const tUsbRequest& request, tUsbReply& reply);
 
-  // An IN data endpoint of the six-id board: its reads wait until its manager has started it for transfers to
-  // the host, or until the stream is cancelled.
+  // A data endpoint of the six-id board, which moves transfers only while its manager has it started for
+  // transfers in its own direction: an IN endpoint's reads wait until then, or until the stream is cancelled;
+  // an OUT endpoint answers a write before then as a stalled endpoint does.
   class tManagedEndpoint final : public nBUSDV100::iUSBBulkStream {
    public:
-    tManagedEndpoint(tVirtualUsbDevice& device, u16 endpoint, nBUSDV100::iUSBBulkStream& stream)
-        : device_(device), endpoint_(endpoint), stream_(stream) {}
+    tManagedEndpoint(tVirtualUsbDevice& device, u16 endpoint, u8 direction, nBUSDV100::iUSBBulkStream& stream)
+        : device_(device), endpoint_(endpoint), direction_(direction), stream_(stream) {}
     u32 maxPacketSize() const override { return stream_.maxPacketSize(); }
     void write(std::span<const u8> transfer, nERTRC100::tStatus2& status) override;
     u32 read(std::span<u8> buffer, nERTRC100::tStatus2& status) override;
@@ -82,15 +84,18 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
     void resume() override;
 
    private:
+    // Under the device's lock_: whether the manager has the endpoint started for transfers its way.
+    bool startedLocked() const;
     // False when the stream was cancelled first.
     bool awaitStart(nERTRC100::tStatus2& status);
 
     tVirtualUsbDevice& device_;
     u16 endpoint_;
+    u8 direction_;  // as the manager's configure names it: 1 to the host, 0 from it
     nBUSDV100::iUSBBulkStream& stream_;
     bool cancelled_ = false;  // under the device's lock_
   };
-  // The stream of IN data endpoint `address` on the six-id board, made on first use.
+  // The stream of data endpoint `address` (IN or OUT) on the six-id board, made on first use.
   nBUSDV100::iUSBBulkStream& managed(u32 address, nBUSDV100::iUSBBulkStream& stream);
 
   std::mutex lock_;  // guards firmwareVersion_, endpoints_, directions_ and managed_

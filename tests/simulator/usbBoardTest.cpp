@@ -195,6 +195,45 @@ TEST(UsbBoard, AnInDataEndpointSendsOnlyOnceItsManagerStartedItToTheHost) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
+// An OUT data endpoint of the six-id board takes the host's transfers only while its manager has it
+// started for transfers from the host; before that, or once stopped, a write is stalled at once. The
+// one-id board has no managers and takes them always.
+TEST(UsbBoard, AnOutDataEndpointTakesTransfersOnlyWhileItsManagerHasItStartedFromTheHost) {
+  nSim::tVirtualUsbDevice device(tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000);
+  std::vector<tBytes> taken;
+  device.board().onDataOut([&](u32 endpoint, std::span<const u8> transfer) {
+    tBytes each{u8(endpoint)};
+    each.insert(each.end(), transfer.begin(), transfer.end());
+    taken.push_back(each);
+  });
+  nBUSDV100::iUSBBulkStream& pipe = *device.pipe(4, nBUSDV100::kDirectionHostToDevice);
+  constexpr u16 kManager = 0x02FC;
+  const u8 samples[] = {7, 8};
+  struct tCase {
+    std::vector<tStep> requests;  // sent to manager 4 before the write, each taken
+    i32 write;
+  };
+  for (const tCase& c : {tCase{{}, -50401}, tCase{{{kManager, 8, {1, 16}, 0}, {kManager, 9, {}, 0}}, -50401},
+                         tCase{{{kManager, 10, {}, 0}, {kManager, 8, {0, 32}, 0}}, -50401},
+                         tCase{{{kManager, 9, {}, 0}}, 0}, tCase{{{kManager, 10, {}, 0}}, -50401}}) {
+    for (const tStep& step : c.requests)
+      EXPECT_EQ(answerTo(device.board(), step.classKey, step.method, step.arguments, 4), step.status);
+    tStatus2 status;
+    pipe.write(samples, status);
+    EXPECT_EQ(status.getCode(), c.write) << c.requests.size();
+  }
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0], (tBytes{4, 7, 8}));
+
+  nSim::tVirtualUsbDevice first(tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0);
+  u32 firstTaken = 0;
+  first.board().onDataOut([&](u32, std::span<const u8>) { ++firstTaken; });
+  tStatus2 status;
+  first.pipe(6, nBUSDV100::kDirectionHostToDevice)->write(samples, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(firstTaken, 1u);
+}
+
 // The frequency output runs between its enable and its disable, each taken in either state, and its
 // reset takes it back to divisor 1 and the first timebase, stopped; until then a task left it behind.
 TEST(UsbBoard, AFrequencyOutputRunsFromItsEnableToItsDisableAndItsResetStopsIt) {
