@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ertrc/statusCodes.h"
+#include "platform/ertrc/tStatusDescription.h"
 
 namespace nSim {
 
@@ -33,6 +34,11 @@ constexpr u32 kSerialIndex = 3;
 constexpr u16 kFrameworkMajor = 1;
 constexpr u16 kFrameworkMinor = 0;
 
+std::string hex(u8 value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0x0F];
+}
+
 }  // namespace
 
 tVirtualUsbDevice::tVirtualUsbDevice(tVirtualUsbBoard::tKind kind, u32 packetOutEndpoint, u32 firmwareVersion,
@@ -54,9 +60,17 @@ tVirtualUsbDevice::tVirtualUsbDevice(tVirtualUsbBoard::tKind kind, u32 packetOut
   });
   const tVirtualUsbBoard::tHandler done = [](const tUsbRequest&, tUsbReply&) {};
   board_.onMethods(kControlKey, {{kUpdate, {}}, {kRestart, {}}, {kSetUp, {}}}, done);
-  board_.onMethod(kControlKey, kReplySize, {kU8}, [replySize](const tUsbRequest&, tUsbReply& reply) {
-    reply.u16Value(replySize).u8Value(0);
-  });
+  board_.onMethod(
+      kControlKey, kReplySize, {kU8}, [this, replySize](const tUsbRequest& request, tUsbReply& reply) {
+        if (request.instance != kReplySizeInstance)
+          return reply.reject("no controller instance " + std::to_string(request.instance));
+        const u8 endpoint = request.arguments[0];
+        nBUSDV100::iUSBBulkStream* in =
+            endpoint == kPacketInEndpoint ? nullptr : pipe(endpoint, nBUSDV100::kDirectionDeviceToHost);
+        if (endpoint != kPacketInEndpoint && in == nullptr)
+          return reply.reject("no IN endpoint " + hex(endpoint));
+        reply.u16Value(in == nullptr ? replySize : static_cast<u16>(in->maxPacketSize())).u8Value(0);
+      });
   board_.onMethods(kVerificationKey, {{kVerify, {}}}, done);
   board_.onMethods(
       kRoutableKey,
@@ -118,7 +132,12 @@ void tVirtualUsbDevice::tManagedEndpoint::write(std::span<const u8> transfer, nE
   if (status.isFatal()) return;
   if (direction_ != kToHost) {
     std::lock_guard guard(device_.lock_);
-    if (!startedLocked()) return status.raise(tUsbRequestFault::kStallCode);
+    if (!startedLocked()) {
+      nERTRC100::tStatusDescription description;
+      description.addItem(kStalledEndpointItem, "OUT endpoint " + std::to_string(endpoint_) +
+                                                    " is not started for transfers from the host");
+      return status.raise(tUsbRequestFault::kStallCode, description);
+    }
   }
   stream_.write(transfer, status);
 }

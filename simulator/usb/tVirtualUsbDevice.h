@@ -42,9 +42,15 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   static constexpr u16 kVerificationKey = 0x0300;
   static constexpr u16 kEndpointManagerKey = 0x02FC;
   static constexpr u16 kRoutableKey = 0x0302, kCalPWMKey = 0x0304, kLineFilterKey = 0x032B;
+  // The item of a stalled write's status that names the endpoint: "OUT endpoint 4 is not started for
+  // transfers from the host".
+  static constexpr u32 kStalledEndpointItem = 5;
+  // The controller answers its reply-size question at this instance alone.
+  static constexpr u16 kReplySizeInstance = 1;
 
-  // `packetOutEndpoint` is the row's second bulk endpoint; `replySize` what the controller says its
-  // reply packets hold.
+  // `packetOutEndpoint` is the row's second bulk endpoint; `replySize` what the controller says the
+  // replies of its packet IN endpoint hold; asked for another IN endpoint it has, it answers that
+  // endpoint's packet size, and it refuses an endpoint it lacks.
   tVirtualUsbDevice(tVirtualUsbBoard::tKind kind, u32 packetOutEndpoint, u32 firmwareVersion, u16 replySize);
 
   u32 control(u32 endpoint, const nBUSDV100::tUSBSetupPacket& setup, std::span<u8> data,

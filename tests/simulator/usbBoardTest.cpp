@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ertrc/tStatusDescription.h"
 #include "simulator/usb/tVirtualUsbChangeDetection.h"
 #include "simulator/usb/tVirtualUsbDevice.h"
 #include "simulator/usb/tVirtualUsbFlashEEPROM.h"
@@ -48,7 +49,8 @@ TEST(UsbBoard, TakingBackEventsDropsOnlyThoseOfTheirObjectFromTheInterruptEndpoi
 }
 
 // Sends one request as the packet endpoint carries it and answers the status its reply holds.
-i32 answerTo(tVirtualUsbBoard& board, u16 classKey, u8 method, const tBytes& arguments, u16 instance = 0) {
+// The whole reply packet to one request.
+tBytes replyTo(tVirtualUsbBoard& board, u16 classKey, u8 method, const tBytes& arguments, u16 instance = 0) {
   tBytes request{1, 0, 1, method, u8(classKey >> 8), u8(classKey), u8(instance >> 8), u8(instance)};
   request.insert(request.end(), arguments.begin(), arguments.end());
   tStatus2 status;
@@ -56,6 +58,11 @@ i32 answerTo(tVirtualUsbBoard& board, u16 classKey, u8 method, const tBytes& arg
   tBytes reply(64);
   reply.resize(board.bulkIn().read(reply, status));
   EXPECT_EQ(status.getCode(), 0);
+  return reply;
+}
+
+i32 answerTo(tVirtualUsbBoard& board, u16 classKey, u8 method, const tBytes& arguments, u16 instance = 0) {
+  const tBytes reply = replyTo(board, classKey, method, arguments, instance);
   if (reply.size() < 12 || reply[7] != 6) return 0;
   return i32(u32(reply[8]) << 24 | u32(reply[9]) << 16 | u32(reply[10]) << 8 | reply[11]);
 }
@@ -195,6 +202,34 @@ TEST(UsbBoard, AnInDataEndpointSendsOnlyOnceItsManagerStartedItToTheHost) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
+// The controller answers its reply-size question at instance 1 for each IN endpoint the board has: the
+// packet endpoint's reply size, another endpoint's packet size; it refuses another instance and an
+// endpoint the board lacks.
+TEST(UsbBoard, TheControllerAnswersTheReplySizeOfEachInEndpointItHasAtItsOwnInstance) {
+  nSim::tVirtualUsbDevice six(tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000);
+  nSim::tVirtualUsbDevice one(tVirtualUsbBoard::tKind::oneIdPolled, 1, 0x0160C000, 0);
+  constexpr u16 kControl = 0x02FE;
+  const tBytes refused{0x06, 0xFF, 0xFC, 0x90, 0x45};
+  struct tCase {
+    nSim::tVirtualUsbDevice& device;
+    u16 instance;
+    u8 endpoint;
+    tBytes reply;  // from the record's type on: the size and the u8, or the refusal's code
+  };
+  for (const tCase& c :
+       {tCase{six, 1, 0x81, {0x02, 0x03, 0xE8, 0x00}}, tCase{six, 1, 0x83, {0x02, 0x00, 0x40, 0x00}},
+        tCase{six, 1, 0x85, {0x02, 0x02, 0x00, 0x00}}, tCase{six, 0, 0x81, refused},
+        tCase{six, 2, 0x81, refused}, tCase{six, 1, 0x01, refused}, tCase{six, 1, 0x80, refused},
+        tCase{six, 1, 0x90, refused}, tCase{one, 1, 0x83, refused}}) {
+    const tBytes reply = replyTo(c.device.board(), kControl, 13, {c.endpoint}, c.instance);
+    ASSERT_GE(reply.size(), 7u);
+    EXPECT_EQ(tBytes(reply.begin() + 7, reply.end()), c.reply) << c.instance << " " << int(c.endpoint);
+  }
+  EXPECT_EQ(six.board().refusal(2), "class 0x02FE method 13 instance 1, arguments 01: no IN endpoint 0x01");
+  EXPECT_EQ(six.board().refusal(0),
+            "class 0x02FE method 13 instance 0, arguments 81: no controller instance 0");
+}
+
 // An OUT data endpoint of the six-id board takes the host's transfers only while its manager has it
 // started for transfers from the host; before that, or once stopped, a write is stalled at once. The
 // one-id board has no managers and takes them always.
@@ -221,6 +256,11 @@ TEST(UsbBoard, AnOutDataEndpointTakesTransfersOnlyWhileItsManagerHasItStartedFro
     tStatus2 status;
     pipe.write(samples, status);
     EXPECT_EQ(status.getCode(), c.write) << c.requests.size();
+    if (c.write != 0) {
+      ASSERT_NE(status.getDescription(), nullptr);
+      EXPECT_EQ(status.getDescription()->findItem(nSim::tVirtualUsbDevice::kStalledEndpointItem),
+                "OUT endpoint 4 is not started for transfers from the host");
+    }
   }
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0], (tBytes{4, 7, 8}));
