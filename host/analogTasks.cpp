@@ -305,6 +305,9 @@ enum tKey : u32 {
 constexpr i32 kDMASource = 0, kStreamSource = 1;
 constexpr u32 kUpdateInterval = 100;  // timebase ticks
 constexpr u32 kBlockBytes = 0x1000, kBlockCount = 4;
+// A PCI generation starts once the channel's first block is in the FIFO, which the held clock leaves
+// full: a block must fit the smallest FIFO (2047 samples).
+constexpr u32 kPciBlockBytes = 0x800;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
 constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
@@ -440,7 +443,7 @@ void planDMA(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskP
   fifo.dmaChannelKey = kChannel;
   fifo.fifoMode = 1;
   addSupervisor(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
-  addDMA(plan, device, kChannel, kCoordinator, kBuffer, kBlockBytes, kBlockCount, status);
+  addDMA(plan, device, kChannel, kCoordinator, kBuffer, kPciBlockBytes, kBlockCount, status);
   addTiming(options, device, plan, status);
 }
 
@@ -517,10 +520,12 @@ u32 expected(const tTaskOptions&, const tBoardKind& board, u64 scan, u32 entry) 
   return unipolar ? u32(u16(value)) : u32(i32(value));
 }
 
-// Two channels out of order, which every board with analog output has.
-tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
+// Two channels out of order, which every board with analog output has. A PCI board's generation has as
+// many scans as its FIFO holds samples, two FIFOs' worth of samples, so that the FIFO is refilled as it
+// runs.
+tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
   tTaskOptions options;
-  options.samples = 500;
+  options.samples = board.usb != nullptr ? 500 : board.aoFIFOSamples;
   options.channels = {1, 0};
   options.transfer = transfer;
   return options;

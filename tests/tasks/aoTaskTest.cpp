@@ -81,6 +81,28 @@ TEST_F(AOTask, EveryTransferPutsTheWaveformOnTheOutputsInChannelOrderWithOneEndR
   }
 }
 
+// A board whose FIFO holds 2047 samples: a generation of four FIFOs' worth starts, with the clock held
+// until the channel's first block is in the FIFO, and is refilled as it runs, in each transfer.
+class AOSmallFIFOTask : public nACQTEST::tTaskFixture {
+ protected:
+  AOSmallFIFOTask() : tTaskFixture("ao", "pxi") {}
+};
+
+TEST_F(AOSmallFIFOTask, AGenerationLongerThanTheFIFOStartsAndRunsWholeInEveryTransfer) {
+  tTaskOptions options;
+  options.samples = 4094;
+  options.channels = {1, 0};
+  for (const tTransfer transfer : {tTransfer::immediate, tTransfer::interrupt, tTransfer::dma}) {
+    SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
+    options.transfer = transfer;
+    const u64 updates = bench_.analogOutput().updates();
+    EXPECT_TRUE(runsWhole(options));
+    if (transfer != tTransfer::immediate) {
+      EXPECT_EQ(bench_.analogOutput().updates() - updates, 4094u);
+    }
+  }
+}
+
 // A buffered generation that ends as the stop of its cancelled run disables the end's interrupt leaves
 // that end standing on the board; the next run on the device still puts out the whole waveform.
 TEST_F(AOTask, AnEndLeftStandingByACancelledRunDoesNotEndTheNextRun) {
