@@ -95,6 +95,7 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
 namespace nChange {
 
 enum tKey : u32 { kLines = 0, kChange = 1 };
+constexpr u64 kChangesBeyond = 5;
 
 u32 value(const tTaskOptions& options, u64 scan) { return spread(options.channels, u32(scan + 1)); }
 
@@ -122,7 +123,9 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   plan.columns.push_back("port0");
   plan.samplesPerScan = 1;
   plan.scans = options.samples;
-  for (u64 scan = 0; scan < options.samples; ++scan) plan.lineValues.push_back(value(options, scan));
+  // The lines go on changing after the task's count, as a finite task stops while its lines do not.
+  for (u64 scan = 0; scan < options.samples + kChangesBeyond; ++scan)
+    plan.lineValues.push_back(value(options, scan));
 }
 
 u32 expected(const tTaskOptions& options, const tBoardKind&, u64 scan, u32) { return value(options, scan); }

@@ -46,6 +46,7 @@ void tTaskRun::start(tStatus2& status) {
   cancelRequested_ = false;
   samplesRead_ = 0;
   readingsSupplied_ = 0;
+  changesBeyondDriven_ = false;
   eventsBefore_ = runner_->getEvents().actionCount();
   lostBefore_ = runner_->getEvents().lostCount();
   outputsBefore_.clear();
@@ -84,6 +85,7 @@ void tTaskRun::rearm(tStatus2& status) {
   }
   samplesRead_ = 0;
   readingsSupplied_ = 0;
+  changesBeyondDriven_ = false;
   cancelRequested_ = false;
   stateBefore_ = stateNow({});
   eventsBefore_ = runner_->getEvents().actionCount();
@@ -263,13 +265,18 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
     const u32 width = std::max<u32>(plan_.samplesPerScan, 1);
     const u64 left = (plan_.scans * width - samplesRead_) / width;
     const u32 wanted = u32(std::min<u64>(samples.size() / width, left));
-    if (wanted == 0) return 0;
+    const bool beyondCount = left == 0 && samples.size() >= width && !changesBeyondDriven_ &&
+                             plan_.lineValues.size() > plan_.scans &&
+                             plan_.source == tDataSource::drivenChanges;
+    if (wanted == 0 && !beyondCount) return 0;
     nSTRMA100::iInputStream* stream = inputStream(status);
     if (stream == nullptr) {
       if (status.isNotFatal()) status.raise(nERTRC100::kStatusMissingObject);
       return 0;
     }
-    if (plan_.source == tDataSource::drivenChanges) {
+    if (beyondCount) {
+      got = readBeyondCount(*stream, samples, timeoutMs, status) * width;
+    } else if (plan_.source == tDataSource::drivenChanges) {
       // One change a sample, driven once the previous one was read.
       driveChangeLines(plan_.lineValues[samplesRead_ / width]);
       got = stream->read(1, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
@@ -296,6 +303,28 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
   }
   samplesRead_ += got;
   return got;
+}
+
+u32 tTaskRun::readBeyondCount(nSTRMA100::iInputStream& stream, std::span<u32> samples, u32 timeoutMs,
+                              tStatus2& status) {
+  changesBeyondDriven_ = true;
+  for (u64 scan = plan_.scans; scan < plan_.lineValues.size(); ++scan)
+    driveChangeLines(plan_.lineValues[scan]);
+  // A task that ended at its count refuses the read; one that did not hands over a change beyond it.
+  tStatus2 ended;
+  const u32 got = stream.read(1, timeoutMs, samples.data(), nullptr, nullptr, ended);
+  if (ended.getCode() != nERTRC100::kStatusAcquisitionFinished) status.merge(ended);
+  // A board that counts the changes of a finite run itself stops reporting at the count.
+  nSim::tVirtualUsbChangeDetection* usb = bench_.usbChangeDetection();
+  if (usb != nullptr && usb->reported() > plan_.scans) raiseBeyondPlan(status);
+  return got;
+}
+
+void tTaskRun::raiseBeyondPlan(tStatus2& status) const {
+  nERTRC100::tStatusDescription description;
+  description.addItem(kBeyondPlanItem, "the board delivered more than the " + std::to_string(plan_.scans) +
+                                           (plan_.scans == 1 ? " scan" : " scans") + " of the run");
+  status.raise(nERTRC100::kStatusDeviceIoError, description);
 }
 
 u64 tTaskRun::runLines(const std::function<void(std::span<const u32> scans)>& sink,
@@ -528,7 +557,11 @@ u64 tTaskRun::transferAll(const std::function<void(std::span<const u32> scans)>&
     // a board that fills its FIFO faster than a slow reader empties it would otherwise keep it reading.
     const bool last = cancelRequested_;
     tStatus2 wait;
-    const u32 got = read(std::span(samples).subspan(held), waitMs, wait);
+    // A finite run's reading stops one scan beyond its plan: a board that delivers it never ended the
+    // acquisition it was counted for, and would otherwise keep its reader forever.
+    const u64 room = (plan_.scans - scans) * width - held + width;
+    const u32 got =
+        read(std::span(samples).subspan(held, std::min<u64>(samples.size() - held, room)), waitMs, wait);
     // A programmed read times out as its primitive does, and keeps what it read before.
     const bool timedOut = wait.getCode() == nERTRC100::kStatusTimeout ||
                           (programmed && wait.getCode() == nERTRC100::kStatusNoSampleClock);
@@ -540,12 +573,14 @@ u64 tTaskRun::transferAll(const std::function<void(std::span<const u32> scans)>&
     waited = 0;
     if (!timedOut) status.merge(wait);
     held += got;
-    const std::size_t whole = held - held % width;
+    const bool beyond = scans * width + held > plan_.scans * width;
+    const std::size_t whole = beyond ? std::size_t((plan_.scans - scans) * width) : held - held % width;
     if (whole != 0) sink(std::span<const u32>(samples.data(), whole));
     scans += whole / width;
     std::copy(samples.begin() + std::ptrdiff_t(whole), samples.begin() + std::ptrdiff_t(held),
               samples.begin());
     held -= whole;
+    if (beyond) raiseBeyondPlan(status);
     if (got == 0 || last) break;
   }
   // An immediate run has ended when the board's end of acquisition was reported, which may come

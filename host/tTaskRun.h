@@ -18,9 +18,11 @@ namespace nACQHOST {
 
 // The items of a status that names a control block that read other than the run expects ("code 261
 // of supervisor 0 read 00 00, not 90 01") and what a task left on the board when it stopped ("the
-// function generator still runs after its task ended").
+// function generator still runs after its task ended"), and that a finite run's board delivered
+// scans beyond those the run asked for.
 inline constexpr u32 kControlReadItem = 3;
 inline constexpr u32 kLeftOnBoardItem = 4;
+inline constexpr u32 kBeyondPlanItem = 5;
 
 class tTaskRun {
  public:
@@ -40,8 +42,9 @@ class tTaskRun {
   // wait ran out.
   u32 read(std::span<u32> samples, u32 timeoutMs, tStatus2& status);
   // Reads until the run ends, handing `sink` the samples as they come, in whole scans; an immediate
-  // run also waits for its end report. A set `cancel` ends the reading early with -50405, and ten
-  // seconds without data or end with -50400. A run that requestCancel cut short ends with -50405 when
+  // run also waits for its end report. A set `cancel` ends the reading early with -50405, ten
+  // seconds without data or end with -50400, and a scan beyond the plan's with -50401, handing `sink`
+  // none of it. A run that requestCancel cut short ends with -50405 when
   // no part of the task reported an error of its own. Answers the scans read; the run's outcome is in
   // `status`.
   u64 readAll(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
@@ -74,6 +77,11 @@ class tTaskRun {
   // The ring's reader: reads in whole scans, and lets the board convert a ring ahead of it.
   u32 readRing(std::span<u32> samples, u32 timeoutMs, tStatus2& status);
   void holdScansForRing();
+  // Once a finite change task's scans are in: drives the changes the plan has beyond them and reads
+  // once more, which must find the task ended; answers the samples read all the same.
+  u32 readBeyondCount(nSTRMA100::iInputStream& stream, std::span<u32> samples, u32 timeoutMs,
+                      tStatus2& status);
+  void raiseBeyondPlan(tStatus2& status) const;
   // Puts `levels` on the lines whose changes the task detects.
   void driveChangeLines(u32 levels);
   // The oscilloscope: reserved, committed and started; then its record, fetched when it has ended.
@@ -110,6 +118,7 @@ class tTaskRun {
   std::string failedClass_;
   u64 samplesRead_ = 0;
   u64 readingsSupplied_ = 0;  // scans whose reading the multimeter was given
+  bool changesBeyondDriven_ = false;
   // Narrow samples as the input stream gives them, before they are widened.
   std::vector<u8> narrow_;
   std::size_t eventsBefore_ = 0;  // events of earlier runs

@@ -88,8 +88,10 @@ struct tTaskPlan {
   std::vector<std::string> columns;  // the CSV header, a name a sample of the scan
   std::vector<u32> outputs;          // output tasks: the board's outputs, in column order
   std::vector<i16> waveform;         // on-demand output and supply levels: the codes, a scan after the other
-  std::vector<u32> lineValues;       // static lines and changes: the line values, a word a scan
-  std::vector<u32> lines;            // static lines: the line of each sample of the scan
+  // Static lines and changes: the line values, a word a scan; a change task's words beyond its scans
+  // are driven after them, when the task has ended at its count.
+  std::vector<u32> lineValues;
+  std::vector<u32> lines;  // static lines: the line of each sample of the scan
   // Static lines that read back what was written rather than the lines: the levels, read from the board.
   u32 (*lineLevels)(tVirtualBench& bench) = nullptr;
   std::vector<u32> readings;  // multimeter: the reading of each scan

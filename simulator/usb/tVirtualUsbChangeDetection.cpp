@@ -94,6 +94,11 @@ bool tVirtualUsbChangeDetection::isRunning() {
   return running_;
 }
 
+u64 tVirtualUsbChangeDetection::reported() {
+  std::lock_guard guard(lock_);
+  return reported_;
+}
+
 void tVirtualUsbChangeDetection::shortenNextEvent(u32 bytes) {
   std::lock_guard guard(lock_);
   shorten_ = bytes;

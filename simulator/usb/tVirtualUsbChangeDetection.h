@@ -24,6 +24,8 @@ class tVirtualUsbChangeDetection {
   // Puts `levels` on the watched lines from outside, and reports the change when it is watched.
   void drive(u32 levels);
   bool isRunning();
+  // The changes reported since the run started.
+  u64 reported();
   // Cuts the next change event's payload by `bytes`.
   void shortenNextEvent(u32 bytes);
 

@@ -13,6 +13,7 @@
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
 #include "platform/digrn/tImmedDigSup.h"
+#include "platform/ertrc/tStatusDescription.h"
 #include "platform/rslay/tControlParameterBlock.h"
 
 namespace {
@@ -88,6 +89,58 @@ TEST_F(DigitalTask, StaticLinesAndTheFrequencyOutputRunOnTheUsbBoards) {
     runTwice("freqout", {1, {9}, nACQHOST::tTransfer::immediate}, bench, {9, 0, 1});
     EXPECT_FALSE(bench.usbFrequencyOutput()->isRunning());
     EXPECT_EQ(bench.usbFrequencyOutput()->divisor(), 1u);
+  }
+}
+
+// The change task, but the host expects one change fewer than the task counts: the task still gives
+// its count's last change, which lies beyond the host's plan.
+void planOneChangeFewer(const tTaskOptions& options, const nACQHOST::tBoardKind& board,
+                        const nOBMOD100::tGUID& device, nACQHOST::tTaskPlan& plan, tStatus2& status) {
+  nACQHOST::findTask("change")->plan(options, board, device, plan, status);
+  --plan.scans;
+}
+
+// A finite change task stops at its count while its lines go on changing: it gives exactly its count,
+// and a USB board, which counts the run's changes itself, reports no more; a change beyond the host's
+// plan fails the run.
+TEST_F(DigitalTask, AFiniteChangeTaskGivesItsCountWhileTheLinesGoOnChanging) {
+  ASSERT_TRUE(module_->isLoaded());
+  nACQHOST::tTaskDescription fewer = *nACQHOST::findTask("change");
+  fewer.plan = &planOneChangeFewer;
+  const tTaskOptions options{4, {1, 2, 4}, nACQHOST::tTransfer::immediate};
+  const std::atomic<bool> never{false};
+  for (const char* board : {"pci", "usb", "usb-pyrrin"}) {
+    SCOPED_TRACE(board);
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
+    ASSERT_EQ(status.getCode(), 0);
+    const nACQHOST::tTaskDescription* tasks[] = {nACQHOST::findTask("change"), &fewer};
+    for (const nACQHOST::tTaskDescription* task : tasks) {
+      tStatus2 outcome;
+      tTaskRun run(*task, options, bench, outcome);
+      EXPECT_EQ(run.plan().lineValues.size(), 9u);
+      run.start(outcome);
+      std::vector<u32> samples;
+      run.readAll(
+          [&](std::span<const u32> scans) { samples.insert(samples.end(), scans.begin(), scans.end()); },
+          never, outcome);
+      if (bench.usbChangeDetection() != nullptr) {
+        EXPECT_EQ(bench.usbChangeDetection()->reported(), 4u);
+      }
+      tStatus2 stopped;
+      run.stop(stopped);
+      EXPECT_EQ(stopped.getCode(), 0);
+      if (task != &fewer) {
+        EXPECT_EQ(outcome.getCode(), 0);
+        EXPECT_EQ(samples, (std::vector<u32>{2, 4, 6, 16}));
+        continue;
+      }
+      EXPECT_EQ(outcome.getCode(), -50401);
+      ASSERT_NE(outcome.getDescription(), nullptr);
+      EXPECT_EQ(outcome.getDescription()->findItem(nACQHOST::kBeyondPlanItem),
+                "the board delivered more than the 3 scans of the run");
+      EXPECT_EQ(samples, (std::vector<u32>{2, 4, 6}));
+    }
   }
 }
 

@@ -1,0 +1,63 @@
+// A finite run's reading stops at its plan: a board that goes on delivering scans beyond those the run
+// asked for fails the run at the first scan beyond them, rather than keep its reader for ever.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "host/taskCheck.h"
+#include "platform/ertrc/tStatusDescription.h"
+
+namespace {
+
+using nACQHOST::tTaskOptions;
+using nACQHOST::tTransfer;
+using nERTRC100::tStatus2;
+
+// The analog-input task, but the host expects half the scans the board was counted for: the board goes
+// on delivering once the host's plan is complete, as one whose count was never loaded would.
+void halfPlan(const tTaskOptions& options, const nACQHOST::tBoardKind& board, const nOBMOD100::tGUID& device,
+              nACQHOST::tTaskPlan& plan, tStatus2& status) {
+  nACQHOST::findTask("ai")->plan(options, board, device, plan, status);
+  plan.scans /= 2;
+}
+
+nACQHOST::tTaskDescription halfPlanned() {
+  nACQHOST::tTaskDescription task = *nACQHOST::findTask("ai");
+  task.plan = &halfPlan;
+  return task;
+}
+
+TEST(TaskRun, ABoardThatDeliversBeyondTheScansOfAFiniteRunFailsItAtThePlansEnd) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  const nACQHOST::tTaskDescription task = halfPlanned();
+  const std::atomic<bool> never{false};
+  struct tCase {
+    const char* board;
+    tTransfer transfer;
+  };
+  for (const tCase& c : {tCase{"pci", tTransfer::dma}, tCase{"pci", tTransfer::interrupt},
+                         tCase{"pcie", tTransfer::dma}, tCase{"usb", tTransfer::dma}}) {
+    SCOPED_TRACE(c.board);
+    SCOPED_TRACE(int(c.transfer));
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(c.board), status);
+    ASSERT_EQ(status.getCode(), 0);
+    tTaskOptions options;
+    options.samples = 2000;
+    options.channels = {0, 1};
+    options.transfer = c.transfer;
+    const nACQHOST::tTaskOutcome outcome = nACQHOST::checkTask(task, options, bench, never);
+    EXPECT_EQ(outcome.status.getCode(), -50401);
+    ASSERT_NE(outcome.status.getDescription(), nullptr);
+    EXPECT_EQ(outcome.status.getDescription()->findItem(nACQHOST::kBeyondPlanItem),
+              "the board delivered more than the 1000 scans of the run");
+    // Every scan of the plan, as the board produced it, and none beyond.
+    EXPECT_EQ(outcome.planned, 1000u);
+    EXPECT_EQ(outcome.scans, 1000u);
+    EXPECT_EQ(outcome.wrong, 0u) << outcome.firstDifference;
+  }
+}
+
+}  // namespace
