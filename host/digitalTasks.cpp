@@ -51,6 +51,14 @@ u32 outputOnlyLevels(tVirtualBench& bench) {
   return bench.digitalLines().pfiLevels() >> u32(bench.kind().outputOnlyFromPFI);
 }
 
+// The first-generation USB board's output lines as the board shows them, lines 0-3 in bits 4-7 of the
+// output object's word and lines 4-7 in bits 12-15: the module answers a read of them from its own
+// copy of what it wrote, which would not show a line the board does not drive.
+u32 pyrrinOutputLevels(tVirtualBench& bench) {
+  const u32 word = bench.usbDigitalLines()->levels(nSim::tVirtualUsbDigitalLines::kPyrrinOutput);
+  return ((word >> 4) & 0xF) | ((word >> 8) & 0xF0);
+}
+
 void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
           tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
@@ -65,6 +73,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   plan.sourceKey = 0;
   plan.lines = options.channels;
   if (board.outputOnlyFromPFI >= 0) plan.lineLevels = &outputOnlyLevels;
+  if (board.usb != nullptr && board.usb->pyrrinLines) plan.lineLevels = &pyrrinOutputLevels;
   for (const u32 line : options.channels)
     plan.columns.push_back((board.drivesPFI() ? "pfi" : "line") + std::to_string(line));
   plan.samplesPerScan = u32(options.channels.size());

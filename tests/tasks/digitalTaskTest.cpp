@@ -92,6 +92,26 @@ TEST_F(DigitalTask, StaticLinesAndTheFrequencyOutputRunOnTheUsbBoards) {
   }
 }
 
+// The first generation's dio run reads its lines as the board's output object shows them, not as the
+// module remembers writing them: word bits 4-7 are lines 0-3, bits 12-15 lines 4-7, and a line the
+// board does not drive shows what the outside puts on it.
+TEST_F(DigitalTask, APyrrinLinesRunReadsWhatTheBoardsOutputLinesShow) {
+  tStatus2 status;
+  const nACQHOST::tBoardKind& kind = *nACQHOST::findBoardKind("usb-pyrrin");
+  nACQHOST::tVirtualBench bench(kind, status);
+  nACQHOST::tTaskPlan plan;
+  nACQHOST::findTask("dio")->plan({3, {0, 7}, nACQHOST::tTransfer::immediate}, kind, bench.deviceGUID(), plan,
+                                  status);
+  ASSERT_EQ(status.getCode(), 0);
+  ASSERT_NE(plan.lineLevels, nullptr);
+  nSim::tVirtualUsbDigitalLines& lines = *bench.usbDigitalLines();
+  lines.driveAll(nSim::tVirtualUsbDigitalLines::kPyrrinOutput, 0x4020);
+  EXPECT_EQ(plan.lineLevels(bench), 0x42u);
+  lines.releaseAll(nSim::tVirtualUsbDigitalLines::kPyrrinOutput);
+  lines.setExternal(nSim::tVirtualUsbDigitalLines::kPyrrinOutput, 0xF0F0);
+  EXPECT_EQ(plan.lineLevels(bench), 0xFFu);
+}
+
 // The change task, but the host expects one change fewer than the task counts: the task still gives
 // its count's last change, which lies beyond the host's plan.
 void planOneChangeFewer(const tTaskOptions& options, const nACQHOST::tBoardKind& board,
