@@ -29,10 +29,11 @@ constexpr i32 kNotProgrammed = nERTRC100::kStatusInvalidRequest;
 // What a transfer on a cancelled stream is answered with.
 constexpr i32 kCancelledStream = nERTRC100::kStatusInvalidRequest;
 constexpr u32 kSerialIndex = 3;
-// The framework's own version pair; the identity names the firmware's version as its oldest compatible
-// one too.
+// The framework's own version pair. The identity names as its oldest compatible firmware the first
+// build of its own release (the version with its low 16 bits clear), older than the version it runs.
 constexpr u16 kFrameworkMajor = 1;
 constexpr u16 kFrameworkMinor = 0;
+constexpr u32 kReleaseBits = 0xFFFF0000;
 
 std::string hex(u8 value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -55,7 +56,10 @@ tVirtualUsbDevice::tVirtualUsbDevice(tVirtualUsbBoard::tKind kind, u32 packetOut
       std::lock_guard guard(lock_);
       version = firmwareVersion_;
     }
-    reply.u16Value(kFrameworkMajor).u16Value(kFrameworkMinor).u32Value(version).u32Value(version);
+    reply.u16Value(kFrameworkMajor)
+        .u16Value(kFrameworkMinor)
+        .u32Value(version)
+        .u32Value(version & kReleaseBits);
     reply.byteArray({});
   });
   const tVirtualUsbBoard::tHandler done = [](const tUsbRequest&, tUsbReply&) {};

@@ -230,6 +230,18 @@ TEST(UsbBoard, TheControllerAnswersTheReplySizeOfEachInEndpointItHasAtItsOwnInst
             "class 0x02FE method 13 instance 0, arguments 81: no controller instance 0");
 }
 
+// The identity answers the framework's version pair, the firmware's version and, as its oldest
+// compatible one, the first build of that release: a reader that took one for the other would see a
+// firmware older than the one it requires.
+TEST(UsbBoard, TheIdentityNamesAnOldestCompatibleFirmwareOlderThanItsOwn) {
+  nSim::tVirtualUsbDevice device(tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000);
+  const tBytes reply = replyTo(device.board(), 0x0000, 0, {});
+  ASSERT_GE(reply.size(), 7u);
+  // From the record's type on: the pair 1.0, the version 0x0260C000, the oldest 0x02600000, no text.
+  EXPECT_EQ(tBytes(reply.begin() + 7, reply.end()), (tBytes{0x02, 0x00, 0x01, 0x00, 0x00, 0x02, 0x60, 0xC0,
+                                                            0x00, 0x02, 0x60, 0x00, 0x00, 0x00, 0x02}));
+}
+
 // An OUT data endpoint of the six-id board takes the host's transfers only while its manager has it
 // started for transfers from the host; before that, or once stopped, a write is stalled at once. The
 // one-id board has no managers and takes them always.
