@@ -1,8 +1,7 @@
 #pragma once
 // The frequency output of a virtual USB board as its firmware object shows it: a divisor and a
-// timebase flag taken by the program request, and an output that runs between enable and disable; it
-// is enabled only while stopped and disabled only while running. Reset takes it back to divisor 1,
-// flag 0, stopped.
+// timebase flag taken by the program request, and an output that runs between enable and disable,
+// either of which it takes in any state. Reset takes it back to divisor 1, flag 0, stopped.
 #include <mutex>
 #include <string>
 
