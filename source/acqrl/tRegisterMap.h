@@ -154,6 +154,12 @@ class tRegisterMap {
     return {r.index, bits.mask, bits.shift};
   }
   static consteval tField whole(tRegister r) { return {r.index, kRows[r.index].wholeMask(), 0}; }
+  // Field `id` of the register's own field table, as its field interface knows it.
+  static consteval tField numbered(tRegister r, u32 id) {
+    const std::span<const tFieldRow> fields = kRows[r.index].fields;
+    if (id == 0 || id >= fields.size() || fields[id].mask == 0) throw "the register has no such field";
+    return {r.index, fields[id].mask, fields[id].shift};
+  }
 
   // The window offset of a register by index; -50003 and 0xFFFFFFFF for an index out of range.
   static u32 offsetOf(u32 index, tStatus2* status) {

@@ -94,13 +94,19 @@ TEST_F(ZarvoDigitalPortsTest, PFIPortWritesOnlyTheBytesItsMaskTouches) {
   EXPECT_EQ(lines_.pfiLevels() & 0x0300, 0x0200u);
   EXPECT_EQ(read(port, 0xFFFF), 0x0E0Fu);
   board_.clearLog();
+  // Line 15 selects through the one field of the last select register.
+  port.configure(0x8000, nDIGPM100::kModeOutput, status_);
+  EXPECT_EQ(take(), (std::vector<tAccess>{w16(0x1DA, 0x0010), w16(0x172, 0x8300), kFlush}));
+  port.write(0x8000, 0x8000, status_);
+  EXPECT_EQ(lines_.pfiLevels() & 0x8300, 0x8200u);
+  board_.clearLog();
 
   tStatus2 unknown;
   port.configure(0x1, 5, unknown);
   EXPECT_EQ(unknown.getCode(), -50005);
   EXPECT_TRUE(take().empty());
   port.configure(0x0100, nDIGPM100::kModeInput, status_);
-  EXPECT_EQ(take(), (std::vector<tAccess>{w16(0x172, 0x0200), kFlush}));
+  EXPECT_EQ(take(), (std::vector<tAccess>{w16(0x172, 0x8200), kFlush}));
   ASSERT_TRUE(status_.isSuccess());
 }
 

@@ -50,14 +50,11 @@ constexpr tField kPFIOutputBytes[2] = {tZarvoMap::field(kPFIOutput, nACQRT100::b
 constexpr tField kPFIDirectionBytes[2] = {tZarvoMap::field(kPFIDirection, nACQRT100::bits(7, 0)),
                                           tZarvoMap::field(kPFIDirection, nACQRT100::bits(15, 8))};
 
-// Line n selects through field n mod 3 of select register 86 + n / 3.
+// Line n selects through field (n mod 3) + 1 of select register 86 + n / 3.
 consteval std::array<tField, 16> pfiSelectFields() {
   std::array<tField, 16> fields{};
-  for (u32 line = 0; line < 16; ++line) {
-    const u32 low = 5 * (line % 3);
-    fields[line] =
-        tZarvoMap::field(tZarvoMap::reg(kPFISelectFirst + line / 3), nACQRT100::bits(low + 4, low));
-  }
+  for (u32 line = 0; line < 16; ++line)
+    fields[line] = tZarvoMap::numbered(tZarvoMap::reg(kPFISelectFirst + line / 3), line % 3 + 1);
   return fields;
 }
 constexpr std::array<tField, 16> kPFISelect = pfiSelectFields();
