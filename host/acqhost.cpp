@@ -348,15 +348,16 @@ bool checkOnBench(const nACQHOST::tBoardKind& board, const char* what, const std
   return judge(bench, status, wrong, right, strays);
 }
 
-// Reads the calibration data of the board's EEPROM and compares its texts with what the board holds.
+// Reads the calibration data of the board's EEPROM and compares its sections, its factory coefficients
+// and its texts with what the board holds.
 bool checkCalibration(const nACQHOST::tBoardKind& board, std::size_t& strays) {
-  const auto measure = [](nACQHOST::tVirtualBench& bench, tStatus2& status) {
+  const auto measure = [&board](nACQHOST::tVirtualBench& bench, tStatus2& status) {
     const std::string report = nACQHOST::calibrationReport(bench, status);
     for (const std::string_view text : nACQHOST::tVirtualBench::kCalibrationTexts) {
       if (report.find(": " + std::string(text) + "\n") == std::string::npos)
         return "no text " + std::string(text);
     }
-    return std::string();
+    return status.isNotFatal() ? nACQHOST::calibrationDifference(report, board) : std::string();
   };
   return checkOnBench(
       board, "eeprom",

@@ -1,11 +1,15 @@
 #include "host/tCalibrationReport.h"
 
 #include <cstdio>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <vector>
 
 #include "platform/obmod/tByteStream.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tTaskRunner.h"
+#include "simulator/pci/tVirtualEEPROM.h"
 #include "simulator/usb/tVirtualLabStation.h"
 #include "source/acqrn/eeprom/tEEPROMSettings.h"
 
@@ -16,7 +20,7 @@ namespace {
 using nRSLAY100::tControlParameterBlock;
 
 // The supervisor's codes this report uses.
-constexpr u32 kOpenForRead = 261, kClose = 263, kGetSection = 257;
+constexpr u32 kSelectSection = 255, kOpenForRead = 261, kClose = 263, kGetSection = 257;
 constexpr u32 kReadCoefficientCached = 276, kReadTextCached = 284;
 constexpr u32 kCalibrationSection = 14693, kFactorySection = 14694;
 constexpr u32 kTextFields[] = {14692, 14691, 14690};
@@ -69,6 +73,32 @@ constexpr tRegionBlock kDigitizerReads[] = {{0, 0x20, 100},
                                             {1, nSim::tVirtualDigitizer::kSecondRegionSize - 100, 100}};
 constexpr tRegionBlock kDigitizerWrites[] = {{0, 0x200, 50}, {1, 0x100, 50}};
 
+// The analog-input coefficients of the selected section, a line for each record and mode.
+std::string coefficientLines(nRSLAY100::iPrimitiveSupervisor& supervisor, u32 records, const char* prefix,
+                             tStatus2& status) {
+  std::string lines;
+  for (u32 record = 0; record < records && status.isNotFatal(); ++record) {
+    for (u32 mode = 1; mode <= kModes && status.isNotFatal(); ++mode) {
+      std::string line = std::string(prefix) + format("ai record %u mode %u:", record, mode);
+      for (u32 coefficient = 1; coefficient <= kCoefficients; ++coefficient) {
+        const u32 size = coefficient == 5 ? 1 : 4;
+        tControlParameterBlock in = tBlock()
+                                        .u32s({coefficient, kAnalogInput, record, 0})
+                                        .i16s({0, 1})
+                                        .u32s({0})
+                                        .i16s({0, 1})
+                                        .u32s({mode, size})
+                                        .block();
+        tControlParameterBlock out(size);
+        supervisor.control(kReadCoefficientCached, &in, &out, status);
+        line += size == 1 ? format(" %02X", out.getData()[0]) : format(" %08X", word(out, 0));
+      }
+      lines += line + "\n";
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 tSupervisorSpec eepromSupervisor(tVirtualBench& bench, tStatus2& status) {
@@ -109,26 +139,16 @@ std::string calibrationReport(tVirtualBench& bench, tStatus2& status) {
     }
     report += format("text %u: ", field) + text + "\n";
   }
-  const u32 records = bench.kind().calibrationRecords;
-  for (u32 record = 0; record < records && status.isNotFatal(); ++record) {
-    for (u32 mode = 1; mode <= kModes && status.isNotFatal(); ++mode) {
-      std::string line = format("ai record %u mode %u:", record, mode);
-      for (u32 coefficient = 1; coefficient <= kCoefficients; ++coefficient) {
-        const u32 size = coefficient == 5 ? 1 : 4;
-        tControlParameterBlock in = tBlock()
-                                        .u32s({coefficient, kAnalogInput, record, 0})
-                                        .i16s({0, 1})
-                                        .u32s({0})
-                                        .i16s({0, 1})
-                                        .u32s({mode, size})
-                                        .block();
-        tControlParameterBlock out(size);
-        supervisor->control(kReadCoefficientCached, &in, &out, status);
-        line += size == 1 ? format(" %02X", out.getData()[0]) : format(" %08X", word(out, 0));
-      }
-      report += line + "\n";
-    }
+  // The coefficients of the calibration section, then, with the factory section selected, those of
+  // the factory section.
+  for (const u32 section : {kCalibrationSection, kFactorySection}) {
+    tControlParameterBlock select = tBlock().u32s({section}).block();
+    supervisor->control(kSelectSection, &select, nullptr, status);
+    report += coefficientLines(*supervisor, bench.kind().calibrationRecords,
+                               section == kFactorySection ? "factory " : "", status);
   }
+  tControlParameterBlock calibration = tBlock().u32s({kCalibrationSection}).block();
+  supervisor->control(kSelectSection, &calibration, nullptr, status);
   tStatus2 closing;
   supervisor->control(kClose, nullptr, nullptr, closing);
   status.merge(closing);
@@ -168,6 +188,44 @@ std::string digitizerEEPROMDifference(tVirtualBench& bench, tStatus2& status) {
       if (held[write.address + i] != data[i])
         return format("byte 0x%X of region %u holds %02X after a write of %02X", write.address + i,
                       write.region, held[write.address + i], data[i]);
+    }
+  }
+  return {};
+}
+
+std::string calibrationDifference(const std::string& report, const tBoardKind& board) {
+  const nACQSIM::tEEPROMImageBuilder image(board.calibrationRecords, 0);
+  for (const std::string& line :
+       {format("section %u: base %u, %u bytes", kCalibrationSection, image.calibrationBase(),
+               image.sectionSize()),
+        format("section %u: base %u, %u bytes", kFactorySection, image.factoryBase(), image.sectionSize())}) {
+    if (report.find(line + "\n") == std::string::npos) return "no line \"" + line + "\"";
+  }
+  // Each coefficient line's values, by the line's name.
+  std::map<std::string, std::vector<std::string>> values;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || line.find("ai record ") == std::string::npos) continue;
+    std::istringstream words(line.substr(colon + 1));
+    values[line.substr(0, colon)].assign(std::istream_iterator<std::string>(words), {});
+  }
+  for (const auto& [name, calibration] : values) {
+    if (name.starts_with("factory ")) continue;
+    const auto found = values.find("factory " + name);
+    const std::vector<std::string> factory =
+        found != values.end() ? found->second : std::vector<std::string>{};
+    for (std::size_t k = 0; k < calibration.size(); ++k) {
+      u32 expected = 0;
+      const u32 value = u32(std::stoul(calibration[k], nullptr, 16));
+      for (std::size_t byte = 0; byte < calibration[k].size() / 2; ++byte)
+        expected |= (((value >> (8 * byte)) + nACQSIM::tEEPROMImageBuilder::kFactoryBytesAbove) & 0xFF)
+                    << (8 * byte);
+      const std::string held = format(calibration[k].size() == 2 ? "%02X" : "%08X", expected);
+      const std::string read = k < factory.size() ? factory[k] : "nothing";
+      if (read != held)
+        return "factory " + name + " coefficient " + std::to_string(k + 1) + " read " + read +
+               ", the board holds " + held;
     }
   }
   return {};

@@ -1,8 +1,8 @@
 #pragma once
 // The calibration data of a board's EEPROM as the user-mode side reads them: through the EEPROM
 // supervisor, created by class name from its settings in the stream form, with the supervisor's
-// control codes: the two sections, the three text fields and every analog-input coefficient of the
-// calibration section.
+// control codes: the two sections, the three text fields and every analog-input coefficient of
+// either section.
 #include <string>
 
 #include "host/tTaskTable.h"
@@ -24,5 +24,11 @@ std::string calibrationReport(tVirtualBench& bench, tStatus2& status);
 // Empty when every byte agrees, else the first byte that does not; an error of the driver stays in
 // `status`.
 std::string digitizerEEPROMDifference(tVirtualBench& bench, tStatus2& status);
+
+// The first item of a report that is not what the bench's calibration image holds, empty when all
+// are: each section's base and size, and each coefficient of the factory section, whose bytes lie
+// tEEPROMImageBuilder::kFactoryBytesAbove above those of the same coefficient of the calibration
+// section.
+std::string calibrationDifference(const std::string& report, const tBoardKind& board);
 
 }  // namespace nACQHOST

@@ -11,7 +11,7 @@ tEEPROMImageBuilder::tEEPROMImageBuilder(u32 analogInputRecords, u32 analogOutpu
     : sectionSize_(16 + 124 * analogInputRecords + 49 * analogOutputRecords) {
   for (u32 k = 0; k < sectionSize_; ++k) {
     bytes_[calibrationBase() + k] = static_cast<u8>(k);
-    bytes_[factoryBase() + k] = static_cast<u8>(k + 0x40);
+    bytes_[factoryBase() + k] = static_cast<u8>(k + kFactoryBytesAbove);
   }
   header16(16, textBase());
   header16(18, 0);

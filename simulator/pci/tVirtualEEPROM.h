@@ -26,6 +26,9 @@ class tEEPROMImageBuilder {
   static constexpr u32 kSectionsStart = 32;
   static constexpr u32 kPowerupArea = 896;
   static constexpr u32 kTextSize = 10;
+  // Byte k of the calibration section is k, byte k of the factory section k + this, so that a read
+  // of either section tells which one it read.
+  static constexpr u32 kFactoryBytesAbove = 0x40;
 
   tEEPROMImageBuilder(u32 analogInputRecords, u32 analogOutputRecords);
 

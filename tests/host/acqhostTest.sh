@@ -79,11 +79,14 @@ expect 1 "^acqhost: task change on board pci has no channel 32; its channels are
   run pci change --transfer immediate --channels 0,32
 expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom pci
 expect 0 '^section 14694: base 420, 388 bytes$' eeprom pci
+# The factory section, read with that section selected: each byte 0x40 above the calibration's.
+expect 0 '^factory ai record 1 mode 3: FBFCFDFE F7F8F9FA F3F4F5F6 EFF0F1F2 EE$' eeprom pci
 expect 0 '^text 14692: S0042$' eeprom pci
 expect 1 "^acqhost: no board 'pcx'; the boards are: pci, pxi, pcie, pxie, pci-37pin, pci-37pin-lintra, usb, usb-isolated, usb-pyrrin, usb-quenna, lab-station, lab-station-lite$" eeprom pcx
 # A USB board's flash through the same supervisor: its calibration sections hold fewer records.
 expect 0 '^ai record 1 mode 3: BBBCBDBE B7B8B9BA B3B4B5B6 AFB0B1B2 AE$' eeprom usb
 expect 0 '^section 14694: base 296, 264 bytes$' eeprom usb-pyrrin
+expect 0 '^factory ai record 0 mode 1: 5D5E5F60 595A5B5C 55565758 51525354 50$' eeprom usb-pyrrin
 expect 0 '^text 14690: CAL$' eeprom usb-quenna
 # On demand on the USB boards: the input above the scan's low ten bits, over either tap; buffered
 # over a bulk endpoint on both generations.
