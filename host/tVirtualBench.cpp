@@ -423,6 +423,11 @@ std::string tVirtualBench::runningFunction() {
   for (u32 channel = 0; channel < nACQSIM::tVirtualDmaEngine::kChannelCount; ++channel) {
     if (pci_.dma.isRunning(channel)) return "DMA channel " + std::to_string(channel);
   }
+  // An interrupt left enabled raises the line at the next block of whoever starts the channel next.
+  for (u32 channel = 0; channel < nACQSIM::tVirtualDmaEngine::kChannelCount; ++channel) {
+    if (pci_.dma.isInterruptEnabled(channel))
+      return "the interrupt of DMA channel " + std::to_string(channel);
+  }
   return {};
 }
 

@@ -215,7 +215,8 @@ class tVirtualBench {
   // The PCI board's accesses that hit no register (offset, width or direction) and the writes it could
   // not take in the state it was in (a start of a running clock), over the bench's life.
   std::vector<nACQSIM::tAccess> strayAccesses() { return pci_.board.decodeFaults(); }
-  // The first function of the PCI board that still runs ("the analog input", "DMA channel 2", ...), or
+  // The first function of the PCI board that still runs ("the analog input", "DMA channel 2", "the
+  // interrupt of DMA channel 2", ...), or
   // empty when none does or the board is a USB board. Once the device has stopped none may run: one
   // that does was not stopped as the board takes a stop.
   std::string runningFunction();

@@ -217,6 +217,11 @@ bool tVirtualDmaEngine::isRunning(u32 channel) {
   return channel < kChannelCount && channels_[channel].running;
 }
 
+bool tVirtualDmaEngine::isInterruptEnabled(u32 channel) {
+  std::lock_guard guard(lock_);
+  return channel < kChannelCount && channels_[channel].interruptEnabled;
+}
+
 u64 tVirtualDmaEngine::getBlocksDone(u32 channel) {
   std::lock_guard guard(lock_);
   return channel < kChannelCount ? channels_[channel].blocks : 0;

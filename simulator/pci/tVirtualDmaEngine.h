@@ -57,6 +57,9 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
   void pump();
 
   bool isRunning(u32 channel);
+  // Whether the channel's interrupt is enabled: from the enable bits of its control register to its
+  // disable bit, whether the channel runs or not.
+  bool isInterruptEnabled(u32 channel);
   u64 getBlocksDone(u32 channel);
   // Descriptors that pointed at memory no block holds; the channel stopped at each.
   u64 getFaults(u32 channel);

@@ -364,6 +364,23 @@ TEST_F(tBoardTest, ADMAChannelSetForAnotherWidthRefusesToStart) {
   EXPECT_EQ(board_.decodeFaults(), (std::vector<tAccess>{{tSpaceId::chip, tDirection::write, 32, 0x500, 1}}));
 }
 
+// A channel's interrupt is enabled by all four enable bits of its control register together and stays
+// so, through a stop and an abort, until its disable bit.
+TEST_F(tBoardTest, ADMAChannelsInterruptStaysEnabledUntilItsDisableBit) {
+  tVirtualDmaEngine dma(board_);
+  const auto chip = [&](u32 offset, u32 value) { board_.write(1, 2, offset, 32, value); };
+  chip(0x704, 0x81080000);
+  EXPECT_FALSE(dma.isInterruptEnabled(2));
+  chip(0x704, 0x81090000);
+  EXPECT_TRUE(dma.isInterruptEnabled(2));
+  EXPECT_FALSE(dma.isInterruptEnabled(1));
+  chip(0x700, 4);
+  chip(0x704, 0x40000000);
+  EXPECT_TRUE(dma.isInterruptEnabled(2));
+  chip(0x704, 0x00040000);
+  EXPECT_FALSE(dma.isInterruptEnabled(2));
+}
+
 // A generation takes its scans from the FIFO only when the arm options said so as its clock started;
 // otherwise its updates leave the FIFO as it is and the DACs at what their value registers hold.
 TEST_F(tBoardTest, TheOutputClockTakesTheFIFOOnlyWhenArmedForIt) {

@@ -415,6 +415,11 @@ TEST_F(CDIOTask, AFunctionStillRunningOnceTheDeviceStoppedIsNamed) {
   EXPECT_EQ(bench_.runningFunction(), "the frequency output");
   write(0x170, 16, 0x0000);
   EXPECT_EQ(bench_.runningFunction(), "");
+  // A stopped DMA channel whose interrupt is still enabled, until its disable bit.
+  bench_.board().write(1, 2, 0x604, 32, 0x81090000);
+  EXPECT_EQ(bench_.runningFunction(), "the interrupt of DMA channel 1");
+  bench_.board().write(1, 2, 0x604, 32, 0x00040000);
+  EXPECT_EQ(bench_.runningFunction(), "");
 }
 
 TEST_F(CDIOTask, SupervisorsRefuseCodesThatAreNotTheirs) {
