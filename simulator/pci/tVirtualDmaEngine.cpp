@@ -12,6 +12,7 @@ constexpr u32 kOperation = 0x00 / 4;
 constexpr u32 kControl = 0x04 / 4;
 constexpr u32 kMemoryConfig = 0x0C / 4;
 constexpr u32 kDeviceConfig = 0x14 / 4;
+constexpr u32 kDescriptorConfig = 0x1C / 4;
 constexpr u32 kRemaining = 0x10 / 4;
 constexpr u32 kTransferCount = 0x18 / 4;
 constexpr u32 kDescriptorAddress = 0x20 / 4;
@@ -120,7 +121,7 @@ bool tVirtualDmaEngine::refusesWrite(tSpaceId space, u32 offset, u32 width, u32 
 }
 
 bool tVirtualDmaEngine::movesFourBytesLocked(const tChannel& channel) {
-  for (const u32 config : {kMemoryConfig, kDeviceConfig}) {
+  for (const u32 config : {kMemoryConfig, kDeviceConfig, kDescriptorConfig}) {
     if (((channel.registers[config] >> kWidthShift) & kWidthMask) != kWidthOf4Bytes) return false;
   }
   return true;

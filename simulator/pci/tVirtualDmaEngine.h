@@ -6,8 +6,9 @@
 // After a block it sets its block-done flag; a next address with the end-of-chain bit stops it there.
 // With its interrupt enabled the flag raises the board's interrupt, and the channel does not begin the
 // next block until the flag is acknowledged, so a consumer that keeps up loses nothing; without it the
-// channel runs round its ring unchecked. A channel moves 4-byte elements only: a start while its memory
-// or device side is set for another width is refused and starts nothing. The device side reaches the
+// channel runs round its ring unchecked. A channel moves 4-byte elements only and fetches its
+// descriptors as 4-byte words: a start while its memory side, its device side or its descriptor fetch
+// is set for another width is refused and starts nothing. The device side reaches the
 // controller's FIFO port of the channel, 4 + (channel & 3), only when bits 16-18 of its configuration
 // name that port; set for another, the started channel finds nothing there and moves nothing.
 #include <atomic>

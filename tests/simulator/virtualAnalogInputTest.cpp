@@ -189,10 +189,11 @@ class VirtualAnalogInputByDMA : public VirtualAnalogInput {
     words[1] = u32(block_.getPhysicalAddress());
     words[2] = u32(descriptor_.getPhysicalAddress());
     const u32 window = tVirtualDmaEngine::kFirstWindow + 3 * tVirtualDmaEngine::kWindowStride;
-    // Both sides of the channel move 4-byte elements (width code 3 in bits 8-9); the device side
-    // reads the FIFO port of channel 3, port 7 in bits 16-18.
+    // Both sides of the channel and its descriptor fetch move 4-byte words (width code 3 in bits
+    // 8-9); the device side reads the FIFO port of channel 3, port 7 in bits 16-18.
     board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x0C, 32, 0x300);
     board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x14, 32, 0x70300);
+    board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x1C, 32, 0x300);
     board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x20, 32,
                  u32(descriptor_.getPhysicalAddress()));
     board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window, 32, 1);

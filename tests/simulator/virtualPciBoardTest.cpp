@@ -351,17 +351,23 @@ TEST_F(tBoardTest, AWriteOfABitTheRegisterLacksIsRefused) {
   EXPECT_EQ(board_.decodeFaults(), refused);
 }
 
-// A DMA channel moves 4-byte elements only: a start while its memory or device side is set for
-// another width (bits 8-9, code 3 for 4 bytes) is refused.
+// A DMA channel moves 4-byte elements only and fetches its descriptors as 4-byte words: a start while
+// its memory side, device side or descriptor fetch is set for another width (bits 8-9, code 3 for 4
+// bytes) is refused.
 TEST_F(tBoardTest, ADMAChannelSetForAnotherWidthRefusesToStart) {
   tVirtualDmaEngine dma(board_);
   const auto chip = [&](u32 offset, u32 value) { board_.write(1, 2, offset, 32, value); };
   chip(0x50C, 0x0300);
   chip(0x514, 0x0200);
+  chip(0x51C, 0x0300);
   chip(0x500, 1);
   chip(0x514, 0x0300);
+  chip(0x51C, 0x0200);
   chip(0x500, 1);
-  EXPECT_EQ(board_.decodeFaults(), (std::vector<tAccess>{{tSpaceId::chip, tDirection::write, 32, 0x500, 1}}));
+  chip(0x51C, 0x0300);
+  chip(0x500, 1);
+  EXPECT_EQ(board_.decodeFaults(), (std::vector<tAccess>{{tSpaceId::chip, tDirection::write, 32, 0x500, 1},
+                                                         {tSpaceId::chip, tDirection::write, 32, 0x500, 1}}));
 }
 
 // A channel's interrupt is enabled by all four enable bits of its control register together and stays
