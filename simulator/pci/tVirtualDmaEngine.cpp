@@ -19,7 +19,7 @@ constexpr u32 kDescriptorAddress = 0x20 / 4;
 constexpr u32 kCurrentDescriptor = 0x28 / 4;
 constexpr u32 kStatus = 0x3C / 4;
 
-constexpr u32 kStart = 1, kStop = 4, kAcknowledge = 32;
+constexpr u32 kStart = 1, kStop = 4, kAcknowledge = 32, kLatch = 0x80000000;
 constexpr u32 kEnableBits = (1u << 16) | (1u << 19) | (1u << 24) | (1u << 31);
 constexpr u32 kDisableBit = 1u << 18, kAbortBit = 1u << 30;
 constexpr u32 kCommandBits = ~0x3CF0FFFFu;
@@ -71,7 +71,7 @@ bool tVirtualDmaEngine::readRegister(tSpaceId space, u32 offset, u32 width, u32&
       value = channel.blockDone ? kBlockDoneBit : 0;
       break;
     case kTransferCount:
-      value = channel.transferred;
+      value = channel.latched;
       break;
     case kCurrentDescriptor:
       value = channel.descriptor;
@@ -97,6 +97,7 @@ void tVirtualDmaEngine::writeRegister(tSpaceId space, u32 offset, u32 width, u32
         channel.running = loadDescriptorLocked(channel, channel.registers[kDescriptorAddress]);
       if (value == kStop) channel.running = false;
       if (value == kAcknowledge) channel.blockDone = false;
+      if (value == kLatch) channel.latched = channel.transferred;
       break;
     case kControl:
       if ((value & kEnableBits) == kEnableBits) channel.interruptEnabled = true;
@@ -106,6 +107,7 @@ void tVirtualDmaEngine::writeRegister(tSpaceId space, u32 offset, u32 width, u32
       break;
     case kTransferCount:
       channel.transferred = value;
+      channel.latched = value;
       break;
     default:
       channel.registers[reg] = value;

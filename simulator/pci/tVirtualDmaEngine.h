@@ -10,7 +10,8 @@
 // descriptors as 4-byte words: a start while its memory side, its device side or its descriptor fetch
 // is set for another width is refused and starts nothing. The device side reaches the
 // controller's FIFO port of the channel, 4 + (channel & 3), only when bits 16-18 of its configuration
-// name that port; set for another, the started channel finds nothing there and moves nothing.
+// name that port; set for another, the started channel finds nothing there and moves nothing. Its
+// transfer count reads the bytes moved as the last latch operation (0x80000000) took them.
 #include <atomic>
 #include <mutex>
 
@@ -84,6 +85,7 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
     u32 address = 0;     // where the next element goes
     u32 remaining = 0;   // bytes left in the current block
     u32 transferred = 0;
+    u32 latched = 0;  // what the transfer count reads: `transferred` as the last latch took it
     u64 blocks = 0;
     u64 faults = 0;
   };

@@ -232,6 +232,11 @@ TEST_F(VirtualAnalogInputByDMA, TheSelectedDMAChannelDrainsTheFIFOIntoHostMemory
             (std::vector<u32>{0x03000000, 0x00000000, 0x05000000, 0x03000001, 0x00000001, 0x05000001}));
   EXPECT_EQ(input_.fifoCount(), 0u);
   EXPECT_EQ(dma_.getBlocksDone(3), 1u);
+  // The transfer count reads what the last latch took: nothing before one, the block's 24 bytes after.
+  const u32 window = tVirtualDmaEngine::kFirstWindow + 3 * tVirtualDmaEngine::kWindowStride;
+  EXPECT_EQ(board_.read(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x18, 32), 0u);
+  board_.write(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window, 32, 0x80000000);
+  EXPECT_EQ(board_.read(tVirtualPciBoard::kChipKind, tVirtualPciBoard::kChipIndex, window + 0x18, 32), 24u);
   write(tInput::kDMASelect, 8, 0);
   write(tInput::kTimingCommand, 16, tInput::kHaltBit);
   EXPECT_FALSE(input_.isArmed());
