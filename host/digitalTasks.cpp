@@ -89,9 +89,10 @@ u32 expected(const tTaskOptions&, const tBoardKind&, u64 scan, u32 entry) {
 tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
   tTaskOptions options;
   options.samples = 64;
-  // Lines apart in the word, as far as the board has them.
+  // Lines apart in the word, as far as the board has them, and the last line, alone in its select
+  // register.
   options.channels.clear();
-  for (const u32 line : {0u, 3u, 5u, 7u, 9u, 14u}) {
+  for (const u32 line : {0u, 3u, 5u, 7u, 9u, 14u, 15u}) {
     if (line < board.staticLines) options.channels.push_back(line);
   }
   options.transfer = transfer;
