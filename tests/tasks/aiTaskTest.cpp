@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -343,9 +344,10 @@ tSixtyReading readSixty(tTaskRun& run, const tTaskOptions& options, const tVirtu
   return reading;
 }
 
-// The task on the USB boards: read on demand over the immediate tap, or over the DMA tap on the board
-// whose firmware has one.
-TEST(AITaskOnUsb, AnOnDemandRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWithOneEndReport) {
+// Runs `body` with the ai task on a fresh bench of each USB board, the module loaded; a fatal failure on
+// one board ends the test.
+void onEachUsbBoard(
+    const std::function<void(const nACQHOST::tTaskDescription& task, tVirtualBench& bench)>& body) {
   const nACQHOST::tLoadedModule module;
   ASSERT_TRUE(module.isLoaded());
   const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
@@ -354,6 +356,16 @@ TEST(AITaskOnUsb, AnOnDemandRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWi
     tStatus2 status;
     tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
     ASSERT_EQ(status.getCode(), 0);
+    body(task, bench);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The task on the USB boards: read on demand over the immediate tap, or over the DMA tap on the board
+// whose firmware has one.
+TEST(AITaskOnUsb, AnOnDemandRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWithOneEndReport) {
+  onEachUsbBoard([](const nACQHOST::tTaskDescription& task, tVirtualBench& bench) {
+    tStatus2 status;
     const tTaskOptions options = sixtyEntries(tTransfer::immediate, 40, 3);
     tSixtyReading reading;
     {
@@ -377,7 +389,7 @@ TEST(AITaskOnUsb, AnOnDemandRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWi
     EXPECT_NE(pool->reserveResource(&identifier, nullptr, status), nullptr) << "the run gave it back";
     pool->releaseResource(&identifier, nullptr, status);
     EXPECT_EQ(status.getCode(), 0);
-  }
+  });
 }
 
 // Buffered on the USB boards of both generations: the scans come over a bulk endpoint as the host
@@ -385,14 +397,8 @@ TEST(AITaskOnUsb, AnOnDemandRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWi
 // with -200361 once, before its half, and the run after it is whole. Each run reserves the primitive
 // and the endpoint that the run before gave back.
 TEST(AITaskOnUsb, ABufferedRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWithOneEndReport) {
-  const nACQHOST::tLoadedModule module;
-  ASSERT_TRUE(module.isLoaded());
-  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
-  for (const char* board : {"usb", "usb-pyrrin", "usb-quenna"}) {
-    SCOPED_TRACE(board);
+  onEachUsbBoard([](const nACQHOST::tTaskDescription& task, tVirtualBench& bench) {
     tStatus2 status;
-    tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
-    ASSERT_EQ(status.getCode(), 0);
     const tTaskOptions options = sixtyEntries(tTransfer::dma, 300, 5);
     for (const bool overflow : {false, true, false}) {
       SCOPED_TRACE(overflow);
@@ -415,21 +421,15 @@ TEST(AITaskOnUsb, ABufferedRunOverASixtyEntryListGivesTheBoardsSamplesInOrderWit
       EXPECT_EQ(status.getCode(), 0);
     }
     EXPECT_EQ(bench.usbAnalogInput()->channels().size(), 60u);
-  }
+  });
 }
 
 // A buffered run armed again on the USB boards, as a framework repeats a finite task, gives its scans a
 // second time: the disarm stops the tap and the endpoint, and the transfers the run grants before it
 // starts them again wait for its scans.
 TEST(AITaskOnUsb, ABufferedRunArmedAgainGivesItsScansAgain) {
-  const nACQHOST::tLoadedModule module;
-  ASSERT_TRUE(module.isLoaded());
-  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
-  for (const char* board : {"usb", "usb-pyrrin", "usb-quenna"}) {
-    SCOPED_TRACE(board);
+  onEachUsbBoard([](const nACQHOST::tTaskDescription& task, tVirtualBench& bench) {
     tStatus2 status;
-    tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
-    ASSERT_EQ(status.getCode(), 0);
     const tTaskOptions options = sixtyEntries(tTransfer::dma, 300, 5);
     tTaskRun run(task, options, bench, status);
     run.start(status);
@@ -449,7 +449,7 @@ TEST(AITaskOnUsb, ABufferedRunArmedAgainGivesItsScansAgain) {
     }
     run.stop(status);
     EXPECT_EQ(status.getCode(), 0);
-  }
+  });
 }
 
 }  // namespace
