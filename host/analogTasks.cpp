@@ -410,15 +410,18 @@ nACQRT100::tAO_FIFOSettings fifoSettings(const tTaskOptions& options, const nOBM
   return fifo;
 }
 
-// A finite generation of one buffer of the scans asked for, started by software.
+// A finite generation of the scans asked for, started by software, in two buffers when there are two
+// scans or more: the first of half the scans (rounded up), a later one of the rest, so that the buffer
+// counter as well as the update counter tells where the generation ends.
 void addTiming(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
                tStatus2& status) {
   nACQRT100::tAOTimingControllerSettings timing;
   nameResource(timing.identifier, device, "AOTiming", status);
+  const u32 later = options.samples / 2;
   timing.timingWords[5] = kUpdateInterval;
-  timing.timingWords[7] = options.samples;
-  timing.timingWords[8] = options.samples;
-  timing.timingWords[9] = 1;
+  timing.timingWords[7] = options.samples - later;
+  timing.timingWords[8] = later != 0 ? later : options.samples;
+  timing.timingWords[9] = later != 0 ? 2 : 1;
   addSupervisor(plan, "nACQRT100::tBaseAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
                 status);
 }

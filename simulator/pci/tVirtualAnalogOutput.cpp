@@ -6,8 +6,10 @@ namespace nACQSIM {
 
 namespace {
 constexpr u32 kNotScanned = 15;
-constexpr u32 kUpdateBit = 1u << 0, kLoadBit = 1u << 7, kHaltBit = 1u << 13, kStartBit = 1u << 0;
+constexpr u32 kUpdateBit = 1u << 0, kLoadBit = 1u << 7, kBufferLoadBit = 1u << 5, kHaltBit = 1u << 13;
+constexpr u32 kStartBit = 1u << 0;
 constexpr u32 kFromFIFOBit = 1u << 10;
+constexpr u32 kUpdateSourceShift = 6, kUpdateSourceMask = 0x1F, kIntervalTimer = 28;
 
 std::array<u32, 16> notScanned() {
   std::array<u32, 16> positions{};
@@ -77,16 +79,20 @@ void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, 
   if (width == 16 && offset == kFIFOReset && (value & 1) != 0) fifo_.clear();
   if (width == 16 && offset == kHold) held_ = (value & (1u << 12)) != 0;
   if (width == 16 && offset == kArmOptions) armOptions_ = value;
-  if (width == 16 && offset == kMode) repeating_ = (value & (1u << 1)) != 0;
+  if (width == 16 && offset == kMode) {
+    repeating_ = (value & (1u << 1)) != 0;
+    updateSource_ = (value >> kUpdateSourceShift) & kUpdateSourceMask;
+  }
   if (width == 16 && offset == kEnablesB) enablesB_ = value;
   if (width == 16 && offset == kGroupEnables) groupEnables_ = value;
   if (width == 32 && offset == kUpdateCountLoad) {
     loadedUpdates_ = value + 1;
     laterUpdates_ = value + 1;
   }
-  if (width == 32 && offset == kBufferCountLoad) buffers_ = value + 1;
+  if (width == 32 && offset == kBufferCountLoad) loadedBuffers_ = value + 1;
   if (width == 16 && offset == kCommand) {
     if ((value & kLoadBit) != 0) firstUpdates_ = loadedUpdates_;
+    if ((value & kBufferLoadBit) != 0) buffers_ = loadedBuffers_;
     if ((value & kUpdateBit) != 0) softwareUpdate_ = true;
     if ((value & kHaltBit) != 0) {
       running_ = false;
@@ -186,7 +192,7 @@ void tVirtualAnalogOutput::advance(tVirtualPciBoard& board, u64) {
       softwareUpdate_ = false;
       updateLocked(true);
     }
-    if (running_ && !held_) {
+    if (running_ && !held_ && updateSource_ == kIntervalTimer) {
       const tUpdate outcome = updateLocked(fromFIFO_);
       if (outcome == tUpdate::done && !repeating_ && updatesLeft_ != 0 && --updatesLeft_ == 0) {
         running_ = false;

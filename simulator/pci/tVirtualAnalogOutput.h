@@ -8,12 +8,15 @@
 // halt, so a start while a generation it started has not been halted is refused and changes nothing. A
 // generation takes its scans from the FIFO only when it was armed for it (arm options, bit 10, as the
 // clock starts); otherwise its updates latch what the DAC value registers hold and leave the FIFO
-// alone. A finite generation ends after the updates its counters were loaded with (status bit 7); a
-// software update (command bit 0) takes one scan from the FIFO at any time. The clock waits for the producer:
-// while the data request is enabled, a scan that is not in the FIFO yet is not updated until it is; once it
-// is disabled, the update waits at most the patience and then finds the FIFO empty and reports the error
-// (status bit 9). Status bit 1 asks for data while the FIFO is less than half full, at once as samples come
-// and go; bit 5 shows each update. The DMA channel that the AO field of the DMA select register chooses
+// alone. The clock ticks only while the update source (mode bits 6-10) is 28, the interval timer; any
+// other code selects a line that nothing drives here, and the generation then makes no update. A finite
+// generation ends after the updates its counters were loaded with (status bit 7): the update and buffer
+// counts are load registers, which the counters take only at their load strobes (command bits 7 and 5);
+// a software update (command bit 0) takes one scan from the FIFO at any time. The clock waits for the
+// producer: while the data request is enabled, a scan that is not in the FIFO yet is not updated until it is;
+// once it is disabled, the update waits at most the patience and then finds the FIFO empty and reports the
+// error (status bit 9). Status bit 1 asks for data while the FIFO is less than half full, at once as samples
+// come and go; bit 5 shows each update. The DMA channel that the AO field of the DMA select register chooses
 // writes the FIFO too, two samples an element, the one in the low half first, while the FIFO has room for
 // both.
 #include <array>
@@ -28,16 +31,16 @@ namespace nACQSIM {
 class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction, public iDmaSink {
  public:
   static constexpr u32 kDACs = 4;
-  static constexpr u32 kStatus = 0x106;           // 16-bit read: FIFO flags
-  static constexpr u32 kFIFOData = 0xA4;          // 32-bit write: one sample
-  static constexpr u32 kFIFOReset = 0x1A8;        // 16-bit write: bit 0 empties the FIFO
-  static constexpr u32 kFirstDACValue = 0xC0;     // 32-bit write at 0xC0 + 4c
-  static constexpr u32 kFirstPosition = 0xC2;     // 8-bit write at 0xC2 + 4j: place of channel j
-  static constexpr u32 kCommand = 0x112;          // 16-bit write: bit 0 update, bit 7 load, bit 13 halt
-  static constexpr u32 kCommand2 = 0x10A;         // 16-bit write: bit 0 start
+  static constexpr u32 kStatus = 0x106;        // 16-bit read: FIFO flags
+  static constexpr u32 kFIFOData = 0xA4;       // 32-bit write: one sample
+  static constexpr u32 kFIFOReset = 0x1A8;     // 16-bit write: bit 0 empties the FIFO
+  static constexpr u32 kFirstDACValue = 0xC0;  // 32-bit write at 0xC0 + 4c
+  static constexpr u32 kFirstPosition = 0xC2;  // 8-bit write at 0xC2 + 4j: place of channel j
+  static constexpr u32 kCommand = 0x112;       // 16-bit write: bit 0 update, bits 5 and 7 load, bit 13 halt
+  static constexpr u32 kCommand2 = 0x10A;      // 16-bit write: bit 0 start
   static constexpr u32 kUpdateCountLoad = 0x160;  // 32-bit write: updates of a buffer, less one
   static constexpr u32 kBufferCountLoad = 0x158;  // 32-bit write: buffers, less one
-  static constexpr u32 kMode = 0x14C;             // 16-bit write: bit 1 repeats the generation
+  static constexpr u32 kMode = 0x14C;             // 16-bit write: bit 1 repeats, bits 6-10 update source
   static constexpr u32 kHold = 0x184;             // 16-bit write: bit 12 holds the clock
   static constexpr u32 kArmOptions = 0x19C;       // 16-bit write: bit 10 feeds the clock from the FIFO
   static constexpr u32 kEnablesB = 0x196, kGroupEnables = 0x176;
@@ -98,7 +101,9 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   u32 loadedUpdates_ = 0;  // the update count register as last written
   u32 firstUpdates_ = 0;   // latched by the load strobe
   u32 laterUpdates_ = 0;
-  u32 buffers_ = 1;
+  u32 loadedBuffers_ = 1;  // the buffer count register as last written
+  u32 buffers_ = 1;        // latched by its load strobe
+  u32 updateSource_ = 0;
   u64 updatesLeft_ = 0;
   u64 updates_ = 0;
   u64 waited_ = 0;

@@ -392,6 +392,7 @@ TEST_F(tBoardTest, ADMAChannelsInterruptStaysEnabledUntilItsDisableBit) {
 TEST_F(tBoardTest, TheOutputClockTakesTheFIFOOnlyWhenArmedForIt) {
   tVirtualAnalogOutput output(board_, 16, nullptr);
   mmioWrite8(at(0x0C2), 0);
+  mmioWrite16(at(0x14C), 0x0700);
   mmioWrite32(at(0x160), 1);
   mmioWrite16(at(0x112), 0x0080);
   mmioWrite32(at(0x0A4), 11);
@@ -409,5 +410,45 @@ TEST_F(tBoardTest, TheOutputClockTakesTheFIFOOnlyWhenArmedForIt) {
   board_.step(4);
   EXPECT_EQ(output.outputs(0), (std::vector<i32>{11, 22}));
   EXPECT_EQ(output.fifoCount(), 0u);
+  EXPECT_TRUE(board_.decodeFaults().empty());
+}
+
+// The update clock ticks from the interval timer, update source 28 in bits 6-10 of the mode register;
+// a generation started on any other source (24 here) makes no update until the source is the timer.
+TEST_F(tBoardTest, TheOutputClockUpdatesOnlyFromTheIntervalTimer) {
+  tVirtualAnalogOutput output(board_, 16, nullptr);
+  mmioWrite8(at(0x0C2), 0);
+  mmioWrite16(at(0x14C), 0x0620);
+  mmioWrite16(at(0x10A), 0x0001);
+  board_.step(3);
+  EXPECT_EQ(output.updates(), 0u);
+  EXPECT_TRUE(output.isRunning());
+  mmioWrite16(at(0x14C), 0x0720);
+  board_.step(3);
+  EXPECT_EQ(output.updates(), 3u);
+  EXPECT_TRUE(board_.decodeFaults().empty());
+}
+
+// The buffer count is a load register like the update count: a finite generation of 2 updates a buffer
+// ends after one buffer while 0x158 was written without its load strobe (command bit 5), and after the
+// two buffers the register holds once the strobe took them.
+TEST_F(tBoardTest, TheBufferCounterTakesItsCountOnlyAtItsLoadStrobe) {
+  tVirtualAnalogOutput output(board_, 16, nullptr);
+  mmioWrite8(at(0x0C2), 0);
+  mmioWrite16(at(0x14C), 0x0720);
+  mmioWrite32(at(0x158), 1);
+  mmioWrite32(at(0x160), 1);
+  mmioWrite16(at(0x112), 0x0080);
+  mmioWrite16(at(0x10A), 0x0001);
+  board_.step(6);
+  EXPECT_EQ(output.updates(), 2u);
+  EXPECT_FALSE(output.isRunning());
+
+  mmioWrite16(at(0x112), 0x2000);
+  mmioWrite16(at(0x112), 0x0020);
+  mmioWrite16(at(0x10A), 0x0001);
+  board_.step(6);
+  EXPECT_EQ(output.updates(), 6u);
+  EXPECT_FALSE(output.isRunning());
   EXPECT_TRUE(board_.decodeFaults().empty());
 }
