@@ -249,6 +249,7 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
     writeController(tVirtualAnalogInput::kScanListClear, 16, 1);
     writeController(tVirtualAnalogInput::kScanListEntry, 16, 0);
     writeController(tVirtualAnalogInput::kFIFOClear, 16, 1);
+    writeController(tVirtualAnalogInput::kTriggerConfig, 16, tVirtualAnalogInput::kSampleTimerBit);
     writeController(tVirtualAnalogInput::kScanCount, 32, u32(samples_ - 1));
     writeController(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kLoadPulseBit);
     writeController(tVirtualAnalogInput::kDMASelect, 8, kChannel0SelectCode);
@@ -259,7 +260,8 @@ class tBareAcquisition final : public nIRQSV100::iInterruptHandler {
     writeChannel(kOperation, kAcknowledge);
     writeChannel(kControl, kEnableInterrupt);
     writeChannel(kOperation, kStart);
-    writeController(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kArmBits);
+    writeController(tVirtualAnalogInput::kTimingCommand, 16,
+                    tVirtualAnalogInput::kArmBits | tVirtualAnalogInput::kArmTimerBits);
     writeController(tVirtualAnalogInput::kTimingStart, 16, 1);
     const bool arrived = awaitBlocks(samples_ / kBlockSamples) && awaitTail();
     writeController(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kHaltBit);

@@ -42,8 +42,9 @@ constexpr u32 kStationFunctions = kMultimeter | kFunctionGenerator | kPowerSuppl
 // boards of both generations. A PCI row's static lines are its PFI lines, 16 where its connector has
 // PFI 8 to 15 and 8 on a 37-pin connector, which lacks them; the 37-pin row without static-digital
 // resources has no port 0 and drives its output-only PFI lines 6 to 9 instead. The 37-pin boards'
-// outputs are PWM DACs, which no task writes. The virtual board's scan list names 64 channels, so the
-// PXIe row's 16 in the upper bank stay out.
+// outputs are PWM DACs, which no task writes. The PCI, PXI and PXIe boards' converters convert only
+// once reset after power-up; the others' need no reset. The virtual board's scan list names 64
+// channels, so the PXIe row's 16 in the upper bank stay out.
 constexpr std::array kBoardKinds{
     tBoardKind{.name = "pci",
                .summary = "PCI board of the second family, 16 analog inputs, 4 analog outputs",
@@ -51,6 +52,7 @@ constexpr std::array kBoardKinds{
                .busTag = fourCharTag("PCI "),
                .fifoSamples = 4095,
                .aiChannels = 16,
+               .converterReset = true,
                .calibrationRecords = 3,
                .aoFIFOSamples = 8191,
                .aoChannels = 4,
@@ -64,6 +66,7 @@ constexpr std::array kBoardKinds{
                .busTag = fourCharTag("PXI "),
                .fifoSamples = 4095,
                .aiChannels = 32,
+               .converterReset = true,
                .calibrationRecords = 3,
                .aoFIFOSamples = 2047,
                .aoChannels = 2,
@@ -91,6 +94,7 @@ constexpr std::array kBoardKinds{
                .busTag = fourCharTag("PXIe"),
                .fifoSamples = 4095,
                .aiChannels = 64,
+               .converterReset = true,
                .calibrationRecords = 3,
                .aoFIFOSamples = 2047,
                .aoChannels = 2,
@@ -323,6 +327,7 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
           .bytes();
   pci_.eeprom.load(calibration);
   if (kind.usb == nullptr) pci_.digitalLines.setLines(kind.port0Lines, kind.pfiCount);
+  pci_.analogInput.setConverterReset(kind.converterReset);
   if (usbBoard_ != nullptr) usbBoard_->flash().load(calibration);
   startClock(tBoardClock::tPace::paced);
   if (beforeStart) beforeStart(*this);

@@ -89,6 +89,7 @@ struct tBoardKind {
   // beside those.
   bool switchedInputs = false;
   i32 aiRangeVolts = 10;               // the widest input range its front end has, in volts either way
+  bool converterReset = false;         // its converter converts only once reset after power-up
   u32 calibrationRecords = 0;          // analog-input records of each calibration section of its EEPROM
   u32 aoFIFOSamples = 0;               // the analog-output FIFO
   u32 aoChannels = 0;                  // analog outputs 0 to aoChannels - 1

@@ -56,13 +56,24 @@ void tVirtualAnalogInput::writeRegister(tSpaceId space, u32 offset, u32 width, u
       }
       if ((value & kArmBits) == kArmBits) {
         armed_ = true;
+        timerArmed_ = (value & kArmTimerBits) == kArmTimerBits;
         scan_ = 0;
         scansLeft_ = scanCount_;
       }
       if ((value & kOnDemandBit) != 0 && armed_) onDemand_ = true;
-      if ((value & kHaltBit) != 0) armed_ = running_ = onDemand_ = waitingForTrigger_ = false;
+      if ((value & kHaltBit) != 0) armed_ = running_ = onDemand_ = waitingForTrigger_ = timerArmed_ = false;
     }
-    if (offset == kTriggerConfig && width == 16) startSource_ = (value >> 11) & 0x1F;
+    if (offset == kTriggerConfig && width == 16) {
+      startSource_ = (value >> 11) & 0x1F;
+      timerSelected_ = (value & kSampleTimerBit) != 0;
+    }
+    if (offset == kSampleClock && width == 16) sampleClockSource_ = value & 0x1F;
+    if (offset == kConverterReset && width == 8) {
+      const bool held = (value & 1) == 0;
+      if (held) converterReady_ = false;
+      if (!held && converterHeld_) converterReady_ = true;
+      converterHeld_ = held;
+    }
     if (offset == kTriggerLine && width == 16) triggerLine_ = (value >> 4) & 0xF;
     if (offset == kTimingStart && width == 16 && (value == 1 || value == 4) && armed_) {
       if (startSource_ == kRoutedTriggerSource) {
@@ -114,8 +125,9 @@ bool tVirtualAnalogInput::isRaised() {
 
 tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked(u32 most, u32& scans) {
   scans = 0;
-  if (!(running_ || onDemand_) || scanList_.empty() || scan_ >= holdAt_) return tScanOutcome::none;
-  if (adcError_) {
+  const bool clocked = running_ && clockedLocked();
+  if (!(clocked || onDemand_) || scanList_.empty() || scan_ >= holdAt_) return tScanOutcome::none;
+  if (adcError_ || (converterNeedsReset_ && !converterReady_)) {
     adcError_ = false;
     running_ = onDemand_ = false;
     return tScanOutcome::adcError;
@@ -128,7 +140,7 @@ tVirtualAnalogInput::tScanOutcome tVirtualAnalogInput::convertLocked(u32 most, u
   // Every scan that fits converts alike, so the running engine takes them in one pass up to a hold or
   // the end of its count; a scan asked for on demand, or one that overflows, goes alone.
   u64 count = 1;
-  if (fits && running_) {
+  if (fits && clocked) {
     count = std::min<u64>({most, room / width, holdAt_ - scan_, counted_ ? scansLeft_ : ~u64(0)});
     count = std::max<u64>(count, 1);
   }
@@ -265,6 +277,11 @@ u32 tVirtualAnalogInput::fifoCount() {
 void tVirtualAnalogInput::setOverrun(bool overrun) {
   std::lock_guard guard(lock_);
   overrun_ = overrun;
+}
+
+void tVirtualAnalogInput::setConverterReset(bool needed) {
+  std::lock_guard guard(lock_);
+  converterNeedsReset_ = needed;
 }
 
 void tVirtualAnalogInput::injectADCError() {

@@ -16,6 +16,17 @@
 // it raises the summary bit and the board's interrupt. With the routed trigger line as its start
 // source (bits 11-15 of 0x118), the started engine waits for the rising edge of the PFI line that
 // bits 4-7 of 0x1A2 route to that line.
+//
+// A started engine whose sample clock is the internal one (bits 0-4 of 0x17C 0 or 18) scans on the
+// sample-interval timer: the timer gives the clock only while the trigger configuration selects it
+// (bit 3 of 0x118) and the arm that armed the engine armed the timer with it (bits 8 and 12 of 0x110
+// beside the arm bits 6 and 10); without it the started engine waits for a clock that never comes.
+// Another source's clock is not modelled: the engine scans on the board's clock. A scan asked for on
+// demand needs no timer.
+//
+// The converter of a board that must reset it after power-up (setConverterReset) is held in reset
+// while bit 0 of 0x064 is clear and converts only once the bit is set after being cleared, its reset
+// pulse; until then each scan it is asked for reports the ADC error.
 #include <mutex>
 #include <vector>
 
@@ -41,11 +52,16 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   static constexpr u32 kTriggerConfig = 0x118;  // 16-bit write: bits 11-15 the start trigger's source
   static constexpr u32 kTriggerLine = 0x1A2;    // 16-bit write: bits 4-7 the PFI line of the trigger line
   static constexpr u32 kRoutedTriggerSource = 1;
+  static constexpr u32 kSampleTimerBit = 0x0008;  // of 0x118: the sample-interval timer is selected
+  static constexpr u32 kSampleClock = 0x17C;      // 16-bit write: bits 0-4 the sample clock's source
+  static constexpr u32 kTimerSource = 0, kOtherTimerSource = 18;
+  static constexpr u32 kConverterReset = 0x064;  // 8-bit write: bit 0 clear holds the converter in reset
   static constexpr u32 kEnablesA = 0x192, kGroupEnables = 0x176;
   static constexpr u32 kDataRequestEnable = 0x0080, kGroupAEnable = 0x0800, kSummaryBit = 1u << 15;
   static constexpr u32 kOverflowBit = 1u << 10;
   static constexpr u32 kEmptyBit = 1u << 12, kHalfFullBit = 1u << 13, kFullBit = 1u << 14;
   static constexpr u32 kArmBits = 0x0440, kOnDemandBit = 0x0001, kHaltBit = 0x2000, kLoadPulseBit = 0x0020;
+  static constexpr u32 kArmTimerBits = 0x1100;  // with the arm bits: arm the sample-interval timer too
 
   // Joins the board as a register model and a function of its clock; `capacity` samples of FIFO.
   tVirtualAnalogInput(tVirtualPciBoard& board, tVirtualDmaEngine& dma, u32 capacity);
@@ -68,6 +84,9 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   u64 scansConverted();
   u32 fifoCount();
   void setOverrun(bool overrun);
+  // Whether the converter must see its reset pulse after power-up before it converts; it need not by
+  // default.
+  void setConverterReset(bool needed);
   // The next scan reports an ADC error (status bit 11) instead of converting.
   void injectADCError();
   // The next scan is lost as though the FIFO had been full: it overflows (status bit 10).
@@ -125,6 +144,11 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   u64 pulledByDMA();
   u32 flagsLocked() const;
   bool requestsLocked() const;
+  // The running engine has a sample clock: the armed timer, or a source the board does not model.
+  bool clockedLocked() const {
+    const bool internal = sampleClockSource_ == kTimerSource || sampleClockSource_ == kOtherTimerSource;
+    return !internal || (timerSelected_ && timerArmed_);
+  }
   // The enable shows the request in the summary bit; the group's gate lets it reach the line.
   bool requestEnabledLocked() const { return (enablesA_ & kDataRequestEnable) != 0; }
   bool groupGatedLocked() const { return (groupEnables_ & kGroupAEnable) != 0; }
@@ -145,6 +169,12 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   u64 scan_ = 0;
   bool overrun_ = false;
   bool adcError_ = false;
+  bool converterNeedsReset_ = false;
+  bool converterHeld_ = false;   // bit 0 of 0x064 was last written clear
+  bool converterReady_ = false;  // reset since power-up, and not held since
+  bool timerSelected_ = false;
+  bool timerArmed_ = false;
+  u32 sampleClockSource_ = 0;
   bool overflowNext_ = false;
   u64 holdAt_ = kNoHold;
   u64 pulled_ = 0;

@@ -51,11 +51,12 @@ class tAIInputBoard : public tZarvoBoard {
     write(tInput::kScanListClear, 16, 1);
     for (const u32 channel : {0u, 1u, 2u}) write(tInput::kScanListEntry, 16, 0x4000 | channel);
     write(tInput::kFIFOClear, 16, 1);
+    write(tInput::kTriggerConfig, 16, tInput::kSampleTimerBit);
     if (scans != 0) {
       write(tInput::kScanCount, 32, scans - 1);
       write(tInput::kTimingCommand, 16, tInput::kLoadPulseBit);
     }
-    write(tInput::kTimingCommand, 16, tInput::kArmBits);
+    write(tInput::kTimingCommand, 16, tInput::kArmBits | tInput::kArmTimerBits);
     write(tInput::kTimingStart, 16, 4);
     board_.step(ticks);
   }

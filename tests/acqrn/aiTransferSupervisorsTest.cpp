@@ -108,9 +108,11 @@ class AITransferSupervisorsTest : public nACQTEST::tZarvoBoard {
     for (u32 channel = 0; channel < kChannelCount; ++channel)
       write(tVirtualAnalogInput::kScanListEntry, 16, 0x4000 | (4u << 9) | channel);
     write(tVirtualAnalogInput::kFIFOClear, 16, 1);
+    write(tVirtualAnalogInput::kTriggerConfig, 16, tVirtualAnalogInput::kSampleTimerBit);
     write(tVirtualAnalogInput::kScanCount, 32, scans - 1);
     write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kLoadPulseBit);
-    write(tVirtualAnalogInput::kTimingCommand, 16, tVirtualAnalogInput::kArmBits);
+    write(tVirtualAnalogInput::kTimingCommand, 16,
+          tVirtualAnalogInput::kArmBits | tVirtualAnalogInput::kArmTimerBits);
     write(tVirtualAnalogInput::kTimingStart, 16, 1);
   }
   // Steps the board until it has converted `scans` and the DMA has taken them all from the FIFO, for

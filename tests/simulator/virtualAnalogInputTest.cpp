@@ -16,14 +16,16 @@ class VirtualAnalogInput : public ::testing::Test {
  protected:
   void write(u32 offset, u32 width, u32 value) { board_.write(kKind, kIndex, offset, width, value); }
   u32 read(u32 offset, u32 width) { return board_.read(kKind, kIndex, offset, width); }
-  // Programs channels 3, 0 and 5 and a counted run of `scans`, then arms, as the module does.
+  // Programs channels 3, 0 and 5 and a counted run of `scans` on the sample-interval timer, then arms
+  // with the timer, as the module does.
   void program(u32 scans) {
     write(tInput::kScanListClear, 16, 1);
     for (const u32 channel : {3u, 0u, 5u}) write(tInput::kScanListEntry, 16, 0x4000 | (4u << 9) | channel);
     write(tInput::kFIFOClear, 16, 1);
+    write(tInput::kTriggerConfig, 16, tInput::kSampleTimerBit);
     write(tInput::kScanCount, 32, scans - 1);
     write(tInput::kTimingCommand, 16, tInput::kLoadPulseBit);
-    write(tInput::kTimingCommand, 16, tInput::kArmBits);
+    write(tInput::kTimingCommand, 16, tInput::kArmBits | tInput::kArmTimerBits);
   }
   std::vector<u32> drain() {
     std::vector<u32> samples;
@@ -60,8 +62,9 @@ TEST_F(VirtualAnalogInput, ConvertsTheProgrammedScanListOnlyOnceArmedAndStarted)
 TEST_F(VirtualAnalogInput, TheScanCountCountsOnlyOnceTheLoadPulseTookIt) {
   write(tInput::kScanListClear, 16, 1);
   write(tInput::kScanListEntry, 16, 0x4000);
+  write(tInput::kTriggerConfig, 16, tInput::kSampleTimerBit);
   write(tInput::kScanCount, 32, 1);
-  write(tInput::kTimingCommand, 16, tInput::kArmBits);
+  write(tInput::kTimingCommand, 16, tInput::kArmBits | tInput::kArmTimerBits);
   write(tInput::kTimingStart, 16, 1);
   board_.step(5);
   EXPECT_EQ(input_.scansConverted(), 5u);
@@ -69,11 +72,91 @@ TEST_F(VirtualAnalogInput, TheScanCountCountsOnlyOnceTheLoadPulseTookIt) {
   write(tInput::kTimingCommand, 16, tInput::kHaltBit);
   write(tInput::kFIFOClear, 16, 1);
   write(tInput::kTimingCommand, 16, tInput::kLoadPulseBit);
-  write(tInput::kTimingCommand, 16, tInput::kArmBits);
+  write(tInput::kTimingCommand, 16, tInput::kArmBits | tInput::kArmTimerBits);
   write(tInput::kTimingStart, 16, 1);
   board_.step(5);
   EXPECT_EQ(input_.scansConverted(), 2u) << "the arm counts afresh";
   EXPECT_FALSE(input_.isRunning());
+}
+
+// On its internal sample clock a started engine scans only while the trigger configuration selects
+// the sample-interval timer and the arm armed the timer with bits 8 and 12; another source's clock is
+// not modelled, and a scan asked for on demand needs no timer.
+TEST_F(VirtualAnalogInput,
+       TheInternalSampleClockScansOnlyOnTheTimerTheTriggerConfigurationSelectsAndTheArmArmed) {
+  struct tCase {
+    u32 triggerConfig;  // 0x118
+    u32 source;         // bits 0-4 of 0x17C
+    u32 arm;            // 0x110
+    u64 scans;          // of 4 ticks
+  };
+  const tCase cases[] = {
+      {0x000C, 0, 0x1540, 4}, {0x0008, 18, 0x1540, 4}, {0x0004, 0, 0x1540, 0}, {0x0008, 0, 0x0D40, 0},
+      {0x0008, 0, 0x0540, 0}, {0x0008, 0, 0x1440, 0},  {0x0000, 2, 0x0440, 4},
+  };
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(test.arm);
+    write(tInput::kTimingCommand, 16, tInput::kHaltBit);
+    write(tInput::kScanListClear, 16, 1);
+    write(tInput::kScanListEntry, 16, 0x4000);
+    write(tInput::kFIFOClear, 16, 1);
+    write(tInput::kTriggerConfig, 16, test.triggerConfig);
+    write(tInput::kSampleClock, 16, test.source);
+    write(tInput::kTimingCommand, 16, test.arm);
+    write(tInput::kTimingStart, 16, 1);
+    board_.step(4);
+    EXPECT_EQ(input_.scansConverted(), test.scans);
+    EXPECT_TRUE(input_.isRunning()) << "started, and waiting for its clock if it has none";
+  }
+  // A halt disarms the timer with the engine: an arm without the timer bits does not run on it, but
+  // takes a scan on demand.
+  write(tInput::kTimingCommand, 16, tInput::kHaltBit);
+  write(tInput::kSampleClock, 16, 0);
+  write(tInput::kTriggerConfig, 16, tInput::kSampleTimerBit);
+  write(tInput::kTimingCommand, 16, tInput::kArmBits | tInput::kArmTimerBits);
+  write(tInput::kTimingCommand, 16, tInput::kHaltBit);
+  write(tInput::kTimingCommand, 16, tInput::kArmBits);
+  write(tInput::kTimingStart, 16, 1);
+  board_.step(4);
+  EXPECT_EQ(input_.scansConverted(), 0u);
+  write(tInput::kTimingCommand, 16, tInput::kOnDemandBit);
+  board_.step(2);
+  EXPECT_EQ(input_.scansConverted(), 1u) << "the on-demand scan";
+}
+
+// A converter that must be reset after power-up is held in reset while bit 0 of 0x064 is clear, and
+// converts only once the bit is set after being cleared; until then a scan reports the ADC error.
+TEST_F(VirtualAnalogInput, AConverterThatMustBeResetConvertsOnlyAfterItsResetPulse) {
+  struct tCase {
+    bool needsReset;
+    std::vector<u32> resets;  // written to 0x064 in turn
+    u64 scans;                // of 3 ticks
+  };
+  const tCase cases[] = {
+      {false, {}, 3},
+      {true, {}, 0},
+      {true, {0x01}, 0},
+      {true, {0x00}, 0},
+      {true, {0x00, 0x01}, 3},
+      {true, {0x00, 0x01, 0x00}, 0},
+      {true, {0x00, 0x01, 0x01}, 3},
+  };
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(::testing::PrintToString(test.resets));
+    tVirtualPciBoard board;
+    tVirtualDmaEngine dma{board};
+    tInput input{board, dma, 8};
+    input.setConverterReset(test.needsReset);
+    for (const u32 value : test.resets) board.write(kKind, kIndex, tInput::kConverterReset, 8, value);
+    board.write(kKind, kIndex, tInput::kScanListEntry, 16, 0x4000);
+    board.write(kKind, kIndex, tInput::kTriggerConfig, 16, tInput::kSampleTimerBit);
+    board.write(kKind, kIndex, tInput::kTimingCommand, 16, tInput::kArmBits | tInput::kArmTimerBits);
+    board.write(kKind, kIndex, tInput::kTimingStart, 16, 1);
+    board.step(3);
+    EXPECT_EQ(input.scansConverted(), test.scans);
+    EXPECT_EQ(board.isCauseStanding(tCause::a11), test.scans == 0) << "the ADC error";
+    EXPECT_EQ(input.isRunning(), test.scans != 0) << "the error stops the engine";
+  }
 }
 
 TEST_F(VirtualAnalogInput, WaitsForTheConsumerUnlessOverrunThenOverflows) {
