@@ -6,9 +6,11 @@
 #include <array>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/digrn/tImmedDigSettings.h"
+#include "platform/digrn/tImmedDigSup.h"
 #include "platform/ertrc/statusCodes.h"
 #include "platform/strma/tOutputBufferSupervisor.h"
 #include "simulator/pci/tVirtualCorrelatedDigital.h"
@@ -59,6 +61,24 @@ u32 pyrrinOutputLevels(tVirtualBench& bench) {
   return ((word >> 4) & 0xF) | ((word >> 8) & 0xF0);
 }
 
+// A board whose output-only lines are a port of their own has its input lines below them, resource 0:
+// the run reads them too, as its first step, and they must show what the bench drives onto them.
+constexpr u32 kInputLinesKey = 1;
+void addInputLines(const tBoardKind& board, const nOBMOD100::tGUID& device, tTaskPlan& plan,
+                   tStatus2& status) {
+  nDIGRN110::tImmedDigSettings inputs;
+  inputs.lineMask = (1u << u32(board.outputOnlyFromPFI)) - 1;
+  inputs.lineMode = nDIGRN110::kLineModeInput;
+  nameResource(inputs.identifier, device, "ImmedDigPrim", status, 0);
+  addSupervisor(plan, "nDIGRN110::tImmedDigSup", inputs, kInputLinesKey, tControl::kLifeCycle, status);
+  const u32 driven = board.drivenInputs & inputs.lineMask;
+  tControlStep read;
+  read.key = kInputLinesKey;
+  read.code = nDIGRN110::kControlReadLines;
+  read.out = {u8(driven), u8(driven >> 8), u8(driven >> 16), u8(driven >> 24)};
+  plan.controls.push_back(std::move(read));
+}
+
 void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
           tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
@@ -72,7 +92,10 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   plan.source = tDataSource::staticLines;
   plan.sourceKey = 0;
   plan.lines = options.channels;
-  if (board.outputOnlyFromPFI >= 0) plan.lineLevels = &outputOnlyLevels;
+  if (board.outputOnlyFromPFI >= 0) {
+    plan.lineLevels = &outputOnlyLevels;
+    addInputLines(board, device, plan, status);
+  }
   if (board.usb != nullptr && board.usb->pyrrinLines) plan.lineLevels = &pyrrinOutputLevels;
   for (const u32 line : options.channels)
     plan.columns.push_back((board.drivesPFI() ? "pfi" : "line") + std::to_string(line));

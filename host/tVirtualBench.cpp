@@ -127,6 +127,7 @@ constexpr std::array kBoardKinds{
                .staticResource = 1,
                .staticLines = 4,
                .outputOnlyFromPFI = 6,
+               .drivenInputs = 0x25,
                .pfiCount = 10,
                .variant = true},
     tBoardKind{.name = "usb",
@@ -326,7 +327,10 @@ tVirtualBench::tVirtualBench(const tBoardKind& kind, tStatus2& status, bool simu
           .texts(kCalibrationTexts[0], kCalibrationTexts[1], kCalibrationTexts[2])
           .bytes();
   pci_.eeprom.load(calibration);
-  if (kind.usb == nullptr) pci_.digitalLines.setLines(kind.port0Lines, kind.pfiCount);
+  if (kind.usb == nullptr) {
+    pci_.digitalLines.setLines(kind.port0Lines, kind.pfiCount);
+    pci_.digitalLines.drivePFI(kind.drivenInputs);
+  }
   pci_.analogInput.setConverterReset(kind.converterReset);
   if (usbBoard_ != nullptr) usbBoard_->flash().load(calibration);
   startClock(tBoardClock::tPace::paced);

@@ -107,7 +107,10 @@ struct tBoardKind {
   // static-digital task reads the lines from the board instead. -1: the port reads its lines.
   i32 outputOnlyFromPFI = -1;
   u32 port0Lines = 0;  // the lines of port 0, whose changes the change detection sees; 0: no port 0
-  u32 pfiCount = 16;   // a PCI board's PFI lines, 0 to pfiCount - 1
+  // What the bench drives onto the PFI lines below outputOnlyFromPFI, the board's input lines, from
+  // the start.
+  u32 drivenInputs = 0;
+  u32 pfiCount = 16;  // a PCI board's PFI lines, 0 to pfiCount - 1
   // A row of a family whose code an earlier kind already runs, with other values of its row: the fault
   // sweeps and the stress runs, which cover code, leave it to that kind.
   bool variant = false;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -110,6 +111,41 @@ TEST_F(DigitalTask, APyrrinLinesRunReadsWhatTheBoardsOutputLinesShow) {
   lines.releaseAll(nSim::tVirtualUsbDigitalLines::kPyrrinOutput);
   lines.setExternal(nSim::tVirtualUsbDigitalLines::kPyrrinOutput, 0xF0F0);
   EXPECT_EQ(plan.lineLevels(bench), 0xFFu);
+}
+
+// On the 37-pin board whose output-only lines are a port of their own, the dio run also reads the
+// input lines below them, PFI 0-5: they must show what the bench drives onto them, PFI 0, 2 and 5, and
+// any other levels fail the run, naming the read.
+TEST_F(DigitalTask, ALintraLinesRunReadsTheInputLinesTheBenchDrives) {
+  struct tCase {
+    u32 driven;  // onto the PFI lines, before the device starts
+    i32 code;
+    std::string item;
+  };
+  const tCase cases[] = {{0x25, 0, ""},
+                         {0x05, -50401, "code 513 of supervisor 1 read 05 00 00 00, not 25 00 00 00"}};
+  const nACQHOST::tBoardKind& kind = *nACQHOST::findBoardKind("pci-37pin-lintra");
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(test.driven);
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(kind, status, false, nullptr, [&](nACQHOST::tVirtualBench& b) {
+      b.digitalLines().drivePFI(test.driven);
+    });
+    const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("dio");
+    tTaskRun run(task, task.checkOptions(nACQHOST::tTransfer::immediate, kind), bench, status);
+    run.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    const std::atomic<bool> never{false};
+    run.readAll([](std::span<const u32>) {}, never, status);
+    EXPECT_EQ(status.getCode(), test.code);
+    if (test.code != 0) {
+      ASSERT_NE(status.getDescription(), nullptr);
+      EXPECT_EQ(status.getDescription()->getItem(0).text, test.item);
+    }
+    tStatus2 stopped;
+    run.stop(stopped);
+    EXPECT_EQ(stopped.getCode(), 0);
+  }
 }
 
 // The change task, but the host expects one change fewer than the task counts: the task still gives
