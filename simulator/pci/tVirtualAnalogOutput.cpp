@@ -10,6 +10,7 @@ constexpr u32 kUpdateBit = 1u << 0, kLoadBit = 1u << 7, kBufferLoadBit = 1u << 5
 constexpr u32 kStartBit = 1u << 0;
 constexpr u32 kFromFIFOBit = 1u << 10;
 constexpr u32 kUpdateSourceShift = 6, kUpdateSourceMask = 0x1F, kIntervalTimer = 28;
+constexpr u32 kScanLengthShift = 6, kScanLengthMask = 0xF;
 
 std::array<u32, 16> notScanned() {
   std::array<u32, 16> positions{};
@@ -78,6 +79,7 @@ void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, 
   if (width == 32 && offset == kFIFOData && fifo_.size() < capacity_) fifo_.push_back(i32(value));
   if (width == 16 && offset == kFIFOReset && (value & 1) != 0) fifo_.clear();
   if (width == 16 && offset == kHold) held_ = (value & (1u << 12)) != 0;
+  if (width == 16 && offset == kTimebase) scanLength_ = ((value >> kScanLengthShift) & kScanLengthMask) + 1;
   if (width == 16 && offset == kArmOptions) armOptions_ = value;
   if (width == 16 && offset == kMode) {
     repeating_ = (value & (1u << 1)) != 0;
@@ -145,33 +147,31 @@ bool tVirtualAnalogOutput::isRaised() {
   return requestsLocked() && requestEnabledLocked();
 }
 
-std::vector<u32> tVirtualAnalogOutput::scanOrderLocked() const {
-  std::vector<u32> order;
-  for (u32 place = 0; place < kNotScanned; ++place) {
-    for (u32 channel = 0; channel < positions_.size(); ++channel) {
-      if (positions_[channel] == place) order.push_back(channel);
-    }
+bool tVirtualAnalogOutput::scansLocked() const {
+  for (const u32 place : positions_) {
+    if (place != kNotScanned) return true;
   }
-  return order;
+  return false;
 }
 
 tVirtualAnalogOutput::tUpdate tVirtualAnalogOutput::updateLocked(bool fromFIFO) {
-  const std::vector<u32> order = scanOrderLocked();
-  if (order.empty()) return tUpdate::none;
+  if (!scansLocked()) return tUpdate::none;
   if (!fromFIFO) {
     // The DACs already show what their value registers hold.
     ++updates_;
     updated_ = true;
     return tUpdate::done;
   }
-  if (fifo_.size() < order.size()) {
+  if (fifo_.size() < scanLength_) {
     // A producer that still asks for data is served first; one that stopped asking left it short.
     if (requestEnabledLocked()) return tUpdate::waiting;
     return ++waited_ > patience_ ? tUpdate::empty : tUpdate::waiting;
   }
   waited_ = 0;
-  for (const u32 channel : order) {
-    if (channel < kDACs) outputs_[channel].push_back(fifo_.front());
+  for (u32 place = 0; place < scanLength_; ++place) {
+    for (u32 channel = 0; channel < kDACs; ++channel) {
+      if (positions_[channel] == place) outputs_[channel].push_back(fifo_.front());
+    }
     fifo_.pop_front();
   }
   ++updates_;

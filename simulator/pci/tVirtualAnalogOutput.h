@@ -1,8 +1,9 @@
 #pragma once
 // The analog output of the virtual board: four DACs, whose every value is recorded as it reaches the
 // output, the PWM pairs of the boards without DACs, the ground-reference switch, the output FIFO with
-// its flags, and the update clock that moves one scan a tick from the FIFO to the DACs, in the order
-// the channel position registers give.
+// its flags, and the update clock that moves one scan a tick from the FIFO to the DACs. A scan is as
+// many samples as bits 6-9 of the timebase register give, plus one; its sample k goes to the channel
+// whose position register gives it place k.
 //
 // The clock runs once started (command 2, bit 0) and halts on command bit 13; it starts only from a
 // halt, so a start while a generation it started has not been halted is refused and changes nothing. A
@@ -42,6 +43,7 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   static constexpr u32 kBufferCountLoad = 0x158;  // 32-bit write: buffers, less one
   static constexpr u32 kMode = 0x14C;             // 16-bit write: bit 1 repeats, bits 6-10 update source
   static constexpr u32 kHold = 0x184;             // 16-bit write: bit 12 holds the clock
+  static constexpr u32 kTimebase = 0x1AC;         // 16-bit write: bits 6-9 the scan's samples, less one
   static constexpr u32 kArmOptions = 0x19C;       // 16-bit write: bit 10 feeds the clock from the FIFO
   static constexpr u32 kEnablesB = 0x196, kGroupEnables = 0x176;
   static constexpr u32 kDMASelect = 0x009;  // 8-bit write: bits 4-7 choose the DMA channel
@@ -79,7 +81,7 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   // Called with lock_ held.
   // An update of the scanned channels: from the FIFO, or from the DAC value registers.
   tUpdate updateLocked(bool fromFIFO);
-  std::vector<u32> scanOrderLocked() const;
+  bool scansLocked() const;  // whether any channel has a place in the scan
   u32 flagsLocked() const;
   bool requestsLocked() const { return fifo_.size() * 2 < capacity_; }
   bool requestEnabledLocked() const { return (enablesB_ & 0x100) != 0 && (groupEnables_ & 0x8000) != 0; }
@@ -104,6 +106,7 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   u32 loadedBuffers_ = 1;  // the buffer count register as last written
   u32 buffers_ = 1;        // latched by its load strobe
   u32 updateSource_ = 0;
+  u32 scanLength_ = 1;
   u64 updatesLeft_ = 0;
   u64 updates_ = 0;
   u64 waited_ = 0;

@@ -452,3 +452,31 @@ TEST_F(tBoardTest, TheBufferCounterTakesItsCountOnlyAtItsLoadStrobe) {
   EXPECT_FALSE(output.isRunning());
   EXPECT_TRUE(board_.decodeFaults().empty());
 }
+
+// A scan from the FIFO is as many samples as bits 6-9 of the timebase register say, plus one, and its
+// sample k goes to the channel at place k: two samples a scan give channel 1 (place 0) and channel 0
+// (place 1) one each; three samples a scan leave the third to no channel.
+TEST_F(tBoardTest, AScanTakesTheSamplesTheTimebaseRegisterCounts) {
+  tVirtualAnalogOutput output(board_, 16, nullptr);
+  const auto generate = [&](u32 timebase, std::initializer_list<u32> samples) {
+    mmioWrite16(at(0x1AC), timebase);
+    for (const u32 sample : samples) mmioWrite32(at(0x0A4), sample);
+    mmioWrite16(at(0x10A), 0x0001);
+    board_.step(4);
+    mmioWrite16(at(0x112), 0x2000);
+  };
+  mmioWrite8(at(0x0C2 + 4), 0);
+  mmioWrite8(at(0x0C2), 1);
+  mmioWrite16(at(0x14C), 0x0720);
+  mmioWrite32(at(0x160), 1);
+  mmioWrite16(at(0x112), 0x0080);
+  mmioWrite16(at(0x19C), 0x0430);
+  generate(0x0040, {11, 22, 33, 44});
+  EXPECT_EQ(output.outputs(1), (std::vector<i32>{11, 33}));
+  EXPECT_EQ(output.outputs(0), (std::vector<i32>{22, 44}));
+  generate(0x0080, {1, 2, 3, 4, 5, 6});
+  EXPECT_EQ(output.outputs(1), (std::vector<i32>{11, 33, 1, 4}));
+  EXPECT_EQ(output.outputs(0), (std::vector<i32>{22, 44, 2, 5}));
+  EXPECT_EQ(output.fifoCount(), 0u);
+  EXPECT_TRUE(board_.decodeFaults().empty());
+}
