@@ -49,9 +49,7 @@ void tTaskRun::start(tStatus2& status) {
   changesBeyondDriven_ = false;
   eventsBefore_ = runner_->getEvents().actionCount();
   lostBefore_ = runner_->getEvents().lostCount();
-  outputsBefore_.clear();
-  for (const u32 output : plan_.outputs) outputsBefore_.push_back(seenBy(output).size());
-  wordsBefore_ = bench_.correlatedWords().size();
+  markOutputsBefore();
   stateBefore_ = stateNow({});
   // Each run's first change is driven from the lines at rest: a run cut short after driving its first
   // levels left them there, and driving them again would be no change at all.
@@ -70,6 +68,12 @@ void tTaskRun::start(tStatus2& status) {
   holdScansForRing();
 }
 
+void tTaskRun::markOutputsBefore() {
+  outputsBefore_.clear();
+  for (const u32 output : plan_.outputs) outputsBefore_.push_back(seenBy(output).size());
+  wordsBefore_ = bench_.correlatedWords().size();
+}
+
 void tTaskRun::rearm(tStatus2& status) {
   if (status.isFatal()) return;
   if (!runner_->isRunning()) {
@@ -78,6 +82,12 @@ void tTaskRun::rearm(tStatus2& status) {
   }
   runner_->control(nRSLAY100::kStop, true, status);
   runner_->control(nRSLAY100::kDisarm, true, status);
+  // The output buffer gives its data again only from a commit: without one the second generation
+  // would find it drained, and a DMA transfer would have nothing to start its channel with.
+  if (plan_.source == tDataSource::bufferedOutput) {
+    runner_->control(nRSLAY100::kUncommit, true, status);
+    runner_->control(nRSLAY100::kCommit, false, status);
+  }
   if (plan_.source == tDataSource::drivenChanges) driveChangeLines(0);
   if (ring_ != nullptr) {
     ring_->restart();
@@ -87,6 +97,7 @@ void tTaskRun::rearm(tStatus2& status) {
   readingsSupplied_ = 0;
   changesBeyondDriven_ = false;
   cancelRequested_ = false;
+  markOutputsBefore();
   stateBefore_ = stateNow({});
   eventsBefore_ = runner_->getEvents().actionCount();
   lostBefore_ = runner_->getEvents().lostCount();

@@ -35,7 +35,8 @@ class tTaskRun {
   // Brings the supervisors up to running; everything is undone when a step fails.
   void start(tStatus2& status);
   // Takes a running task back to committed and arms and starts it again, as a framework repeats a
-  // finite task: stop and disarm in reverse order, then arm and start.
+  // finite task: stop and disarm in reverse order, then arm and start. A buffered output is
+  // uncommitted and committed again between, as its buffer gives its data again only from a commit.
   void rearm(tStatus2& status);
   // Reads at most `samples.size()` samples, waiting at most `timeoutMs` for some. Answers 0 once the
   // run has ended and everything was read, with the run's outcome in `status`; 0 and -50400 when the
@@ -89,6 +90,8 @@ class tTaskRun {
   u64 fetchRecord(const std::function<void(std::span<const u32> scans)>& sink, tStatus2& status);
   // What output `output` of the plan saw so far: a board's output, or a supply channel.
   std::vector<i32> seenBy(u32 output);
+  // Marks what the outputs and the port saw so far, which this run's delivery leaves out.
+  void markOutputsBefore();
   // A board-state plan's scan, read against `atStart`; empty for any other plan.
   std::vector<u32> stateNow(std::span<const u32> atStart);
   // Sends the plan's control steps of before or after the data to their supervisors and judges what

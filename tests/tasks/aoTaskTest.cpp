@@ -81,6 +81,50 @@ TEST_F(AOTask, EveryTransferPutsTheWaveformOnTheOutputsInChannelOrderWithOneEndR
   }
 }
 
+// A buffered generation armed again, as a framework repeats a finite task, puts the whole waveform out
+// a second time on the PCI and PXIe boards: the board takes each scan again, the timing controller
+// ends the generation once, and the stop finds it complete.
+class AOTaskArmedAgain : public nACQTEST::tTaskFixture,
+                         public ::testing::WithParamInterface<nACQTEST::tBoardTransfer> {
+ protected:
+  AOTaskArmedAgain() : tTaskFixture("ao", std::get<0>(GetParam())) {}
+};
+
+TEST_P(AOTaskArmedAgain, PutsTheWholeWaveformOutAgainWithOneEndReport) {
+  tTaskOptions options;
+  options.samples = 3000;
+  options.channels = {1, 0};
+  options.transfer = std::get<1>(GetParam());
+  tStatus2 status;
+  tTaskRun run(task_, options, bench_, status);
+  for (const bool again : {false, true}) {
+    SCOPED_TRACE(again);
+    const u64 updates = bench_.analogOutput().updates();
+    nACQTEST::startPass(run, again, status);
+    ASSERT_EQ(status.getCode(), 0);
+    u64 wrong = 0;
+    u64 at = 0;
+    tStatus2 read;
+    const u64 scans = run.readAll(
+        [&](std::span<const u32> samples) {
+          for (std::size_t i = 0; i < samples.size(); ++i, ++at) {
+            if (samples[i] != ((at % 2) << 12 | (at / 2))) ++wrong;
+          }
+        },
+        never_, read);
+    EXPECT_EQ(read.getCode(), 0);
+    EXPECT_EQ(scans, 3000u);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(bench_.analogOutput().updates() - updates, 3000u);
+    EXPECT_EQ(run.endReports(), 1u);
+  }
+  run.stop(status);
+  EXPECT_EQ(status.getCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PciAndPxie, AOTaskArmedAgain, nACQTEST::pciBufferedOutputs(),
+                         nACQTEST::boardTransferName);
+
 // A board whose FIFO holds 2047 samples: a generation of four FIFOs' worth starts, with the clock held
 // until the channel's first block is in the FIFO, and is refilled as it runs, in each transfer.
 class AOSmallFIFOTask : public nACQTEST::tTaskFixture {

@@ -506,6 +506,55 @@ TEST_F(CDIOTask, ACancelOfARunningProgrammedOutputReportsDoneOnceAndLeavesTheFIF
   EXPECT_EQ(run.endReports(), 1u);
 }
 
+// The output task armed again, as a framework repeats a finite task, drives its whole pattern a second
+// time on the PCI and PXIe boards, and the stop finds the generation complete.
+class CDOTaskArmedAgain : public tCorrelatedFixture,
+                          public ::testing::WithParamInterface<nACQTEST::tBoardTransfer> {
+ protected:
+  CDOTaskArmedAgain() : tCorrelatedFixture(std::get<0>(GetParam())) {}
+};
+
+TEST_P(CDOTaskArmedAgain, DrivesTheWholePatternAgain) {
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("cdo");
+  tTaskOptions options;
+  options.samples = 4000;
+  options.transfer = std::get<1>(GetParam());
+  // The PXIe board's port 0 has eight lines.
+  const u32 lines = std::string_view(std::get<0>(GetParam())) == "pci" ? 0xFFFFFFFFu : 0xFFu;
+  tStatus2 status;
+  {
+    tTaskRun run(task, options, bench_, status);
+    for (const bool again : {false, true}) {
+      SCOPED_TRACE(again);
+      const std::size_t words = bench_.correlatedWords().size();
+      nACQTEST::startPass(run, again, status);
+      ASSERT_EQ(status.getCode(), 0);
+      u64 wrong = 0;
+      u64 scan = 0;
+      tStatus2 read;
+      const u64 scans = run.readAll(
+          [&](std::span<const u32> samples) {
+            for (const u32 sample : samples)
+              wrong += sample != task.expected(options, bench_.kind(), scan++, 0);
+          },
+          never_, read);
+      EXPECT_EQ(read.getCode(), 0);
+      EXPECT_EQ(scans, 4000u);
+      EXPECT_EQ(wrong, 0u);
+      const std::vector<u32> driven = bench_.correlatedWords();
+      ASSERT_EQ(driven.size() - words, 4000u);
+      EXPECT_EQ(driven[words], 0xD0000000u & lines);
+      EXPECT_EQ(driven.back(), (0xD0000000u + 3999) & lines);
+    }
+    run.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+  }
+  EXPECT_TRUE(correlatedPoolIsFree());
+}
+
+INSTANTIATE_TEST_SUITE_P(PciAndPxie, CDOTaskArmedAgain, nACQTEST::pciBufferedOutputs(),
+                         nACQTEST::boardTransferName);
+
 // The output task by interrupt in the FIFO's bit-8 mode: the transfer leaves the data requests alone
 // and its commit puts the FIFO in that mode (bit 8 of the output configuration at 0x22C).
 tTaskDescription bitEightMode() {

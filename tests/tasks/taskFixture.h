@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "host/tTaskRun.h"
@@ -17,6 +19,23 @@
 #include "platform/rslay/tResourcePool.h"
 
 namespace nACQTEST {
+
+// A board and a transfer, for a test run on each pair, and the pair's part of the test's name.
+using tBoardTransfer = std::tuple<const char*, nACQHOST::tTransfer>;
+inline std::string boardTransferName(const ::testing::TestParamInfo<tBoardTransfer>& each) {
+  return std::string(std::get<0>(each.param)) + "_" +
+         std::string(nACQHOST::transferName(std::get<1>(each.param)));
+}
+// A run's first pass starts it; a further pass arms it again, as a framework repeats a finite task.
+inline void startPass(nACQHOST::tTaskRun& run, bool again, nERTRC100::tStatus2& status) {
+  if (again) return run.rearm(status);
+  run.start(status);
+}
+// The PCI and PXIe boards by the transfers of a buffered output.
+inline auto pciBufferedOutputs() {
+  return ::testing::Combine(::testing::Values("pci", "pxie"),
+                            ::testing::Values(nACQHOST::tTransfer::dma, nACQHOST::tTransfer::interrupt));
+}
 
 class tTaskFixture : public ::testing::Test {
  protected:
