@@ -338,6 +338,17 @@ void tTaskRun::raiseBeyondPlan(tStatus2& status) const {
   status.raise(nERTRC100::kStatusDeviceIoError, description);
 }
 
+void tTaskRun::nameStalledView(tStatus2& status) {
+  const std::string view = bench_.stalledView();
+  if (view.empty()) return;
+  nERTRC100::tStatusDescription description =
+      status.getDescription() != nullptr ? *status.getDescription() : nERTRC100::tStatusDescription();
+  description.addItem(kStalledViewItem, view);
+  tStatus2 named;
+  named.raise(status.getCode(), description, status.getComponent(), status.getFile(), status.getLine());
+  status = named;
+}
+
 u64 tTaskRun::runLines(const std::function<void(std::span<const u32> scans)>& sink,
                        const std::atomic<bool>& cancel, tStatus2& status) {
   if (status.isFatal()) return 0;
@@ -530,6 +541,7 @@ u64 tTaskRun::readAll(const std::function<void(std::span<const u32> scans)>& sin
                       const std::atomic<bool>& cancel, tStatus2& status) {
   runControls(false, status);
   const u64 scans = status.isNotFatal() ? transferAll(sink, cancel, status) : 0;
+  if (status.getCode() == nERTRC100::kStatusTimeout) nameStalledView(status);
   if (scans == plan_.scans) runControls(true, status);
   // A cancelled immediate read or write gives back what it moved, without an error of its own.
   if (status.isNotFatal() && cancelRequested_ && scans < plan_.scans)

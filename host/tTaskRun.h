@@ -23,6 +23,8 @@ namespace nACQHOST {
 inline constexpr u32 kControlReadItem = 3;
 inline constexpr u32 kLeftOnBoardItem = 4;
 inline constexpr u32 kBeyondPlanItem = 5;
+// The item of a run that timed out that says what the board showed then (tVirtualBench::stalledView).
+inline constexpr u32 kStalledViewItem = 6;
 
 class tTaskRun {
  public:
@@ -83,6 +85,8 @@ class tTaskRun {
   u32 readBeyondCount(nSTRMA100::iInputStream& stream, std::span<u32> samples, u32 timeoutMs,
                       tStatus2& status);
   void raiseBeyondPlan(tStatus2& status) const;
+  // Adds to a time-out in `status` what the board showed as it ran out.
+  void nameStalledView(tStatus2& status);
   // Puts `levels` on the lines whose changes the task detects.
   void driveChangeLines(u32 levels);
   // The oscilloscope: reserved, committed and started; then its record, fetched when it has ended.

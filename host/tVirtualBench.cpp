@@ -440,6 +440,18 @@ std::string tVirtualBench::runningFunction() {
   return {};
 }
 
+std::string tVirtualBench::stalledView() {
+  if (usbBoard_ != nullptr) return usbBoard_->unstartedReads();
+  const u64 updates = pci_.analogOutput.updates();
+  const bool running = pci_.analogOutput.isRunning();
+  if (updates == 0 && !running) return {};
+  std::string view = "the analog output made " + std::to_string(updates) +
+                     (updates == 1 ? " update" : " updates") + (running ? " and still runs" : " and stopped");
+  if (pci_.board.isCauseStanding(nACQSIM::tCause::b7))
+    view += "; the end of its generation stands unacknowledged";
+  return view;
+}
+
 void tVirtualBench::stopDevice() {
   if (driver_ != nullptr) nOBMOD100::deleteObject(driver_);
   driver_ = nullptr;

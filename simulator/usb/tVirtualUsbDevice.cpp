@@ -114,6 +114,7 @@ void tVirtualUsbDevice::endpointManager(const tUsbRequest& request, tUsbReply& r
     reply.refuse(kNotProgrammed, "the endpoint is started already");
   } else {
     state = tEndpointState::started;
+    unstartedReads_.erase(request.instance);
   }
 }
 
@@ -127,6 +128,7 @@ bool tVirtualUsbDevice::tManagedEndpoint::startedLocked() const {
 bool tVirtualUsbDevice::tManagedEndpoint::awaitStart(nERTRC100::tStatus2& status) {
   if (status.isFatal()) return false;
   std::unique_lock guard(device_.lock_);
+  if (!startedLocked()) device_.unstartedReads_.insert(endpoint_);
   device_.endpointsChanged_.wait(guard, [&] { return cancelled_ || startedLocked(); });
   if (cancelled_) status.raise(kCancelledStream);
   return !cancelled_;
@@ -182,6 +184,16 @@ tVirtualUsbDevice::tEndpointState tVirtualUsbDevice::endpointState(u16 endpoint)
   std::lock_guard guard(lock_);
   const auto found = endpoints_.find(endpoint);
   return found != endpoints_.end() ? found->second : tEndpointState::stopped;
+}
+
+std::string tVirtualUsbDevice::unstartedReads() {
+  std::lock_guard guard(lock_);
+  std::string text;
+  for (const u16 endpoint : unstartedReads_) {
+    text += (text.empty() ? "a read waited at IN endpoint " : "; a read waited at IN endpoint ") +
+            std::to_string(endpoint) + ", which is not started for transfers to the host";
+  }
+  return text;
 }
 
 void tVirtualUsbDevice::setFirmwareVersion(u32 version) {

@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "simulator/usb/tVirtualUsbBoard.h"
 #include "simulator/usb/tVirtualUsbController.h"
@@ -68,6 +70,10 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   // The endpoint managers' states by endpoint: configured, started.
   enum class tEndpointState { stopped, configured, started };
   tEndpointState endpointState(u16 endpoint);
+  // The IN data endpoints of the six-id board at which a read waited for its manager's start since the
+  // endpoint last started, as "a read waited at IN endpoint 4, which is not started for transfers to the
+  // host", joined by "; "; empty when there is none.
+  std::string unstartedReads();
 
  private:
   tVirtualUsbBoard board_;
@@ -104,13 +110,14 @@ class tVirtualUsbDevice final : public nBUSDV100::iUSBDeviceHardware {
   // The stream of data endpoint `address` (IN or OUT) on the six-id board, made on first use.
   nBUSDV100::iUSBBulkStream& managed(u32 address, nBUSDV100::iUSBBulkStream& stream);
 
-  std::mutex lock_;  // guards firmwareVersion_, endpoints_, directions_ and managed_
+  std::mutex lock_;  // guards firmwareVersion_, endpoints_, directions_, managed_ and unstartedReads_
   // Told whenever an endpoint's state changes or a managed stream is cancelled.
   std::condition_variable endpointsChanged_;
   u32 firmwareVersion_;
   std::map<u16, tEndpointState> endpoints_;
   std::map<u16, u8> directions_;  // the transfer direction each endpoint was last configured with
   std::map<u32, std::unique_ptr<tManagedEndpoint>> managed_;
+  std::set<u16> unstartedReads_;  // the endpoints a read waited at since they last started
 };
 
 }  // namespace nSim

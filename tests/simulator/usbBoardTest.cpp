@@ -161,8 +161,8 @@ TEST(UsbBoard, AnEndpointManagerTakesADirectionAndStartsOnlyAConfiguredEndpointO
 }
 
 // On the six-id board an IN data endpoint hands over nothing until its manager has started it for
-// transfers to the host: a read waits, and a cancel ends it empty; once started so, what the firmware
-// sent arrives. The one-id board's endpoints have no managers.
+// transfers to the host: a read waits, and a cancel ends it empty, the board keeping that it waited;
+// once started so, what the firmware sent arrives. The one-id board's endpoints have no managers.
 TEST(UsbBoard, AnInDataEndpointSendsOnlyOnceItsManagerStartedItToTheHost) {
   nSim::tVirtualUsbDevice device(tVirtualUsbBoard::tKind::sixIdsInterrupt, 2, 0x0260C000, 1000);
   const u8 samples[] = {1, 2, 3};
@@ -171,6 +171,7 @@ TEST(UsbBoard, AnInDataEndpointSendsOnlyOnceItsManagerStartedItToTheHost) {
   nBUSDV100::iUSBBulkStream& pipe = *device.pipe(0x84, nBUSDV100::kDirectionDeviceToHost);
   tBytes got(8);
   constexpr u16 kManager = 0x02FC;
+  EXPECT_EQ(device.unstartedReads(), "");
   // Not started, then started for transfers from the host.
   for (const bool configured : {false, true}) {
     if (configured) expectAnswers(device.board(), {{kManager, 8, {0, 32}, 0}, {kManager, 9, {}, 0}}, 4);
@@ -189,8 +190,13 @@ TEST(UsbBoard, AnInDataEndpointSendsOnlyOnceItsManagerStartedItToTheHost) {
     ASSERT_EQ(length, 0u) << configured;
     EXPECT_EQ(readStatus.getCode(), -50150);
     pipe.resume();
+    // The board keeps the read that waited for a start that did not come, until the endpoint starts.
+    EXPECT_EQ(device.unstartedReads(),
+              "a read waited at IN endpoint 4, which is not started for transfers to "
+              "the host");
   }
   expectAnswers(device.board(), {{kManager, 10, {}, 0}, {kManager, 8, {1, 16}, 0}, {kManager, 9, {}, 0}}, 4);
+  EXPECT_EQ(device.unstartedReads(), "");
   tStatus2 started;
   EXPECT_EQ(pipe.read(got, started), 3u);
   EXPECT_EQ(started.getCode(), 0);

@@ -1,5 +1,6 @@
 // A finite run's reading stops at its plan: a board that goes on delivering scans beyond those the run
-// asked for fails the run at the first scan beyond them, rather than keep its reader for ever.
+// asked for fails the run at the first scan beyond them, rather than keep its reader for ever; one that
+// times out names what the board showed.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -58,6 +59,36 @@ TEST(TaskRun, ABoardThatDeliversBeyondTheScansOfAFiniteRunFailsItAtThePlansEnd) 
     EXPECT_EQ(outcome.scans, 1000u);
     EXPECT_EQ(outcome.wrong, 0u) << outcome.firstDifference;
   }
+}
+
+// A run that times out names what the board showed: a PCI output whose clock never moved, and one
+// whose generation ended with its end left unacknowledged.
+TEST(TaskRun, AnOutputRunThatTimesOutNamesHowFarTheBoardsOutputGot) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ao");
+  const std::atomic<bool> never{false};
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("pci"), status);
+  ASSERT_EQ(status.getCode(), 0);
+  tTaskOptions options;
+  options.samples = 500;
+  options.channels = {1, 0};
+  options.transfer = tTransfer::interrupt;
+  bench.board().stall(true);
+  const nACQHOST::tTaskOutcome stalled = nACQHOST::checkTask(task, options, bench, never);
+  bench.board().stall(false);
+  EXPECT_EQ(stalled.status.getCode(), -50400);
+  ASSERT_NE(stalled.status.getDescription(), nullptr);
+  EXPECT_EQ(stalled.status.getDescription()->findItem(nACQHOST::kStalledViewItem),
+            "the analog output made 0 updates and still runs");
+
+  EXPECT_TRUE(nACQHOST::checkTask(task, options, bench, never).isRight());
+  EXPECT_EQ(bench.stalledView(), "the analog output made 500 updates and stopped");
+  bench.board().raiseCause(nACQSIM::tCause::b7);
+  EXPECT_EQ(
+      bench.stalledView(),
+      "the analog output made 500 updates and stopped; the end of its generation stands unacknowledged");
 }
 
 }  // namespace

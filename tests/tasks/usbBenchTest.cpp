@@ -242,6 +242,23 @@ TEST_F(UsbBenchRuns, ARefusedRunNamesItsOwnFirstRefusalAfterAnEarlierRefusedRun)
   }
 }
 
+// A run whose data endpoint the board never starts times out naming the read that waited there: here
+// the endpoint manager takes the start and leaves the endpoint as it was.
+TEST_F(UsbBenchRuns, ARunWhoseEndpointNeverStartsNamesTheReadThatWaited) {
+  nSim::tVirtualUsbBoard& board = bench.usbBoard()->board();
+  constexpr u16 kManager = 0x02FC;
+  constexpr u8 kStart = 9;
+  board.onMethod(kManager, kStart, [](const nSim::tUsbRequest&, nSim::tUsbReply&) {});
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
+  const std::atomic<bool> never{false};
+  const nACQHOST::tTaskOutcome outcome =
+      nACQHOST::checkTask(task, task.checkOptions(nACQHOST::tTransfer::dma, bench.kind()), bench, never);
+  EXPECT_EQ(outcome.status.getCode(), -50400);
+  ASSERT_NE(outcome.status.getDescription(), nullptr);
+  EXPECT_EQ(outcome.status.getDescription()->findItem(nACQHOST::kStalledViewItem),
+            "a read waited at IN endpoint 4, which is not started for transfers to the host");
+}
+
 // A frequency output that the task's end leaves running or set up fails the run, naming it: here the
 // board takes the reset, or the reset and the disable, and keeps the output as it was.
 TEST_F(UsbBenchRuns, AFrequencyOutputLeftRunningOrSetUpFailsItsRun) {
