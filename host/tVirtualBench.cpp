@@ -440,15 +440,43 @@ std::string tVirtualBench::runningFunction() {
   return {};
 }
 
+namespace {
+
+// "the analog output made 3 updates and still runs", with "holding N samples" where the output's FIFO
+// is named; empty for an output that neither moved, runs nor holds samples.
+std::string outputView(const char* output, u64 moved, const char* noun, bool running,
+                       const u32* held = nullptr) {
+  if (moved == 0 && !running && (held == nullptr || *held == 0)) return {};
+  return std::string(output) + " made " + std::to_string(moved) + " " + noun + (moved == 1 ? "" : "s") +
+         (held != nullptr ? ", holding " + std::to_string(*held) + (*held == 1 ? " sample," : " samples,")
+                          : "") +
+         (running ? " and still runs" : " and is stopped");
+}
+
+void addView(std::string& view, const std::string& part) {
+  if (!part.empty()) view += (view.empty() ? "" : "; ") + part;
+}
+
+}  // namespace
+
 std::string tVirtualBench::stalledView() {
-  if (usbBoard_ != nullptr) return usbBoard_->unstartedReads();
-  const u64 updates = pci_.analogOutput.updates();
-  const bool running = pci_.analogOutput.isRunning();
-  if (updates == 0 && !running) return {};
-  std::string view = "the analog output made " + std::to_string(updates) +
-                     (updates == 1 ? " update" : " updates") + (running ? " and still runs" : " and stopped");
-  if (pci_.board.isCauseStanding(nACQSIM::tCause::b7))
-    view += "; the end of its generation stands unacknowledged";
+  std::string view;
+  if (usbBoard_ != nullptr) {
+    addView(view, usbBoard_->unstartedReads());
+    if (usbAnalogOutput_ != nullptr)
+      addView(view, outputView("the analog output", usbAnalogOutput_->updates(), "update",
+                               usbAnalogOutput_->running()));
+    if (usbCorrelatedDigital_ != nullptr) {
+      const u32 held = usbCorrelatedDigital_->outputHeld();
+      addView(view, outputView("the correlated-digital output", usbCorrelatedDigital_->driven().size(),
+                               "word", usbCorrelatedDigital_->isOutputRunning(), &held));
+    }
+    return view;
+  }
+  addView(view, outputView("the analog output", pci_.analogOutput.updates(), "update",
+                           pci_.analogOutput.isRunning()));
+  if (!view.empty() && pci_.board.isCauseStanding(nACQSIM::tCause::b7))
+    addView(view, "the end of its generation stands unacknowledged");
   return view;
 }
 

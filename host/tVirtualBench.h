@@ -224,9 +224,10 @@ class tVirtualBench {
   // empty when none does or the board is a USB board. Once the device has stopped none may run: one
   // that does was not stopped as the board takes a stop.
   std::string runningFunction();
-  // What the board shows of a run that stopped moving, for the report of its time-out: how far the PCI
-  // board's analog output got and whether its generation's end stands unacknowledged, or the reads that
-  // waited at a USB board's IN endpoint that its manager has not started; empty when it shows none of these.
+  // What the board shows of a run that stopped moving, for the report of its time-out: how far its
+  // analog output got (on a PCI board, and whether its generation's end stands unacknowledged), on a
+  // USB board also its correlated-digital output and what that output's FIFO holds, and the reads that
+  // waited at an IN endpoint its manager has not started; empty when it shows none of these.
   std::string stalledView();
   // Raises -50401 when the board refused accesses since the last call (the first
   // call: since the board came up), with an item that names the first of them and their number. The

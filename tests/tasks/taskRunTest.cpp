@@ -84,11 +84,11 @@ TEST(TaskRun, AnOutputRunThatTimesOutNamesHowFarTheBoardsOutputGot) {
             "the analog output made 0 updates and still runs");
 
   EXPECT_TRUE(nACQHOST::checkTask(task, options, bench, never).isRight());
-  EXPECT_EQ(bench.stalledView(), "the analog output made 500 updates and stopped");
+  EXPECT_EQ(bench.stalledView(), "the analog output made 500 updates and is stopped");
   bench.board().raiseCause(nACQSIM::tCause::b7);
   EXPECT_EQ(
       bench.stalledView(),
-      "the analog output made 500 updates and stopped; the end of its generation stands unacknowledged");
+      "the analog output made 500 updates and is stopped; the end of its generation stands unacknowledged");
 }
 
 }  // namespace

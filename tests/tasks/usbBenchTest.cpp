@@ -259,6 +259,32 @@ TEST_F(UsbBenchRuns, ARunWhoseEndpointNeverStartsNamesTheReadThatWaited) {
             "a read waited at IN endpoint 4, which is not started for transfers to the host");
 }
 
+// A correlated output whose FIFO the board never starts times out naming what the FIFO holds: here the
+// output FIFO takes its start and stays as it was. A whole output run leaves its outputs' counts.
+TEST_F(UsbBenchRuns, AnOutputRunThatTimesOutNamesHowFarTheBoardsOutputsGot) {
+  const std::atomic<bool> never{false};
+  const nACQHOST::tTaskDescription& ao = *nACQHOST::findTask("ao");
+  nACQHOST::tTaskOptions options;
+  options.samples = 400;
+  options.channels = {1, 0};
+  options.transfer = nACQHOST::tTransfer::dma;
+  EXPECT_TRUE(nACQHOST::checkTask(ao, options, bench, never).isRight());
+  EXPECT_EQ(bench.stalledView(), "the analog output made 400 updates and is stopped");
+
+  constexpr u16 kCorrelatedOutput = 0x0329;
+  constexpr u8 kStart = 8;
+  bench.usbBoard()->board().onMethod(kCorrelatedOutput, kStart,
+                                     [](const nSim::tUsbRequest&, nSim::tUsbReply&) {});
+  const nACQHOST::tTaskDescription& cdo = *nACQHOST::findTask("cdo");
+  const nACQHOST::tTaskOutcome outcome =
+      nACQHOST::checkTask(cdo, cdo.checkOptions(nACQHOST::tTransfer::dma, bench.kind()), bench, never);
+  EXPECT_EQ(outcome.status.getCode(), -50400);
+  ASSERT_NE(outcome.status.getDescription(), nullptr);
+  EXPECT_EQ(outcome.status.getDescription()->findItem(nACQHOST::kStalledViewItem),
+            "the analog output made 400 updates and is stopped; the correlated-digital output made 0 words, "
+            "holding 1023 samples, and is stopped");
+}
+
 // A frequency output that the task's end leaves running or set up fails the run, naming it: here the
 // board takes the reset, or the reset and the disable, and keeps the output as it was.
 TEST_F(UsbBenchRuns, AFrequencyOutputLeftRunningOrSetUpFailsItsRun) {
