@@ -476,6 +476,12 @@ void planUsbDMA(const tTaskOptions& options, const tBoardKind& board, const nOBM
   addCoordinator(plan, kNoKey, kCoordinator, kBuffer, kBlockBytes, kBlockCount, status);
 }
 
+// A PCI-family board's update clock that a generation started and nothing halted: the board takes no
+// start of the next generation until it is halted.
+std::string left(tVirtualBench& bench) {
+  return bench.analogOutput().isHalted() ? "" : "the analog output's update clock is not halted";
+}
+
 void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
           tTaskPlan& plan, tStatus2& status) {
   if (status.isFatal()) return;
@@ -491,6 +497,7 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     plan.columns.push_back("ao" + std::to_string(channel));
   }
   plan.outputs = options.channels;
+  if (board.usb == nullptr) plan.leftOnBoard = &left;
   plan.samplesPerScan = u32(options.channels.size());
   plan.scans = options.samples;
   for (u64 scan = 0; scan < options.samples; ++scan) {

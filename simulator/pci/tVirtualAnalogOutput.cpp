@@ -44,6 +44,11 @@ bool tVirtualAnalogOutput::isRunning() {
   return running_;
 }
 
+bool tVirtualAnalogOutput::isHalted() {
+  std::lock_guard guard(lock_);
+  return halted_;
+}
+
 u32 tVirtualAnalogOutput::fifoCount() {
   std::lock_guard guard(lock_);
   return u32(fifo_.size());

@@ -62,6 +62,9 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   std::vector<i32> outputs(u32 dac);
   u64 updates();
   bool isRunning();
+  // Whether the clock was halted since its last start: a generation that ended at its count is not
+  // halted until command bit 13, and no start is taken before it.
+  bool isHalted();
   u32 fifoCount();
   // Ticks an update waits for its scan; 0 reports an empty FIFO at once.
   void setPatience(u64 ticks);

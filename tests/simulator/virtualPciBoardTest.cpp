@@ -431,7 +431,8 @@ TEST_F(tBoardTest, TheOutputClockUpdatesOnlyFromTheIntervalTimer) {
 
 // The buffer count is a load register like the update count: a finite generation of 2 updates a buffer
 // ends after one buffer while 0x158 was written without its load strobe (command bit 5), and after the
-// two buffers the register holds once the strobe took them.
+// two buffers the register holds once the strobe took them. A generation that ended at its count is not
+// halted until the halt bit.
 TEST_F(tBoardTest, TheBufferCounterTakesItsCountOnlyAtItsLoadStrobe) {
   tVirtualAnalogOutput output(board_, 16, nullptr);
   mmioWrite8(at(0x0C2), 0);
@@ -443,8 +444,10 @@ TEST_F(tBoardTest, TheBufferCounterTakesItsCountOnlyAtItsLoadStrobe) {
   board_.step(6);
   EXPECT_EQ(output.updates(), 2u);
   EXPECT_FALSE(output.isRunning());
+  EXPECT_FALSE(output.isHalted());
 
   mmioWrite16(at(0x112), 0x2000);
+  EXPECT_TRUE(output.isHalted());
   mmioWrite16(at(0x112), 0x0020);
   mmioWrite16(at(0x10A), 0x0001);
   board_.step(6);
