@@ -305,9 +305,6 @@ enum tKey : u32 {
 constexpr i32 kDMASource = 0, kStreamSource = 1;
 constexpr u32 kUpdateInterval = 100;  // timebase ticks
 constexpr u32 kBlockBytes = 0x1000, kBlockCount = 4;
-// A PCI generation starts once the channel's first block is in the FIFO, which the held clock leaves
-// full: a block must fit the smallest FIFO (2047 samples).
-constexpr u32 kPciBlockBytes = 0x800;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::immediate, tTransfer::interrupt};
 constexpr std::array kUsbTransfers{tTransfer::dma, tTransfer::immediate};
@@ -446,7 +443,7 @@ void planDMA(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskP
   fifo.dmaChannelKey = kChannel;
   fifo.fifoMode = 1;
   addSupervisor(plan, "nACQRT100::tBaseAO_FIFOSupervisor", fifo, kFIFO, tControl::kLifeCycle, status);
-  addDMA(plan, device, kChannel, kCoordinator, kBuffer, kPciBlockBytes, kBlockCount, status);
+  addDMA(plan, device, kChannel, kCoordinator, kBuffer, kBlockBytes, kBlockCount, status);
   addTiming(options, device, plan, status);
 }
 

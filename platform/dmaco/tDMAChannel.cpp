@@ -71,6 +71,34 @@ void tDMAChannel::endChain(nKOSVA::tMemBlockReferenceBase& descriptors, u32 inde
   entry[2] |= kDescriptorEndOfChain;
 }
 
+void tDMAChannel::buildHead(nKOSVA::tMemBlockReferenceBase& descriptors, u32 count, u32 headBytes,
+                            tStatus2& status) {
+  if (status.isFatal()) return;
+  auto* words = reinterpret_cast<u32*>(descriptors.getPointer());
+  if (words == nullptr || (u64(count) + 2) * kDescriptorBytes > descriptors.getSize()) {
+    status.raise(nERTRC100::kStatusCountTooLarge);
+    return;
+  }
+  const u32* first = words;
+  if (count < 2 || headBytes == 0 || headBytes % 4 != 0 || headBytes >= first[0]) {
+    status.raise(nERTRC100::kStatusValueOutOfRange);
+    return;
+  }
+  u32* head = words + std::size_t(3) * count;
+  u32* tail = head + 3;
+  const u64 tailAddress = descriptors.getPhysicalAddress() + (u64(count) + 1) * kDescriptorBytes;
+  if (tailAddress > 0xFFFFFFFFULL) {
+    status.raise(nERTRC100::kStatusCountTooLarge);
+    return;
+  }
+  head[0] = headBytes;
+  head[1] = first[1];
+  head[2] = u32(tailAddress);
+  tail[0] = first[0] - headBytes;
+  tail[1] = first[1] + headBytes;
+  tail[2] = first[2];
+}
+
 void tDMAChannel::start(u64 descriptorAddress, bool interrupt, tStatus2& status) {
   if (status.isFatal()) return;
   if (descriptorAddress > 0xFFFFFFFFULL) {

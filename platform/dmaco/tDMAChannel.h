@@ -67,7 +67,9 @@ inline constexpr u32 kDescriptorConfigMask =
 
 class iDMAChannelProvider;
 
-// Told by its channel when the first block after a start has been transferred.
+// Told by its channel at the acknowledge of the first block done after a start: the first data moved.
+// A ring toward the board that has a target makes that block a head of one element, so that a block
+// larger than a held FIFO still tells it once the FIFO has its first bytes.
 class iDMACompletionTarget {
  public:
   virtual void signalFirstTransfer() = 0;
@@ -111,6 +113,13 @@ class tDMAChannel : public nKOSVA::tAllocated {
   // bytes (a nonzero multiple of 4 no larger than its block). -50005 otherwise.
   static void endChain(nKOSVA::tMemBlockReferenceBase& descriptors, u32 index, u32 blockBytes,
                        tStatus2& status);
+  // Writes, after the `count` descriptors of a ring built by buildRing, descriptor `count` over the
+  // first `headBytes` of block 0 and descriptor `count + 1` over the rest of it, which goes on where
+  // descriptor 0 does: a chain started at descriptor `count` ends its first `headBytes` with a block
+  // of their own. -50005 for a head that is 0, no multiple of 4 or not shorter than block 0, or a
+  // ring of fewer than 2; -50175 when the descriptors have no room for the two.
+  static void buildHead(nKOSVA::tMemBlockReferenceBase& descriptors, u32 count, u32 headBytes,
+                        tStatus2& status);
   // Clears a block-done flag left from an earlier run and runs the descriptors at
   // `descriptorAddress`; with `interrupt` each block raises the interrupt.
   void start(u64 descriptorAddress, bool interrupt, tStatus2& status);
@@ -127,6 +136,7 @@ class tDMAChannel : public nKOSVA::tAllocated {
   // Unregistering a record that is not the registered one changes nothing. Configuration path only.
   void registerCompletion(const tDMACompletionRecord& record, tStatus2& status);
   void unregisterCompletion(const tDMACompletionRecord& record, tStatus2& status);
+  bool hasFirstTransferTarget() const { return firstTransferTarget_.load() != nullptr; }
 
  private:
   void writeControl(u32 bits);

@@ -17,6 +17,11 @@ constexpr u32 kNoKey = 0xFFFFFFFF;
 // A device whose data have ended answers every count at once; a transfer that has not come this long
 // after the last one is one it will never send.
 constexpr u64 kDrainQuietMs = 2000;
+// The head that leads a ring toward the board whose channel has a first-transfer target: one element,
+// whose block-done is the first data moving, however much of block 0 the board can take.
+constexpr u32 kHeadBytes = 4;
+// A ring's descriptors, with room for the head and the tail that stand for block 0 in the first pass.
+constexpr u32 kHeadDescriptors = 2;
 
 // Where an output buffer delivers a block: the block's bytes in the ring, from its start.
 class tBlockSink final : public nSTRMA100::iByteSink {
@@ -78,7 +83,8 @@ void tDMATransferCoordinatorSupervisor::reserveResource(tStatus2& status) {
   }
   i32 word = 0;
   ring_.allocate(u32(bytes), nKOSVA::kMemBlockForDMA, 8, &word);
-  descriptors_.allocate(settings_.blockCount * kDescriptorBytes, nKOSVA::kMemBlockForDMA, 8, &word);
+  descriptors_.allocate((settings_.blockCount + kHeadDescriptors) * kDescriptorBytes, nKOSVA::kMemBlockForDMA,
+                        8, &word);
   if (word < 0) {
     status.raise(word);
     releaseResource(status);
@@ -181,9 +187,19 @@ void tDMATransferCoordinatorSupervisor::arm(tStatus2& status) {
   lost_ = false;
   reported_ = false;
   bool data = true;
+  u64 first = descriptors_.getPhysicalAddress();
   if (direction_ == tDMADirection::toBoard) {
     // A ring whose chain an earlier arm ended is whole again before it is filled.
     tDMAChannel::buildRing(descriptors_, ring_, settings_.blockBytes, settings_.blockCount, status);
+    // A target waits for the first data to move, which a held FIFO smaller than a block would never
+    // let the first block's end tell: the first pass then starts with a head of its own.
+    headed_ = channel_->hasFirstTransferTarget() && settings_.blockBytes > kHeadBytes;
+    if (headed_) {
+      tDMAChannel::buildHead(descriptors_, settings_.blockCount, kHeadBytes, status);
+      first += u64(settings_.blockCount) * kDescriptorBytes;
+    }
+    headPending_ = headed_;
+    endsAtHead_ = false;
     sent_ = 0;
     filled_ = 0;
     ended_ = false;
@@ -193,7 +209,7 @@ void tDMATransferCoordinatorSupervisor::arm(tStatus2& status) {
     // An empty buffer leaves nothing to send; the end comes from the primitive as ever.
     data = filled_ != 0;
   }
-  if (data) channel_->start(descriptors_.getPhysicalAddress(), true, status);
+  if (data) channel_->start(first, true, status);
   armed_ = status.isNotFatal();
   if (!armed_) reported_ = true;
 }
@@ -215,11 +231,25 @@ void tDMATransferCoordinatorSupervisor::fillLocked(u32 index, tStatus2& status) 
     const u32 padded = (bytes + 3) & ~3u;
     std::memset(block + bytes, 0, padded - bytes);
     ++filled_;
-    tDMAChannel::endChain(descriptors_, index, padded, status);
+    endChainLocked(index, padded, status);
   } else if (filled_ != 0) {
     // The data ended with the block before: its chain ends there.
-    tDMAChannel::endChain(descriptors_, (index + settings_.blockCount - 1) % settings_.blockCount, size,
-                          status);
+    endChainLocked((index + settings_.blockCount - 1) % settings_.blockCount, size, status);
+  }
+}
+
+void tDMATransferCoordinatorSupervisor::endChainLocked(u32 index, u32 bytes, tStatus2& status) {
+  // Until the channel has sent block 0 once, the head and the tail stand for it.
+  if (!headed_ || sent_ != 0 || index != 0) {
+    tDMAChannel::endChain(descriptors_, index, bytes, status);
+    return;
+  }
+  const u32 head = settings_.blockCount;
+  endsAtHead_ = bytes <= kHeadBytes;
+  if (endsAtHead_) {
+    tDMAChannel::endChain(descriptors_, head, bytes, status);
+  } else {
+    tDMAChannel::endChain(descriptors_, head + 1, bytes - kHeadBytes, status);
   }
 }
 
@@ -539,7 +569,10 @@ u32 tDMATransferCoordinatorSupervisor::handleChannelInterrupt() {
     iCoordinatorDataMovementCompleteObserver* drainedObserver = nullptr;
     {
       std::lock_guard guard(lock_);
-      if (!reported_) {
+      // The head's end is the first data moving, not a block sent, unless the data end there.
+      const bool head = headPending_ && !endsAtHead_;
+      headPending_ = false;
+      if (!reported_ && !head) {
         tStatus2 local;
         fillLocked(u32(sent_++ % settings_.blockCount), local);
         // The block that ends the chain has gone: the board holds the last of the data.

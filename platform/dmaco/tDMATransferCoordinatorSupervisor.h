@@ -8,8 +8,11 @@
 // sent from the channel's interrupt, ending the chain after the block that holds the buffer's last
 // bytes (padded with zeros to a multiple of 4); once the channel has sent that block, the data-movement
 // observer is told, outside the coordinator's lock; the reported end stops the channel and tells the
-// buffer the outcome. Commit sets the channel up, arm starts it, disarm stops it and uncommit lets its
-// interrupt go; no other control code is supported.
+// buffer the outcome. When the channel has a first-transfer target, the first pass starts with a head
+// over block 0's first element, chained to a tail over the rest of it: the head's block-done, whose
+// acknowledge tells the target, comes as soon as the board takes one element, however little of a
+// block its held FIFO has room for; it refills nothing. Commit sets the channel up, arm starts it, disarm
+// stops it and uncommit lets its interrupt go; no other control code is supported.
 //
 // A coordinator whose channel key is left at 0xFFFFFFFF has no channel: it moves the data over the
 // pipe that a bulk endpoint's user gives its sink, on a worker of its own from arm on. Toward an input
@@ -107,6 +110,9 @@ class tDMATransferCoordinatorSupervisor final
   // Fills ring block `index` from the output buffer and ends the chain where the buffer's data end.
   // Called with lock_ held.
   void fillLocked(u32 index, tStatus2& status);
+  // Ends the chain after `bytes` of block `index`, in the head or the tail while they stand for
+  // block 0. Called with lock_ held.
+  void endChainLocked(u32 index, u32 bytes, tStatus2& status);
   void finishLocked(const tStatus2& outcome, tStatus2& status);
   bool usesPipe() const { return channelSupervisor_ == nullptr; }
   // The pipe worker's two directions. Called without lock_ held.
@@ -150,10 +156,13 @@ class tDMATransferCoordinatorSupervisor final
   iCoordinatorDataMovementCompleteObserver* observer_ = nullptr;
   u32 copied_ = 0;  // the channel's transfer count at the last move
   u64 moved_ = 0;
-  u64 sent_ = 0;             // output: blocks the channel has sent since the arm
-  u32 filled_ = 0;           // output: blocks filled since the arm
-  bool ended_ = false;       // output: the chain ends after the last block filled
-  bool handedOver_ = false;  // output: the observer was told that the chain's last block has gone
+  u64 sent_ = 0;              // output: blocks the channel has sent since the arm
+  u32 filled_ = 0;            // output: blocks filled since the arm
+  bool ended_ = false;        // output: the chain ends after the last block filled
+  bool handedOver_ = false;   // output: the observer was told that the chain's last block has gone
+  bool headed_ = false;       // output: the first pass started with a head over block 0's first element
+  bool headPending_ = false;  // output: the head has not yet ended
+  bool endsAtHead_ = false;   // output: the data end within the head
   bool lost_ = false;
   bool armed_ = false;
   bool reported_ = true;

@@ -760,9 +760,11 @@ TEST_F(tAOTest, APolledWaitAfterTheWarmUpFindsAnUpdateThatCameBeforeItLate) {
   }
 }
 
-// With its FIFO mode on a DMA source, start waits for the channel's first block: without one it
-// fails with -50400 and the clock stays on hold; the first block acknowledged lets it go.
-TEST_F(tAOTest, AStartOnDMAWaitsForTheChannelsFirstBlockAndKeepsTheHoldWithoutIt) {
+// With its FIFO mode on a DMA source, start waits for the channel's first transfer, which the channel
+// tells at its first acknowledge after a start: without one it fails with -50400 and the clock stays
+// on hold; the acknowledge lets it go. (That a ring toward the board acknowledges its first element,
+// however small the held FIFO, is the transfer coordinator's.)
+TEST_F(tAOTest, AStartOnDMAWaitsForTheChannelsFirstTransferAndKeepsTheHoldWithoutIt) {
   nKOSVA::tManualClock clock;
   nKOSVA::tClockOverride use(clock);
   nDMACO100::tKOSVADMAReservationStrategy strategy(5);

@@ -15,9 +15,11 @@
 #include "platform/dmaco/tDMATransferCoordinatorSupervisor.h"
 #include "platform/dmaco/tDeviceRegistrar.h"
 #include "platform/dmaco/tKOSVADMAReservationStrategy.h"
+#include "platform/ertrc/statusCodes.h"
 #include "platform/kosva/tClock.h"
 #include "platform/kosva/tMemBlock.h"
 #include "platform/obmod/tByteStream.h"
+#include "platform/rslay/supervisorCodes.h"
 #include "platform/rslay/tTaskRunner.h"
 #include "platform/strma/tInputBufferSupervisor.h"
 #include "platform/strma/tOutputBufferSupervisor.h"
@@ -103,12 +105,31 @@ class tHandOver final : public nOBMOD100::tClassHead<tHandOver, "tHandOver",
 // Adds a supervisor under the index its settings carry.
 template <class Settings>
 void add(nRSLAY100::tTaskRunner& runner, const char* className, Settings settings, u32 index,
-         tStatus2& status) {
+         tStatus2& status,
+         nRSLAY100::tTaskRunner::tControl control = nRSLAY100::tTaskRunner::tControl::kLifeCycle) {
   settings.setRuntimePrimitiveID(index);
   nOBMOD100::tByteStreamWriter writer;
   i32 code = 0;
   writer.writeObject(&settings, code);
-  runner.addSupervisor(className, writer.getBytes(), status);
+  runner.addSupervisor(className, writer.getBytes(), status, control);
+}
+
+// Adds at 0 an output buffer of `bytes` bytes, byte i being i * step + first.
+void addOutputBuffer(nRSLAY100::tTaskRunner& runner, u32 bytes, u8 step, u8 first, tStatus2& status) {
+  nSTRMA100::tOutputBufferSettings buffer;
+  if (!buffer.data.resize(bytes)) return status.raise(nERTRC100::kStatusAllocationFailed);
+  for (u32 i = 0; i < bytes; ++i) buffer.data[i] = u8(i * step + first);
+  add(runner, "nSTRMA100::tOutputBufferSupervisor", buffer, 0, status);
+}
+
+// Whether the board took that buffer whole and in order, its last element padded with zeros.
+void expectBufferTaken(const std::vector<u32>& taken, u32 bytes, u8 step, u8 first) {
+  std::vector<u8> expected(bytes);
+  for (u32 i = 0; i < bytes; ++i) expected[i] = u8(i * step + first);
+  expected.resize((bytes + 3) & ~3u, 0);
+  std::vector<u8> sent(taken.size() * 4);
+  std::memcpy(sent.data(), taken.data(), sent.size());
+  EXPECT_EQ(sent, expected);
 }
 
 class DMATransferCoordinator : public ::testing::Test {
@@ -129,7 +150,9 @@ class DMATransferCoordinator : public ::testing::Test {
     addChannel(runner_, status);
   }
   // Channel 2 at 1, and at 2 the coordinator of the buffer at 0 through it, in blocks of 64 bytes.
-  static void addChannel(nRSLAY100::tTaskRunner& runner, tStatus2& status) {
+  static void addChannel(
+      nRSLAY100::tTaskRunner& runner, tStatus2& status,
+      nRSLAY100::tTaskRunner::tControl control = nRSLAY100::tTaskRunner::tControl::kLifeCycle) {
     nDMACO100::tDMAChannelSettings channel;
     channel.device = kDevice;
     channel.channel = 2;
@@ -139,7 +162,7 @@ class DMATransferCoordinator : public ::testing::Test {
     coordinator.bufferSupervisorKey = 0;
     coordinator.blockBytes = 64;
     coordinator.blockCount = 4;
-    add(runner, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, 2, status);
+    add(runner, "nDMACO100::tDMATransferCoordinatorSupervisor", coordinator, 2, status, control);
   }
   nSTRMA100::tStreamBuffer& buffer() {
     return *nOBMOD100::cast<nSTRMA100::tInputBufferSupervisor>(runner_.getMap().find(0))->getStreamBuffer();
@@ -270,10 +293,7 @@ TEST_F(DMATransferCoordinator, SendsAnOutputBufferToTheBoardAndEndsTheChainAfter
     SCOPED_TRACE(c.bytes);
     tStatus2 status;
     nRSLAY100::tTaskRunner runner(status);
-    nSTRMA100::tOutputBufferSettings buffer;
-    ASSERT_TRUE(buffer.data.resize(c.bytes));
-    for (u32 i = 0; i < c.bytes; ++i) buffer.data[i] = u8(i * 7 + 1);
-    add(runner, "nSTRMA100::tOutputBufferSupervisor", buffer, 0, status);
+    addOutputBuffer(runner, c.bytes, 7, 1, status);
     addChannel(runner, status);
     tCollector collector(5);
     engine_.connectSink(2, &collector);
@@ -294,11 +314,7 @@ TEST_F(DMATransferCoordinator, SendsAnOutputBufferToTheBoardAndEndsTheChainAfter
     EXPECT_FALSE(engine_.isRunning(2));
     EXPECT_EQ(engine_.getBlocksDone(2) - before, c.blocks);
     EXPECT_EQ(engine_.getFaults(2), 0u);
-    std::vector<u8> expected(buffer.data.begin(), buffer.data.end());
-    expected.resize((c.bytes + 3) & ~3u, 0);
-    std::vector<u8> sent(collector.taken().size() * 4);
-    std::memcpy(sent.data(), collector.taken().data(), sent.size());
-    EXPECT_EQ(sent, expected);
+    expectBufferTaken(collector.taken(), c.bytes, 7, 1);
     EXPECT_EQ(handOver.notices(), 1u);
     EXPECT_EQ(handOver.blocksAtFirst() - before, c.blocks);
 
@@ -318,6 +334,107 @@ TEST_F(DMATransferCoordinator, SendsAnOutputBufferToTheBoardAndEndsTheChainAfter
     runner.stop(status);
     EXPECT_EQ(status.getCode(), 0);
     EXPECT_EQ(strategy_.reservedCount(), 0u);
+    engine_.connectSink(2, nullptr);
+  }
+}
+
+// A board FIFO held until its generation starts: it takes `room` elements and no more until let go.
+class tHeldFIFO final : public nACQSIM::iDmaSink {
+ public:
+  explicit tHeldFIFO(u32 room) : room_(room) {}
+  u32 push(const u32* elements, u32 count) override {
+    const u32 free = taken_.size() < room_ ? room_ - u32(taken_.size()) : 0;
+    const u32 taken = held_ ? std::min(count, free) : count;
+    taken_.insert(taken_.end(), elements, elements + taken);
+    count_ = u32(taken_.size());
+    return taken;
+  }
+  void letGo() { held_ = false; }
+  const std::vector<u32>& taken() const { return taken_; }
+  // From any thread.
+  u32 count() const { return count_; }
+
+ private:
+  u32 room_;
+  std::atomic<bool> held_{true};
+  std::vector<u32> taken_;
+  std::atomic<u32> count_{0};
+};
+
+// A first-transfer target that counts its signals and keeps how much the FIFO held at the first.
+class tFirstTransfer final : public nDMACO100::iDMACompletionTarget {
+ public:
+  explicit tFirstTransfer(const tHeldFIFO& fifo) : fifo_(fifo) {}
+  void signalFirstTransfer() override {
+    if (signals_ == 0) heldAtFirst_ = fifo_.count();
+    ++signals_;
+  }
+  u32 signals() const { return signals_; }
+  u32 heldAtFirst() const { return heldAtFirst_; }
+
+ private:
+  const tHeldFIFO& fifo_;
+  std::atomic<u32> signals_{0};
+  std::atomic<u32> heldAtFirst_{0};
+};
+
+// A ring toward the board whose channel has a first-transfer target starts with a head of one
+// element: its block-done tells the target while a held FIFO has room for less than a block (3 of the
+// 16 elements a block holds), and the data then reach the board whole and in order, the chain ending
+// after the last bytes: past the first pass, in block 0's tail, at block 0's end, or in the head
+// itself. The head is a block of the channel's own and refills nothing.
+TEST_F(DMATransferCoordinator, AFirstTransferTargetIsToldOnceTheFirstElementIsInAHeldFIFO) {
+  struct tCase {
+    u32 bytes;
+    u64 blocks;  // the channel's, the head's among them
+  };
+  for (const tCase c : {tCase{600, 11}, tCase{40, 2}, tCase{64, 2}, tCase{4, 1}, tCase{2, 1}}) {
+    SCOPED_TRACE(c.bytes);
+    tStatus2 status;
+    nRSLAY100::tTaskRunner runner(status);
+    addOutputBuffer(runner, c.bytes, 5, 3, status);
+    addChannel(runner, status, nRSLAY100::tTaskRunner::tControl::kNone);
+    tHeldFIFO fifo(3);
+    engine_.connectSink(2, &fifo);
+    tFirstTransfer target(fifo);
+    runner.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    // The target registers before the coordinator's arm, as a FIFO primitive does at its commit.
+    nDMACO100::tDMAChannel* channel =
+        nOBMOD100::cast<nDMACO100::iDMAChannelSupervisor>(runner.getMap().find(1))->getChannel(status);
+    ASSERT_NE(channel, nullptr);
+    channel->registerCompletion({nDMACO100::kCompletionFirstTransfer, &target}, status);
+    auto* coordinator =
+        nOBMOD100::cast<nDMACO100::tDMATransferCoordinatorSupervisor>(runner.getMap().find(2));
+    const u64 before = engine_.getBlocksDone(2);
+    coordinator->control(nRSLAY100::kCommit, nullptr, nullptr, status);
+    coordinator->control(nRSLAY100::kArm, nullptr, nullptr, status);
+    ASSERT_EQ(status.getCode(), 0);
+    const auto runUntil = [&](const auto& done) {
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!done() && std::chrono::steady_clock::now() < limit) {
+        board_.step(1);
+        std::this_thread::yield();
+      }
+    };
+    runUntil([&] { return target.signals() != 0; });
+    EXPECT_EQ(target.signals(), 1u);
+    // The interrupt's acknowledge lets the channel go on before it tells the target.
+    EXPECT_GE(target.heldAtFirst(), 1u);
+    EXPECT_LE(target.heldAtFirst(), 3u);
+    fifo.letGo();
+    runUntil([&] { return !engine_.isRunning(2) && engine_.getBlocksDone(2) - before >= c.blocks; });
+    EXPECT_FALSE(engine_.isRunning(2));
+    EXPECT_EQ(engine_.getBlocksDone(2) - before, c.blocks);
+    EXPECT_EQ(engine_.getFaults(2), 0u);
+    EXPECT_EQ(target.signals(), 1u);
+    expectBufferTaken(fifo.taken(), c.bytes, 5, 3);
+
+    coordinator->control(nRSLAY100::kDisarm, nullptr, nullptr, status);
+    coordinator->control(nRSLAY100::kUncommit, nullptr, nullptr, status);
+    channel->unregisterCompletion({nDMACO100::kCompletionFirstTransfer, &target}, status);
+    runner.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
     engine_.connectSink(2, nullptr);
   }
 }
@@ -359,6 +476,39 @@ TEST_F(DMATransferCoordinator, RefusesAMissingPeerABadBlockAndAnUnregisteredDevi
   add(stranger, "nDMACO100::tDMAChannelSupervisor", unknown, 0, status);
   stranger.start(status);
   EXPECT_EQ(status.getCode(), -50004);
+}
+
+// A head takes the first bytes of block 0 and chains to a tail over the rest, which goes on to block 1
+// as descriptor 0 does; a head it cannot split off, or no room for the two, is refused.
+TEST(DMAChannelRing, AHeadSplitsBlockZeroAndRefusesWhatItCannotSplit) {
+  nKOSVA::tMemBlockReferenceBase descriptors, data;
+  i32 word = 0;
+  descriptors.allocate(5 * nDMACO100::kDescriptorBytes, nKOSVA::kMemBlockForDMA, 8, &word);
+  data.allocate(3 * 16, nKOSVA::kMemBlockForDMA, 8, &word);
+  ASSERT_EQ(word, 0);
+  tStatus2 status;
+  nDMACO100::tDMAChannel::buildRing(descriptors, data, 16, 3, status);
+  nDMACO100::tDMAChannel::buildHead(descriptors, 3, 4, status);
+  ASSERT_EQ(status.getCode(), 0);
+  const auto* words = reinterpret_cast<const u32*>(descriptors.getPointer());
+  const u32 base = u32(descriptors.getPhysicalAddress());
+  const u32 block = u32(data.getPhysicalAddress());
+  EXPECT_EQ(std::vector<u32>(words, words + 15),
+            (std::vector<u32>{16, block, base + 12, 16, block + 16, base + 24, 16, block + 32, base, 4, block,
+                              base + 48, 12, block + 4, base + 12}));
+
+  struct tCase {
+    u32 count;
+    u32 headBytes;
+    i32 code;
+  };
+  for (const tCase c : {tCase{3, 0, -50005}, tCase{3, 6, -50005}, tCase{3, 16, -50005}, tCase{1, 4, -50005},
+                        tCase{4, 4, -50175}}) {
+    SCOPED_TRACE(c.count * 100 + c.headBytes);
+    tStatus2 refused;
+    nDMACO100::tDMAChannel::buildHead(descriptors, c.count, c.headBytes, refused);
+    EXPECT_EQ(refused.getCode(), c.code);
+  }
 }
 
 TEST(DMAChannelProvider, HandsOutEachChannelOnceAndRefusesNumbersTheBoardHasNot) {
