@@ -299,9 +299,9 @@ std::string counted(u64 count, const char* noun, const char* plural = nullptr) {
 
 // Ends a line of check with its verdict. The device is stopped first, so that what its stop does counts
 // too; an access that the board refused (one that hit no register, or a write it could not take) fails
-// the run before any other fault, then a request the USB board's firmware refused, then an error of
-// `status`, then a function of the board that still runs, then `wrong` when it is not empty. Adds the
-// bench's stray accesses to `strays`.
+// the run before any other fault, then a descriptor its DMA engine could not follow, then a request the
+// USB board's firmware refused, then an error of `status`, then a function of the board that still
+// runs, then `wrong` when it is not empty. Adds the bench's stray accesses to `strays`.
 bool judge(nACQHOST::tVirtualBench& bench, const tStatus2& status, const std::string& wrong,
            const std::string& right, std::size_t& strays) {
   bench.stopDevice();
@@ -311,6 +311,11 @@ bool judge(nACQHOST::tVirtualBench& bench, const tStatus2& status, const std::st
     std::printf("FAILED: the board refused %s, the first %s\n",
                 counted(stray.size(), "access", "accesses").c_str(),
                 nACQHOST::describeAccess(stray.front()).c_str());
+    return false;
+  }
+  if (const u64 faults = bench.dmaFaults(); faults != 0) {
+    std::printf("FAILED: the board's DMA engine could not follow %s, the first %s\n",
+                counted(faults, "descriptor").c_str(), bench.dmaFault(0).c_str());
     return false;
   }
   if (const u32 refused = bench.refusedRequests(); refused != 0) {

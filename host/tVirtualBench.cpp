@@ -361,15 +361,31 @@ std::string describeAccess(const nACQSIM::tAccess& access) {
   return text;
 }
 
+std::string tVirtualBench::dmaFault(u64 index) {
+  const std::vector<nACQSIM::tDmaFault> faults = pci_.dma.faults();
+  return index < faults.size() ? nACQSIM::describeDmaFault(faults[index]) : "";
+}
+
 void tVirtualBench::checkStrayAccesses(tStatus2& status) {
   const std::vector<nACQSIM::tAccess> strays = strayAccesses();
-  if (strays.size() <= straysChecked_) return;
-  const std::size_t count = strays.size() - straysChecked_;
-  const nACQSIM::tAccess first = strays[straysChecked_];
-  straysChecked_ = strays.size();
+  if (strays.size() > straysChecked_) {
+    const std::size_t count = strays.size() - straysChecked_;
+    const nACQSIM::tAccess first = strays[straysChecked_];
+    straysChecked_ = strays.size();
+    nERTRC100::tStatusDescription description;
+    description.addItem(kStrayAccessItem, std::to_string(count) + (count == 1 ? " access" : " accesses") +
+                                              " the board refused, the first " + describeAccess(first));
+    status.raise(nERTRC100::kStatusDeviceIoError, description);
+  }
+  const u64 faults = dmaFaults();
+  if (faults <= dmaFaultsChecked_) return;
+  const u64 first = std::exchange(dmaFaultsChecked_, faults);
+  const u64 count = faults - first;
+  const std::string fault = dmaFault(first);
   nERTRC100::tStatusDescription description;
-  description.addItem(kStrayAccessItem, std::to_string(count) + (count == 1 ? " access" : " accesses") +
-                                            " the board refused, the first " + describeAccess(first));
+  description.addItem(kDescriptorFaultItem, std::to_string(count) +
+                                                (count == 1 ? " descriptor fault" : " descriptor faults") +
+                                                (fault.empty() ? "" : ", the first " + fault));
   status.raise(nERTRC100::kStatusDeviceIoError, description);
 }
 

@@ -55,6 +55,9 @@ inline constexpr u32 kStrayAccessItem = 1;
 // The item that names a request a USB board's firmware refused: "1 request refused, the first class
 // 0x0311 method 14 instance 0, arguments none: no such class or method".
 inline constexpr u32 kRefusedRequestItem = 2;
+// The item that names a descriptor the PCI board's DMA engine could not follow: "1 descriptor fault,
+// the first DMA channel 1, descriptor 0x00000010: it lies in no memory".
+inline constexpr u32 kDescriptorFaultItem = 7;
 std::string describeAccess(const nACQSIM::tAccess& access);
 
 struct tLabStationKind {
@@ -229,10 +232,15 @@ class tVirtualBench {
   // USB board also its correlated-digital output and what that output's FIFO holds, and the reads that
   // waited at an IN endpoint its manager has not started; empty when it shows none of these.
   std::string stalledView();
+  // Descriptors the PCI board's DMA engine could not follow over the bench's life, and how the one
+  // of that index, oldest first, was wrong ("" for one beyond those the engine keeps).
+  u64 dmaFaults() { return pci_.dma.faultCount(); }
+  std::string dmaFault(u64 index);
   // Raises -50401 when the board refused accesses since the last call (the first
-  // call: since the board came up), with an item that names the first of them and their number. The
-  // bench calls it once the device has started, and a task run when it stops: a stray access fails
-  // what made it, as a board that does not decode it would.
+  // call: since the board came up), with an item that names the first of them and their number, and
+  // likewise when its DMA engine met descriptors it could not follow. The bench calls it once the
+  // device has started, and a task run when it stops: a stray access or a broken descriptor fails what
+  // made it, as a board that does not decode it, or a channel that stops at it, would.
   void checkStrayAccesses(tStatus2& status);
   // From now on the board's clock runs free, for a measurement of rates; between runs only.
   void runClockFree() { startClock(tBoardClock::tPace::free); }
@@ -270,6 +278,7 @@ class tVirtualBench {
   std::unique_ptr<nSim::tVirtualLabStation> labStation_;
   nRSLAY100::iDriver* driver_ = nullptr;
   std::size_t straysChecked_ = 0;  // stray accesses that checkStrayAccesses has reported
+  u64 dmaFaultsChecked_ = 0;       // descriptor faults that checkStrayAccesses has reported
   u32 refusalsChecked_ = 0;        // refused requests that checkRefusedRequests has reported
   // A USB board's correlated FIFOs tick with it and wait for their consumer and producer.
   std::unique_ptr<tBoardClock> clock_;

@@ -1,5 +1,6 @@
 #include "simulator/pci/tVirtualDmaEngine.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/kosva/tMemBlock.h"
@@ -37,6 +38,20 @@ constexpr i32 kChannelOfCode[16] = {-1, 0, 1, 4, 2, 5, 6, 7, 3, 8, 9, 10, 11, 12
 }  // namespace
 
 i32 channelOfSelectCode(u32 code) { return kChannelOfCode[code & 0xF]; }
+
+std::string describeDmaFault(const tDmaFault& fault) {
+  char text[160];
+  if (fault.readable) {
+    std::snprintf(text, sizeof text,
+                  "DMA channel %u, descriptor 0x%08X {0x%08X bytes at 0x%08X, next 0x%08X}: %.*s",
+                  fault.channel, fault.descriptor, fault.bytes, fault.block, fault.next,
+                  int(fault.reason.size()), fault.reason.data());
+  } else {
+    std::snprintf(text, sizeof text, "DMA channel %u, descriptor 0x%08X: %.*s", fault.channel,
+                  fault.descriptor, int(fault.reason.size()), fault.reason.data());
+  }
+  return text;
+}
 
 tVirtualDmaEngine::tVirtualDmaEngine(tVirtualPciBoard& board)
     : board_(board), membership_(board, this, this) {}
@@ -141,15 +156,39 @@ bool tVirtualDmaEngine::loadDescriptorLocked(tChannel& channel, u32 descriptor) 
   const u8* words = nKOSVA::tMemBlockReferenceBase::busAddressToPointer(descriptor, 12);
   u32 entry[3] = {};
   if (words != nullptr) std::memcpy(entry, words, sizeof(entry));
-  if (words == nullptr || entry[0] == 0 || entry[0] % 4 != 0 ||
-      nKOSVA::tMemBlockReferenceBase::busAddressToPointer(entry[1], entry[0]) == nullptr) {
-    ++channel.faults;
+  const char* reason = nullptr;
+  if (words == nullptr) {
+    reason = "it lies in no memory";
+  } else if (entry[0] == 0 || entry[0] % 4 != 0) {
+    reason = "its byte count is no nonzero multiple of 4";
+  } else if (nKOSVA::tMemBlockReferenceBase::busAddressToPointer(entry[1], entry[0]) == nullptr) {
+    reason = "its block lies in no memory";
+  }
+  if (reason != nullptr) {
+    faultLocked(channel, descriptor, words != nullptr ? entry : nullptr, reason);
     return false;
   }
   channel.descriptor = descriptor;
   channel.remaining = entry[0];
   channel.address = entry[1];
   return true;
+}
+
+void tVirtualDmaEngine::faultLocked(tChannel& channel, u32 descriptor, const u32* words, const char* reason) {
+  ++channel.faults;
+  ++faultCount_;
+  if (faults_.size() >= kFaultsKept) return;
+  tDmaFault fault;
+  fault.channel = u32(&channel - channels_);
+  fault.descriptor = descriptor;
+  fault.readable = words != nullptr;
+  if (words != nullptr) {
+    fault.bytes = words[0];
+    fault.block = words[1];
+    fault.next = words[2];
+  }
+  fault.reason = reason;
+  faults_.push_back(fault);
 }
 
 bool tVirtualDmaEngine::reachesPortLocked(const tChannel& channel, u32 index) {
@@ -167,7 +206,11 @@ bool tVirtualDmaEngine::moveLocked(tChannel& channel, u32 index) {
     const u32 wanted = channel.remaining / 4 < kBurst ? channel.remaining / 4 : kBurst;
     u8* memory = nKOSVA::tMemBlockReferenceBase::busAddressToPointer(channel.address, wanted * 4);
     if (memory == nullptr) {
-      ++channel.faults;
+      const u8* words = nKOSVA::tMemBlockReferenceBase::busAddressToPointer(channel.descriptor, 12);
+      u32 entry[3] = {};
+      if (words != nullptr) std::memcpy(entry, words, sizeof(entry));
+      faultLocked(channel, channel.descriptor, words != nullptr ? entry : nullptr,
+                  "its block left memory while the channel moved it");
       channel.running = false;
       break;
     }
@@ -233,6 +276,16 @@ u64 tVirtualDmaEngine::getBlocksDone(u32 channel) {
 u64 tVirtualDmaEngine::getFaults(u32 channel) {
   std::lock_guard guard(lock_);
   return channel < kChannelCount ? channels_[channel].faults : 0;
+}
+
+std::vector<tDmaFault> tVirtualDmaEngine::faults() {
+  std::lock_guard guard(lock_);
+  return faults_;
+}
+
+u64 tVirtualDmaEngine::faultCount() {
+  std::lock_guard guard(lock_);
+  return faultCount_;
 }
 
 }  // namespace nACQSIM

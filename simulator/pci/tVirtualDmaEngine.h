@@ -11,9 +11,14 @@
 // is set for another width is refused and starts nothing. The device side reaches the
 // controller's FIFO port of the channel, 4 + (channel & 3), only when bits 16-18 of its configuration
 // name that port; set for another, the started channel finds nothing there and moves nothing. Its
-// transfer count reads the bytes moved as the last latch operation (0x80000000) took them.
+// transfer count reads the bytes moved as the last latch operation (0x80000000) took them. A
+// descriptor it cannot follow (one in no memory, of a byte count of 0 or no multiple of 4, or over a
+// block in no memory) stops it there, and the engine keeps it as a fault.
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "simulator/pci/tVirtualPciBoard.h"
 
@@ -43,11 +48,28 @@ class iDmaSink {
 // codes); -1 for code 0, which chooses none.
 i32 channelOfSelectCode(u32 code);
 
+// A descriptor that a channel could not follow, as the channel met it.
+struct tDmaFault {
+  u32 channel = 0;
+  u32 descriptor = 0;     // its bus address
+  bool readable = false;  // whether it lies in memory; its words read 0 when not
+  u32 bytes = 0;
+  u32 block = 0;
+  u32 next = 0;
+  std::string_view reason;
+  bool operator==(const tDmaFault&) const = default;
+};
+// "DMA channel 2, descriptor 0x00001000 {0x00000010 bytes at 0x00002000, next 0x0000100C}: its block
+// lies in no memory".
+std::string describeDmaFault(const tDmaFault& fault);
+
 class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
  public:
   static constexpr u32 kChannelCount = 8;
   static constexpr u32 kFirstWindow = 0x500;
   static constexpr u32 kWindowStride = 0x100;
+  // The faults kept for faults(); those after are counted only.
+  static constexpr std::size_t kFaultsKept = 64;
 
   // Joins the board as a register model and a function of its clock.
   explicit tVirtualDmaEngine(tVirtualPciBoard& board);
@@ -63,8 +85,12 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
   // disable bit, whether the channel runs or not.
   bool isInterruptEnabled(u32 channel);
   u64 getBlocksDone(u32 channel);
-  // Descriptors that pointed at memory no block holds; the channel stopped at each.
+  // Descriptors that the channel could not follow (one in no memory, of a byte count of 0 or no
+  // multiple of 4, or over a block in no memory); the channel stopped at each.
   u64 getFaults(u32 channel);
+  // The faults of every channel, in the order met: the first kFaultsKept of them, and their number.
+  std::vector<tDmaFault> faults();
+  u64 faultCount();
 
   bool readRegister(tSpaceId space, u32 offset, u32 width, u32& value) override;
   void writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) override;
@@ -91,6 +117,7 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
   };
   // Called with lock_ held.
   bool loadDescriptorLocked(tChannel& channel, u32 descriptor);
+  void faultLocked(tChannel& channel, u32 descriptor, const u32* words, const char* reason);
   bool moveLocked(tChannel& channel, u32 index);
   static bool movesFourBytesLocked(const tChannel& channel);
   // Whether the device side names the FIFO port of channel `index`.
@@ -100,6 +127,8 @@ class tVirtualDmaEngine final : public iRegisterModel, public iBoardFunction {
   tVirtualPciBoard& board_;
   std::mutex lock_;  // guards the channels; a source or sink changes with it held
   tChannel channels_[kChannelCount];
+  std::vector<tDmaFault> faults_;
+  u64 faultCount_ = 0;
   tBoardMembership membership_;
 };
 

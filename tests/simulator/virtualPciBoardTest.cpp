@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "platform/busdv/tBus.h"
+#include "platform/kosva/tMemBlock.h"
 #include "simulator/pci/tVirtualAnalogOutput.h"
 #include "simulator/pci/tVirtualDigitalLines.h"
 #include "simulator/pci/tVirtualDmaEngine.h"
@@ -482,4 +485,41 @@ TEST_F(tBoardTest, AScanTakesTheSamplesTheTimebaseRegisterCounts) {
   EXPECT_EQ(output.outputs(0), (std::vector<i32>{22, 44, 2, 5}));
   EXPECT_EQ(output.fifoCount(), 0u);
   EXPECT_TRUE(board_.decodeFaults().empty());
+}
+
+// A descriptor that a started channel cannot follow stops it and is kept, in the order met, with its
+// words and what was wrong with it: one in no memory, one of a byte count of 0 or no multiple of 4,
+// and one over a block in no memory.
+TEST_F(tBoardTest, ADMADescriptorAChannelCannotFollowIsKeptAsAFault) {
+  tVirtualDmaEngine dma(board_);
+  nKOSVA::tMemBlockReferenceBase descriptors;
+  i32 word = 0;
+  descriptors.allocate(3 * 12, nKOSVA::kMemBlockForDMA, 8, &word);
+  ASSERT_EQ(word, 0);
+  const u32 base = u32(descriptors.getPhysicalAddress());
+  const u32 entries[9] = {0, base, base, 6, base, base, 16, 0x20, base};
+  std::memcpy(descriptors.getPointer(), entries, sizeof entries);
+  const auto chip = [&](u32 offset, u32 value) { board_.write(1, 2, offset, 32, value); };
+  for (const u32 config : {0x60C, 0x614, 0x61C}) chip(config, 0x0300);
+  for (const u32 descriptor : {0x10u, base, base + 12, base + 24}) {
+    chip(0x620, descriptor);
+    chip(0x600, 1);
+    EXPECT_FALSE(dma.isRunning(1));
+  }
+  EXPECT_EQ(dma.getFaults(1), 4u);
+  EXPECT_EQ(dma.faultCount(), 4u);
+  const char* kCount = "its byte count is no nonzero multiple of 4";
+  EXPECT_EQ(dma.faults(),
+            (std::vector<tDmaFault>{{1, 0x10, false, 0, 0, 0, "it lies in no memory"},
+                                    {1, base, true, 0, base, base, kCount},
+                                    {1, base + 12, true, 6, base, base, kCount},
+                                    {1, base + 24, true, 16, 0x20, base, "its block lies in no memory"}}));
+  EXPECT_EQ(describeDmaFault(dma.faults()[0]), "DMA channel 1, descriptor 0x00000010: it lies in no memory");
+  char expected[160];
+  std::snprintf(
+      expected, sizeof expected,
+      "DMA channel 1, descriptor 0x%08X {0x00000010 bytes at 0x00000020, next 0x%08X}: its block lies "
+      "in no memory",
+      base + 24, base);
+  EXPECT_EQ(describeDmaFault(dma.faults()[3]), expected);
 }

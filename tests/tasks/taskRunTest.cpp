@@ -91,4 +91,33 @@ TEST(TaskRun, AnOutputRunThatTimesOutNamesHowFarTheBoardsOutputGot) {
       "the analog output made 500 updates and is stopped; the end of its generation stands unacknowledged");
 }
 
+// A descriptor the board's DMA engine could not follow fails the run that met it, naming the first,
+// and only that run: here one started on channel 7, which the task does not use, at an address in no
+// memory.
+TEST(TaskRun, ADescriptorTheDMAEngineCouldNotFollowFailsTheRunThatMetIt) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("pci"), status);
+  ASSERT_EQ(status.getCode(), 0);
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
+  const std::atomic<bool> never{false};
+  const tTaskOptions options = task.checkOptions(tTransfer::dma, bench.kind());
+  const auto chip = [&](u32 offset, u32 value) { bench.board().write(1, 2, offset, 32, value); };
+  for (const u32 config : {0xC0C, 0xC14, 0xC1C}) chip(config, 0x0300);
+  chip(0xC20, 0x10);
+  chip(0xC00, 1);
+  chip(0xC00, 1);
+  const nACQHOST::tTaskOutcome failed = nACQHOST::checkTask(task, options, bench, never);
+  EXPECT_EQ(failed.status.getCode(), -50401);
+  ASSERT_NE(failed.status.getDescription(), nullptr);
+  EXPECT_EQ(failed.status.getDescription()->findItem(nACQHOST::kDescriptorFaultItem),
+            "2 descriptor faults, the first DMA channel 7, descriptor 0x00000010: it lies in no memory");
+  EXPECT_EQ(failed.wrong, 0u) << failed.firstDifference;
+  EXPECT_EQ(bench.dmaFaults(), 2u);
+
+  const nACQHOST::tTaskOutcome next = nACQHOST::checkTask(task, options, bench, never);
+  EXPECT_TRUE(next.isRight()) << next.status.getCode();
+}
+
 }  // namespace
