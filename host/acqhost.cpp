@@ -22,6 +22,7 @@
 #include "platform/kosva/moduleServices.h"
 #include "platform/obmod/tClass.h"
 #include "platform/rtgrf/tPoolOfRoutingPools.h"
+#include "simulator/pci/tVirtualEEPROM.h"
 
 namespace {
 
@@ -354,20 +355,28 @@ bool checkOnBench(const nACQHOST::tBoardKind& board, const char* what, const std
 }
 
 // Reads the calibration data of the board's EEPROM and compares its sections, its factory coefficients
-// and its texts with what the board holds.
+// and its texts with what the board holds; on a PCI-family board, then writes a block over the
+// calibration section's scalars, on a part that stays busy for a few polls after each byte it takes,
+// and reads it back.
 bool checkCalibration(const nACQHOST::tBoardKind& board, std::size_t& strays) {
+  constexpr u32 kBusyPolls = 3, kWrittenBytes = 16;
   const auto measure = [&board](nACQHOST::tVirtualBench& bench, tStatus2& status) {
     const std::string report = nACQHOST::calibrationReport(bench, status);
     for (const std::string_view text : nACQHOST::tVirtualBench::kCalibrationTexts) {
       if (report.find(": " + std::string(text) + "\n") == std::string::npos)
         return "no text " + std::string(text);
     }
-    return status.isNotFatal() ? nACQHOST::calibrationDifference(report, board) : std::string();
+    if (status.isFatal()) return std::string();
+    std::string wrong = nACQHOST::calibrationDifference(report, board);
+    if (!wrong.empty() || board.usb != nullptr) return wrong;
+    bench.eeprom().setBusyPolls(kBusyPolls);
+    const nACQSIM::tEEPROMImageBuilder image(board.calibrationRecords, 0);
+    return nACQHOST::calibrationWriteDifference(bench, image.calibrationBase(), kWrittenBytes, status);
   };
-  return checkOnBench(
-      board, "eeprom",
-      counted(board.calibrationRecords, "record") + " of calibration data and the texts the board holds",
-      measure, strays);
+  std::string right =
+      counted(board.calibrationRecords, "record") + " of calibration data and the texts the board holds";
+  if (board.usb == nullptr) right += ", " + std::to_string(kWrittenBytes) + " bytes written and read back";
+  return checkOnBench(board, "eeprom", right, measure, strays);
 }
 
 // Reads and writes both regions of a lab station's digitizer EEPROM through the driver's requests and

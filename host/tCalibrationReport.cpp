@@ -1,6 +1,7 @@
 #include "host/tCalibrationReport.h"
 
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -20,7 +21,8 @@ namespace {
 using nRSLAY100::tControlParameterBlock;
 
 // The supervisor's codes this report uses.
-constexpr u32 kSelectSection = 255, kOpenForRead = 261, kClose = 263, kGetSection = 257;
+constexpr u32 kSelectSection = 255, kOpenForRead = 261, kOpenForWrite = 262, kClose = 263, kGetSection = 257;
+constexpr u32 kWriteDevice = 264, kReadDevice = 266;
 constexpr u32 kReadCoefficientCached = 276, kReadTextCached = 284;
 constexpr u32 kCalibrationSection = 14693, kFactorySection = 14694;
 constexpr u32 kTextFields[] = {14692, 14691, 14690};
@@ -111,15 +113,31 @@ tSupervisorSpec eepromSupervisor(tVirtualBench& bench, tStatus2& status) {
   return spec;
 }
 
-std::string calibrationReport(tVirtualBench& bench, tStatus2& status) {
+namespace {
+
+// Runs `use` on the bench's EEPROM supervisor, then closes the EEPROM and stops the supervisor; the
+// first error of any step stays in `status`.
+std::string onEEPROMSupervisor(
+    tVirtualBench& bench, tStatus2& status,
+    const std::function<std::string(nRSLAY100::iPrimitiveSupervisor&, tStatus2&)>& use) {
   const tSupervisorSpec spec = eepromSupervisor(bench, status);
   nRSLAY100::tTaskRunner runner(status);
   runner.addSupervisor(spec.className, spec.settings, status, spec.control);
   runner.start(status);
   nRSLAY100::iPrimitiveSupervisor* supervisor = runner.getMap().find(0);
-  std::string report;
-  if (status.isFatal() || supervisor == nullptr) return report;
+  if (status.isFatal() || supervisor == nullptr) return {};
+  std::string result = use(*supervisor, status);
+  tStatus2 closing;
+  supervisor->control(kClose, nullptr, nullptr, closing);
+  status.merge(closing);
+  tStatus2 stopping;
+  runner.stop(stopping);
+  status.merge(stopping);
+  return result;
+}
 
+std::string readReport(nRSLAY100::iPrimitiveSupervisor* supervisor, tVirtualBench& bench, tStatus2& status) {
+  std::string report;
   supervisor->control(kOpenForRead, nullptr, nullptr, status);
   for (const u32 section : {kCalibrationSection, kFactorySection}) {
     tControlParameterBlock in = tBlock().u32s({section}).block();
@@ -149,13 +167,39 @@ std::string calibrationReport(tVirtualBench& bench, tStatus2& status) {
   }
   tControlParameterBlock calibration = tBlock().u32s({kCalibrationSection}).block();
   supervisor->control(kSelectSection, &calibration, nullptr, status);
-  tStatus2 closing;
-  supervisor->control(kClose, nullptr, nullptr, closing);
-  status.merge(closing);
-  tStatus2 stopping;
-  runner.stop(stopping);
-  status.merge(stopping);
   return report;
+}
+
+}  // namespace
+
+std::string calibrationReport(tVirtualBench& bench, tStatus2& status) {
+  return onEEPROMSupervisor(bench, status,
+                            [&bench](nRSLAY100::iPrimitiveSupervisor& supervisor, tStatus2& s) {
+                              return readReport(&supervisor, bench, s);
+                            });
+}
+
+std::string calibrationWriteDifference(tVirtualBench& bench, u32 address, u32 count, tStatus2& status) {
+  std::vector<u8> data;
+  for (u32 i = 0; i < count; ++i) data.push_back(static_cast<u8>(0xA5 - 3 * i));
+  return onEEPROMSupervisor(bench, status, [&](nRSLAY100::iPrimitiveSupervisor& supervisor, tStatus2& s) {
+    supervisor.control(kOpenForWrite, nullptr, nullptr, s);
+    tControlParameterBlock in = tBlock().u32s({address, count}).bytes(data).block();
+    supervisor.control(kWriteDevice, &in, nullptr, s);
+    tControlParameterBlock where = tBlock().u32s({address, count}).block();
+    tControlParameterBlock out(count);
+    supervisor.control(kReadDevice, &where, &out, s);
+    if (s.isFatal()) return std::string();
+    // The board's map keeps numbers most significant byte first, so the part holds the block's
+    // bytes in reverse order, and the read gives them back in the order written.
+    for (u32 i = 0; i < count; ++i) {
+      const u8 held = bench.eeprom().byte(address + count - 1 - i);
+      if (held != data[i] || out.getData()[i] != data[i])
+        return format("byte %u of the EEPROM holds %02X and reads %02X after a write of %02X",
+                      address + count - 1 - i, held, out.getData()[i], data[i]);
+    }
+    return std::string();
+  });
 }
 
 std::string digitizerEEPROMDifference(tVirtualBench& bench, tStatus2& status) {

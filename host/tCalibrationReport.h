@@ -18,6 +18,12 @@ tSupervisorSpec eepromSupervisor(tVirtualBench& bench, tStatus2& status);
 // The report, a line an item; the first error stays in `status`.
 std::string calibrationReport(tVirtualBench& bench, tStatus2& status);
 
+// A block of `count` bytes written at `address` of the board's EEPROM through the supervisor's device
+// write, as one number, and read back through its device read: empty when the part holds every byte
+// written (most significant first, as the board's map orders numbers) and the read gives them back as
+// written, else the first byte that differs; an error of the supervisor stays in `status`.
+std::string calibrationWriteDifference(tVirtualBench& bench, u32 address, u32 count, tStatus2& status);
+
 // The lab station's digitizer EEPROM as the driver's requests reach it: a block read from each region
 // and a block written into each, each longer than one request carries and away from the region's
 // start (the second region's read ends at its last byte), each compared with what the digitizer holds.
