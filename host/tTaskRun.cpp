@@ -384,11 +384,12 @@ u64 tTaskRun::runLines(const std::function<void(std::span<const u32> scans)>& si
     lines->control(nDIGRN110::kControlReadLines, nullptr, &out, status);
     if (status.isFatal()) break;
     const u8* read = out.getData();
-    const u32 levels = plan_.lineLevels != nullptr
-                           ? plan_.lineLevels(bench_)
-                           : u32(read[0]) | u32(read[1]) << 8 | u32(read[2]) << 16 | u32(read[3]) << 24;
+    const u32 readBack = u32(read[0]) | u32(read[1]) << 8 | u32(read[2]) << 16 | u32(read[3]) << 24;
+    const u32 levels = plan_.lineLevels != nullptr ? plan_.lineLevels(bench_) : readBack;
     samples.clear();
-    for (const u32 line : plan_.lines) samples.push_back((levels >> line) & 1);
+    // Bit 1 of a sample: the module's read of the line differs from the board's.
+    for (const u32 line : plan_.lines)
+      samples.push_back(((levels >> line) & 1) | ((((levels ^ readBack) >> line) & 1) << 1));
     sink(samples);
   }
   return scan;

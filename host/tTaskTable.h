@@ -92,7 +92,8 @@ struct tTaskPlan {
   // are driven after them, when the task has ended at its count.
   std::vector<u32> lineValues;
   std::vector<u32> lines;  // static lines: the line of each sample of the scan
-  // Static lines that read back what was written rather than the lines: the levels, read from the board.
+  // Static lines that read back what was written rather than the lines: the levels, read from the board;
+  // bit 1 of a sample is set where the module's read of the line differs from them.
   u32 (*lineLevels)(tVirtualBench& bench) = nullptr;
   std::vector<u32> readings;  // multimeter: the reading of each scan
   // Board state: reads the scan from the bench. `atStart` is what it read as the run began (empty while

@@ -113,6 +113,27 @@ TEST_F(DigitalTask, APyrrinLinesRunReadsWhatTheBoardsOutputLinesShow) {
   EXPECT_EQ(plan.lineLevels(bench), 0xFFu);
 }
 
+// The first generation's dio run also asks the module's read of its output lines, which must agree
+// with the board's lines: a sample is the line's level, with bit 1 set where the module's read differs.
+TEST_F(DigitalTask, APyrrinLinesRunsSamplesAreTheLinesTheModuleAndTheBoardBothShow) {
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("usb-pyrrin"), status);
+  tTaskRun run(*nACQHOST::findTask("dio"), {4, {0, 3, 5, 7}, nACQHOST::tTransfer::immediate}, bench, status);
+  run.start(status);
+  ASSERT_EQ(status.getCode(), 0);
+  std::vector<u32> samples;
+  const std::atomic<bool> never{false};
+  run.readAll([&](std::span<const u32> scans) { samples.insert(samples.end(), scans.begin(), scans.end()); },
+              never, status);
+  EXPECT_EQ(status.getCode(), 0);
+  EXPECT_EQ(samples, (std::vector<u32>{0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 1}));
+  EXPECT_EQ(bench.usbDigitalLines()->levels(nSim::tVirtualUsbDigitalLines::kPyrrinOutput), 0x8080u)
+      << "lines 3 and 7 of the last scan, in bits 7 and 15";
+  tStatus2 stopped;
+  run.stop(stopped);
+  EXPECT_EQ(stopped.getCode(), 0);
+}
+
 // On the 37-pin board whose output-only lines are a port of their own, the dio run also reads the
 // input lines below them, PFI 0-5: they must show what the bench drives onto them, PFI 0, 2 and 5, and
 // any other levels fail the run, naming the read.
