@@ -458,15 +458,31 @@ std::string tVirtualBench::runningFunction() {
 
 namespace {
 
-// "the analog output made 3 updates and still runs", with "holding N samples" where the output's FIFO
-// is named; empty for an output that neither moved, runs nor holds samples.
+// "the analog output made 3 updates and still runs", with "holding N samples" where the function's FIFO
+// is named; empty for a function that neither moved, runs nor holds samples. An input "took" its samples.
 std::string outputView(const char* output, u64 moved, const char* noun, bool running,
-                       const u32* held = nullptr) {
+                       const u32* held = nullptr, const char* verb = "made") {
   if (moved == 0 && !running && (held == nullptr || *held == 0)) return {};
-  return std::string(output) + " made " + std::to_string(moved) + " " + noun + (moved == 1 ? "" : "s") +
+  return std::string(output) + " " + verb + " " + std::to_string(moved) + " " + noun +
+         (moved == 1 ? "" : "s") +
          (held != nullptr ? ", holding " + std::to_string(*held) + (*held == 1 ? " sample," : " samples,")
                           : "") +
          (running ? " and still runs" : " and is stopped");
+}
+
+// "the analog input converted 0 scans and is started without a sample clock": how far the engine got
+// and what it stands in; empty for an input that neither converted nor is armed.
+std::string analogInputView(nACQSIM::tVirtualAnalogInput& input) {
+  const u64 scans = input.scansConverted();
+  const bool armed = input.isArmed();
+  if (scans == 0 && !armed) return {};
+  const char* state = !armed                        ? "is not armed"
+                      : input.isWaitingForTrigger() ? "waits for its start trigger"
+                      : !input.isRunning()          ? "is armed and not started"
+                      : !input.hasSampleClock()     ? "is started without a sample clock"
+                                                    : "still runs";
+  return "the analog input converted " + std::to_string(scans) + (scans == 1 ? " scan" : " scans") + " and " +
+         state;
 }
 
 void addView(std::string& view, const std::string& part) {
@@ -493,6 +509,14 @@ std::string tVirtualBench::stalledView() {
                            pci_.analogOutput.isRunning()));
   if (!view.empty() && pci_.board.isCauseStanding(nACQSIM::tCause::b7))
     addView(view, "the end of its generation stands unacknowledged");
+  addView(view, analogInputView(pci_.analogInput));
+  nACQSIM::tVirtualCorrelatedDigital& digital = pci_.correlatedDigital;
+  const u32 taken = digital.inputCount();
+  addView(view, outputView("the correlated-digital input", digital.inputSamples(), "sample",
+                           digital.isInputRunning(), &taken, "took"));
+  const u32 held = digital.outputCount();
+  addView(view, outputView("the correlated-digital output", digital.outputWords().size(), "word",
+                           digital.isOutputRunning(), &held));
   return view;
 }
 

@@ -264,6 +264,11 @@ bool tVirtualAnalogInput::isWaitingForTrigger() {
   return waitingForTrigger_;
 }
 
+bool tVirtualAnalogInput::hasSampleClock() {
+  std::lock_guard guard(lock_);
+  return clockedLocked();
+}
+
 u64 tVirtualAnalogInput::scansConverted() {
   std::lock_guard guard(lock_);
   return scan_;

@@ -78,6 +78,8 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   bool isRunning();
   // Started, and waiting for the edge of its routed trigger line.
   bool isWaitingForTrigger();
+  // Whether a started engine has its sample clock: the armed timer, or a source the board does not model.
+  bool hasSampleClock();
   // The lines whose PFI inputs the routed trigger line takes; null for none. Their owner disconnects
   // them before they go.
   void watchLines(tVirtualDigitalLines* lines);

@@ -213,6 +213,11 @@ u32 tVirtualCorrelatedDigital::inputCount() {
   return u32(input_.size());
 }
 
+u64 tVirtualCorrelatedDigital::inputSamples() {
+  std::lock_guard guard(lock_);
+  return inputSamples_;
+}
+
 u32 tVirtualCorrelatedDigital::outputCount() {
   std::lock_guard guard(lock_);
   return u32(output_.size());

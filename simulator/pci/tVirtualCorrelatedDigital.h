@@ -50,6 +50,8 @@ class tVirtualCorrelatedDigital final : public iRegisterModel,
   // Every word the output drove, in order.
   std::vector<u32> outputWords();
   u32 inputCount();
+  // The samples the input took since it was last started.
+  u64 inputSamples();
   u32 outputCount();
   bool isInputRunning();
   bool isOutputRunning();

@@ -91,17 +91,71 @@ TEST(TaskRun, AnOutputRunThatTimesOutNamesHowFarTheBoardsOutputGot) {
       "the analog output made 500 updates and is stopped; the end of its generation stands unacknowledged");
 }
 
+// The module loaded, a PCI bench and the analog input task.
+struct tPciAnalogInputBench {
+  const nACQHOST::tLoadedModule module;
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench{*nACQHOST::findBoardKind("pci"), status};
+  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
+  const std::atomic<bool> never{false};
+};
+
+// A PCI input run that times out names what its input showed: an analog input whose clock never
+// ticked; and, from the registers, one started without its sample-interval timer, one waiting for its
+// start trigger, and a correlated-digital input and output that took and made nothing.
+TEST(TaskRun, AnInputRunThatTimesOutNamesWhatTheBoardsInputShowed) {
+  tPciAnalogInputBench pci;
+  ASSERT_TRUE(pci.module.isLoaded());
+  ASSERT_EQ(pci.status.getCode(), 0);
+  nACQHOST::tVirtualBench& bench = pci.bench;
+  bench.board().stall(true);
+  const nACQHOST::tTaskOutcome stalled =
+      nACQHOST::checkTask(pci.task, pci.task.checkOptions(tTransfer::dma, bench.kind()), bench, pci.never);
+  EXPECT_EQ(stalled.status.getCode(), -50400);
+  ASSERT_NE(stalled.status.getDescription(), nullptr);
+  EXPECT_EQ(stalled.status.getDescription()->findItem(nACQHOST::kStalledViewItem),
+            "the analog input converted 0 scans and still runs");
+
+  const auto ai = [&](u32 offset, u32 value) {
+    bench.analogInput().writeRegister(nACQSIM::tSpaceId::controller, offset, 16, value);
+  };
+  const auto digital = [&](u32 value) {
+    bench.correlatedDigital().writeRegister(nACQSIM::tSpaceId::controller, 0x224, 32, value);
+  };
+  ai(0x110, 0x2000);
+  EXPECT_EQ(bench.stalledView(), "");
+  ai(0x110, 0x0440);
+  EXPECT_EQ(bench.stalledView(), "the analog input converted 0 scans and is armed and not started");
+  ai(0x108, 0x0001);
+  EXPECT_EQ(bench.stalledView(), "the analog input converted 0 scans and is started without a sample clock");
+  ai(0x110, 0x2000);
+  ai(0x118, 0x0800);
+  ai(0x110, 0x1540);
+  ai(0x108, 0x0001);
+  digital(0x8);
+  EXPECT_EQ(
+      bench.stalledView(),
+      "the analog input converted 0 scans and waits for its start trigger; the correlated-digital input "
+      "took 0 samples, holding 0 samples, and still runs");
+  ai(0x110, 0x2000);
+  digital(0x4 | 0x2);
+  EXPECT_EQ(bench.stalledView(),
+            "the correlated-digital output made 0 words, holding 0 samples, and still runs");
+  digital(0x1);
+  EXPECT_EQ(bench.stalledView(), "");
+  bench.board().stall(false);
+}
+
 // A descriptor the board's DMA engine could not follow fails the run that met it, naming the first,
 // and only that run: here one started on channel 7, which the task does not use, at an address in no
 // memory.
 TEST(TaskRun, ADescriptorTheDMAEngineCouldNotFollowFailsTheRunThatMetIt) {
-  const nACQHOST::tLoadedModule module;
-  ASSERT_TRUE(module.isLoaded());
-  tStatus2 status;
-  nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("pci"), status);
-  ASSERT_EQ(status.getCode(), 0);
-  const nACQHOST::tTaskDescription& task = *nACQHOST::findTask("ai");
-  const std::atomic<bool> never{false};
+  tPciAnalogInputBench pci;
+  ASSERT_TRUE(pci.module.isLoaded());
+  ASSERT_EQ(pci.status.getCode(), 0);
+  nACQHOST::tVirtualBench& bench = pci.bench;
+  const nACQHOST::tTaskDescription& task = pci.task;
+  const std::atomic<bool>& never = pci.never;
   const tTaskOptions options = task.checkOptions(tTransfer::dma, bench.kind());
   const auto chip = [&](u32 offset, u32 value) { bench.board().write(1, 2, offset, 32, value); };
   for (const u32 config : {0xC0C, 0xC14, 0xC1C}) chip(config, 0x0300);
