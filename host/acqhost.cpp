@@ -26,6 +26,7 @@
 
 namespace {
 
+using nACQHOST::counted;
 using nACQHOST::tStatus2;
 
 constexpr int kFailed = 1;
@@ -292,12 +293,6 @@ int downloadFirmware(const std::string& boardName, const std::string& kindName, 
   });
 }
 
-// "1 scan", "2 scans"; a noun whose plural is not its singular and an s gives both.
-std::string counted(u64 count, const char* noun, const char* plural = nullptr) {
-  if (count == 1) return "1 " + std::string(noun);
-  return std::to_string(count) + " " + (plural != nullptr ? plural : std::string(noun) + "s");
-}
-
 // Ends a line of check with its verdict. The device is stopped first, so that what its stop does counts
 // too; an access that the board refused (one that hit no register, or a write it could not take) fails
 // the run before any other fault, then a descriptor its DMA engine could not follow, then a request the
@@ -387,14 +382,6 @@ bool checkDigitizerEEPROM(const nACQHOST::tBoardKind& board, std::size_t& strays
                       nACQHOST::digitizerEEPROMDifference, strays);
 }
 
-// A run's samples against what the board produced: empty when every scan came as it should.
-std::string difference(const nACQHOST::tTaskOutcome& outcome) {
-  if (outcome.isRight()) return {};
-  return std::to_string(outcome.scans) + " of " + counted(outcome.planned, "scan") + ", " +
-         counted(outcome.wrong, "sample") + (outcome.wrong == 1 ? " differs" : " differ") +
-         (outcome.wrong != 0 ? "; first: " : "") + outcome.firstDifference;
-}
-
 // What the virtual boards met over the whole check that nothing of theirs answers: each a line, which
 // must read 0 for a module that drives its boards right.
 void printTotals(std::size_t strays) {
@@ -434,7 +421,7 @@ int checkAll() {
         const std::string right = counted(outcome.scans, "scan") + " of " +
                                   counted(std::max<u32>(outcome.samplesPerScan, 1), "sample") +
                                   " as the board produced them";
-        if (!judge(bench, outcome.status, difference(outcome), right, strays)) result = kFailed;
+        if (!judge(bench, outcome.status, nACQHOST::difference(outcome), right, strays)) result = kFailed;
         if (gCancel) return kCancelled;
       }
     }

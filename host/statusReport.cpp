@@ -38,4 +38,9 @@ void printStatus(std::FILE* out, const nERTRC100::tStatus2& status) {
   }
 }
 
+std::string counted(u64 count, const char* noun, const char* plural) {
+  if (count == 1) return "1 " + std::string(noun);
+  return std::to_string(count) + " " + (plural != nullptr ? plural : std::string(noun) + "s");
+}
+
 }  // namespace nACQHOST

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/statusReport.h"
 #include "platform/digrn/tImmedDigSup.h"
 #include "platform/ertrc/statusCodes.h"
 #include "platform/ertrc/tStatusDescription.h"
@@ -333,8 +334,8 @@ u32 tTaskRun::readBeyondCount(nSTRMA100::iInputStream& stream, std::span<u32> sa
 
 void tTaskRun::raiseBeyondPlan(tStatus2& status) const {
   nERTRC100::tStatusDescription description;
-  description.addItem(kBeyondPlanItem, "the board delivered more than the " + std::to_string(plan_.scans) +
-                                           (plan_.scans == 1 ? " scan" : " scans") + " of the run");
+  description.addItem(kBeyondPlanItem,
+                      "the board delivered more than the " + counted(plan_.scans, "scan") + " of the run");
   status.raise(nERTRC100::kStatusDeviceIoError, description);
 }
 
@@ -522,6 +523,22 @@ u64 tTaskRun::deliverOutputs(const std::function<void(std::span<const u32> scans
   }
   if (!samples.empty()) sink(samples);
   return scans;
+}
+
+std::string tTaskRun::shortOutputs() {
+  std::string text;
+  const auto note = [&](std::size_t column, std::size_t seen, std::size_t before) {
+    const u64 count = seen - std::min(before, seen);
+    if (count >= plan_.scans || column >= plan_.columns.size()) return;
+    text += (text.empty() ? "" : ", ") + plan_.columns[column] + " saw " + counted(count, "scan");
+  };
+  if (!plan_.words.empty()) {
+    note(0, bench_.correlatedWords().size(), wordsBefore_);
+    return text;
+  }
+  for (std::size_t i = 0; i < plan_.outputs.size() && i < outputsBefore_.size(); ++i)
+    note(i, seenBy(plan_.outputs[i]).size(), outputsBefore_[i]);
+  return text;
 }
 
 std::vector<u32> tTaskRun::stateNow(std::span<const u32> atStart) {

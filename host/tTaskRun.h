@@ -60,6 +60,11 @@ class tTaskRun {
   // (tTaskPlan::leftOnBoard).
   void stop(tStatus2& status);
 
+  // The outputs of an output plan that saw fewer than its scans since the run started or was armed,
+  // each by its column's name with what it saw ("ao2 saw 0 scans"), joined by commas; empty when none
+  // fell short.
+  std::string shortOutputs();
+
   const tTaskPlan& plan() const { return plan_; }
   // The class of the supervisor that could not be created, empty when all were.
   const std::string& failedClass() const { return failedClass_; }

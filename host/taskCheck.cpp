@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/statusReport.h"
 #include "host/tTaskRun.h"
 
 namespace nACQHOST {
@@ -41,11 +42,20 @@ tTaskOutcome checkRun(const tTaskDescription& task, const tTaskOptions& options,
         bench.takeAccesses();
       },
       cancel, outcome.status);
+  outcome.shortOutputs = run.shortOutputs();
   if (beforeStop) beforeStop();
   tStatus2 stopped;
   run.stop(stopped);
   outcome.status.merge(stopped);
   return outcome;
+}
+
+std::string difference(const tTaskOutcome& outcome) {
+  if (outcome.isRight()) return {};
+  return std::to_string(outcome.scans) + " of " + counted(outcome.planned, "scan") + ", " +
+         counted(outcome.wrong, "sample") + (outcome.wrong == 1 ? " differs" : " differ") +
+         (outcome.wrong != 0 ? "; first: " : "") + outcome.firstDifference +
+         (outcome.shortOutputs.empty() ? "" : "; " + outcome.shortOutputs);
 }
 
 }  // namespace nACQHOST

@@ -20,6 +20,9 @@ struct tTaskOutcome {
   u64 wrong = 0;  // samples that differ from what the board produced
   // Where the first wrong sample stands, what it was and what the board produced; empty when none.
   std::string firstDifference;
+  // The outputs of an output run that fell short of its scans, each with what it saw
+  // (tTaskRun::shortOutputs).
+  std::string shortOutputs;
 
   // The run succeeded and read every scan, each sample as the board produced it.
   bool isRight() const { return status.isNotFatal() && scans == planned && wrong == 0; }
@@ -36,5 +39,10 @@ tTaskOutcome checkTask(const tTaskDescription& task, const tTaskOptions& options
 tTaskOutcome checkRun(const tTaskDescription& task, const tTaskOptions& options, tVirtualBench& bench,
                       tTaskRun& run, const std::atomic<bool>& cancel, std::atomic<bool>* started = nullptr,
                       const std::function<void()>& beforeStop = {});
+
+// A run's samples against what the board produced, as check says it: empty when every scan came as it
+// should; otherwise "0 of 500 scans, 0 samples differ", with the first difference and the outputs that
+// fell short after it.
+std::string difference(const tTaskOutcome& outcome);
 
 }  // namespace nACQHOST

@@ -91,6 +91,52 @@ TEST(TaskRun, AnOutputRunThatTimesOutNamesHowFarTheBoardsOutputGot) {
       "the analog output made 500 updates and is stopped; the end of its generation stands unacknowledged");
 }
 
+// The analog-output task, but the host also watches output 2, which the task does not drive.
+void planWatchingOutput2(const tTaskOptions& options, const nACQHOST::tBoardKind& board,
+                         const nOBMOD100::tGUID& device, nACQHOST::tTaskPlan& plan, tStatus2& status) {
+  nACQHOST::findTask("ao")->plan(options, board, device, plan, status);
+  plan.outputs.push_back(2);
+  plan.columns.push_back("ao2");
+}
+// The same, but the host expects 100 scans more than the task generates.
+void planBeyondTheGeneration(const tTaskOptions& options, const nACQHOST::tBoardKind& board,
+                             const nOBMOD100::tGUID& device, nACQHOST::tTaskPlan& plan, tStatus2& status) {
+  nACQHOST::findTask("ao")->plan(options, board, device, plan, status);
+  plan.scans += 100;
+}
+
+// An output run that falls short says which of its outputs did and how far each got, after the counts.
+TEST(TaskRun, AnOutputRunThatFallsShortNamesTheOutputsThatDid) {
+  const nACQHOST::tLoadedModule module;
+  ASSERT_TRUE(module.isLoaded());
+  const std::atomic<bool> never{false};
+  struct tCase {
+    decltype(nACQHOST::tTaskDescription::plan) plan;
+    const char* line;
+  };
+  for (const tCase& c : {tCase{&planWatchingOutput2, "0 of 500 scans, 0 samples differ; ao2 saw 0 scans"},
+                         tCase{&planBeyondTheGeneration,
+                               "500 of 600 scans, 0 samples differ; ao1 saw 500 scans, ao0 saw 500 scans"}}) {
+    SCOPED_TRACE(c.line);
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("pci"), status);
+    ASSERT_EQ(status.getCode(), 0);
+    nACQHOST::tTaskDescription task = *nACQHOST::findTask("ao");
+    task.plan = c.plan;
+    const nACQHOST::tTaskOutcome outcome =
+        nACQHOST::checkTask(task, {500, {1, 0}, tTransfer::dma}, bench, never);
+    EXPECT_EQ(outcome.status.getCode(), 0);
+    EXPECT_EQ(nACQHOST::difference(outcome), c.line);
+  }
+  // A whole run names none.
+  tStatus2 status;
+  nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind("pci"), status);
+  const nACQHOST::tTaskOutcome whole =
+      nACQHOST::checkTask(*nACQHOST::findTask("ao"), {500, {1, 0}, tTransfer::dma}, bench, never);
+  EXPECT_EQ(whole.shortOutputs, "");
+  EXPECT_EQ(nACQHOST::difference(whole), "");
+}
+
 // The module loaded, a PCI bench and the analog input task.
 struct tPciAnalogInputBench {
   const nACQHOST::tLoadedModule module;
