@@ -66,6 +66,7 @@ void tVirtualAnalogInput::writeRegister(tSpaceId space, u32 offset, u32 width, u
     if (offset == kTriggerConfig && width == 16) {
       startSource_ = (value >> 11) & 0x1F;
       timerSelected_ = (value & kSampleTimerBit) != 0;
+      startOnFallingEdge_ = (value & kFallingEdgeBit) != 0;
     }
     if (offset == kSampleClock && width == 16) sampleClockSource_ = value & 0x1F;
     if (offset == kConverterReset && width == 8) {
@@ -173,7 +174,8 @@ void tVirtualAnalogInput::watchTrigger() {
   const int level = int((lines_->pfiLevels() >> line) & 1);
   std::lock_guard guard(lock_);
   if (!waitingForTrigger_) return;
-  if (lastTriggerLevel_ == 0 && level == 1) {
+  const int before = startOnFallingEdge_ ? 1 : 0;
+  if (lastTriggerLevel_ == before && level != before) {
     waitingForTrigger_ = false;
     running_ = armed_;
   }

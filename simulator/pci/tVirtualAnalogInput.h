@@ -14,8 +14,9 @@
 // condition that bits 6-7 of 0x1AE select (0 and 3 not empty, 1 half full, 2 full) and falls as soon as reads
 // take it below; the FIFO flags in bits 12-14 show it, and once enabled (0x0080 of 0x192, group A in 0x176)
 // it raises the summary bit and the board's interrupt. With the routed trigger line as its start
-// source (bits 11-15 of 0x118), the started engine waits for the rising edge of the PFI line that
-// bits 4-7 of 0x1A2 route to that line.
+// source (bits 11-15 of 0x118), the started engine waits for an edge of the PFI line that bits 4-7
+// of 0x1A2 route to that line: the rising edge while bit 5 of 0x118 is clear, the falling edge while
+// it is set.
 //
 // A started engine whose sample clock is the internal one (bits 0-4 of 0x17C 0 or 18) scans on the
 // sample-interval timer: the timer gives the clock only while the trigger configuration selects it
@@ -53,6 +54,7 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   static constexpr u32 kTriggerLine = 0x1A2;    // 16-bit write: bits 4-7 the PFI line of the trigger line
   static constexpr u32 kRoutedTriggerSource = 1;
   static constexpr u32 kSampleTimerBit = 0x0008;  // of 0x118: the sample-interval timer is selected
+  static constexpr u32 kFallingEdgeBit = 0x0020;  // of 0x118: the start trigger's falling edge starts
   static constexpr u32 kSampleClock = 0x17C;      // 16-bit write: bits 0-4 the sample clock's source
   static constexpr u32 kTimerSource = 0, kOtherTimerSource = 18;
   static constexpr u32 kConverterReset = 0x064;  // 8-bit write: bit 0 clear holds the converter in reset
@@ -134,7 +136,7 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
     u32 count_ = 0;
   };
 
-  // Starts a waiting engine on the rising edge of its routed line.
+  // Starts a waiting engine on the edge of its routed line that the trigger configuration selects.
   void watchTrigger();
   // Called with lock_ held: converts the next scan, or the next `most` at most while they fit into the
   // FIFO and the running engine goes on, and answers the cause they raise; `scans` the scans converted.
@@ -185,6 +187,7 @@ class tVirtualAnalogInput final : public iRegisterModel, public iBoardFunction, 
   u32 enablesA_ = 0;
   u32 groupEnables_ = 0;
   u32 startSource_ = 0;
+  bool startOnFallingEdge_ = false;
   u32 triggerLine_ = 0;
   bool waitingForTrigger_ = false;
   // The routed line's level at the last tick, -1 before the first look.

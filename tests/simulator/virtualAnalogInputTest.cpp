@@ -4,6 +4,7 @@
 
 #include "platform/kosva/tMemBlock.h"
 #include "simulator/pci/tVirtualAnalogInput.h"
+#include "simulator/pci/tVirtualDigitalLines.h"
 
 namespace {
 
@@ -156,6 +157,44 @@ TEST_F(VirtualAnalogInput, AConverterThatMustBeResetConvertsOnlyAfterItsResetPul
     EXPECT_EQ(input.scansConverted(), test.scans);
     EXPECT_EQ(board.isCauseStanding(tCause::a11), test.scans == 0) << "the ADC error";
     EXPECT_EQ(input.isRunning(), test.scans != 0) << "the error stops the engine";
+  }
+}
+
+// With the routed trigger line as its start source (bits 11-15 of 0x118 = 1), a started engine waits
+// for the edge of the PFI line that 0x1A2 routes to it that bit 5 of 0x118 selects: rising while it is
+// clear, falling while it is set. The other edge does not start it.
+TEST_F(VirtualAnalogInput, ARoutedStartTriggerStartsTheEngineOnlyOnTheEdgeTheTriggerConfigurationSelects) {
+  struct tCase {
+    u32 triggerConfig;  // 0x118
+    u32 levels[3];      // PFI 3, before the start and after each tick
+  };
+  const tCase cases[] = {
+      {0x0808, {1, 0, 1}},
+      {0x0828, {0, 1, 0}},
+  };
+  for (const tCase& test : cases) {
+    SCOPED_TRACE(test.triggerConfig);
+    tVirtualPciBoard board;
+    tVirtualDmaEngine dma{board};
+    tVirtualDigitalLines lines{board};
+    tInput input{board, dma, 8};
+    input.watchLines(&lines);
+    board.write(kKind, kIndex, tInput::kScanListEntry, 16, 0x4000);
+    board.write(kKind, kIndex, tInput::kTriggerConfig, 16, test.triggerConfig);
+    board.write(kKind, kIndex, tInput::kTriggerLine, 16, 0x0030);
+    board.write(kKind, kIndex, tInput::kTimingCommand, 16, tInput::kArmBits | tInput::kArmTimerBits);
+    lines.drivePFI(test.levels[0] << 3);
+    board.write(kKind, kIndex, tInput::kTimingStart, 16, 1);
+    board.step(2);
+    lines.drivePFI(test.levels[1] << 3 | 1u << 2);
+    board.step(2);
+    EXPECT_TRUE(input.isWaitingForTrigger()) << "the other edge, and another line";
+    EXPECT_EQ(input.scansConverted(), 0u);
+    lines.drivePFI(test.levels[2] << 3);
+    board.step(3);
+    EXPECT_FALSE(input.isWaitingForTrigger());
+    EXPECT_EQ(input.scansConverted(), 3u);
+    input.watchLines(nullptr);
   }
 }
 
