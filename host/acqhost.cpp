@@ -405,10 +405,15 @@ int checkAll() {
   for (const nACQHOST::tBoardKind& board : nACQHOST::boardKinds()) {
     for (const nACQHOST::tTaskDescription& task : nACQHOST::taskDescriptions()) {
       if (!nACQHOST::runsOn(task, board)) continue;
-      for (const nACQHOST::tTransfer transfer : nACQHOST::transfersOn(task, board)) {
-        const nACQHOST::tTaskOptions options = task.checkOptions(transfer, board);
-        std::printf("%s %s --transfer %.*s: ", board.name, task.name,
-                    int(nACQHOST::transferName(transfer).size()), nACQHOST::transferName(transfer).data());
+      std::vector<nACQHOST::tTaskOptions> runs;
+      for (const nACQHOST::tTransfer transfer : nACQHOST::transfersOn(task, board))
+        runs.push_back(task.checkOptions(transfer, board));
+      if (task.moreCheckRuns != nullptr)
+        std::ranges::copy(task.moreCheckRuns(board), std::back_inserter(runs));
+      for (const nACQHOST::tTaskOptions& options : runs) {
+        const std::string_view transfer = nACQHOST::transferName(options.transfer);
+        std::printf("%s %s --transfer %.*s%s: ", board.name, task.name, int(transfer.size()), transfer.data(),
+                    nACQHOST::variantName(options).c_str());
         std::fflush(stdout);
         tStatus2 status;
         nACQHOST::tVirtualBench bench(board, status);

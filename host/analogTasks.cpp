@@ -60,6 +60,13 @@ constexpr u64 kRingTag = 0x52696E67;
 constexpr u32 kPlanWord = 7;
 constexpr i32 kBlockPerScan = 31;
 constexpr i32 kPlanByMarkedRecords = 19;
+// The trigger-block words of the start trigger: its source, the routed trigger line, and its edge, 0
+// for the rising edge and 1 for the falling edge.
+constexpr u32 kStartSourceWord = 0, kStartEdgeWord = 1;
+constexpr i32 kTriggerLineSource = 1;
+// The PFI line check's start-triggered runs route: an input of every PCI row that the bench drives
+// nothing else onto.
+constexpr i32 kCheckTriggerPFI = 3;
 
 constexpr std::array kTransfers{tTransfer::dma, tTransfer::interrupt, tTransfer::immediate,
                                 tTransfer::immediateDMA};
@@ -256,6 +263,18 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     timing.timing.blockPresent = 1;
     timing.timing.block.words[kPlanWord] = kPlanByMarkedRecords;
   }
+  // A start trigger: the routed trigger line, whose PFI line the route sets, on the edge asked for.
+  if (options.startTriggerPFI >= 0) {
+    if (board.usb != nullptr) {
+      status.raise(kStatusValueOutOfRange);
+      return;
+    }
+    timing.timing.blockPresent = 1;
+    timing.timing.block.words[kStartSourceWord] = kTriggerLineSource;
+    timing.timing.block.words[kStartEdgeWord] = options.fallingEdge ? 1 : 0;
+    plan.startTriggerPFI = options.startTriggerPFI;
+    plan.startOnFallingEdge = options.fallingEdge;
+  }
   addSupervisor(plan, "nACQRT100::tBaseAITimingControllerSupervisor", timing, kTiming, tControl::kNone,
                 status);
   if (board.usb != nullptr) {
@@ -285,6 +304,15 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
   if (board.switchedInputs) options.channels.push_back(switchedInputs(board).front());
   options.transfer = transfer;
   return options;
+}
+
+// A PCI board's acquisition also starts on the falling edge of a PFI line, where the line is an input.
+std::vector<tTaskOptions> moreCheckRuns(const tBoardKind& board) {
+  if (board.usb != nullptr || board.pfiOutputs) return {};
+  tTaskOptions options = checkOptions(tTransfer::dma, board);
+  options.startTriggerPFI = kCheckTriggerPFI;
+  options.fallingEdge = true;
+  return {options};
 }
 
 }  // namespace nAI
@@ -555,7 +583,8 @@ tTaskDescription analogInputTask() {
                           &nAI::checkOptions,
                           &analogInputs,
                           nAI::kUsbTransfers,
-                          &nAI::switchedInputs};
+                          &nAI::switchedInputs,
+                          &nAI::moreCheckRuns};
 }
 
 tTaskDescription analogOutputTask() {

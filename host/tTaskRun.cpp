@@ -9,12 +9,14 @@
 #include "platform/ertrc/tStatusDescription.h"
 #include "platform/rslay/supervisorCodes.h"
 #include "platform/rslay/tControlParameterBlock.h"
+#include "platform/rtgrf/tPoolOfRoutingPools.h"
 #include "platform/strma/tInputBufferSupervisor.h"
 #include "platform/strma/tOutputBufferSupervisor.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace nACQHOST {
@@ -59,7 +61,11 @@ void tTaskRun::start(tStatus2& status) {
   if (plan_.source == tDataSource::measuredReadings && bench_.labStation() != nullptr)
     bench_.labStation()->multimeter().discardReadings();
   if (plan_.source == tDataSource::fetchedRecord) return startRecord(status);
-  if (plan_.source != tDataSource::mappedRing) return runner_->start(status);
+  routeStartTrigger(status);
+  if (plan_.source != tDataSource::mappedRing) {
+    runner_->start(status);
+    return fireStartTrigger(status);
+  }
   // The channel runs round the ring without waiting: the board converts nothing until the ring is
   // mapped and then stays a ring ahead of the reader.
   bench_.analogInput().holdAt(0);
@@ -67,6 +73,40 @@ void tTaskRun::start(tStatus2& status) {
   ring_ = std::make_unique<tMappedRingReader>(bench_.deviceGUID(), plan_.ringTag);
   ring_->open(status);
   holdScansForRing();
+  fireStartTrigger(status);
+}
+
+void tTaskRun::driveStartTrigger(bool level) {
+  bench_.digitalLines().drivePFI(bench_.kind().drivenInputs | u32(level) << u32(plan_.startTriggerPFI));
+}
+
+void tTaskRun::routeStartTrigger(tStatus2& status) {
+  if (plan_.startTriggerPFI < 0 || status.isFatal()) return;
+  driveStartTrigger(plan_.startOnFallingEdge);
+  if (startTriggerRouted_) return;
+  nRTGRF210::tPoolOfRoutingPools* routing = nRTGRF210::tPoolOfRoutingPools::instance(status);
+  nKOSVA::tVector<nRTGRF210::tProgrammedRoute> programmed;
+  if (routing != nullptr)
+    routing->connect(bench_.deviceGUID(), ("PFI" + std::to_string(plan_.startTriggerPFI)).c_str(),
+                     "ai/StartTrigger", programmed, status);
+  startTriggerRouted_ = status.isNotFatal();
+}
+
+void tTaskRun::fireStartTrigger(tStatus2& status) {
+  if (plan_.startTriggerPFI < 0 || status.isFatal()) return;
+  // The board looks at the line each tick: it sees the level before the edge first.
+  constexpr u64 kTicksBeforeTheEdge = 10;
+  nACQSIM::tVirtualPciBoard& board = bench_.board();
+  const u64 until = board.now() + kTicksBeforeTheEdge;
+  while (board.now() < until) std::this_thread::yield();
+  if (const u64 early = bench_.analogInput().scansConverted(); early != 0) {
+    nERTRC100::tStatusDescription description;
+    description.addItem(kEarlyStartItem, "the analog input converted " + std::to_string(early) +
+                                             (early == 1 ? " scan" : " scans") + " before its start trigger");
+    status.raise(nERTRC100::kStatusDeviceIoError, description);
+    return;
+  }
+  driveStartTrigger(!plan_.startOnFallingEdge);
 }
 
 void tTaskRun::markOutputsBefore() {
@@ -90,6 +130,7 @@ void tTaskRun::rearm(tStatus2& status) {
     runner_->control(nRSLAY100::kCommit, false, status);
   }
   if (plan_.source == tDataSource::drivenChanges) driveChangeLines(0);
+  routeStartTrigger(status);
   if (ring_ != nullptr) {
     ring_->restart();
     holdScansForRing();
@@ -104,6 +145,7 @@ void tTaskRun::rearm(tStatus2& status) {
   lostBefore_ = runner_->getEvents().lostCount();
   runner_->control(nRSLAY100::kArm, false, status);
   runner_->control(nRSLAY100::kStart, false, status);
+  fireStartTrigger(status);
 }
 
 namespace {
@@ -652,6 +694,13 @@ void tTaskRun::stop(tStatus2& status) {
   }
   const bool ran = runner_->isRunning();
   runner_->stop(status);
+  if (std::exchange(startTriggerRouted_, false)) {
+    tStatus2 unrouted;
+    nRTGRF210::tPoolOfRoutingPools* routing = nRTGRF210::tPoolOfRoutingPools::instance(unrouted);
+    if (routing != nullptr) routing->disconnect(bench_.deviceGUID(), "ai/StartTrigger", unrouted);
+    status.merge(unrouted);
+    bench_.digitalLines().drivePFI(bench_.kind().drivenInputs);
+  }
   // An access or a request the board refused comes first: it is why a function may have been left.
   bench_.checkStrayAccesses(status);
   bench_.checkRefusedRequests(status);

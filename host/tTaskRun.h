@@ -25,6 +25,8 @@ inline constexpr u32 kLeftOnBoardItem = 4;
 inline constexpr u32 kBeyondPlanItem = 5;
 // The item of a run that timed out that says what the board showed then (tVirtualBench::stalledView).
 inline constexpr u32 kStalledViewItem = 6;
+// The item of a run whose analog input converted scans before the bench drove its start trigger.
+inline constexpr u32 kEarlyStartItem = 8;
 
 class tTaskRun {
  public:
@@ -94,6 +96,13 @@ class tTaskRun {
   void nameStalledView(tStatus2& status);
   // Puts `levels` on the lines whose changes the task detects.
   void driveChangeLines(u32 levels);
+  // The start trigger's PFI line at `level`, beside the inputs the bench drives anyway.
+  void driveStartTrigger(bool level);
+  // Routes the plan's PFI line to the analog input's start trigger and holds it before its edge.
+  void routeStartTrigger(tStatus2& status);
+  // Once the task has started: fails the run whose analog input did not wait for its start trigger, and
+  // drives the edge.
+  void fireStartTrigger(tStatus2& status);
   // The oscilloscope: reserved, committed and started; then its record, fetched when it has ended.
   void startRecord(tStatus2& status);
   u64 fetchRecord(const std::function<void(std::span<const u32> scans)>& sink, tStatus2& status);
@@ -131,6 +140,7 @@ class tTaskRun {
   u64 samplesRead_ = 0;
   u64 readingsSupplied_ = 0;  // scans whose reading the multimeter was given
   bool changesBeyondDriven_ = false;
+  bool startTriggerRouted_ = false;
   // Narrow samples as the input stream gives them, before they are widened.
   std::vector<u8> narrow_;
   std::size_t eventsBefore_ = 0;  // events of earlier runs

@@ -57,6 +57,12 @@ void addDMA(tTaskPlan& plan, const nOBMOD100::tGUID& device, u32 channelKey, u32
 
 std::string_view transferName(tTransfer transfer) { return kTransferNames[static_cast<u32>(transfer)]; }
 
+std::string variantName(const tTaskOptions& options) {
+  if (options.startTriggerPFI < 0) return {};
+  return std::string(" (started by the ") + (options.fallingEdge ? "falling" : "rising") + " edge of PFI" +
+         std::to_string(options.startTriggerPFI) + ")";
+}
+
 bool findTransfer(std::string_view text, tTransfer& transfer) {
   for (u32 i = 0; i < kTransferNames.size(); ++i) {
     if (kTransferNames[i] == text) {

@@ -25,7 +25,14 @@ struct tTaskOptions {
   u32 samples = 1000;  // scans
   std::vector<u32> channels{0};
   tTransfer transfer = tTransfer::dma;
+  // The analog input's start trigger: a PFI line routed to it, whose edge starts the acquisition (the
+  // falling edge when set, else the rising edge); -1 for none, the acquisition starts at once.
+  i32 startTriggerPFI = -1;
+  bool fallingEdge = false;
 };
+
+// How check names a run beyond its transfer: empty, or as " (started by the falling edge of PFI3)".
+std::string variantName(const tTaskOptions& options);
 
 // One supervisor of a task.
 struct tSupervisorSpec {
@@ -115,6 +122,10 @@ struct tTaskPlan {
   bool mostSignificantFirst = false;
   // The end of an on-demand run is reported when the task stops, not when its last scan is read.
   bool endReportedAtStop = false;
+  // The PFI line routed to the analog input's start trigger, -1 for none: the bench holds it at the
+  // level before the edge that starts the acquisition until the task has started, then drives the edge.
+  i32 startTriggerPFI = -1;
+  bool startOnFallingEdge = false;
 };
 
 struct tTaskDescription {
@@ -136,6 +147,8 @@ struct tTaskDescription {
   std::span<const tTransfer> usbTransfers = {};
   // Channel numbers beyond the count; null: none.
   std::span<const u8> (*moreChannels)(const tBoardKind& board) = nullptr;
+  // The runs check makes of the task on the board beside one a transfer; null: none.
+  std::vector<tTaskOptions> (*moreCheckRuns)(const tBoardKind& board) = nullptr;
 };
 
 // Writes one settings object in its stream form, under the map index `key`.

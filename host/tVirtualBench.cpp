@@ -41,7 +41,8 @@ constexpr u32 kStationFunctions = kMultimeter | kFunctionGenerator | kPowerSuppl
 // the PCI boards of the second family, with the bus tag their slot reports and their FIFOs, and the USB
 // boards of both generations. A PCI row's static lines are its PFI lines, 16 where its connector has
 // PFI 8 to 15 and 8 on a 37-pin connector, which lacks them; the 37-pin row without static-digital
-// resources has no port 0 and drives its output-only PFI lines 6 to 9 instead. The 37-pin boards'
+// resources has no port 0 and drives its output-only PFI lines 6 to 9 instead; the PCIe row's line
+// configuration makes all its PFI lines outputs when the device starts. The 37-pin boards'
 // outputs are PWM DACs, which no task writes. The PCI, PXI and PXIe boards' converters convert only
 // once reset after power-up; the others' need no reset. The virtual board's scan list names 64
 // channels, so the PXIe row's 16 in the upper bank stay out.
@@ -87,6 +88,7 @@ constexpr std::array kBoardKinds{
                .staticResource = tBoardKind::kPFIResource,
                .staticLines = 16,
                .port0Lines = 16,
+               .pfiOutputs = true,
                .variant = true},
     tBoardKind{.name = "pxie",
                .summary = "PXIe board of the second family, 64 of its 80 analog inputs, 2 analog outputs",

@@ -114,6 +114,8 @@ struct tBoardKind {
   // the start.
   u32 drivenInputs = 0;
   u32 pfiCount = 16;  // a PCI board's PFI lines, 0 to pfiCount - 1
+  // Its row's line configuration makes every PFI line an output when the device starts.
+  bool pfiOutputs = false;
   // A row of a family whose code an earlier kind already runs, with other values of its row: the fault
   // sweeps and the stress runs, which cover code, leave it to that kind.
   bool variant = false;

@@ -240,6 +240,35 @@ TEST_F(AITask, TakesItsStartTriggerFromARoutedPFILine) {
   EXPECT_EQ(status.getCode(), 0);
 }
 
+// A run with a start trigger routes its PFI line to the analog input's start trigger and asks for the
+// edge in the trigger block: bits 11-15 of 0x118 take the routed trigger line and bit 5 the falling
+// edge. The bench holds the line before the edge until the task has started and then drives the edge;
+// once stopped, the line is back at rest.
+TEST_F(AITask, AStartTriggeredRunStartsOnTheEdgeItAskedForOfItsRoutedPFILine) {
+  for (const bool falling : {false, true}) {
+    SCOPED_TRACE(falling);
+    tTaskOptions run = options(tTransfer::dma, 1000);
+    run.startTriggerPFI = 3;
+    run.fallingEdge = falling;
+    EXPECT_EQ(nACQHOST::variantName(run),
+              falling ? " (started by the falling edge of PFI3)" : " (started by the rising edge of PFI3)");
+    tStatus2 status;
+    tTaskRun task(task_, run, bench_, status);
+    task.start(status);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_EQ(bench_.board().written(tSpaceId::controller, 0x118, 16) & 0xF820u, falling ? 0x0820u : 0x0800u);
+    EXPECT_EQ(bench_.board().written(tSpaceId::controller, 0x1A2, 16), 0x0030u);
+    const tReading reading = readAll(task, run);
+    EXPECT_EQ(reading.outcome, 0);
+    EXPECT_EQ(reading.scans, 1000u);
+    EXPECT_EQ(reading.wrong, 0u);
+    EXPECT_EQ(bench_.digitalLines().pfiLevels(), falling ? 0u : 0x8u) << "the edge";
+    task.stop(status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(bench_.digitalLines().pfiLevels(), 0u);
+  }
+}
+
 // Every allocation that starting the task makes, commit and arm among them, is refused in turn: the
 // task does not start, and nothing it set up stays behind: no interrupt handler, no worker thread,
 // no DMA channel selected for analog input, no reservation.
