@@ -421,11 +421,12 @@ int checkAll() {
         if (status.isFatal()) {
           outcome.status = status;
         } else {
-          outcome = nACQHOST::checkTask(task, options, bench, gCancel);
+          outcome = nACQHOST::checkTask(task, options, bench, gCancel, options.passes);
         }
-        const std::string right = counted(outcome.scans, "scan") + " of " +
-                                  counted(std::max<u32>(outcome.samplesPerScan, 1), "sample") +
-                                  " as the board produced them";
+        std::string right = counted(outcome.scans, "scan") + " of " +
+                            counted(std::max<u32>(outcome.samplesPerScan, 1), "sample") +
+                            " as the board produced them";
+        if (options.passes > 1) right += ", in " + std::to_string(options.passes) + " passes";
         if (!judge(bench, outcome.status, nACQHOST::difference(outcome), right, strays)) result = kFailed;
         if (gCancel) return kCancelled;
       }

@@ -20,6 +20,7 @@
 #include "source/acqrn/cdio/tCDI_DMATransferSettings.h"
 #include "source/acqrn/cdio/tCDI_FIFOSettings.h"
 #include "source/acqrn/cdio/tChangeDetectionSettings.h"
+#include "source/acqrn/cdio/tChangeDetectionSupervisor.h"
 #include "source/acqrn/zarvo/tZarvoFREQOUTPrimitiveSettings.h"
 
 namespace nACQHOST {
@@ -148,17 +149,23 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   change.edgeLinesA = lines.lineMask;
   change.edgeLinesB = lines.lineMask & ~(1u << options.channels.front());
   change.sampleBytes = sizeof(u32);
-  change.finite = 1;
-  change.sampleLimit = options.samples;
+  change.finite = options.continuous ? 0 : 1;
+  change.sampleLimit = options.continuous ? 0 : options.samples;
   addSupervisor(plan, "nACQRT100::tChangeDetectionSupervisor", change, kChange, tControl::kLifeCycle, status);
   plan.source = tDataSource::drivenChanges;
   plan.sourceKey = kChange;
   plan.columns.push_back("port0");
   plan.samplesPerScan = 1;
   plan.scans = options.samples;
-  // The lines go on changing after the task's count, as a finite task stops while its lines do not.
-  for (u64 scan = 0; scan < options.samples + kChangesBeyond; ++scan)
-    plan.lineValues.push_back(value(options, scan));
+  plan.countedByHost = options.continuous;
+  // The lines go on changing after a finite task's count, as the task stops while its lines do not.
+  const u64 beyond = options.continuous ? 0 : kChangesBeyond;
+  for (u64 scan = 0; scan < options.samples + beyond; ++scan) plan.lineValues.push_back(value(options, scan));
+  // Without a count, the task also says that it lost no change: each is read before the next is driven.
+  // (A finite task's changes beyond its count come faster than it is serviced, and are lost.)
+  if (options.continuous)
+    plan.controls.push_back(
+        {kChange, nACQRT100::tChangeDetectionSupervisor::kControlTakeLostSamples, {}, {0, 0, 0, 0}, true});
 }
 
 u32 expected(const tTaskOptions& options, const tBoardKind&, u64 scan, u32) { return value(options, scan); }
@@ -170,6 +177,17 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
   options.channels = {0, 1, 2, 5, 7};
   options.transfer = transfer;
   return options;
+}
+
+// On the PCI-family boards, a task without a count armed again once its scans are in: the second pass
+// must give only its own changes, none that the lines made between the passes. (A task with a count
+// ends at it for good: armed again, it refuses its reads until its resources are linked again.)
+std::vector<tTaskOptions> moreCheckRuns(const tBoardKind& board) {
+  if (board.usb != nullptr) return {};
+  tTaskOptions options = checkOptions(tTransfer::immediate, board);
+  options.continuous = true;
+  options.passes = 2;
+  return {options};
 }
 
 }  // namespace nChange
@@ -543,7 +561,10 @@ tTaskDescription changeDetectionTask() {
                           &nChange::plan,
                           &nChange::expected,
                           &nChange::checkOptions,
-                          &port0Lines};
+                          &port0Lines,
+                          {},
+                          nullptr,
+                          &nChange::moreCheckRuns};
 }
 
 tTaskDescription frequencyOutputTask() {

@@ -129,7 +129,13 @@ void tTaskRun::rearm(tStatus2& status) {
     runner_->control(nRSLAY100::kUncommit, true, status);
     runner_->control(nRSLAY100::kCommit, false, status);
   }
-  if (plan_.source == tDataSource::drivenChanges) driveChangeLines(0);
+  // The lines go on changing while the task is stopped, as they did while it ran, and come to rest
+  // before it starts again: nothing of that may reach the next pass.
+  if (plan_.source == tDataSource::drivenChanges) {
+    for (u64 scan = 0; scan < std::min<u64>(plan_.scans, plan_.lineValues.size()); ++scan)
+      driveChangeLines(plan_.lineValues[scan]);
+    driveChangeLines(0);
+  }
   routeStartTrigger(status);
   if (ring_ != nullptr) {
     ring_->restart();
@@ -331,6 +337,7 @@ u32 tTaskRun::read(std::span<u32> samples, u32 timeoutMs, tStatus2& status) {
     if (beyondCount) {
       got = readBeyondCount(*stream, samples, timeoutMs, status) * width;
     } else if (plan_.source == tDataSource::drivenChanges) {
+      if (samplesRead_ == 0) awaitServedInterrupt();
       // One change a sample, driven once the previous one was read.
       driveChangeLines(plan_.lineValues[samplesRead_ / width]);
       got = stream->read(1, timeoutMs, samples.data(), nullptr, nullptr, status) * width;
@@ -444,6 +451,13 @@ void tTaskRun::driveChangeLines(u32 levels) {
   } else {
     bench_.digitalLines().drivePort0(levels);
   }
+}
+
+void tTaskRun::awaitServedInterrupt() {
+  constexpr u32 kWaitMs = 1000;
+  if (bench_.usbChangeDetection() != nullptr) return;
+  for (u32 waited = 0; waited < kWaitMs && bench_.board().isInterruptRaised(); ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void tTaskRun::holdScansForRing() {

@@ -40,7 +40,8 @@ class tTaskRun {
   void start(tStatus2& status);
   // Takes a running task back to committed and arms and starts it again, as a framework repeats a
   // finite task: stop and disarm in reverse order, then arm and start. A buffered output is
-  // uncommitted and committed again between, as its buffer gives its data again only from a commit.
+  // uncommitted and committed again between, as its buffer gives its data again only from a commit;
+  // the lines of a change task go through the pass's changes again between, and come to rest.
   void rearm(tStatus2& status);
   // Reads at most `samples.size()` samples, waiting at most `timeoutMs` for some. Answers 0 once the
   // run has ended and everything was read, with the run's outcome in `status`; 0 and -50400 when the
@@ -103,6 +104,10 @@ class tTaskRun {
   // Once the task has started: fails the run whose analog input did not wait for its start trigger, and
   // drives the edge.
   void fireStartTrigger(tStatus2& status);
+  // Before a pass's first change: waits (a second at most) until the PCI board's interrupt is served,
+  // so that a change the board held from before the start has reached the task, as it would have by
+  // the time a user's lines first change.
+  void awaitServedInterrupt();
   // The oscilloscope: reserved, committed and started; then its record, fetched when it has ended.
   void startRecord(tStatus2& status);
   u64 fetchRecord(const std::function<void(std::span<const u32> scans)>& sink, tStatus2& status);

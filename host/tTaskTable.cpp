@@ -58,9 +58,14 @@ void addDMA(tTaskPlan& plan, const nOBMOD100::tGUID& device, u32 channelKey, u32
 std::string_view transferName(tTransfer transfer) { return kTransferNames[static_cast<u32>(transfer)]; }
 
 std::string variantName(const tTaskOptions& options) {
-  if (options.startTriggerPFI < 0) return {};
-  return std::string(" (started by the ") + (options.fallingEdge ? "falling" : "rising") + " edge of PFI" +
-         std::to_string(options.startTriggerPFI) + ")";
+  std::string parts;
+  const auto add = [&parts](const std::string& part) { parts += (parts.empty() ? "" : ", ") + part; };
+  if (options.startTriggerPFI >= 0)
+    add(std::string("started by the ") + (options.fallingEdge ? "falling" : "rising") + " edge of PFI" +
+        std::to_string(options.startTriggerPFI));
+  if (options.continuous) add("without a count");
+  if (options.passes > 1) add("armed again");
+  return parts.empty() ? "" : " (" + parts + ")";
 }
 
 bool findTransfer(std::string_view text, tTransfer& transfer) {

@@ -29,9 +29,15 @@ struct tTaskOptions {
   // falling edge when set, else the rising edge); -1 for none, the acquisition starts at once.
   i32 startTriggerPFI = -1;
   bool fallingEdge = false;
+  // Change detection without a count of its own: the host reads the scans and stops.
+  bool continuous = false;
+  // The passes check makes of the run: each after the first arms it again once the pass before has
+  // read its scans, and is compared as a whole run.
+  u32 passes = 1;
 };
 
-// How check names a run beyond its transfer: empty, or as " (started by the falling edge of PFI3)".
+// How check names a run beyond its transfer: empty, or as " (started by the falling edge of PFI3)" or
+// " (without a count, armed again)".
 std::string variantName(const tTaskOptions& options);
 
 // One supervisor of a task.

@@ -28,17 +28,19 @@ struct tTaskOutcome {
   bool isRight() const { return status.isNotFatal() && scans == planned && wrong == 0; }
 };
 
-// Runs `task` with `options` on the started bench and compares what it read. A set `cancel` ends the
-// reading early with -50405. The task's supervisors are gone when this returns.
+// Runs `task` with `options` on the started bench and compares what it read, in `passes` passes: each
+// after the first arms the run again once the pass before has read its scans, and is compared as a
+// whole run. A set `cancel` ends the reading early with -50405. The task's supervisors are gone when
+// this returns.
 tTaskOutcome checkTask(const tTaskDescription& task, const tTaskOptions& options, tVirtualBench& bench,
-                       const std::atomic<bool>& cancel);
+                       const std::atomic<bool>& cancel, u32 passes = 1);
 
 // The same for a run the caller made for `task` and `options`, so that another thread can cancel it:
-// starts it, sets `started` (when given) once the start has returned, reads it to the end, calls
-// `beforeStop` (when given) and stops it.
+// starts it, sets `started` (when given) once the start has returned, reads it to the end (armed again
+// and read again for each further pass), calls `beforeStop` (when given) and stops it.
 tTaskOutcome checkRun(const tTaskDescription& task, const tTaskOptions& options, tVirtualBench& bench,
                       tTaskRun& run, const std::atomic<bool>& cancel, std::atomic<bool>* started = nullptr,
-                      const std::function<void()>& beforeStop = {});
+                      const std::function<void()>& beforeStop = {}, u32 passes = 1);
 
 // A run's samples against what the board produced, as check says it: empty when every scan came as it
 // should; otherwise "0 of 500 scans, 0 samples differ", with the first difference and the outputs that

@@ -16,6 +16,7 @@
 #include "platform/digrn/tImmedDigSup.h"
 #include "platform/ertrc/tStatusDescription.h"
 #include "platform/rslay/tControlParameterBlock.h"
+#include "tests/tasks/taskFixture.h"
 
 namespace {
 
@@ -241,6 +242,38 @@ void DigitalTask::runTwice(const char* task, const tTaskOptions& options, nACQHO
       EXPECT_TRUE(stopped.isSuccess()) << stopped.getCode();
       EXPECT_EQ(samples, firstScans);
     }
+  }
+}
+
+// Change detection without a count, armed again once its scans are in, as a framework repeats a task:
+// the lines fall back to rest between the passes, while the edges are still set, and the second pass
+// gives only its own changes, with none lost.
+TEST_F(DigitalTask, AChangeTaskArmedAgainGivesOnlyTheChangesOfItsSecondPass) {
+  ASSERT_TRUE(module_->isLoaded());
+  tTaskOptions options{4, {1, 2, 4}, nACQHOST::tTransfer::immediate};
+  options.continuous = true;
+  const std::atomic<bool> never{false};
+  for (const char* board : {"pci", "pxie"}) {
+    SCOPED_TRACE(board);
+    tStatus2 status;
+    nACQHOST::tVirtualBench bench(*nACQHOST::findBoardKind(board), status);
+    ASSERT_EQ(status.getCode(), 0);
+    tTaskRun run(*nACQHOST::findTask("change"), options, bench, status);
+    for (const bool again : {false, true}) {
+      SCOPED_TRACE(again);
+      nACQTEST::startPass(run, again, status);
+      ASSERT_EQ(status.getCode(), 0);
+      std::vector<u32> samples;
+      tStatus2 read;
+      run.readAll(
+          [&](std::span<const u32> scans) { samples.insert(samples.end(), scans.begin(), scans.end()); },
+          never, read);
+      EXPECT_EQ(read.getCode(), 0);
+      EXPECT_EQ(samples, (std::vector<u32>{2, 4, 6, 16}));
+    }
+    tStatus2 stopped;
+    run.stop(stopped);
+    EXPECT_EQ(stopped.getCode(), 0);
   }
 }
 
