@@ -296,12 +296,13 @@ u32 expected(const tTaskOptions& options, const tBoardKind& board, u64 scan, u32
   return nACQSIM::tVirtualAnalogInput::sampleValue(options.channels[entry], scan);
 }
 
-// Three channels, and an input behind a switch where the front end has them.
+// Three channels, and each input behind a switch where the front end has them, so that a switch the
+// module sets for another input leaves one of them reading 0.
 tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
   tTaskOptions options;
   options.samples = 2000;
   options.channels = {0, 1, 2};
-  if (board.switchedInputs) options.channels.push_back(switchedInputs(board).front());
+  for (const u8 input : switchedInputs(board)) options.channels.push_back(input);
   options.transfer = transfer;
   return options;
 }
