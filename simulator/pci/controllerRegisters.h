@@ -69,13 +69,14 @@ inline constexpr tRegisterSlot kCounterChip[] = {
     {0x1E, 16, R}, {0x06, 16, R},
 };
 
-// Write registers whose every bit is known, with the bits they have: the analog-output timing
-// engine's mode, second mode, timebase, control flags, arm options, hold and start trigger; the
-// brackets of the timing engines (reset, open and close of each); the FIFO clear and reset pulses;
-// the interrupt enables of groups A, B and C, the gates of groups A and B and of the command group;
-// the correlated-digital command (the FIFOs' commands and the strobes that enable, disable and
-// acknowledge the command group's causes) and the two FIFOs' configurations. A write that sets a bit
-// outside them is one the register cannot take; the other registers take any value of their width.
+// Write registers whose every bit is known, with the bits they have: the analog-input timing engine's
+// command strobes; the analog-output timing engine's mode, second mode, timebase, control flags, arm
+// options, hold and start trigger; the brackets of the timing engines (reset, open and close of each);
+// the FIFO clear and reset pulses; the interrupt enables of groups A, B and C, the gates of groups A and
+// B and of the command group; the correlated-digital command (the FIFOs' commands and the strobes that
+// enable, disable and acknowledge the command group's causes) and the two FIFOs' configurations. A write
+// that sets a bit outside them is one the register cannot take; the other registers take any value of
+// their width.
 struct tRegisterBits {
   u16 offset;
   u8 width;
@@ -86,7 +87,7 @@ inline constexpr tRegisterBits kKnownBits[] = {
     {0x19C, 16, 0x1470},     {0x184, 16, 0x1000}, {0x186, 16, 0x607F}, {0x190, 16, 0x0333},
     {0x1A4, 16, 0x0001},     {0x1A6, 16, 0x0001}, {0x1A8, 16, 0x0001}, {0x192, 16, 0x01FF},
     {0x196, 16, 0x077F},     {0x0A0, 8, 0x0F},    {0x176, 16, 0x8800}, {0x088, 8, 0x01},
-    {0x224, 32, 0x000BFFFF}, {0x228, 32, 0x3E3F}, {0x22C, 32, 0x3F3F},
+    {0x224, 32, 0x000BFFFF}, {0x228, 32, 0x3E3F}, {0x22C, 32, 0x3F3F}, {0x110, 16, 0x3FE5},
 };
 
 // The registers of a DMA channel window of the bus-interface chip, at their offsets in the window:

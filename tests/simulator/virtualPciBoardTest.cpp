@@ -325,12 +325,13 @@ TEST_F(tBoardTest, AStartOfTheOutputClockThatWasNotHaltedIsRefused) {
   EXPECT_EQ(board_.decodeFaults().size(), 1u);
 }
 
-// A register whose every bit is known takes no write that sets another: the arm options have bits 4,
-// 5, 6, 10 and 12, the control flags bits 0 to 5 and 11, the brackets bits 0, 1, 4, 5, 8 and 9; the
-// enables of group A bits 0 to 8, of group B bits 0 to 6 and 8 to 10, of group C bits 0 to 3; the
-// group gates bits 11 and 15, the command group's gate bit 0; the correlated-digital command bits 0
-// to 17 and 19, its input configuration bits 0 to 5 and 9 to 13, its output configuration bits 0 to
-// 5 and 8 to 13. Each row writes every bit the register has, then one bit it lacks.
+// A register whose every bit is known takes no write that sets another: the analog input's command has
+// bits 0, 2 and 5 to 13, the analog output's arm options bits 4, 5, 6, 10 and 12, the control flags bits
+// 0 to 5 and 11, the brackets bits 0, 1, 4, 5, 8 and 9; the enables of group A bits 0 to 8, of group B
+// bits 0 to 6 and 8 to 10, of group C bits 0 to 3; the group gates bits 11 and 15, the command group's
+// gate bit 0; the correlated-digital command bits 0 to 17 and 19, its input configuration bits 0 to 5
+// and 9 to 13, its output configuration bits 0 to 5 and 8 to 13. Each row writes every bit the register
+// has, then one bit it lacks.
 TEST_F(tBoardTest, AWriteOfABitTheRegisterLacksIsRefused) {
   struct tRow {
     u32 offset;
@@ -342,7 +343,7 @@ TEST_F(tBoardTest, AWriteOfABitTheRegisterLacksIsRefused) {
       {0x19C, 16, 0x1470, 0x0830}, {0x18C, 16, 0x083F, 0x0040}, {0x190, 16, 0x0333, 0x0040},
       {0x192, 16, 0x01FF, 0x0200}, {0x196, 16, 0x077F, 0x0080}, {0x0A0, 8, 0x0F, 0x10},
       {0x176, 16, 0x8800, 0x0400}, {0x088, 8, 0x01, 0x02},      {0x224, 32, 0x000BFFFF, 0x00040000},
-      {0x228, 32, 0x3E3F, 0x0100}, {0x22C, 32, 0x3F3F, 0x0080},
+      {0x228, 32, 0x3E3F, 0x0100}, {0x22C, 32, 0x3F3F, 0x0080}, {0x110, 16, 0x3FE5, 0x0010},
   };
   std::vector<tAccess> refused;
   for (const tRow& row : kRows) {
