@@ -263,15 +263,19 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
     timing.timing.blockPresent = 1;
     timing.timing.block.words[kPlanWord] = kPlanByMarkedRecords;
   }
-  // A start trigger: the routed trigger line, whose PFI line the route sets, on the edge asked for.
+  // A start trigger: the route gives the controller's trigger block the routed trigger line, on the
+  // rising edge, and sets its PFI line. A falling edge, or a block the transfer takes anyway, carries
+  // the start trigger in the task's own block, which replaces the route's.
   if (options.startTriggerPFI >= 0) {
     if (board.usb != nullptr) {
       status.raise(kStatusValueOutOfRange);
       return;
     }
-    timing.timing.blockPresent = 1;
-    timing.timing.block.words[kStartSourceWord] = kTriggerLineSource;
-    timing.timing.block.words[kStartEdgeWord] = options.fallingEdge ? 1 : 0;
+    if (options.fallingEdge || timing.timing.blockPresent != 0) {
+      timing.timing.blockPresent = 1;
+      timing.timing.block.words[kStartSourceWord] = kTriggerLineSource;
+      timing.timing.block.words[kStartEdgeWord] = options.fallingEdge ? 1 : 0;
+    }
     plan.startTriggerPFI = options.startTriggerPFI;
     plan.startOnFallingEdge = options.fallingEdge;
   }
@@ -307,13 +311,18 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind& board) {
   return options;
 }
 
-// A PCI board's acquisition also starts on the falling edge of a PFI line, where the line is an input.
+// A PCI board's acquisition also starts on the rising and on the falling edge of a PFI line, where the
+// line is an input.
 std::vector<tTaskOptions> moreCheckRuns(const tBoardKind& board) {
   if (board.usb != nullptr || board.pfiOutputs) return {};
-  tTaskOptions options = checkOptions(tTransfer::dma, board);
-  options.startTriggerPFI = kCheckTriggerPFI;
-  options.fallingEdge = true;
-  return {options};
+  std::vector<tTaskOptions> runs;
+  for (const bool falling : {false, true}) {
+    tTaskOptions options = checkOptions(tTransfer::dma, board);
+    options.startTriggerPFI = kCheckTriggerPFI;
+    options.fallingEdge = falling;
+    runs.push_back(options);
+  }
+  return runs;
 }
 
 }  // namespace nAI
