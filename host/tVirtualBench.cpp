@@ -461,10 +461,11 @@ std::string tVirtualBench::runningFunction() {
 namespace {
 
 // "the analog output made 3 updates and still runs", with "holding N samples" where the function's FIFO
-// is named; empty for a function that neither moved, runs nor holds samples. An input "took" its samples.
+// is named; empty for a function that neither moved, runs nor holds samples, unless `named` (the run
+// set it up). An input "took" its samples.
 std::string outputView(const char* output, u64 moved, const char* noun, bool running,
-                       const u32* held = nullptr, const char* verb = "made") {
-  if (moved == 0 && !running && (held == nullptr || *held == 0)) return {};
+                       const u32* held = nullptr, const char* verb = "made", bool named = false) {
+  if (!named && moved == 0 && !running && (held == nullptr || *held == 0)) return {};
   return std::string(output) + " " + verb + " " + std::to_string(moved) + " " + noun +
          (moved == 1 ? "" : "s") +
          (held != nullptr ? ", holding " + std::to_string(*held) + (*held == 1 ? " sample," : " samples,")
@@ -487,6 +488,18 @@ std::string analogInputView(nACQSIM::tVirtualAnalogInput& input) {
          state;
 }
 
+// "the analog input streamed 2000 of 2000 scans and sent its end": how far a USB board's DMA tap got;
+// empty while the tap is not connected.
+std::string streamedView(const nSim::tVirtualUsbAnalogInput::tStreamed& streamed) {
+  if (!streamed.connected) return {};
+  return "the analog input streamed " + std::to_string(streamed.scans) +
+         (streamed.counted > 0 ? " of " + std::to_string(streamed.counted) : std::string()) +
+         (streamed.scans == 1 && streamed.counted == 0 ? " scan" : " scans") +
+         (streamed.endSent   ? " and sent its end"
+          : streamed.running ? " and still runs"
+                             : " and sent no end");
+}
+
 void addView(std::string& view, const std::string& part) {
   if (!part.empty()) view += (view.empty() ? "" : "; ") + part;
 }
@@ -500,10 +513,14 @@ std::string tVirtualBench::stalledView() {
     if (usbAnalogOutput_ != nullptr)
       addView(view, outputView("the analog output", usbAnalogOutput_->updates(), "update",
                                usbAnalogOutput_->running()));
-    if (usbCorrelatedDigital_ != nullptr) {
-      const u32 held = usbCorrelatedDigital_->outputHeld();
-      addView(view, outputView("the correlated-digital output", usbCorrelatedDigital_->driven().size(),
-                               "word", usbCorrelatedDigital_->isOutputRunning(), &held));
+    addView(view, streamedView(usbAnalogInput_->streamed()));
+    if (nSim::tVirtualUsbCorrelatedDigital* digital = usbCorrelatedDigital_.get()) {
+      const u32 taken = digital->inputHeld();
+      addView(view, outputView("the correlated-digital input", digital->inputSampled(), "sample",
+                               digital->isInputRunning(), &taken, "took", digital->inputClock() >= 0));
+      const u32 held = digital->outputHeld();
+      addView(view, outputView("the correlated-digital output", digital->driven().size(), "word",
+                               digital->isOutputRunning(), &held, "made", digital->outputClock() >= 0));
     }
     return view;
   }

@@ -231,8 +231,10 @@ class tVirtualBench {
   std::string runningFunction();
   // What the board shows of a run that stopped moving, for the report of its time-out: how far its
   // analog output got (on a PCI board, and whether its generation's end stands unacknowledged), on a
-  // USB board also its correlated-digital output and what that output's FIFO holds, and the reads that
-  // waited at an IN endpoint its manager has not started; empty when it shows none of these.
+  // USB board also how many scans its analog input streamed of those counted and whether it sent its
+  // end, how far its correlated-digital input and output got with what their FIFOs hold (named even at
+  // zero while connected to their clock), and the reads that waited at an IN endpoint its manager has
+  // not started; empty when it shows none of these.
   std::string stalledView();
   // Descriptors the PCI board's DMA engine could not follow over the bench's life, and how the one
   // of that index, oldest first, was wrong ("" for one beyond those the engine keeps).

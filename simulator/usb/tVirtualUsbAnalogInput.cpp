@@ -169,6 +169,19 @@ u64 tVirtualUsbAnalogInput::scansConfigured() {
   return scans_;
 }
 
+tVirtualUsbAnalogInput::tStreamed tVirtualUsbAnalogInput::streamed() {
+  std::lock_guard guard(lock_);
+  const u64 perScan = std::max<u64>(list_.size(), 1);
+  tStreamed streamed{.connected = tapConnected_, .running = running_, .endSent = endSent_};
+  if (counted_) {
+    streamed.scans = next_ / perScan;
+    streamed.counted = scans_;
+  } else {
+    streamed.scans = streamed_ / perScan;
+  }
+  return streamed;
+}
+
 u32 tVirtualUsbAnalogInput::dataEndpoint() {
   std::lock_guard guard(lock_);
   return endpoint_;
@@ -423,6 +436,7 @@ void tVirtualUsbAnalogInput::endData(tSends& sends, i32 end) {
   markEnded();
   pump(sends);
   sends.ended = acquired;
+  endSent_ = endSent_ || acquired;
   sends.end = end;
 }
 
@@ -467,7 +481,8 @@ void tVirtualUsbAnalogInput::dmaTap(const tUsbRequest& request, tUsbReply& reply
     } else if (request.method == kTapStart) {
       tapStarted_ = tapConnected_;
       streamed_ = 0;
-      ended_ = false;
+      ended_ = endSent_ = false;
+      if (!running_) total_ = next_ = 0;
       // An end of the last acquisition that was not yet polled is not this one's.
       if (!board_.hasInterruptEndpoint()) board_.clearSummary(kSummaryTapDone | kSummaryTapOverflow);
       if (!tapStarted_) reply.refuse(kNotProgrammed, "the DMA tap is not connected");

@@ -78,6 +78,18 @@ class tVirtualUsbAnalogInput {
   // number as the DMA tap was connected to it.
   u64 scansConfigured();
   u32 dataEndpoint();
+  // The DMA tap's acquisition as it stands: whether the tap is connected, the scans it sent since it
+  // was started and, for a counted acquisition, the scans configured (0 for one not counted), whether
+  // that acquisition still runs, and whether it sent its end (the event, or the summary word's bit).
+  struct tStreamed {
+    bool connected = false;
+    u64 scans = 0;
+    u64 counted = 0;
+    bool running = false;
+    bool endSent = false;
+    bool operator==(const tStreamed&) const = default;
+  };
+  tStreamed streamed();
 
  private:
   void subsystem(const tUsbRequest& request, tUsbReply& reply);
@@ -154,6 +166,7 @@ class tVirtualUsbAnalogInput {
   u64 total_ = 0;
   i32 endCode_ = 0;
   bool ended_ = false;
+  bool endSent_ = false;  // since the tap's connect or start
   u64 endedReaders_ = 0;
 };
 

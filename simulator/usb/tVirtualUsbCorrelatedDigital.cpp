@@ -388,6 +388,11 @@ i32 tVirtualUsbCorrelatedDigital::inputClock() {
   return input_.clock;
 }
 
+u64 tVirtualUsbCorrelatedDigital::inputSampled() {
+  std::lock_guard guard(lock_);
+  return inputSamples_;
+}
+
 i32 tVirtualUsbCorrelatedDigital::outputClock() {
   std::lock_guard guard(lock_);
   return output_.clock;

@@ -59,6 +59,8 @@ class tVirtualUsbCorrelatedDigital {
   // The samples the output FIFO holds, and the input's.
   u32 outputHeld();
   u32 inputHeld();
+  // The samples the input took since its start.
+  u64 inputSampled();
   // The clock source each FIFO is connected to; -1 for none.
   i32 inputClock();
   i32 outputClock();

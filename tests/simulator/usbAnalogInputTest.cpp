@@ -190,6 +190,8 @@ TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWit
   EXPECT_EQ(input_.scansConfigured(), 100u);
   EXPECT_EQ(input_.dataEndpoint(), 2u);
   EXPECT_EQ(data_.all().size(), 8192u);
+  using tStreamed = nSim::tVirtualUsbAnalogInput::tStreamed;
+  EXPECT_EQ(input_.streamed(), (tStreamed{.connected = true, .scans = 68, .counted = 100, .running = true}));
   grant(3, status);
   const tBytes all = data_.all();
   ASSERT_EQ(all.size(), 12000u);
@@ -201,6 +203,7 @@ TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWit
   // Scan 99 ends with channel 59.
   EXPECT_EQ(tBytes(all.end() - 2, all.end()), (tBytes{0xEC, 0x63}));
   EXPECT_EQ(nextEvent(), (tBytes{0x03, 0x15, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(input_.streamed(), (tStreamed{.connected = true, .scans = 100, .counted = 100, .endSent = true}));
   // Its data have ended: a later count is answered empty at once.
   grant(1, status);
   EXPECT_EQ(data_.transfers.size(), 6u);
@@ -212,6 +215,7 @@ TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWit
   acquire(100, 3, status);
   EXPECT_EQ(data_.all().size(), 6000u);
   EXPECT_EQ(nextEvent(), (tBytes{0x03, 0x15, 0x00, 0x00, 0x00, 0x01, 0xFF, 0xFC, 0xF1, 0x57, 0x00, 0x00}));
+  EXPECT_EQ(input_.streamed(), (tStreamed{.connected = true, .scans = 50, .counted = 100, .endSent = true}));
   // The next acquisition is whole again.
   data_.transfers.clear();
   acquire(100, 3, status);
@@ -226,6 +230,7 @@ TEST_F(UsbAnalogInputTest, ACountedAcquisitionStreamsItsScansAsGrantedAndEndsWit
   tap.callMethod13(status);
   ASSERT_EQ(data_.transfers.size(), 1u);
   EXPECT_EQ(data_.transfers[0].size(), 4096u);
+  EXPECT_EQ(input_.streamed(), (tStreamed{.connected = true, .scans = 34, .counted = 1000}));
   grant(1, status);
   EXPECT_EQ(status.getCode(), 0);
   ASSERT_EQ(data_.transfers.size(), 2u);

@@ -255,8 +255,31 @@ TEST_F(UsbBenchRuns, ARunWhoseEndpointNeverStartsNamesTheReadThatWaited) {
       nACQHOST::checkTask(task, task.checkOptions(nACQHOST::tTransfer::dma, bench.kind()), bench, never);
   EXPECT_EQ(outcome.status.getCode(), -50400);
   ASSERT_NE(outcome.status.getDescription(), nullptr);
-  EXPECT_EQ(outcome.status.getDescription()->findItem(nACQHOST::kStalledViewItem),
-            "a read waited at IN endpoint 4, which is not started for transfers to the host");
+  EXPECT_EQ(
+      outcome.status.getDescription()->findItem(nACQHOST::kStalledViewItem),
+      "a read waited at IN endpoint 4, which is not started for transfers to the host; the analog input "
+      "streamed 2000 of 2000 scans and sent its end");
+}
+
+// An input run that the board grants no transfer counts times out naming how far the function got:
+// the analog input streamed nothing of its counted scans, and the correlated input filled its FIFO.
+TEST_F(UsbBenchRuns, AnInputRunThatTimesOutNamesHowFarTheBoardsInputGot) {
+  constexpr u16 kStreaming = 0x0002;
+  constexpr u8 kGrant = 8;
+  bench.usbBoard()->board().onMethod(kStreaming, kGrant, [](const nSim::tUsbRequest&, nSim::tUsbReply&) {});
+  const std::atomic<bool> never{false};
+  for (const auto& [name, view] :
+       {std::pair{"ai", "the analog input streamed 0 of 2000 scans and still runs"},
+        std::pair{"cdi",
+                  "the correlated-digital input took 1023 samples, holding 1023 samples, and still runs"}}) {
+    const nACQHOST::tTaskDescription& task = *nACQHOST::findTask(name);
+    const nACQHOST::tTaskOutcome outcome =
+        nACQHOST::checkTask(task, task.checkOptions(nACQHOST::tTransfer::dma, bench.kind()), bench, never);
+    EXPECT_EQ(outcome.status.getCode(), -50400) << name;
+    ASSERT_NE(outcome.status.getDescription(), nullptr) << name;
+    EXPECT_EQ(outcome.status.getDescription()->findItem(nACQHOST::kStalledViewItem), std::string(view))
+        << name;
+  }
 }
 
 // A correlated output whose FIFO the board never starts times out naming what the FIFO holds: here the
