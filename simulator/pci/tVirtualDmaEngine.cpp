@@ -132,7 +132,11 @@ void tVirtualDmaEngine::writeRegister(tSpaceId space, u32 offset, u32 width, u32
 
 bool tVirtualDmaEngine::refusesWrite(tSpaceId space, u32 offset, u32 width, u32 value) {
   u32 index = 0, reg = 0;
-  if (!decode(space, offset, width, index, reg) || reg != kOperation || value != kStart) return false;
+  if (!decode(space, offset, width, index, reg) || reg != kOperation) return false;
+  // The operation register decodes each of its four words alone: any other word, a sum of two of them
+  // too, is none of its operations.
+  if (value == kStop || value == kAcknowledge || value == kLatch) return false;
+  if (value != kStart) return true;
   std::lock_guard guard(lock_);
   return !movesFourBytesLocked(channels_[index]);
 }

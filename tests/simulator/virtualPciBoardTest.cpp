@@ -374,6 +374,22 @@ TEST_F(tBoardTest, ADMAChannelSetForAnotherWidthRefusesToStart) {
                                                          {tSpaceId::chip, tDirection::write, 32, 0x500, 1}}));
 }
 
+// The operation register of a channel takes its four words, start, stop, acknowledge and latch, each
+// alone; any other word, a sum of two of them too, is refused.
+TEST_F(tBoardTest, ADMAChannelsOperationRegisterTakesOnlyItsFourWords) {
+  tVirtualDmaEngine dma(board_);
+  const auto chip = [&](u32 offset, u32 value) { board_.write(1, 2, offset, 32, value); };
+  for (const u32 config : {0x60C, 0x614, 0x61C}) chip(config, 0x0300);
+  for (const u32 taken : {1u, 4u, 32u, 0x80000000u}) chip(0x600, taken);
+  EXPECT_TRUE(board_.decodeFaults().empty());
+  std::vector<tAccess> refused;
+  for (const u32 word : {0u, 2u, 8u, 16u, 33u, 0x40000000u, 0x80000004u}) {
+    chip(0x600, word);
+    refused.push_back({tSpaceId::chip, tDirection::write, 32, 0x600, word});
+  }
+  EXPECT_EQ(board_.decodeFaults(), refused);
+}
+
 // A channel's interrupt is enabled by all four enable bits of its control register together and stays
 // so, through a stop and an abort, until its disable bit.
 TEST_F(tBoardTest, ADMAChannelsInterruptStaysEnabledUntilItsDisableBit) {
