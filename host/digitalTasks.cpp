@@ -192,7 +192,8 @@ std::vector<tTaskOptions> moreCheckRuns(const tBoardKind& board) {
 
 }  // namespace nChange
 
-// The frequency output: the first channel number is the divisor; the run shows what the board was set to.
+// The frequency output: the first channel number is the divisor, and a nonzero option selects the other
+// timebase; the run shows what the board was set to.
 namespace nFreqOut {
 
 std::vector<u32> state(tVirtualBench& bench, std::span<const u32>) {
@@ -215,6 +216,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
   nACQRT100::tZarvoFREQOUTPrimitiveSettings output;
   nameResource(output.identifier, device, "FREQ OUT", status);
   output.freqOutDivisor = u16(options.channels[0]);
+  output.freqOutOption = options.freqOutOption;
   addSupervisor(plan, "nACQRT100::tZarvoFREQOUTSupervisor", output, 0, tControl::kLifeCycle, status);
   plan.source = tDataSource::boardState;
   plan.sourceKey = 0;
@@ -226,7 +228,7 @@ void plan(const tTaskOptions& options, const tBoardKind&, const nOBMOD100::tGUID
 }
 
 u32 expected(const tTaskOptions& options, const tBoardKind&, u64, u32 entry) {
-  const u32 state[] = {options.channels[0], 0, 1};
+  const u32 state[] = {options.channels[0], options.freqOutOption != 0 ? 1u : 0u, 1};
   return state[entry];
 }
 
@@ -234,6 +236,8 @@ tTaskOptions checkOptions(tTransfer transfer, const tBoardKind&) {
   tTaskOptions options;
   options.samples = 1;
   options.channels = {5};
+  // On the other timebase, so that the option too must reach the board.
+  options.freqOutOption = 1;
   options.transfer = transfer;
   return options;
 }

@@ -34,6 +34,8 @@ struct tTaskOptions {
   // The passes check makes of the run: each after the first arms it again once the pass before has
   // read its scans, and is compared as a whole run.
   u32 passes = 1;
+  // The frequency output's timebase option: the board's other timebase when nonzero.
+  u32 freqOutOption = 0;
 };
 
 // How check names a run beyond its transfer: empty, or as " (started by the falling edge of PFI3)" or

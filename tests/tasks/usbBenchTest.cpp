@@ -227,7 +227,7 @@ TEST_F(UsbBenchRuns, ARefusedRunNamesItsOwnFirstRefusalAfterAnEarlierRefusedRun)
   };
   for (const tCase& c :
        {tCase{8,
-              "1 request refused, the first class 0x032D method 8 instance 0, arguments 00 05 00: refused "
+              "1 request refused, the first class 0x032D method 8 instance 0, arguments 00 05 01: refused "
               "here"},
         tCase{11,
               "1 request refused, the first class 0x032D method 11 instance 0, arguments none: refused "
