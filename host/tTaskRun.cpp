@@ -96,9 +96,22 @@ void tTaskRun::fireStartTrigger(tStatus2& status) {
   if (plan_.startTriggerPFI < 0 || status.isFatal()) return;
   // The board looks at the line each tick: it sees the level before the edge first.
   constexpr u64 kTicksBeforeTheEdge = 10;
+  // A clock that stands (a stalled board, or one never started) fails the run rather than hold it.
+  constexpr auto kClockWait = std::chrono::seconds(1);
   nACQSIM::tVirtualPciBoard& board = bench_.board();
-  const u64 until = board.now() + kTicksBeforeTheEdge;
-  while (board.now() < until) std::this_thread::yield();
+  const u64 from = board.now();
+  const auto deadline = std::chrono::steady_clock::now() + kClockWait;
+  while (board.now() < from + kTicksBeforeTheEdge && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  if (const u64 moved = board.now() - from; moved < kTicksBeforeTheEdge) {
+    std::string view = "the board's clock moved " + std::to_string(moved) + " of " +
+                       counted(kTicksBeforeTheEdge, "tick") + " in 1 s before its start trigger's edge";
+    if (const std::string shown = bench_.stalledView(); !shown.empty()) view += "; " + shown;
+    nERTRC100::tStatusDescription description;
+    description.addItem(kStalledViewItem, view);
+    status.raise(nERTRC100::kStatusTimeout, description);
+    return;
+  }
   if (const u64 early = bench_.analogInput().scansConverted(); early != 0) {
     nERTRC100::tStatusDescription description;
     description.addItem(kEarlyStartItem, "the analog input converted " + std::to_string(early) +

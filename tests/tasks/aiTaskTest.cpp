@@ -11,6 +11,7 @@
 
 #include "host/tTaskRun.h"
 #include "host/tVirtualBench.h"
+#include "platform/ertrc/tStatusDescription.h"
 #include "platform/kosva/memory.h"
 #include "platform/kosva/tThreadControllerFactory.h"
 #include "platform/rslay/tGeneralIdentifier.h"
@@ -267,6 +268,30 @@ TEST_F(AITask, AStartTriggeredRunStartsOnTheEdgeItAskedForOfItsRoutedPFILine) {
     EXPECT_EQ(status.getCode(), 0);
     EXPECT_EQ(bench_.digitalLines().pfiLevels(), 0u);
   }
+}
+
+// A board whose clock stands never looks at the line before the edge: the start fails with the
+// time-out, saying how far the clock got and what the input showed, and leaves nothing reserved and
+// the line at rest.
+TEST_F(AITask, AStartTriggeredRunOnABoardWhoseClockStandsTimesOutBeforeTheEdge) {
+  tTaskOptions run = options(tTransfer::dma, 1000);
+  run.startTriggerPFI = 3;
+  run.fallingEdge = true;
+  {
+    tStatus2 status;
+    tTaskRun task(task_, run, bench_, status);
+    bench_.board().stall(true);
+    task.start(status);
+    bench_.board().stall(false);
+    EXPECT_EQ(status.getCode(), -50400);
+    ASSERT_NE(status.getDescription(), nullptr);
+    EXPECT_EQ(status.getDescription()->findItem(nACQHOST::kStalledViewItem),
+              "the board's clock moved 0 of 10 ticks in 1 s before its start trigger's edge; the analog "
+              "input converted 0 scans and waits for its start trigger");
+    EXPECT_EQ(bench_.analogInput().scansConverted(), 0u);
+  }
+  EXPECT_TRUE(poolIsFree());
+  EXPECT_EQ(bench_.digitalLines().pfiLevels(), 0u);
 }
 
 // Every allocation that starting the task makes, commit and arm among them, is refused in turn: the
