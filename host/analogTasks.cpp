@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 #include "platform/ertrc/statusCodes.h"
@@ -22,9 +23,11 @@
 #include "source/acqrn/ao/tAO_DACSettings.h"
 #include "source/acqrn/ao/tAO_DACTransferSettings.h"
 #include "source/acqrn/ao/tAO_FIFOSettings.h"
+#include "source/acqrn/ao/tBaseAOTimingControllerSupervisor.h"
 #include "source/acqrn/ao/tOutputDMATransferSettings.h"
 #include "source/acqrn/ao/tOutputTimingControllerSettings.h"
 #include "source/acqrn/aoRefactor/tAORefactorDACSettings.h"
+#include "source/acqrn/aoRefactor/tAOTimingControllerSupervisor.h"
 
 namespace nACQHOST {
 
@@ -356,6 +359,54 @@ i16 code(u64 scan, u32 entry, bool unipolar) {
   return i16(upper | (entry << 12) | u32(scan & 0xFFF));
 }
 
+u64 littleEndian(std::span<const u8> bytes, std::size_t at, std::size_t count) {
+  u64 value = 0;
+  for (std::size_t i = count; i-- > 0;) value = value << 8 | (at + i < bytes.size() ? bytes[at + i] : 0);
+  return value;
+}
+
+// The timing's total of updates reads as a 64-bit count and the status of its read.
+constexpr std::size_t kTotalBytes = 8, kTotalStatusBytes = 4;
+std::string totalMismatch(const tControlStep& step, std::span<const u8> read) {
+  const u32 code = u32(littleEndian(read, kTotalBytes, kTotalStatusBytes));
+  std::string text = "the analog output's timing reports " +
+                     std::to_string(littleEndian(read, 0, kTotalBytes)) + " updates" +
+                     (code != 0 ? " with status " + std::to_string(i32(code)) : "");
+  const std::string expected = std::to_string(littleEndian(step.out, 0, kTotalBytes));
+  return text + (step.atUpdate != 0 ? ", its board held it at " + expected : ", the plan has " + expected);
+}
+
+// Asks the timing supervisor of `plan` (code `code`) for its total of updates: while the board holds the
+// generation after `atUpdate` updates, or once the generation has ended (`atUpdate` 0), when it must be
+// the plan's scans.
+void askTotalUpdates(tTaskPlan& plan, u32 code, u64 atUpdate) {
+  tControlStep step;
+  step.key = kTiming;
+  step.code = code;
+  step.atUpdate = atUpdate;
+  step.afterData = atUpdate == 0;
+  const u64 updates = atUpdate != 0 ? atUpdate : plan.scans;
+  for (std::size_t i = 0; i < kTotalBytes; ++i) step.out.push_back(u8(updates >> (8 * i)));
+  step.out.resize(kTotalBytes + kTotalStatusBytes, 0);
+  step.mismatch = &totalMismatch;
+  plan.controls.push_back(std::move(step));
+}
+
+// A generation of two scans or more runs in two buffers: the first of half the scans (rounded up), a
+// later one of the rest, so that the buffer counter as well as the update counter tells where it is.
+u32 laterScans(u64 scans) { return u32(scans / 2); }
+
+// The module reads the board's counters only while the generation runs: once it has ended, its total is
+// what the end made of the plan's counts. So a run asks for it halfway through each buffer, where both
+// counters count.
+void askTotalsHalfway(tTaskPlan& plan, u32 code, u64 scans) {
+  const u64 later = laterScans(scans), first = scans - later;
+  for (const u64 at : {first / 2, first + later / 2}) {
+    if (at != 0 && at < scans && (plan.controls.empty() || plan.controls.back().atUpdate < at))
+      askTotalUpdates(plan, code, at);
+  }
+}
+
 void planOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
                   tStatus2& status) {
   nACQRT100::tAO_DACTransferSettings transfer;
@@ -386,14 +437,15 @@ void addUsbDACs(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTa
   addSupervisor(plan, "nACQRT100::tAO_DACSupervisor", dacs, kFirstDAC, tControl::kLifeCycle, status);
 }
 
-// One buffer of the scans asked for; a buffer after it would be as long.
+// The scans asked for, in two buffers when there are two or more.
 nACQRT100::tOutputTimingControllerSettings usbTiming(const tTaskOptions& options,
                                                      const nOBMOD100::tGUID& device, tStatus2& status) {
   nACQRT100::tOutputTimingControllerSettings timing;
   nameResource(timing.identifier, device, "AOTiming", status);
-  timing.timing.iterations = 1;
-  timing.timing.firstIterationCount = u32(options.samples);
-  timing.timing.iterationCount = u32(options.samples);
+  const u32 later = laterScans(options.samples);
+  timing.timing.iterations = later != 0 ? 2 : 1;
+  timing.timing.firstIterationCount = u32(options.samples) - later;
+  timing.timing.iterationCount = later != 0 ? later : u32(options.samples);
   return timing;
 }
 
@@ -406,6 +458,7 @@ void planUsbOnDemand(const tTaskOptions& options, const nOBMOD100::tGUID& device
   timing.timing.item5 = 1;  // updates by software
   addSupervisor(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
                 status);
+  askTotalUpdates(plan, nACQRT100::tAOTimingControllerSupervisor::kGetUpdateCount, 0);
   nACQRT100::tAOImmedTransferSettings write;
   write.sampleStride = sizeof(i16);
   write.strobeAfterEachSample = 1;
@@ -446,19 +499,19 @@ nACQRT100::tAO_FIFOSettings fifoSettings(const tTaskOptions& options, const nOBM
 }
 
 // A finite generation of the scans asked for, started by software, in two buffers when there are two
-// scans or more: the first of half the scans (rounded up), a later one of the rest, so that the buffer
-// counter as well as the update counter tells where the generation ends.
+// scans or more.
 void addTiming(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
                tStatus2& status) {
   nACQRT100::tAOTimingControllerSettings timing;
   nameResource(timing.identifier, device, "AOTiming", status);
-  const u32 later = options.samples / 2;
+  const u32 later = laterScans(options.samples);
   timing.timingWords[5] = kUpdateInterval;
   timing.timingWords[7] = options.samples - later;
   timing.timingWords[8] = later != 0 ? later : options.samples;
   timing.timingWords[9] = later != 0 ? 2 : 1;
   addSupervisor(plan, "nACQRT100::tBaseAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
                 status);
+  askTotalsHalfway(plan, nACQRT100::tBaseAOTimingControllerSupervisor::kReadTotalUpdates, options.samples);
 }
 
 void planInterrupt(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,
@@ -500,6 +553,11 @@ void planUsbDMA(const tTaskOptions& options, const tBoardKind& board, const nOBM
   }
   addSupervisor(plan, "nACQRT100::tAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
                 status);
+  // The module reads the board's counters until the board says the generation has finished, and then
+  // counts the plan's updates: halfway through each buffer the counters answer, and after the end the
+  // finished flag.
+  askTotalsHalfway(plan, nACQRT100::tAOTimingControllerSupervisor::kGetUpdateCount, options.samples);
+  askTotalUpdates(plan, nACQRT100::tAOTimingControllerSupervisor::kGetUpdateCount, 0);
   nACQRT100::tOutputDMATransferSettings transfer;
   transfer.waitForNotification = 1;
   transfer.transferCoordinatorSupervisorKey = kCoordinator;

@@ -62,6 +62,7 @@ void tTaskRun::start(tStatus2& status) {
     bench_.labStation()->multimeter().discardReadings();
   if (plan_.source == tDataSource::fetchedRecord) return startRecord(status);
   routeStartTrigger(status);
+  bench_.holdOutputAt(nextHold(0));
   if (plan_.source != tDataSource::mappedRing) {
     runner_->start(status);
     return fireStartTrigger(status);
@@ -162,6 +163,7 @@ void tTaskRun::rearm(tStatus2& status) {
   stateBefore_ = stateNow({});
   eventsBefore_ = runner_->getEvents().actionCount();
   lostBefore_ = runner_->getEvents().lostCount();
+  bench_.holdOutputAt(nextHold(0));
   runner_->control(nRSLAY100::kArm, false, status);
   runner_->control(nRSLAY100::kStart, false, status);
   fireStartTrigger(status);
@@ -205,10 +207,10 @@ std::string bytesText(const u8* bytes, std::size_t count) {
 
 }  // namespace
 
-void tTaskRun::runControls(bool afterData, tStatus2& status) {
+void tTaskRun::runControls(bool afterData, tStatus2& status, u64 atUpdate) {
   for (const tControlStep& step : plan_.controls) {
     if (status.isFatal()) return;
-    if (step.afterData != afterData) continue;
+    if (step.afterData != afterData || step.atUpdate != atUpdate) continue;
     nRSLAY100::iPrimitiveSupervisor* supervisor = runner_->getMap().find(step.key);
     if (supervisor == nullptr) return status.raise(nERTRC100::kStatusMissingObject);
     nRSLAY100::tControlParameterBlock in(step.in);
@@ -219,12 +221,44 @@ void tTaskRun::runControls(bool afterData, tStatus2& status) {
                         status);
     if (status.isFatal() || std::equal(step.out.begin(), step.out.end(), out.getData())) continue;
     nERTRC100::tStatusDescription description;
-    description.addItem(kControlReadItem, "code " + std::to_string(step.code) + " of supervisor " +
-                                              std::to_string(step.key) + " read " +
-                                              bytesText(out.getData(), step.out.size()) + ", not " +
-                                              bytesText(step.out.data(), step.out.size()));
+    description.addItem(kControlReadItem,
+                        step.mismatch != nullptr
+                            ? step.mismatch(step, std::span<const u8>(out.getData(), step.out.size()))
+                            : "code " + std::to_string(step.code) + " of supervisor " +
+                                  std::to_string(step.key) + " read " +
+                                  bytesText(out.getData(), step.out.size()) + ", not " +
+                                  bytesText(step.out.data(), step.out.size()));
     status.raise(nERTRC100::kStatusDeviceIoError, description);
   }
+}
+
+u64 tTaskRun::nextHold(u64 after) const {
+  u64 next = tVirtualBench::kNoHold;
+  for (const tControlStep& step : plan_.controls) {
+    if (step.atUpdate > after) next = std::min(next, step.atUpdate);
+  }
+  return next;
+}
+
+bool tTaskRun::runHeldControls(nRSLAY100::iPrimitiveSupervisor* source, const std::atomic<bool>& cancel,
+                               tStatus2& status) {
+  constexpr u32 kStallMs = 10000;
+  auto* buffer = nOBMOD100::cast<nSTRMA100::tOutputBufferSupervisor>(source);
+  bool ended = buffer == nullptr;
+  for (u64 at = nextHold(0); !ended && at != tVirtualBench::kNoHold && status.isNotFatal();
+       at = nextHold(at)) {
+    bench_.holdOutputAt(at);
+    for (u32 waited = 0; !bench_.outputReached(at) && status.isNotFatal(); ++waited) {
+      // A generation that ended short of the hold, as a cancelled one does, is reported by its wait.
+      tStatus2 outcome;
+      if ((ended = buffer->waitFinished(1, outcome))) break;
+      if (cancel) status.raise(nERTRC100::kStatusRequestCancelled);
+      if (waited >= kStallMs) status.raise(nERTRC100::kStatusTimeout);
+    }
+    if (!ended) runControls(false, status, at);
+  }
+  bench_.holdOutputAt(tVirtualBench::kNoHold);
+  return status.isNotFatal();
 }
 
 void tTaskRun::startRecord(tStatus2& status) {
@@ -510,7 +544,9 @@ u64 tTaskRun::runOutput(const std::function<void(std::span<const u32> scans)>& s
   nRSLAY100::iPrimitiveSupervisor* source = runner_->getMap().find(plan_.sourceKey);
   const bool written =
       plan_.source == tDataSource::onDemandOutput || plan_.source == tDataSource::supplyLevels;
-  if (!(written ? writeScans(source, cancel, status) : awaitGeneration(source, cancel, status))) return 0;
+  if (!(written ? writeScans(source, cancel, status)
+                : runHeldControls(source, cancel, status) && awaitGeneration(source, cancel, status)))
+    return 0;
   return deliverOutputs(sink);
 }
 
@@ -720,6 +756,7 @@ void tTaskRun::stop(tStatus2& status) {
     bench_.analogInput().holdAt(nACQSIM::tVirtualAnalogInput::kNoHold);
   }
   const bool ran = runner_->isRunning();
+  bench_.holdOutputAt(tVirtualBench::kNoHold);
   runner_->stop(status);
   if (std::exchange(startTriggerRouted_, false)) {
     tStatus2 unrouted;

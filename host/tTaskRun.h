@@ -119,7 +119,14 @@ class tTaskRun {
   std::vector<u32> stateNow(std::span<const u32> atStart);
   // Sends the plan's control steps of before or after the data to their supervisors and judges what
   // their blocks read.
-  void runControls(bool afterData, tStatus2& status);
+  void runControls(bool afterData, tStatus2& status, u64 atUpdate = 0);
+  // The first update after `after` at which a step is sent while the board holds the generation;
+  // tVirtualBench::kNoHold when none.
+  u64 nextHold(u64 after) const;
+  // Sends the steps of each hold in turn as the board holds the source's generation there, then lets
+  // it run on; false when a step failed or the generation neither reached a hold nor ended.
+  bool runHeldControls(nRSLAY100::iPrimitiveSupervisor* source, const std::atomic<bool>& cancel,
+                       tStatus2& status);
   // Output tasks: puts the waveform out, waits for the end, and hands `sink` what the outputs saw.
   u64 runOutput(const std::function<void(std::span<const u32> scans)>& sink, const std::atomic<bool>& cancel,
                 tStatus2& status);

@@ -83,13 +83,18 @@ enum class tDataSource : u8 {
 
 // A control code of a supervisor's own that a run sends as its reading or writing begins, before it
 // moves any data or, when `afterData`, once it has moved them all: the supervisor's key, the code, its input
-// block, and what its output block must then hold (the block is as long as that; none when empty).
+// block, and what its output block must then hold (the block is as long as that; none when empty). A
+// step with `atUpdate` is sent while the board holds the analog output's generation after that many
+// updates, the steps of each hold in turn, and the generation runs on once they are sent.
 struct tControlStep {
   u32 key = 0;
   u32 code = 0;
   std::vector<u8> in;
   std::vector<u8> out;
   bool afterData = false;
+  u64 atUpdate = 0;
+  // What a block that read other than `out` says, in words; null: its bytes are named.
+  std::string (*mismatch)(const tControlStep& step, std::span<const u8> read) = nullptr;
 };
 
 // A task made ready for one run: its supervisors in the order the runner takes them.

@@ -1,5 +1,6 @@
 #include "host/tVirtualBench.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -407,6 +408,17 @@ std::vector<i32> tVirtualBench::outputValues(u32 output) {
   std::vector<std::vector<i32>> all = usbAnalogOutput_->outputs();
   if (output >= all.size()) return {};
   return std::move(all[output]);
+}
+
+void tVirtualBench::holdOutputAt(u64 updates) {
+  if (usbAnalogOutput_ == nullptr) return pci_.analogOutput.holdAt(updates);
+  usbAnalogOutput_->holdAt(u32(std::min<u64>(updates, nSim::tVirtualUsbAnalogOutput::kNoHold)));
+}
+
+bool tVirtualBench::outputReached(u64 updates) {
+  if (usbAnalogOutput_ == nullptr)
+    return pci_.analogOutput.generated() >= updates && pci_.analogOutput.isRunning();
+  return usbAnalogOutput_->updates() >= updates && usbAnalogOutput_->running();
 }
 
 std::vector<u32> tVirtualBench::correlatedWords() {

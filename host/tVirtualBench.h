@@ -192,6 +192,11 @@ class tVirtualBench {
   nSim::tVirtualUsbAnalogOutput* usbAnalogOutput() { return usbAnalogOutput_.get(); }
   // The codes analog output `output` saw, oldest first, on either kind of board.
   std::vector<i32> outputValues(u32 output);
+  // Holds the analog output's clock, on either kind of board, once its generation has made `updates`
+  // updates; kNoHold lets it run on. Whether its generation runs and has made `updates` updates.
+  static constexpr u64 kNoHold = ~u64(0);
+  void holdOutputAt(u64 updates);
+  bool outputReached(u64 updates);
   nSim::tVirtualUsbDigitalLines* usbDigitalLines() { return usbDigitalLines_.get(); }
   nSim::tVirtualUsbFrequencyOutput* usbFrequencyOutput() { return usbFrequencyOutput_.get(); }
   nSim::tVirtualUsbChangeDetection* usbChangeDetection() { return usbChangeDetection_.get(); }

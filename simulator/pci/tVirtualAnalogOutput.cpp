@@ -8,6 +8,7 @@ namespace {
 constexpr u32 kNotScanned = 15;
 constexpr u32 kUpdateBit = 1u << 0, kLoadBit = 1u << 7, kBufferLoadBit = 1u << 5, kHaltBit = 1u << 13;
 constexpr u32 kStartBit = 1u << 0;
+constexpr u32 kLatchUpdatesBit = 1u << 12, kLatchBuffersBit = 1u << 10;
 constexpr u32 kFromFIFOBit = 1u << 10;
 constexpr u32 kUpdateSourceShift = 6, kUpdateSourceMask = 0x1F, kIntervalTimer = 28;
 constexpr u32 kScanLengthShift = 6, kScanLengthMask = 0xF;
@@ -39,6 +40,16 @@ u64 tVirtualAnalogOutput::updates() {
   return updates_;
 }
 
+u64 tVirtualAnalogOutput::generated() {
+  std::lock_guard guard(lock_);
+  return generated_;
+}
+
+void tVirtualAnalogOutput::holdAt(u64 updates) {
+  std::lock_guard guard(lock_);
+  holdAt_ = updates;
+}
+
 bool tVirtualAnalogOutput::isRunning() {
   std::lock_guard guard(lock_);
   return running_;
@@ -59,7 +70,13 @@ void tVirtualAnalogOutput::setPatience(u64 ticks) {
   patience_ = ticks;
 }
 
-bool tVirtualAnalogOutput::readRegister(tSpaceId, u32, u32, u32&) { return false; }
+bool tVirtualAnalogOutput::readRegister(tSpaceId space, u32 offset, u32 width, u32& value) {
+  if (space != tSpaceId::controller || width != 32 || (offset != kUpdateCounter && offset != kBufferCounter))
+    return false;
+  std::lock_guard guard(lock_);
+  value = offset == kUpdateCounter ? updateLatch_ : bufferLatch_;
+  return true;
+}
 
 void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, u32 value) {
   if (space != tSpaceId::controller) return;
@@ -111,7 +128,16 @@ void tVirtualAnalogOutput::writeRegister(tSpaceId space, u32 offset, u32 width, 
     halted_ = false;
     fromFIFO_ = (armOptions_ & kFromFIFOBit) != 0;
     waited_ = 0;
-    updatesLeft_ = u64(firstUpdates_) + u64(buffers_ - 1) * laterUpdates_;
+    generated_ = 0;
+    updateCounter_ = firstUpdates_ - 1;
+    bufferCounter_ = buffers_ - 1;
+  }
+  if (width == 16 && offset == kCommand2) {
+    // A latch takes the counter's value as its bit is set; the value stays until the next.
+    const u32 rising = value & ~latchBits_;
+    if ((rising & kLatchUpdatesBit) != 0) updateLatch_ = updateCounter_;
+    if ((rising & kLatchBuffersBit) != 0) bufferLatch_ = bufferCounter_;
+    latchBits_ = value & (kLatchUpdatesBit | kLatchBuffersBit);
   }
 }
 
@@ -184,6 +210,26 @@ tVirtualAnalogOutput::tUpdate tVirtualAnalogOutput::updateLocked(bool fromFIFO) 
   return tUpdate::done;
 }
 
+bool tVirtualAnalogOutput::countLocked() {
+  ++generated_;
+  if (updateCounter_ != 0) {
+    --updateCounter_;
+    return false;
+  }
+  if (bufferCounter_ != 0) {
+    --bufferCounter_;
+    updateCounter_ = laterUpdates_ - 1;
+    return false;
+  }
+  if (repeating_) {
+    updateCounter_ = firstUpdates_ - 1;
+    bufferCounter_ = buffers_ - 1;
+    return false;
+  }
+  updateCounter_ = ~u32(0);
+  return true;
+}
+
 bool tVirtualAnalogOutput::isIdle() {
   std::lock_guard guard(lock_);
   return !running_ && !softwareUpdate_;
@@ -197,9 +243,9 @@ void tVirtualAnalogOutput::advance(tVirtualPciBoard& board, u64) {
       softwareUpdate_ = false;
       updateLocked(true);
     }
-    if (running_ && !held_ && updateSource_ == kIntervalTimer) {
+    if (running_ && !held_ && updateSource_ == kIntervalTimer && generated_ < holdAt_) {
       const tUpdate outcome = updateLocked(fromFIFO_);
-      if (outcome == tUpdate::done && !repeating_ && updatesLeft_ != 0 && --updatesLeft_ == 0) {
+      if (outcome == tUpdate::done && countLocked()) {
         running_ = false;
         end = true;
       }

@@ -12,8 +12,15 @@
 // alone. The clock ticks only while the update source (mode bits 6-10) is 28, the interval timer; any
 // other code selects a line that nothing drives here, and the generation then makes no update. A finite
 // generation ends after the updates its counters were loaded with (status bit 7): the update and buffer
-// counts are load registers, which the counters take only at their load strobes (command bits 7 and 5);
-// a software update (command bit 0) takes one scan from the FIFO at any time. The clock waits for the
+// counts are load registers, which the counters take only at their load strobes (command bits 7 and 5).
+// From the start the update counter counts down the updates left in the buffer, less one, and the
+// buffer counter the buffers left after it: at the last update of a buffer the update counter is 0 and
+// takes the later buffers' count, less one, as the buffer counter counts one down; at the last update
+// of the generation it goes on to 0xFFFFFFFF (a repeating generation starts again from its counts).
+// Both are read through latches: setting command 2's bit 12 (bit 10) latches the update (buffer)
+// counter's value as it is then, and a read of 0x128 (0x124) answers the value last latched, 0 before
+// any latch, so that a read without its latch shows a value of before. A software update (command bit
+// 0) takes one scan from the FIFO at any time. The clock waits for the
 // producer: while the data request is enabled, a scan that is not in the FIFO yet is not updated until it is;
 // once it is disabled, the update waits at most the patience and then finds the FIFO empty and reports the
 // error (status bit 9). Status bit 1 asks for data while the FIFO is less than half full, at once as samples
@@ -41,6 +48,8 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   static constexpr u32 kCommand2 = 0x10A;      // 16-bit write: bit 0 start
   static constexpr u32 kUpdateCountLoad = 0x160;  // 32-bit write: updates of a buffer, less one
   static constexpr u32 kBufferCountLoad = 0x158;  // 32-bit write: buffers, less one
+  static constexpr u32 kUpdateCounter = 0x128;    // 32-bit read: the update counter as last latched
+  static constexpr u32 kBufferCounter = 0x124;    // 32-bit read: the buffer counter as last latched
   static constexpr u32 kMode = 0x14C;             // 16-bit write: bit 1 repeats, bits 6-10 update source
   static constexpr u32 kHold = 0x184;             // 16-bit write: bit 12 holds the clock
   static constexpr u32 kTimebase = 0x1AC;         // 16-bit write: bits 6-9 the scan's samples, less one
@@ -50,6 +59,7 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   static constexpr u32 kDataRequestBit = 1u << 1, kSummaryBit = 1u << 15;
   static constexpr u32 kEmptyBit = 1u << 12, kHalfFullBit = 1u << 13, kFullBit = 1u << 14;
   static constexpr u64 kDefaultPatience = 1000000;
+  static constexpr u64 kNoHold = ~u64(0);
 
   // Joins the board as a register model and a function of its clock; `capacity` samples of FIFO. A
   // board without `dma` has no DMA port.
@@ -61,6 +71,11 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   // Every value each DAC was given, in order, sign-extended codes as written.
   std::vector<i32> outputs(u32 dac);
   u64 updates();
+  // The updates of the generation that the clock last started, counted from its start.
+  u64 generated();
+  // A reader that looks at the board in the middle of a generation holds the clock once the generation
+  // has made `updates` updates, as the hold register does; kNoHold lets it run on.
+  void holdAt(u64 updates);
   bool isRunning();
   // Whether the clock was halted since its last start: a generation that ended at its count is not
   // halted until command bit 13, and no start is taken before it.
@@ -85,6 +100,8 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   // An update of the scanned channels: from the FIFO, or from the DAC value registers.
   tUpdate updateLocked(bool fromFIFO);
   bool scansLocked() const;  // whether any channel has a place in the scan
+  // Counts an update of the generation down on its counters; answers whether it was the last.
+  bool countLocked();
   u32 flagsLocked() const;
   bool requestsLocked() const { return fifo_.size() * 2 < capacity_; }
   bool requestEnabledLocked() const { return (enablesB_ & 0x100) != 0 && (groupEnables_ & 0x8000) != 0; }
@@ -110,7 +127,13 @@ class tVirtualAnalogOutput final : public iRegisterModel, public iBoardFunction,
   u32 buffers_ = 1;        // latched by its load strobe
   u32 updateSource_ = 0;
   u32 scanLength_ = 1;
-  u64 updatesLeft_ = 0;
+  u32 updateCounter_ = 0;
+  u32 bufferCounter_ = 0;
+  u32 updateLatch_ = 0;  // the counters as last latched
+  u32 bufferLatch_ = 0;
+  u32 latchBits_ = 0;  // command 2's latch bits as last written
+  u64 holdAt_ = kNoHold;
+  u64 generated_ = 0;
   u64 updates_ = 0;
   u64 waited_ = 0;
   u64 patience_ = kDefaultPatience;

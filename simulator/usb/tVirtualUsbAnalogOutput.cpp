@@ -165,7 +165,7 @@ u32 tVirtualUsbAnalogOutput::update() {
 }
 
 u32 tVirtualUsbAnalogOutput::generate() {
-  while (running_ && hardwareTimed_ && !held_ && !finished_ && !stalled_) {
+  while (running_ && hardwareTimed_ && !held_ && !finished_ && !stalled_ && updates_ < holdAt_) {
     if (underflowAt_ != 0 && updates_ >= underflowAt_) {
       underflowAt_ = 0;
       running_ = false;
@@ -401,6 +401,16 @@ void tVirtualUsbAnalogOutput::stall(bool stalled) {
   {
     std::lock_guard guard(lock_);
     stalled_ = stalled;
+    raised = generate();
+  }
+  raise(raised);
+}
+
+void tVirtualUsbAnalogOutput::holdAt(u32 updates) {
+  u32 raised = 0;
+  {
+    std::lock_guard guard(lock_);
+    holdAt_ = updates;
     raised = generate();
   }
   raise(raised);

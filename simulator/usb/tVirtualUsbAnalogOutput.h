@@ -13,7 +13,7 @@
 // buffers and the counter request answered as the firmware does; a generation that reaches its count
 // raises the timing object's event, and an update the FIFO cannot serve raises the FIFO's event with
 // "ran dry" set; a board whose events are polled sets the summary word's bits for them instead. A test
-// can make the next generation run dry halfway, or stall the clock.
+// can make the next generation run dry halfway, stall the clock, or hold it at a count of updates.
 #include <deque>
 #include <mutex>
 #include <string>
@@ -29,6 +29,7 @@ class tVirtualUsbAnalogOutput {
   static constexpr u16 kDACKey = 0x0320, kTimingKey = 0x0321, kFIFOKey = 0x0322;
   // The firmware's answer to a request that the state of its object does not take.
   static constexpr i32 kOutOfOrder = nERTRC100::kStatusInvalidRequest;
+  static constexpr u32 kNoHold = ~u32(0);
 
   // Installs the handlers of the three classes and the sample endpoint's sink on `board`, which must
   // outlive this object.
@@ -55,6 +56,9 @@ class tVirtualUsbAnalogOutput {
   void injectUnderflow();
   // A stalled clock makes no update; released, it catches up with the samples that have come.
   void stall(bool stalled);
+  // A reader that looks at the board in the middle of a generation holds the clock once the armed
+  // generation has made `updates` updates; kNoHold lets it catch up and run on.
+  void holdAt(u32 updates);
 
  private:
   struct tChannel {
@@ -98,6 +102,7 @@ class tVirtualUsbAnalogOutput {
   bool hardwareTimed_ = false;
   bool underflow_ = false;
   bool stalled_ = false;
+  u32 holdAt_ = kNoHold;
   u32 underflowAt_ = 0;
   // The channels an update from the FIFO serves, in FIFO order.
   std::vector<u32> list_;

@@ -4,6 +4,7 @@
 // "ran dry" event, a stalled clock, and the order the timing takes its requests in.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -35,15 +36,19 @@ class UsbAnalogOutputTest : public ::testing::Test {
     nORVFW::tAO_DAC dac(1, channel, usb_.dispatcher, status);
     dac.callMethod10(code, status);
   }
-  // One buffer of `updates` over the list, by the hardware clock unless `bySoftware`.
-  void commitAndArm(const std::vector<u8>& list, u32 updates, bool bySoftware, tStatus2& status) {
+  // One buffer of `updates` over the list, by the hardware clock unless `bySoftware`; with `later`, a
+  // second buffer of that many.
+  void commitAndArm(const std::vector<u8>& list, u32 updates, bool bySoftware, tStatus2& status,
+                    u32 later = 0) {
     nACQRT100::tOutputTimingConfig config;
-    config.iterations = 1;
+    config.iterations = later != 0 ? 2 : 1;
     config.firstIterationCount = updates;
+    config.iterationCount = later;
     config.runtimeValue = 100;
     config.item5 = bySoftware ? 1 : 0;
     nORVFW::tAOTiming timing(1, 0, usb_.dispatcher, status);
-    timing.callMethod09(0, list, nORVFW::tAOTiming::commitSettingsOf(config, {}), status);
+    timing.callMethod09(nORVFW::tAOTiming::commitIntervalOf(config), list,
+                        nORVFW::tAOTiming::commitSettingsOf(config, {}), status);
     const std::array<u32, 4> values = nORVFW::tAOTiming::armValuesOf(config);
     timing.callMethod10(values[0], values[1], values[2], values[3], 4, status);
   }
@@ -117,6 +122,34 @@ TEST_F(UsbAnalogOutputTest, TheClockTakesEachScanOfTheListOnceItsSamplesHaveCome
   nORVFW::tAOTiming timing(1, 0, usb_.dispatcher, status);
   timing.callMethod18(left, buffers, finished, status);
   EXPECT_EQ(finished, 1);
+}
+
+// A first buffer of 4 updates and a later one of 3, held after 2 and after 5: the counters answer the
+// updates left in the buffer less one and the buffers after it, at the hold; released, the generation
+// catches up and ends.
+TEST_F(UsbAnalogOutputTest, AClockHeldAtACountAnswersTheCountersThereAndCatchesUpOnRelease) {
+  tStatus2 status;
+  const auto counters = [&] {
+    u32 left = 0, buffers = 0;
+    u8 finished = 0;
+    nORVFW::tAOTiming timing(1, 0, usb_.dispatcher, status);
+    timing.callMethod18(left, buffers, finished, status);
+    return std::array<u32, 3>{left, buffers, finished};
+  };
+  commitAndArm({}, 4, false, status, 3);
+  output_.holdAt(2);
+  call(11, status);
+  send(0, 7, 3);
+  EXPECT_EQ(output_.updates(), 2u);
+  EXPECT_EQ(counters(), (std::array<u32, 3>{1, 1, 0}));
+  output_.holdAt(5);
+  EXPECT_EQ(output_.updates(), 5u);
+  EXPECT_EQ(counters(), (std::array<u32, 3>{1, 0, 0}));
+  output_.holdAt(nSim::tVirtualUsbAnalogOutput::kNoHold);
+  EXPECT_EQ(output_.updates(), 7u);
+  EXPECT_FALSE(output_.running());
+  EXPECT_EQ(counters()[2], 1u);
+  EXPECT_EQ(status.getCode(), 0);
 }
 
 TEST_F(UsbAnalogOutputTest, AnInjectedUnderflowRunsTheNextGenerationDryHalfwayAndAStalledOneCatchesUp) {

@@ -476,6 +476,48 @@ TEST_F(tBoardTest, TheBufferCounterTakesItsCountOnlyAtItsLoadStrobe) {
   EXPECT_TRUE(board_.decodeFaults().empty());
 }
 
+// A generation of a first buffer of 3 updates and a later one of 2, held after 1 and after 4: the update
+// counter counts the buffer's updates left less one down, the buffer counter the buffers after the
+// current one, and each reads as its latch bit (command 2 bit 12, bit 10) last took it; after the
+// last update the update counter is 0xFFFFFFFF.
+TEST_F(tBoardTest, TheOutputCountersReadAsTheirLatchesLastTookThem) {
+  tVirtualAnalogOutput output(board_, 16, nullptr);
+  const auto latched = [&](u32 latches) {
+    mmioWrite16(at(0x10A), latches);
+    const std::pair<u32, u32> counters{mmioRead32(at(0x128)), mmioRead32(at(0x124))};
+    mmioWrite16(at(0x10A), 0);
+    return counters;
+  };
+  using tCounters = std::pair<u32, u32>;
+  mmioWrite8(at(0x0C2), 0);
+  mmioWrite16(at(0x14C), 0x0720);
+  mmioWrite32(at(0x158), 1);
+  mmioWrite32(at(0x160), 2);
+  mmioWrite16(at(0x112), 0x00A0);
+  mmioWrite32(at(0x160), 1);
+  output.holdAt(1);
+  mmioWrite16(at(0x10A), 0x0001);
+  board_.step(4);
+  EXPECT_EQ(output.generated(), 1u);
+  EXPECT_EQ(latched(0x0000), (tCounters{0, 0})) << "nothing latched yet";
+  EXPECT_EQ(latched(0x1400), (tCounters{1, 1}));
+
+  output.holdAt(4);
+  board_.step(6);
+  EXPECT_EQ(output.generated(), 4u);
+  EXPECT_TRUE(output.isRunning());
+  EXPECT_EQ(latched(0x0800), (tCounters{1, 1})) << "bit 11 latches neither";
+  EXPECT_EQ(latched(0x0400), (tCounters{1, 0}));
+  EXPECT_EQ(latched(0x1000), (tCounters{0, 0}));
+
+  output.holdAt(tVirtualAnalogOutput::kNoHold);
+  board_.step(4);
+  EXPECT_EQ(output.generated(), 5u);
+  EXPECT_FALSE(output.isRunning());
+  EXPECT_EQ(latched(0x1400), (tCounters{0xFFFFFFFF, 0}));
+  EXPECT_TRUE(board_.decodeFaults().empty());
+}
+
 // A scan from the FIFO is as many samples as bits 6-9 of the timebase register say, plus one, and its
 // sample k goes to the channel at place k: two samples a scan give channel 1 (place 0) and channel 0
 // (place 1) one each; three samples a scan leave the third to no channel.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/statusReport.h"
+#include "platform/ertrc/tStatusDescription.h"
 #include "platform/rslay/tControlParameterBlock.h"
 #include "platform/rslay/tTaskRunner.h"
 #include "platform/strma/tOutputBufferSupervisor.h"
@@ -161,6 +162,27 @@ TEST_F(AOTask, AnEndLeftStandingByACancelledRunDoesNotEndTheNextRun) {
     EXPECT_TRUE(runsWhole(options));
     EXPECT_FALSE(bench_.board().isCauseStanding(nACQSIM::tCause::b7));
     EXPECT_TRUE(poolIsFree());
+  }
+}
+
+// Halfway through the first buffer of 1500 updates the run asks the timing for its total, which reads
+// the board's latched counters: an update counter that reads 0 there, where it holds 749, makes it
+// 1499, and the run fails naming both; the next run is whole.
+TEST_F(AOTask, ARunWhoseTimingReportsOtherThanTheBoardHeldFailsNamingBoth) {
+  tTaskOptions options;
+  options.samples = 3000;
+  options.channels = {1, 0};
+  for (const tTransfer transfer : {tTransfer::interrupt, tTransfer::dma}) {
+    SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
+    options.transfer = transfer;
+    bench_.board().injectReads(nACQSIM::tSpaceId::controller, 0x128, 32, {0});
+    const nACQHOST::tTaskOutcome outcome = nACQHOST::checkTask(task_, options, bench_, never_);
+    EXPECT_EQ(outcome.status.getCode(), -50401);
+    ASSERT_NE(outcome.status.getDescription(), nullptr);
+    EXPECT_EQ(outcome.status.getDescription()->findItem(nACQHOST::kControlReadItem),
+              "the analog output's timing reports 1499 updates, its board held it at 750");
+    EXPECT_TRUE(poolIsFree());
+    EXPECT_TRUE(runsWhole(options));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "platform/kosva/memory.h"
 #include "tests/acqpm/digitizerBench.h"
@@ -134,6 +135,19 @@ INSTANTIATE_TEST_SUITE_P(Boards, SteadyInput, ::testing::Values("pci", "usb", "u
 class SteadyOutput : public nACQTEST::tTaskFixture {
  protected:
   SteadyOutput() : tTaskFixture("ao") {}
+  // The task without the reads of the timing's total that the host sends while the board holds the
+  // generation: their blocks are the host's, not the refill's.
+  static void planWithoutHeldReads(const tTaskOptions& options, const nACQHOST::tBoardKind& board,
+                                   const nOBMOD100::tGUID& device, nACQHOST::tTaskPlan& plan,
+                                   tStatus2& status) {
+    nACQHOST::findTask("ao")->plan(options, board, device, plan, status);
+    std::erase_if(plan.controls, [](const nACQHOST::tControlStep& step) { return step.atUpdate != 0; });
+  }
+  nACQHOST::tTaskDescription unheld_ = withPlan(task_, &planWithoutHeldReads);
+  static nACQHOST::tTaskDescription withPlan(nACQHOST::tTaskDescription task, decltype(task.plan) plan) {
+    task.plan = plan;
+    return task;
+  }
 };
 
 // The refill of the board's FIFO by interrupt, and of the DMA ring, while the outputs run. The window
@@ -144,7 +158,7 @@ TEST_F(SteadyOutput, RefillingTheOutputsAllocatesNothing) {
     SCOPED_TRACE(std::string(nACQHOST::transferName(transfer)));
     const tTaskOptions options{kScans, {0, 1}, transfer};
     tStatus2 status;
-    tTaskRun run(task_, options, bench_, status);
+    tTaskRun run(unheld_, options, bench_, status);
     const u64 before = bench_.analogOutput().updates();
     tWindow window(kScans);
     std::atomic<bool> ended{false};
