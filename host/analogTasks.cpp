@@ -398,7 +398,7 @@ u32 laterScans(u64 scans) { return u32(scans / 2); }
 
 // The module reads the board's counters only while the generation runs: once it has ended, its total is
 // what the end made of the plan's counts. So a run asks for it halfway through each buffer, where both
-// counters count.
+// counters count, as well as after the end.
 void askTotalsHalfway(tTaskPlan& plan, u32 code, u64 scans) {
   const u64 later = laterScans(scans), first = scans - later;
   for (const u64 at : {first / 2, first + later / 2}) {
@@ -512,6 +512,7 @@ void addTiming(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTas
   addSupervisor(plan, "nACQRT100::tBaseAOTimingControllerSupervisor", timing, kTiming, tControl::kLifeCycle,
                 status);
   askTotalsHalfway(plan, nACQRT100::tBaseAOTimingControllerSupervisor::kReadTotalUpdates, options.samples);
+  askTotalUpdates(plan, nACQRT100::tBaseAOTimingControllerSupervisor::kReadTotalUpdates, 0);
 }
 
 void planInterrupt(const tTaskOptions& options, const nOBMOD100::tGUID& device, tTaskPlan& plan,

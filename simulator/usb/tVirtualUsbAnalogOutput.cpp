@@ -396,24 +396,23 @@ void tVirtualUsbAnalogOutput::injectUnderflow() {
   underflow_ = true;
 }
 
-void tVirtualUsbAnalogOutput::stall(bool stalled) {
+template <typename tChange>
+void tVirtualUsbAnalogOutput::changeClock(tChange change) {
   u32 raised = 0;
   {
     std::lock_guard guard(lock_);
-    stalled_ = stalled;
+    change();
     raised = generate();
   }
   raise(raised);
 }
 
+void tVirtualUsbAnalogOutput::stall(bool stalled) {
+  changeClock([&] { stalled_ = stalled; });
+}
+
 void tVirtualUsbAnalogOutput::holdAt(u32 updates) {
-  u32 raised = 0;
-  {
-    std::lock_guard guard(lock_);
-    holdAt_ = updates;
-    raised = generate();
-  }
-  raise(raised);
+  changeClock([&] { holdAt_ = updates; });
 }
 
 u32 tVirtualUsbAnalogOutput::fifoSamples() {

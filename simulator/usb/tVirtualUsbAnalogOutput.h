@@ -86,6 +86,9 @@ class tVirtualUsbAnalogOutput {
   u32 generate();
   u32 total() const;
   void raise(u32 events);
+  // Changes, under lock_, what restrains the clock, which then makes the updates it can.
+  template <typename tChange>
+  void changeClock(tChange change);
 
   tVirtualUsbBoard& board_;
   u32 sinkToken_ = 0;

@@ -69,6 +69,10 @@ class tRampSource final : public nACQPM::iAOSampleSource {
   }
   u32 fillOne(tStatus2& status) override { return fillFIFO(1, status); }
   void reportFinalStatus(const tStatus2& finalStatus) override {
+    if (timing != nullptr) {
+      tStatus2 scratch;
+      totalAtReport.store(timing->readTotalUpdates(scratch, 0));
+    }
     reports.fetch_add(1);
     finalCode.store(finalStatus.getCode());
     const nERTRC100::tStatusDescription* description = finalStatus.getDescription();
@@ -77,6 +81,9 @@ class tRampSource final : public nACQPM::iAOSampleSource {
   std::atomic<u32> reports{0};
   std::atomic<i32> finalCode{0};
   std::string finalDevice;  // read only after the generation ended
+  // When set, the total of updates that the timing answers as the end is reported.
+  nACQPM::tZarvoAOTimingControllerPrimitive* timing = nullptr;
+  std::atomic<u64> totalAtReport{0};
 
  private:
   nACQPM::tBaseAO_FIFOPrimitive& fifo_;
@@ -642,8 +649,11 @@ struct tGeneration {
 
 }  // namespace
 
+// The end is reported to the source once the timing's total is fixed: the total read then is the
+// generation's.
 TEST_F(tAOTest, AFiniteWaveformReachesTheOutputsInChannelOrderByInterrupt) {
   tGeneration generation(*this, ao_, *resources_, board_, 100, 50);
+  generation.source.timing = &generation.timing;
   generation.run(board_);
   // The deferred pass marks the end after it has disarmed both.
   for (int i = 0; i < 10000 && generation.timing.isFinished() == 0; ++i)
@@ -659,6 +669,7 @@ TEST_F(tAOTest, AFiniteWaveformReachesTheOutputsInChannelOrderByInterrupt) {
   EXPECT_EQ(generation.output.outputs(0), second);
   EXPECT_EQ(generation.source.reports.load(), 1u);
   EXPECT_EQ(generation.source.finalCode.load(), 0);
+  EXPECT_EQ(generation.source.totalAtReport.load(), 50u);
   EXPECT_EQ(generation.events.getActions().size(), 1u) << "one done report";
   tStatus2 status;
   EXPECT_EQ(generation.timing.readTotalUpdates(status, 0), 50u);

@@ -408,12 +408,13 @@ u32 tZarvoAOTimingControllerPrimitive::handlePairDeferred(u32) {
   std::lock_guard guard(endLock_);
   // The stop of that generation came first and did all this; the board may already run the next.
   if (endSeenIn_.exchange(kNoGeneration) != generation_.load()) return 0;
+  // The total is fixed before the disarms tell of the end: whoever they tell reads this total.
+  const tAOTimingParameters& p = parameters;
+  totalUpdates_.store(u64(p.bufferCount - 1) * p.bufferUpdates + p.firstBufferUpdates);
   tStatus2 scratch;
   disarm(scratch);
   if (withFIFO) fifo_->disarm(scratch);
   finished_.store(1);
-  const tAOTimingParameters& p = parameters;
-  totalUpdates_.store(u64(p.bufferCount - 1) * p.bufferUpdates + p.firstBufferUpdates);
   return 0;
 }
 
