@@ -359,12 +359,6 @@ i16 code(u64 scan, u32 entry, bool unipolar) {
   return i16(upper | (entry << 12) | u32(scan & 0xFFF));
 }
 
-u64 littleEndian(std::span<const u8> bytes, std::size_t at, std::size_t count) {
-  u64 value = 0;
-  for (std::size_t i = count; i-- > 0;) value = value << 8 | (at + i < bytes.size() ? bytes[at + i] : 0);
-  return value;
-}
-
 // The timing's total of updates reads as a 64-bit count and the status of its read.
 constexpr std::size_t kTotalBytes = 8, kTotalStatusBytes = 4;
 std::string totalMismatch(const tControlStep& step, std::span<const u8> read) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/statusReport.h"
 #include "platform/digrn/tImmedDigSettings.h"
 #include "platform/digrn/tImmedDigSup.h"
 #include "platform/ertrc/statusCodes.h"
@@ -131,6 +132,12 @@ namespace nChange {
 enum tKey : u32 { kLines = 0, kChange = 1 };
 constexpr u64 kChangesBeyond = 5;
 
+// The change detection's count of changes it lost reads as 32 bits.
+std::string lostMismatch(const tControlStep&, std::span<const u8> read) {
+  return "the change detection reports " + counted(littleEndian(read, 0, sizeof(u32)), "change") +
+         " lost, the pass expects none";
+}
+
 u32 value(const tTaskOptions& options, u64 scan) { return spread(options.channels, u32(scan + 1)); }
 
 void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100::tGUID& device,
@@ -164,8 +171,13 @@ void plan(const tTaskOptions& options, const tBoardKind& board, const nOBMOD100:
   // Without a count, the task also says that it lost no change: each is read before the next is driven.
   // (A finite task's changes beyond its count come faster than it is serviced, and are lost.)
   if (options.continuous)
-    plan.controls.push_back(
-        {kChange, nACQRT100::tChangeDetectionSupervisor::kControlTakeLostSamples, {}, {0, 0, 0, 0}, true});
+    plan.controls.push_back({kChange,
+                             nACQRT100::tChangeDetectionSupervisor::kControlTakeLostSamples,
+                             {},
+                             {0, 0, 0, 0},
+                             true,
+                             0,
+                             &lostMismatch});
 }
 
 u32 expected(const tTaskOptions& options, const tBoardKind&, u64 scan, u32) { return value(options, scan); }

@@ -23,6 +23,12 @@ constexpr std::array<std::string_view, 4> kTransferNames{"dma", "interrupt", "im
 
 }  // namespace
 
+u64 littleEndian(std::span<const u8> bytes, std::size_t at, std::size_t count) {
+  u64 value = 0;
+  for (std::size_t i = count; i-- > 0;) value = value << 8 | (at + i < bytes.size() ? bytes[at + i] : 0);
+  return value;
+}
+
 // An input buffer of `capacity` bytes under `key`, whose stream the run reads.
 void addInputBuffer(tTaskPlan& plan, u32 capacity, u32 key, tStatus2& status) {
   nSTRMA100::tInputBufferSettings buffer;

@@ -2,6 +2,8 @@
 // What the task rows share: the supervisors that move a stream, and the transfers of the tasks that run
 // on demand only. Each family of tasks gives its rows in a file of its own; tTaskTable.cpp lists them.
 #include <array>
+#include <cstddef>
+#include <span>
 
 #include "host/tTaskTable.h"
 
@@ -24,6 +26,9 @@ void addCoordinator(tTaskPlan& plan, u32 channelKey, u32 coordinatorKey, u32 buf
 // it, in the direction of that buffer.
 void addDMA(tTaskPlan& plan, const nOBMOD100::tGUID& device, u32 channelKey, u32 coordinatorKey,
             u32 bufferKey, u32 blockBytes, u32 blockCount, tStatus2& status);
+// The `count` bytes of `bytes` from `at` on as a little-endian number (bytes beyond its end read as 0): a
+// control block's value, as a step's mismatch names it.
+u64 littleEndian(std::span<const u8> bytes, std::size_t at, std::size_t count);
 
 // The rows, a task each.
 tTaskDescription analogInputTask();

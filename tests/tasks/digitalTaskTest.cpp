@@ -277,6 +277,30 @@ TEST_F(DigitalTask, AChangeTaskArmedAgainGivesOnlyTheChangesOfItsSecondPass) {
   }
 }
 
+// A change task without a count asks after its data how many changes it lost; a pass that lost some
+// says how many in words.
+TEST_F(DigitalTask, AChangeTaskWithoutACountNamesTheChangesItLost) {
+  ASSERT_TRUE(module_->isLoaded());
+  tTaskOptions options{4, {1, 2, 4}, nACQHOST::tTransfer::immediate};
+  options.continuous = true;
+  tStatus2 status;
+  const nACQHOST::tBoardKind& board = *nACQHOST::findBoardKind("pci");
+  nACQHOST::tVirtualBench bench(board, status);
+  nACQHOST::tTaskPlan plan;
+  nACQHOST::findTask("change")->plan(options, board, bench.deviceGUID(), plan, status);
+  ASSERT_EQ(status.getCode(), 0);
+  ASSERT_EQ(plan.controls.size(), 1u);
+  const nACQHOST::tControlStep& lost = plan.controls.front();
+  EXPECT_EQ(lost.code, 256u);
+  EXPECT_TRUE(lost.afterData);
+  EXPECT_EQ(lost.out, (std::vector<u8>{0, 0, 0, 0}));
+  ASSERT_NE(lost.mismatch, nullptr);
+  const std::vector<u8> one{1, 0, 0, 0}, many{2, 1, 0, 0};
+  EXPECT_EQ(lost.mismatch(lost, one), "the change detection reports 1 change lost, the pass expects none");
+  EXPECT_EQ(lost.mismatch(lost, many),
+            "the change detection reports 258 changes lost, the pass expects none");
+}
+
 // A change detection cancelled while it waits for a change it has just been given leaves the lines at
 // that change and, on the first generation, its event unpolled. The next run starts from the lines at
 // rest, so that its first change is one, and a poll before that change brings it nothing of the last
